@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing and running Vorlix need,
+# but only those that are missing. Usage: scripts/deps.sh [build|test|demo|bench|fuzz]
+set -eu
+what=${1:-test}
+pkgs="cmake make g++ libgtest-dev"
+case "$what" in
+  test|demo) pkgs="$pkgs arc" ;;
+  bench) pkgs="$pkgs arc diffutils time" ;;
+  fuzz) pkgs="$pkgs clang libclang-rt-14-dev" ;;
+esac
+missing=""
+for p in $pkgs; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq || true
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,142 @@
+// The settings of one run (RunConfig) and the state its steps share (RunState).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+// One row of a keyword table; a table ends with a row whose keyword is null,
+// whose value is the result when no row is selected.
+struct KeywordEntry {
+  const char* keyword;
+  int significant_length;
+  int value;
+};
+
+struct NetAddress {
+  int zone = 0;  // 0: no zone given
+  int net = 0;
+  int node = 0;  // 0 is the net's own host
+  bool operator==(const NetAddress&) const = default;
+};
+
+// message_flags: three four-bit groups and the self bit.
+inline constexpr int MSG_RECEIPT_MASK = 0x00F;
+inline constexpr int MSG_ERRORS_MASK = 0x0F0;
+inline constexpr int MSG_SEND_MASK = 0xF00;
+inline constexpr int MSG_SELF = 0x1000;
+// Bits within one group.
+inline constexpr int MSG_ON = 0x1;
+inline constexpr int MSG_CRASH = 0x2;
+inline constexpr int MSG_HOLD = 0x4;
+inline constexpr int MSG_INTL = 0x8;
+
+// How the control-file statements ended (the statement numbers of DATA, FILES).
+inline constexpr int CONTROL_END_EOF = 0;
+inline constexpr int CONTROL_END_DATA = 6;
+inline constexpr int CONTROL_END_FILES = 8;
+
+inline constexpr int kMaxBaudRates = 12;
+inline constexpr std::size_t kBaudRateTextSize = 68;  // 67 characters and NUL
+
+struct RunConfig {
+  RunConfig();
+  RunConfig(const RunConfig&) = delete;  // the baud table points into this record
+  RunConfig& operator=(const RunConfig&) = delete;
+
+  std::string control_file_name = "VORLIX.CTL";
+  int process_mode = 1;  // 0 checking, 1 normal, 2 forced on another day, 3 forced
+  int test_switch = 0;
+  std::string merge_list;
+
+  // Word written for each EntryKind 0..10. Entry 0 is the network name: the
+  // NAME switch's value when given, else net_name. Use kind_name().
+  std::array<std::string, 11> kind_names;
+  bool name_switch_given = false;
+  std::string name_switch_value;
+  std::string_view kind_name(int kind) const;
+
+  std::string net_name;                 // at most 15 characters
+  std::string archive_switch = "A";     // first char set per archive, second "5"/"6"/none
+  char baud_rate_text[kBaudRateTextSize] = {};
+  KeywordEntry baud_rate_table[kMaxBaudRates + 1] = {};
+  std::string batch_file;
+  std::string called_batch_file;
+  int cleanup = 0;
+  std::string comments_file;
+  std::string copyright_file = "CPYRIGHT.TXT";
+  std::string prolog_file = "PROLOG.TXT";
+  std::string epilog_file = "EPILOG.TXT";
+  int make_kind = -1;
+  int make_number = 0;
+  std::string master_input_file;
+  std::string badfiles_dir;
+  std::string mailfiles_dir;
+  std::string master_dir;
+  std::string messages_dir;
+  std::string output_dir;
+  std::string update_dir;
+  std::string uploads_dir;
+  std::string start_dir;
+  int min_phone_parts = 3;
+  NetAddress own_address;
+  int message_flags = 0;
+  NetAddress submit_address;
+  std::string outdiff_name;
+  std::string outfile_name;
+  int points_policy = -2;   // -2 NONE, -3 HIDE, 0 OK, 5 NODE
+  int private_level = 0;    // -2 NONE, 0 OK, 1 ZONE, 2 REGION, 3 HOST, 4 HUB
+  int publish_day = 6;      // (P + 1) mod 7 for publication week day P
+  std::uint32_t archive_threshold = 10000;
+  std::uint32_t diff_threshold = 16666;
+};
+
+struct RunState {
+  std::unique_ptr<Stream> control_file;
+  int control_end = CONTROL_END_EOF;
+  std::unique_ptr<Stream> master_input;
+  std::unique_ptr<Stream> list_out;            // none in a checking run
+  Stream* comments_out = nullptr;              // console stream, the file below, or none
+  std::unique_ptr<Stream> comments_file_out;   // owns comments_out when it is a file
+  Stream* merge_out = nullptr;                 // owned by the merge module
+  Stream* message_out = nullptr;               // owned by the message writer
+  std::array<std::string, 4> day_numbers;      // "%03d": this issue, 1..3 weeks earlier
+  LocalTime publication;                       // the publication date
+  std::string year_text;
+  std::string header_text;
+  std::uint16_t list_crc = 0;
+  std::string list_path;
+  std::string outfile_ext;
+  std::string work_path;
+  std::string send_to_text;
+  std::string current_file_name;
+  int run_result = 0;
+  int copyright_lines = 0;
+  int output_accepted = 0;
+  int notify_flags = 0;
+  NetAddress notify_address;
+};
+
+}  // namespace vx
+
+namespace vx {
+
+// Control-file statement numbers (the values of the statement table).
+enum StatementNumber : int {
+  STMT_ARC = 0, STMT_BADFILES = 1, STMT_BAUDRATE = 2, STMT_CLEANUP = 3, STMT_COMMENTS = 4,
+  STMT_COPYRIGHT = 5, STMT_DATA = 6, STMT_EPILOG = 7, STMT_FILES = 8, STMT_MAILFILES = 9,
+  STMT_MAKE = 10, STMT_MASTER = 11, STMT_MERGE = 12, STMT_MESSAGES = 13, STMT_MINPHONE = 14,
+  STMT_NAME = 15, STMT_NETADRESS = 16, STMT_NOTIFY = 17, STMT_OUTDIFF = 18, STMT_OUTFILE = 19,
+  STMT_OUTPATH = 20, STMT_PROCESS = 21, STMT_PROLOG = 22, STMT_PUBLISH = 23, STMT_PRIVATE = 24,
+  STMT_SEND = 25, STMT_THRESHOLD = 26, STMT_UPDATE = 27, STMT_UPLOADS = 28, STMT_POINTS = 29,
+  STMT_BATCHFILE = 30, STMT_CALLEDBATCHFILE = 31,
+};
+
+}  // namespace vx

@@ -1,0 +1,30 @@
+// Finding a submitted sub-segment and turning archives and difference files
+// into full segment files.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vx {
+struct Run;
+class Stream;
+
+enum SubmissionSource : int {
+  SOURCE_ERROR = -1,
+  SOURCE_NONE = 0,
+  SOURCE_UPLOADS = 1,
+  SOURCE_MAILFILES = 2,
+  SOURCE_UPDATE = 3,
+  SOURCE_MASTER = 4,
+};
+
+int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string& table_name,
+                    std::string& found_path, int stage, bool received_only);
+int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
+                      std::string& found_path, const std::string& base, const std::string& ext,
+                      bool kept_directory);
+// 0 when out_path was made and verified by its CRC, -1 otherwise. Closes base.
+int apply_difference_file(Run& run, std::unique_ptr<Stream> base, const std::string& diff_path,
+                          const std::string& out_path);
+
+}  // namespace vx

@@ -1,0 +1,90 @@
+// The host environment: the only way the program reaches files, directories,
+// the clock, the console and outside programs.
+//
+// Paths handed to an Env are in the program's own form: an optional drive
+// letter and colon, backslashes (forward slashes accepted), any letter case.
+// The Env maps them onto the host: drive C: is the host root (or the directory
+// named by VORLIX_DRIVE_C), another drive X: exists only when VORLIX_DRIVE_X
+// names a host directory. Components are matched to existing host entries
+// without regard to letter case; a component that does not exist keeps the
+// form the program gave it. The current drive and the current directory of
+// each drive are emulated here: the process itself never changes directory.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+namespace vx {
+
+struct LocalTime {
+  int sec = 0, min = 0, hour = 0;
+  int mday = 1;   // 1..31
+  int mon = 0;    // 0 = January
+  int year = 0;   // full year, e.g. 2000
+  int wday = 0;   // 0 = Sunday
+  int yday = 0;   // 0..365
+  int isdst = 0;  // >0 summer time, 0 not, <0 unknown
+};
+
+enum class EntryType { None, File, Directory };
+enum class Access { Read, Write, ReadWrite };  // Write creates or truncates
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Current drive (an upper-case letter) and the emulated current directories.
+  virtual char current_drive() const = 0;
+  // Makes the drive current; false (and nothing changed) when it does not exist.
+  virtual bool set_current_drive(char letter) = 0;
+  // Full current directory of the current drive in normal form ("C:\SRV\NL",
+  // the root is "C:\"). False when it cannot be read.
+  virtual bool current_dir(std::string& out) const = 0;
+  // Changes the current directory of the current drive like chdir would: the
+  // path is relative to it, or rooted ("\X"), with "." and ".." understood.
+  // A drive prefix in the path selects that drive's current directory instead.
+  // False when the target is not an existing directory.
+  virtual bool change_dir(const std::string& path) = 0;
+
+  virtual EntryType entry_type(const std::string& path) = 0;
+  // Size in bytes, or -1 when the file cannot be opened.
+  virtual long long file_size(const std::string& path) = 0;
+  // Removes a plain file, also a read-only one.
+  virtual bool remove_file(const std::string& path) = 0;
+  // Renames; fails when the target exists or lies on another host file system.
+  virtual bool rename_file(const std::string& from, const std::string& to) = 0;
+  // Opens a plain file (never a directory); null when it cannot be opened.
+  virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) = 0;
+  // Names (bare, as on disk) of the plain files of dir that match the
+  // wildcard pattern ("*", "?", "NAME.*" also matches "NAME"; case ignored),
+  // sorted by their upper-case form. An empty dir is the current directory.
+  virtual std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) = 0;
+
+  // Seconds since the epoch (VORLIX_NOW when set) and local time (TZ).
+  virtual std::time_t now() = 0;
+  virtual LocalTime local_time(std::time_t t) = 0;
+
+  // Runs an outside program without a shell; program-path arguments are
+  // mapped to host paths. The program "ARC" is the archiver (see archiver.h):
+  // args are the archiver word ("A", "A5", "M", "M6", "EW", ...) then paths.
+  // Returns the exit status (non-zero also when the program cannot be run).
+  virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
+
+  virtual Stream& out() = 0;  // standard output
+  virtual Stream& err() = 0;  // standard error
+
+  // The host path a program path maps to (for messages and tests).
+  virtual std::string host_path(const std::string& path) = 0;
+};
+
+// The environment of this process on a POSIX host.
+std::unique_ptr<Env> make_posix_env();
+
+// Wildcard match of one file name, letter case ignored, with the rules above.
+bool match_wildcard(const std::string& pattern, const std::string& name);
+
+}  // namespace vx

@@ -1,0 +1,98 @@
+#include "platform/stream.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vx {
+
+bool Stream::gets(char* buf, int n) {
+  if (n <= 0) return false;
+  int i = 0;
+  while (i < n - 1) {
+    int c = getc();
+    if (c < 0) break;
+    buf[i++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[i] = '\0';
+  return i > 0;
+}
+
+bool Stream::printf(const char* fmt, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, fmt);
+  va_list copy;
+  va_copy(copy, args);
+  int len = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  bool ok;
+  if (len < 0) {
+    ok = false;
+  } else if (static_cast<std::size_t>(len) < sizeof small) {
+    ok = write(small, static_cast<std::size_t>(len));
+  } else {
+    std::vector<char> big(static_cast<std::size_t>(len) + 1);
+    std::vsnprintf(big.data(), big.size(), fmt, args);
+    ok = write(big.data(), static_cast<std::size_t>(len));
+  }
+  va_end(args);
+  return ok;
+}
+
+MemoryStream::MemoryStream(StreamMode mode, std::string data) : mode_(mode), data_(std::move(data)) {}
+
+int MemoryStream::getc() {
+  if (!open_) return -1;
+  while (pos_ < data_.size()) {
+    unsigned char c = static_cast<unsigned char>(data_[pos_]);
+    if (mode_ == StreamMode::Text) {
+      if (c == 0x1A) return -1;
+      ++pos_;
+      if (c == '\r') continue;
+      return c;
+    }
+    ++pos_;
+    return c;
+  }
+  return -1;
+}
+
+bool MemoryStream::write(const char* data, std::size_t len) {
+  if (!open_) return false;
+  std::string piece;
+  const char* src = data;
+  std::size_t n = len;
+  if (mode_ == StreamMode::Text && std::memchr(data, '\n', len) != nullptr) {
+    piece.reserve(len + 16);
+    for (std::size_t i = 0; i < len; ++i) {
+      if (data[i] == '\n') piece.push_back('\r');
+      piece.push_back(data[i]);
+    }
+    src = piece.data();
+    n = piece.size();
+  }
+  if (pos_ > data_.size()) data_.resize(pos_, '\0');
+  std::size_t overlap = std::min(n, data_.size() - pos_);
+  data_.replace(pos_, overlap, src, n);
+  pos_ += n;
+  return true;
+}
+
+bool MemoryStream::seek(long long pos) {
+  if (pos < 0) return false;
+  pos_ = static_cast<std::size_t>(pos);
+  return true;
+}
+
+bool MemoryStream::truncate(long long pos) {
+  if (pos < 0) return false;
+  data_.resize(static_cast<std::size_t>(pos));
+  if (pos_ > data_.size()) pos_ = data_.size();
+  return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,18 @@
+// Keyword tables and the abbreviation rule used by every keyword lookup.
+#pragma once
+
+#include <string_view>
+
+#include "config/run_config.h"
+
+namespace vx {
+
+// Selects the first row of which the word is a leading part, or whose keyword
+// agrees with the word on more than the row's significant length; returns the
+// row's value, or the end row's value when no row is selected.
+int lookup_keyword(std::string_view word, const KeywordEntry* table);
+
+// The command-line switch table (MERGE, NAME, PROCESS, TEST, ZONE).
+extern const KeywordEntry switch_keywords[];
+
+}  // namespace vx

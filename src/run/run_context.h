@@ -1,0 +1,30 @@
+// One run: its settings, its shared state and the state of each module.
+#pragma once
+
+#include "config/run_config.h"
+#include "merge/merge.h"
+#include "msg/messages.h"
+#include "nodelist/entry_fields.h"
+#include "nodelist/hierarchy.h"
+#include "platform/env.h"
+
+namespace vx {
+
+struct Run {
+  explicit Run(Env& e) : env(e) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  Env& env;
+  RunConfig cfg;
+  RunState st;
+  EntryState entry;          // the split entry and the latest error text
+  HierarchyState hierarchy;  // duplicate-number stack and translation phones
+  MessageWriter messages;    // message header, number and open message
+  MergeState merge;          // the merge streams
+
+  Stream& out() { return env.out(); }
+  Stream& err() { return env.err(); }
+};
+
+}  // namespace vx

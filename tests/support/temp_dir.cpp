@@ -1,0 +1,63 @@
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace vx::test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vorlix-test-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = std::filesystem::canonical(tmpl);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::program(const std::string& relative) const {
+  std::string s = relative.empty() ? path_.string() : (path_ / relative).string();
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return "C:" + s;
+}
+
+void TempDir::mkdir(const std::string& relative) const {
+  std::filesystem::create_directories(path_ / relative);
+}
+
+void TempDir::write(const std::string& relative, const std::string& bytes) const {
+  auto p = path_ / relative;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  write_file(p, bytes);
+}
+
+std::string TempDir::read(const std::string& relative) const { return read_file(path_ / relative); }
+
+bool TempDir::exists(const std::string& relative) const {
+  return std::filesystem::exists(path_ / relative);
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace vx::test

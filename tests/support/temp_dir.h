@@ -1,0 +1,34 @@
+// Test helpers: a temporary directory tree on the host, and small file helpers.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vx::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Host path of a file or directory below the root.
+  std::string host(const std::string& relative) const { return (path_ / relative).string(); }
+  // The same place in the program's form ("C:\TMP\...\REL" in upper case),
+  // valid when drive C: is the host root.
+  std::string program(const std::string& relative = "") const;
+  void mkdir(const std::string& relative) const;
+  void write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace vx::test

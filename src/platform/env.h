@@ -81,8 +81,11 @@ class Env {
   virtual std::string host_path(const std::string& path) = 0;
 };
 
-// The environment of this process on a POSIX host.
-std::unique_ptr<Env> make_posix_env();
+// The environment of this process on a POSIX host. The console goes to the
+// process's standard output and error, or to the given streams (tests).
+// Drive mappings (VORLIX_DRIVE_X), VORLIX_NOW and VORLIX_ARC are read from
+// the process environment when the Env is made.
+std::unique_ptr<Env> make_posix_env(Stream* out = nullptr, Stream* err = nullptr);
 
 // Wildcard match of one file name, letter case ignored, with the rules above.
 bool match_wildcard(const std::string& pattern, const std::string& name);

@@ -9,13 +9,13 @@ struct Run;
 class Stream;
 
 struct MergeState {
+  std::string list_name;                 // the distribution list, then the merged file
   std::unique_ptr<Stream> distribution;  // input, byte for byte
   std::unique_ptr<Stream> merged;        // output, byte for byte
   std::string held_line;
   int current[4] = {};
   int target[4] = {};
   int matched_depth = -1;
-  bool zone_warned = false;
 };
 
 Stream* begin_merge(Run& run);

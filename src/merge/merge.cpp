@@ -1,0 +1,166 @@
+// The coordinator's segment merged into a copy of the newest distribution list.
+//
+// begin_merge copies the distribution list into the merged file up to the
+// place of the own segment; the source processing then writes the segment's
+// lines into the merged file; finish_merge copies the rest behind them.
+#include "merge/merge.h"
+
+#include <cstring>
+
+#include "fileutil/paths.h"
+#include "nodelist/entry_fields.h"
+#include "nodelist/entry_kind.h"
+#include "platform/env.h"
+#include "run/day_numbers.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kLineSize = 160;  // 159 characters a read
+
+// Reads the next distribution line into the held line. False at the end of
+// the list (and, while the own segment is searched, at a line that begins
+// with the end-of-file byte); the list is closed then.
+bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
+  char buf[kLineSize];
+  if (!m.distribution || !m.distribution->gets(buf, kLineSize) ||
+      (stop_at_eof_mark && buf[0] == 0x1A)) {
+    if (m.distribution) m.distribution->close();
+    m.distribution.reset();
+    m.held_line.clear();
+    return false;
+  }
+  m.held_line.assign(buf);
+  return true;
+}
+
+void write_held_line(MergeState& m) { m.merged->puts(m.held_line); }
+
+// Kind and number of the held line, split from a copy so the held text stays
+// as read.
+void classify_held_line(Run& run, int& kind, int& number) {
+  char copy[kLineSize + 8];
+  std::size_t n = std::min(run.merge.held_line.size(), static_cast<std::size_t>(kLineSize - 1));
+  std::memcpy(copy, run.merge.held_line.data(), n);
+  copy[n] = '\0';
+  kind = ENTRY_INVALID;
+  number = 0;
+  split_entry(run, copy, kind, number);
+}
+
+// Opens the newest distribution list among this issue and the two before it.
+bool open_distribution(Run& run) {
+  MergeState& m = run.merge;
+  for (int k = 0; k < 3; ++k) {
+    m.list_name = replace_extension(m.list_name, run.st.day_numbers[static_cast<std::size_t>(k)]);
+    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary);
+    if (m.distribution) return true;
+  }
+  m.list_name = replace_extension(m.list_name, "");
+  run.err().printf("Unable to find distribution file \"%s\"\n", m.list_name.c_str());
+  run.err().puts("  less than 3 weeks old.  Processing continues without merging.\n");
+  return false;
+}
+
+void write_local_header(Run& run) {
+  LocalTime t = run.env.local_time(run.env.now());
+  run.merge.merged->printf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
+                           month_names[t.mon], t.mday, t.year);
+}
+
+// Brings the current address up to date with a line of address part p.
+void update_current_address(Run& run, int part, int number) {
+  MergeState& m = run.merge;
+  if (part == 0) {
+    m.current[0] = number;
+    if (m.target[0] == 0) {
+      m.target[0] = number;
+      run.err().printf("WARNING - Your Zone is unknown, assuming Zone %d for merge\n", number);
+    }
+    part = 1;
+  }
+  if (part == 1) {
+    m.current[1] = number;
+    m.current[2] = 0;
+  } else if (part == 2) {
+    m.current[2] = number;
+  }
+}
+
+// Drops the own segment's old lines after its head line has been found.
+void drop_old_segment(Run& run, int head_kind) {
+  const int make_kind = run.cfg.make_kind;
+  if (make_kind == ENTRY_NODE) {
+    read_held_line(run.merge);
+    return;
+  }
+  if (head_kind < make_kind) return;  // the head stays, written after the segment
+  while (read_held_line(run.merge)) {
+    int kind = ENTRY_INVALID, number = 0;
+    classify_held_line(run, kind, number);
+    if (kind <= make_kind) return;  // held: it follows the segment
+  }
+}
+
+}  // namespace
+
+Stream* begin_merge(Run& run) {
+  MergeState& m = run.merge;
+  if (run.cfg.merge_list.empty()) return nullptr;
+  if (run.cfg.own_address.net == 0) {
+    run.err().puts("WARNING - Your Net or Region number is unknown, Merge cancled\n");
+    return nullptr;
+  }
+  m.list_name = run.cfg.merge_list;
+  if (!open_distribution(run)) return nullptr;
+
+  m.list_name = replace_extension(m.list_name, "999");
+  m.merged = run.env.open(m.list_name, Access::Write, StreamMode::Binary);
+  if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
+
+  read_held_line(m);  // the distribution's own header line is dropped
+  write_local_header(run);
+
+  const int segment_part = level_of_kind(run.cfg.make_kind);
+  m.current[0] = m.target[0] = run.cfg.own_address.zone;
+  m.current[1] = m.target[1] = run.cfg.own_address.net;
+  if (segment_part >= 0 && segment_part < 4) m.current[segment_part] = m.target[segment_part] = run.cfg.make_number;
+  m.matched_depth = -1;
+
+  while (m.distribution && read_held_line(m)) {
+    int kind = ENTRY_INVALID, number = 0;
+    classify_held_line(run, kind, number);
+    const int part = level_of_kind(kind);
+    if (part <= m.matched_depth) return m.merged.get();  // the segment goes before this line
+    if (part > segment_part) {
+      write_held_line(m);
+      continue;
+    }
+    update_current_address(run, part, number);
+    while (m.matched_depth < part && m.current[m.matched_depth + 1] == m.target[m.matched_depth + 1]) {
+      ++m.matched_depth;
+    }
+    if (m.matched_depth == segment_part) {
+      drop_old_segment(run, kind);
+      return m.merged.get();
+    }
+    write_held_line(m);
+  }
+  return m.merged.get();  // the list ended: the segment goes at the end
+}
+
+void finish_merge(Run& run) {
+  MergeState& m = run.merge;
+  if (!m.merged) return;
+  while (m.distribution) {
+    write_held_line(m);
+    read_held_line(m, false);
+  }
+  m.merged->close();
+  m.merged.reset();
+}
+
+}  // namespace vx

@@ -1,0 +1,56 @@
+// Writes a realistic composite nodelist of about the given number of entry
+// lines (zones, regions, hosts, hubs, nodes with flags) to standard output,
+// with CR LF line ends. Usage: gen_nodelist <lines> [seed]
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+int main(int argc, char** argv) {
+  long target = argc > 1 ? std::atol(argv[1]) : 1000000;
+  unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1;
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* places[] = {"Amsterdam_NL", "Berlin_DE", "Chicago_IL", "Dallas_TX", "Espoo_FI",
+                                 "Fresno_CA", "Graz_AT", "Helsinki_FI", "Izmir_TR", "Jena_DE"};
+  static const char* names[] = {"Jan_Smit", "Ann_Berg", "Bob_Hill", "Eva_Lind", "Tom_Rask",
+                                "Ida_Moe", "Leo_Varga", "Mia_Kohl", "Olaf_Dahl", "Pia_Rossi"};
+  static const char* flags[] = {"CM,XA,V34,IBN", "XA,V32B,V42B", "CM,MO,IBN,ITN", "XW,V34,U,PING",
+                                "CM,XX,IBN:24555,INA:fido.example.net", "MO,XA"};
+  static const char* bauds[] = {"300", "1200", "2400", "9600"};
+  long lines = 0;
+  std::printf(";A Benchmark composite list\r\n;S generated\r\n");
+  auto phone = [&](char* buf, std::size_t n) {
+    std::snprintf(buf, n, "%d-%d-%d-%04d", 1 + pick(99), 100 + pick(900), 100 + pick(900), pick(10000));
+  };
+  char ph[64];
+  for (int zone = 1; lines < target; ++zone) {
+    phone(ph, sizeof ph);
+    std::printf("Zone,%d,Zone_%d_Coordinator,%s,%s,%s,9600,CM,XA\r\n", zone, zone, places[pick(10)],
+                names[pick(10)], ph);
+    ++lines;
+    for (int region = 10; region < 90 && lines < target; region += 10) {
+      phone(ph, sizeof ph);
+      std::printf(";\r\nRegion,%d,Region_%d,%s,%s,%s,9600,CM\r\n", zone * 100 + region, region,
+                  places[pick(10)], names[pick(10)], ph);
+      ++lines;
+      for (int net = 1; net <= 40 && lines < target; ++net) {
+        int netno = zone * 1000 + region * 10 + net;
+        phone(ph, sizeof ph);
+        std::printf(";\r\nHost,%d,Net_%d_Gateway,%s,%s,%s,9600,CM,XA,IBN\r\n", netno, netno,
+                    places[pick(10)], names[pick(10)], ph);
+        ++lines;
+        int nodes = 20 + pick(60);
+        for (int node = 1; node <= nodes && lines < target; ++node) {
+          phone(ph, sizeof ph);
+          const char* kw = node % 25 == 1 ? "Hub" : (node % 37 == 0 ? "Hold" : "");
+          std::printf("%s,%d,%s_BBS_%d,%s,%s,%s,%s,%s\r\n", kw, node, names[pick(10)], node, places[pick(10)],
+                      names[pick(10)], ph, bauds[pick(4)], flags[pick(6)]);
+          ++lines;
+        }
+      }
+    }
+  }
+  std::printf(";S end of list\r\n");
+  return 0;
+}

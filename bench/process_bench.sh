@@ -3,11 +3,12 @@
 # about 1,000,000 entry lines as the master input: prints MB/s and peak memory.
 set -eu
 build=${1:-build}
+bin=$(cd "$build" && pwd)/vorlix
 lines=${BENCH_LINES:-1000000}
 work=$(mktemp -d /tmp/vorlix-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/master" "$work/out"
-"$build/gen_nodelist" "$lines" > "$work/master/WORLD.TXT"
+"$(cd "$build" && pwd)/gen_nodelist" "$lines" > "$work/master/WORLD.TXT"
 size=$(stat -c %s "$work/master/WORLD.TXT")
 cat > "$work/BENCH.CTL" <<CTL
 MAKE COMPOSITE WORLD.TXT
@@ -18,7 +19,7 @@ OUTFILE NODELIST.TXT
 CTL
 cd "$work"
 start=$(date +%s.%N)
-/usr/bin/time -f "%M" -o "$work/rss" "$OLDPWD/$build/vorlix" BENCH.CTL /P >/dev/null 2>"$work/stderr" || {
+/usr/bin/time -f "%M" -o "$work/rss" "$bin" BENCH.CTL /P >/dev/null 2>"$work/stderr" || {
   echo "vorlix failed:"; cat "$work/stderr"; exit 1; }
 end=$(date +%s.%N)
 awk -v s="$size" -v a="$start" -v b="$end" -v l="$lines" -v rss="$(cat "$work/rss")" 'BEGIN {

@@ -1,0 +1,96 @@
+// Detection of a new list that equals the issue already published: the
+// unchanged list is dropped, a changed one takes its final name.
+#include "intake/unchanged.h"
+
+#include <cstring>
+#include <memory>
+
+#include "fileutil/paths.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kLineSize = 160;
+
+// The header's CRC field: the text from the last blank to the end of the line.
+const char* crc_field(const char* line) { return std::strrchr(line, ' '); }
+
+// Equal when both headers carry the same CRC field and the following lines
+// agree until one of the two lists ends.
+bool same_list(Stream& old_list, Stream& new_list) {
+  char a[kLineSize];
+  char b[kLineSize];
+  if (!old_list.gets(a, kLineSize) || !new_list.gets(b, kLineSize)) return false;
+  const char* field_a = crc_field(a);
+  const char* field_b = crc_field(b);
+  if (field_a == nullptr || field_b == nullptr || std::strcmp(field_a, field_b) != 0) return false;
+  while (old_list.gets(a, kLineSize) && new_list.gets(b, kLineSize))
+    if (std::strcmp(a, b) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int compare_with_previous_output(Run& run, std::string& list_path, std::string& outfile_ext) {
+  const RunConfig& cfg = run.cfg;
+  const auto& days = run.st.day_numbers;
+  Env& env = run.env;
+
+  get_extension(&outfile_ext, cfg.outfile_name);
+  const bool generic = outfile_ext.empty();
+  auto generation = [&](int g) {
+    return build_path("", cfg.output_dir, cfg.outfile_name, days[static_cast<std::size_t>(g)]);
+  };
+
+  // The old issue: the newest generation that can be read, or the file of
+  // an explicit name.
+  std::unique_ptr<Stream> old_list;
+  int g = 0;
+  if (generic) {
+    for (; g < 3; ++g) {
+      list_path = generation(g);
+      old_list = env.open(list_path, Access::Read, StreamMode::Text);
+      if (old_list) break;
+    }
+  } else {
+    list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
+    old_list = env.open(list_path, Access::Read, StreamMode::Text);
+  }
+
+  // The new list must be there before anything of the old issue is touched.
+  const std::string temp_path = replace_extension(list_path, "$$$");
+  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text);
+  if (!new_list) fatal_abort(254, 1, "Unable to open new list \"%s\" for input\n", temp_path.c_str());
+
+  const bool unchanged = old_list && cfg.outdiff_name.empty() && same_list(*old_list, *new_list);
+  if (old_list) old_list->close();
+  new_list->close();
+  old_list.reset();
+  new_list.reset();
+
+  if (unchanged) {
+    env.remove_file(temp_path);
+    if (generic) {
+      if (g == 1 || g == 2) {
+        const std::string current = generation(0);
+        env.rename_file(list_path, current);
+        list_path = current;
+      }
+      for (int older = g + 1; older <= 2; ++older) env.remove_file(generation(older));
+    }
+    run.out().puts("Unchanged output file will NOT be submitted.\n");
+    return 1;
+  }
+
+  if (g == 0)
+    env.remove_file(list_path);
+  else
+    list_path = generation(0);
+  env.rename_file(temp_path, list_path);
+  return 0;
+}
+
+}  // namespace vx

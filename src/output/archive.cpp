@@ -1,0 +1,72 @@
+// Archives of the published files, made by the outside archiver "ARC".
+#include "output/archive.h"
+
+#include <cstdint>
+#include <new>
+
+#include "fileutil/paths.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+int run_command(Run& run, const std::string& program, const std::vector<std::string>& args) {
+  try {
+    return run.env.run_program(program, args);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+namespace {
+
+// A file is archived only when it is larger than the threshold; a size that
+// cannot be read (-1) compares as the largest unsigned value.
+bool above_threshold(long long size, std::uint32_t threshold) {
+  return static_cast<unsigned long long>(size) > threshold;
+}
+
+}  // namespace
+
+int make_archive(Run& run, std::string& path, int kind) {
+  RunConfig& cfg = run.cfg;
+  if (cfg.outdiff_name.empty() && !above_threshold(file_size(run.env, path), cfg.archive_threshold))
+    return 0;
+
+  std::string name;
+  std::string ext;
+  split_path(path, nullptr, nullptr, &name, &ext);
+
+  // A difference file named after the list (extension Dnn) goes into ADn and
+  // is moved into the archive, as is any file of a kind above 0; the list
+  // itself is added and stays.
+  if (cfg.archive_switch.empty()) cfg.archive_switch = "A";
+  if (!ext.empty() && ext[0] == 'D') {
+    if (ext.size() < 2) ext.resize(2);
+    ext[1] = 'D';
+    cfg.archive_switch[0] = 'M';
+  } else {
+    cfg.archive_switch[0] = kind > 0 ? 'M' : 'A';
+  }
+  if (ext.empty())
+    ext = "A";
+  else
+    ext[0] = 'A';
+
+  std::string archive = build_path("", cfg.output_dir, name, ext);
+  normalize_path(archive);
+  std::string file = path;
+  normalize_path(file);
+
+  Stream& out = run.out();
+  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", archive.c_str(), file.c_str());
+  out.flush();  // the archiver writes to the same console
+
+  if (run_command(run, "ARC", {cfg.archive_switch, archive, file}) != 0)
+    fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
+
+  path = archive;
+  return 1;
+}
+
+}  // namespace vx

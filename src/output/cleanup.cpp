@@ -1,0 +1,64 @@
+// Removal of a file or of every generation of a generic name, and the
+// end-of-run clean-up of old difference files and archives.
+#include "output/cleanup.h"
+
+#include <array>
+
+#include "fileutil/dir_scan.h"
+#include "fileutil/paths.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+// Removes path when it names a plain file; anything else is passed over.
+void remove_plain_file(Env& env, const std::string& path) {
+  if (env.entry_type(path) == EntryType::File) env.remove_file(path);
+}
+
+}  // namespace
+
+void remove_files(Run& run, const std::string& dir, const std::string& name, const std::string& ext) {
+  if (dir.empty()) return;
+  if (get_extension(nullptr, name) > 0) {
+    remove_plain_file(run.env, build_path("", dir, name, ""));
+    return;
+  }
+  if (!ext.empty()) {
+    remove_plain_file(run.env, build_path("", dir, name, ext));
+    return;
+  }
+  std::string pattern = name + ".*";
+  if (pattern.size() > kMaxPath) pattern.resize(kMaxPath);
+  DirScan scan;
+  for (const std::string* found = scan_first(run.env, scan, dir, pattern); found != nullptr;
+       found = scan_next(scan))
+    remove_plain_file(run.env, build_path("", dir, *found, ""));
+  scan_end(scan);
+}
+
+void remove_old_generations(Run& run) {
+  const RunConfig& cfg = run.cfg;
+  if (cfg.cleanup == 0 || cfg.output_dir.empty()) return;
+  if (get_extension(nullptr, cfg.outfile_name) > 0) return;
+
+  auto remove_generation = [&](const std::string& name, const std::string& ext) {
+    if (!name.empty()) remove_plain_file(run.env, build_path("", cfg.output_dir, name, ext));
+  };
+  for (int slot = 1; slot <= 3; ++slot) {
+    const std::string& day = run.st.day_numbers[static_cast<std::size_t>(slot)];
+    if (day.size() != 3) continue;
+    const std::string tail2 = day.substr(1);  // d2 d3
+    const std::string tail1 = day.substr(2);  // d3
+    if (!cfg.outdiff_name.empty()) {
+      remove_generation(cfg.outdiff_name, day);
+      remove_generation(cfg.outdiff_name, "A" + tail2);
+    }
+    remove_generation(cfg.outfile_name, "D" + tail2);
+    remove_generation(cfg.outfile_name, "A" + tail2);
+    remove_generation(cfg.outfile_name, "AD" + tail1);
+  }
+}
+
+}  // namespace vx

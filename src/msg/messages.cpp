@@ -1,0 +1,166 @@
+// Stored-message files: numbering, addressing, finishing and cancelling.
+#include "msg/messages.h"
+
+#include <cstdio>
+
+#include "fileutil/dir_scan.h"
+#include "fileutil/paths.h"
+#include "nodelist/entry_fields.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+constexpr std::uint16_t NOTIFICATION_ATTRIBUTE = MSG_ATTR_PRIVATE | MSG_ATTR_KILL | MSG_ATTR_LOCAL;
+constexpr std::uint16_t SUBMISSION_ATTRIBUTE = NOTIFICATION_ATTRIBUTE | MSG_ATTR_FILE;
+constexpr int MSG_INTL_ANY = MSG_INTL * 0x111;  // the INTL bit of every group
+
+std::uint16_t low16(int v) { return static_cast<std::uint16_t>(static_cast<unsigned>(v) & 0xFFFF); }
+
+// The crash and hold attributes that a flag group asks for.
+std::uint16_t group_attributes(int group) {
+  std::uint16_t bits = 0;
+  if (group & MSG_CRASH) bits |= MSG_ATTR_CRASH;
+  if (group & MSG_HOLD) bits |= MSG_ATTR_HOLD;
+  return bits;
+}
+
+void write_header(Stream& s, const MessageHeader& h) {
+  auto bytes = h.serialize();
+  s.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Addresses the header to dest and creates the next message file with the
+// header and the INTL line. Null when the message cannot be addressed.
+std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& path) {
+  MessageWriter& w = run.messages;
+  const NetAddress& own = run.cfg.own_address;
+  if (dest.zone == 0) dest.zone = own.zone;
+
+  bool intl;
+  if (dest.zone == own.zone) {
+    w.header.dest_net = low16(dest.net);
+    w.header.dest_node = low16(dest.node);
+    intl = (run.cfg.message_flags & MSG_INTL_ANY) != 0;
+  } else {
+    // To the own zone's gateway into the destination zone.
+    w.header.dest_net = low16(own.zone);
+    w.header.dest_node = low16(dest.zone);
+    intl = true;
+  }
+  if (intl && own.zone == 0) {
+    run.out().printf("\nWARNING -- Don't know your zone, can't send interzone message to %d:%d/%d\n\n",
+                     dest.zone, dest.net, dest.node);
+    return nullptr;
+  }
+
+  ++w.message_number;
+  path = message_path(run, w.message_number);
+  std::unique_ptr<Stream> s = run.env.open(path, Access::Write, StreamMode::Binary);
+  if (!s) fatal_abort(254, 1, "Cannot create %s", path.c_str());
+  write_header(*s, w.header);
+  if (intl)
+    s->printf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
+              own.node);
+  return s;
+}
+
+}  // namespace
+
+void init_messages(Run& run) {
+  MessageWriter& w = run.messages;
+  LocalTime t = run.env.local_time(run.env.now());
+  char date[64];
+  std::snprintf(date, sizeof date, "%s %2d %s %02d %02d:%02d", kWeekDays[(t.wday % 7 + 7) % 7],
+                t.mday, kMonths[(t.mon % 12 + 12) % 12], (t.year % 100 + 100) % 100, t.hour, t.min);
+  w.header.date = date;
+  w.header.orig_net = low16(run.cfg.own_address.net);
+  w.header.orig_node = low16(run.cfg.own_address.node);
+
+  // The highest number in use; names that do not begin with one count 0.
+  int highest = 0;
+  DirScan scan;
+  for (const std::string* name =
+           scan_first(run.env, scan, run.cfg.messages_dir, build_path("", "", "*", "MSG"));
+       name != nullptr; name = scan_next(scan)) {
+    int value = 0;
+    parse_number(name->c_str(), value);
+    if (value > highest) highest = value;
+  }
+  scan_end(scan);
+  w.message_number = static_cast<unsigned>(highest);
+}
+
+Stream* open_message(Run& run, NetAddress& dest) {
+  MessageWriter& w = run.messages;
+  w.header.attribute = NOTIFICATION_ATTRIBUTE;
+  w.header.subject = run.st.current_file_name + " received";
+  w.groups = run.st.notify_flags;
+  w.current.reset();
+  w.current_path.clear();
+  if (w.groups == 0) return nullptr;
+
+  std::string path;
+  std::unique_ptr<Stream> s = create_message(run, dest, path);
+  if (!s) return nullptr;
+  w.current = std::move(s);
+  w.current_path = std::move(path);
+  return w.current.get();
+}
+
+bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) {
+  MessageWriter& w = run.messages;
+  w.header.subject = attached_path;
+  w.groups = (run.cfg.message_flags & MSG_SEND_MASK) >> 8;
+  w.header.attribute = SUBMISSION_ATTRIBUTE | group_attributes(w.groups);
+  w.current.reset();
+  w.current_path.clear();
+  if (w.groups == 0) return false;
+
+  std::string path;
+  std::unique_ptr<Stream> s = create_message(run, dest, path);
+  if (!s) return false;
+  s->close();
+  return true;
+}
+
+Stream* close_message(Run& run, int status) {
+  MessageWriter& w = run.messages;
+  if (!w.current) return nullptr;
+
+  int group = 0;
+  if (status > 0) {
+    group = (w.groups >> 4) & 0xF;
+    w.header.subject += " with errors";
+  } else if (status == 0) {
+    group = w.groups & 0xF;
+  }
+
+  if (group != 0) {
+    w.current->putc('\0');
+    w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
+    w.current->seek(0);
+    write_header(*w.current, w.header);
+    w.current->close();
+  } else {
+    // Nobody wants this outcome reported: the next message takes the number.
+    w.current->close();
+    run.env.remove_file(w.current_path);
+    --w.message_number;
+  }
+  w.current.reset();
+  w.current_path.clear();
+  return nullptr;
+}
+
+std::string message_path(const Run& run, unsigned number) {
+  return build_path("", run.cfg.messages_dir, std::to_string(number), "MSG");
+}
+
+}  // namespace vx

@@ -21,6 +21,10 @@ std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc);
 int insert_text_file(Run& run, Stream& out, const std::string* name, const char* year_text,
                      std::uint16_t& crc);
 
+// Fills header_text from the list's name, the publication date and the day
+// number of this issue (compute_day_numbers must have run).
+void build_header_text(Run& run);
+
 // Writes header_text and the provisional CRC (list_crc) with CR LF.
 void write_list_header(Run& run);
 

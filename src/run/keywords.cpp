@@ -1,0 +1,29 @@
+#include "run/keywords.h"
+
+namespace vx {
+
+const KeywordEntry switch_keywords[] = {
+    {"MERGE", 1, 'M'},
+    {"NAME", 1, 'N'},
+    {"PROCESS", 1, 'P'},
+    {"TEST", 1, 'T'},
+    {"ZONE", 1, 'Z'},
+    {nullptr, 0, 0},
+};
+
+int lookup_keyword(std::string_view word, const KeywordEntry* table) {
+  if (table[0].keyword == nullptr || word.empty()) return table[0].value;
+  const KeywordEntry* row = table;
+  for (; row->keyword != nullptr; ++row) {
+    std::string_view keyword(row->keyword);
+    std::size_t agree = 0;
+    while (agree < word.size() && agree < keyword.size() && word[agree] == keyword[agree]) ++agree;
+    // A leading part of the keyword (or the keyword itself) selects the row;
+    // so does agreement on more than the significant length.
+    if (agree == word.size()) return row->value;
+    if (static_cast<int>(agree) > row->significant_length) return row->value;
+  }
+  return row->value;
+}
+
+}  // namespace vx

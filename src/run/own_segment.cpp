@@ -1,0 +1,52 @@
+// The coordinator's own segment: merge begun, self-notification, the segment
+// from the control file's data stream or the master input file.
+#include "fileutil/paths.h"
+#include "merge/merge.h"
+#include "msg/messages.h"
+#include "nodelist/source.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+#include "run/run_steps.h"
+
+namespace vx {
+
+namespace {
+
+// The stream that holds the own segment, or null when there is none.
+Stream* own_segment_input(Run& run) {
+  RunConfig& cfg = run.cfg;
+  RunState& st = run.st;
+  if (st.control_end == CONTROL_END_DATA) return st.control_file.get();
+  if (cfg.master_input_file.empty()) return nullptr;
+  st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
+  st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text);
+  if (!st.master_input) fatal_abort(254, 1, "Unable to open \"%s\" for %s\n", st.work_path.c_str(), "Input");
+  return st.master_input.get();
+}
+
+}  // namespace
+
+void process_own_segment(Run& run) {
+  RunConfig& cfg = run.cfg;
+  RunState& st = run.st;
+  st.merge_out = begin_merge(run);
+
+  // Reports errors in the coordinator's own data to the coordinator; the
+  // message is kept only when it is closed with a severity above 0.
+  if (cfg.test_switch == 0 && (cfg.message_flags & MSG_SELF) != 0) {
+    st.notify_flags = MSG_ON << 4;
+    NetAddress self = cfg.own_address;
+    st.message_out = open_message(run, self);
+  }
+
+  st.run_result = 0;
+  if (Stream* input = own_segment_input(run)) {
+    st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input, st.list_out.get(),
+                                   nullptr, st.merge_out, st.message_out, st.list_crc, st.control_end);
+  }
+  st.message_out = close_message(run, st.run_result);
+
+  if (st.run_result != 0) fatal_abort(255, 1, "Fatal error in %s", st.current_file_name.c_str());
+}
+
+}  // namespace vx

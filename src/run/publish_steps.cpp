@@ -1,0 +1,92 @@
+// After the list is closed: the unchanged-output check and, for a new issue,
+// difference file, archives, batch line and the submission message.
+#include <cstdio>
+
+#include "fileutil/paths.h"
+#include "intake/unchanged.h"
+#include "msg/address.h"
+#include "msg/messages.h"
+#include "output/archive.h"
+#include "output/cleanup.h"
+#include "output/difference.h"
+#include "run/run_context.h"
+#include "run/run_steps.h"
+
+namespace vx {
+
+namespace {
+
+// Difference file and archives of a list with a generic name; extends the
+// batch line with the difference file's name or "no-diff ".
+void make_generic_products(Run& run, std::string& batch) {
+  RunConfig& cfg = run.cfg;
+  RunState& st = run.st;
+  remove_files(run, cfg.output_dir, cfg.outfile_name, st.day_numbers[2]);
+  const int diff = make_difference(run, st.list_path);
+  make_archive(run, st.list_path, 0);
+  if ((diff & DIFF_NAMED_OUTDIFF) == 0) {
+    batch += "no-diff ";
+    return;
+  }
+  batch += cfg.output_dir + "\\" + cfg.outdiff_name + " ";
+  st.work_path = build_path("", cfg.output_dir, cfg.outdiff_name, st.day_numbers[0]);
+  make_archive(run, st.work_path, 1);
+  if ((diff & DIFF_REPLACES_LIST) != 0) {
+    st.work_path = build_path("", cfg.output_dir, cfg.outfile_name, st.day_numbers[0]);
+    make_archive(run, st.work_path, 0);
+  }
+}
+
+// "d d d p p p\n": the digits of this issue's and the previous issue's day number.
+std::string day_digits(const RunState& st) {
+  std::string text;
+  for (std::size_t slot = 0; slot < 2; ++slot) {
+    const std::string& day = st.day_numbers[slot];
+    for (std::size_t i = 0; i < 3; ++i) {
+      text += i < day.size() ? day[i] : ' ';
+      text += (slot == 1 && i == 2) ? '\n' : ' ';
+    }
+  }
+  return text;
+}
+
+void write_batch_file(Run& run, std::string batch) {
+  if (run.st.output_accepted == 0 || run.cfg.batch_file.empty()) return;
+  std::unique_ptr<Stream> file = run.env.open(run.cfg.batch_file, Access::Write, StreamMode::Text);
+  if (!file) return;  // the batch file is a convenience: no message
+  file->puts(to_backslashes(batch));
+  file->close();
+}
+
+void send_to_next_coordinator(Run& run) {
+  RunConfig& cfg = run.cfg;
+  RunState& st = run.st;
+  if ((cfg.message_flags & MSG_SEND_MASK) == 0 || st.output_accepted == 0) return;
+  NetAddress dest = cfg.submit_address;
+  if (!open_message(run, dest, st.list_path)) return;
+  const NetAddress& to = cfg.submit_address;
+  st.send_to_text = to.zone == cfg.own_address.zone ? format_net_node(to) : format_zone_net_node(to);
+  run.out().printf("\nSending \"%s\" to %s\n", st.list_path.c_str(), st.send_to_text.c_str());
+}
+
+}  // namespace
+
+void publish_list(Run& run) {
+  RunConfig& cfg = run.cfg;
+  RunState& st = run.st;
+  if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) return;
+
+  std::string batch = cfg.called_batch_file + " " + cfg.output_dir + "\\" + cfg.outfile_name + " ";
+  if (st.outfile_ext.empty()) {
+    make_generic_products(run, batch);
+  } else {
+    batch += "no-diff ";
+  }
+  batch += day_digits(st);
+  write_batch_file(run, std::move(batch));
+
+  normalize_path(st.list_path);
+  send_to_next_coordinator(run);
+}
+
+}  // namespace vx

@@ -1,0 +1,77 @@
+#include "run/run_sequence.h"
+
+#include "intake/walk.h"
+#include "merge/merge.h"
+#include "output/cleanup.h"
+#include "run/command_line.h"
+#include "run/day_numbers.h"
+#include "run/fatal.h"
+#include "run/list_frame.h"
+#include "run/run_context.h"
+#include "run/run_steps.h"
+#include "config/control_file.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kProgramName = "Vorlix";
+constexpr const char* kVersionMajor = "1";
+constexpr const char* kVersionMinor = "00";
+
+void write_banner(Env& env) {
+  env.err().printf("%s -- Version %s.%s\n", kProgramName, kVersionMajor, kVersionMinor);
+  env.err().puts("Nodelist processing for network coordinators; free to use and to pass on\n");
+}
+
+}  // namespace
+
+int run_steps(Run& run, const std::vector<std::string>& args) {
+  RunConfig& cfg = run.cfg;
+  RunState& st = run.st;
+
+  parse_command_line(run, args);
+  open_control_file(run);
+  st.control_end = read_control_file(run, *st.control_file);
+  compute_day_numbers(run);
+  announce_run(run);
+  if (cfg.process_mode != 0) open_list(run);
+  open_comments_log(run);
+  process_own_segment(run);
+
+  walk_submission_table(run, st.control_end, st.control_file.get(), st.list_out.get(),
+                        st.comments_out, st.merge_out, st.list_crc);
+  finish_merge(run);
+
+  if (cfg.process_mode == 0) {
+    st.run_result += 3;  // no list was made
+  } else {
+    close_list(run);
+    publish_list(run);
+    remove_old_generations(run);
+  }
+
+  run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
+  return st.run_result;
+}
+
+int run_vorlix(Env& env, const std::vector<std::string>& args) {
+  write_banner(env);
+  int status;
+  {
+    Run run(env);
+    try {
+      status = run_steps(run, args);
+    } catch (const FatalAbort& abort) {
+      Stream& console = abort.selector != 0 ? env.err() : env.out();
+      console.printf("ABORT -- %s\n", abort.message.c_str());
+      status = abort.code;
+    }
+    // The run's streams are closed here, as at program exit.
+  }
+  env.out().flush();
+  env.err().flush();
+  return status;
+}
+
+}  // namespace vx

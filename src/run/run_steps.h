@@ -1,0 +1,29 @@
+// The step groups of one run, in the order run_steps calls them.
+#pragma once
+
+namespace vx {
+struct Run;
+
+// The control file opened (".CTL" added to a name without extension),
+// current_file_name and start_dir set.
+void open_control_file(Run& run);
+
+// Header text and the "Begin processing" line (after the day numbers).
+void announce_run(Run& run);
+
+// The list opened under its temporary name with the provisional header and
+// the copyright and prolog texts.
+void open_list(Run& run);
+
+// The comments log chosen by the COMMENTS statement, if any.
+void open_comments_log(Run& run);
+
+// Merge begun, self-notification opened, the coordinator's own segment
+// processed and the notification closed; any error in it ends the run.
+void process_own_segment(Run& run);
+
+// After the list is closed: unchanged-output check and, for a changed list,
+// difference file, archives, batch line and submission message.
+void publish_list(Run& run);
+
+}  // namespace vx

@@ -1,0 +1,154 @@
+#include "intake/apply_diff.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "intake/receive.h"
+#include "nodelist/entry_fields.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+#include "run/fatal.h"
+#include "run/list_frame.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+int read_piece(Stream& in, char* buf, int n) {
+  int i = 0;
+  while (i < n - 1) {
+    int c = in.getc();
+    if (c < 0) break;
+    buf[i++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (n > 0) buf[i] = '\0';
+  return i;
+}
+
+namespace {
+
+// Reads one piece into the applier's line buffer; 0 at the end of the data.
+int read_line(DifferenceApplier& a, Stream& in) {
+  int n = read_piece(in, a.line, kDiffLineBuffer);
+  a.line_cut = n == kDiffLineBuffer - 1 && a.line[n - 1] != '\n';
+  return n;
+}
+
+int drop_lines(DifferenceApplier& a, bool first, Stream& base) {
+  for (int i = 0; i < a.count; ++i) {
+    if (read_line(a, base) == 0) return -1;
+    if (first && a.reference_pending) {
+      a.reference_pending = false;
+      if (std::strcmp(a.line, a.reference) != 0) return -1;
+    }
+  }
+  a.count = 0;
+  return 0;
+}
+
+int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
+  if (first) {
+    a.count = 0;
+    a.reference_pending = true;
+    if (read_piece(diff, a.reference, kDiffLineBuffer) == 0) return -1;
+  }
+  while (a.count == 0) {
+    if (read_line(a, diff) == 0) return 1;
+    int value = 0;
+    parse_number(a.line + 1, value);
+    // A count below 0 is no command the writer makes; refusing it keeps the
+    // line loops below from running on to the end of either file.
+    if (value < 0) return -1;
+    a.count = value;
+    switch (a.line[0]) {
+      case 'A': a.add_mode = true; break;
+      case 'C': a.add_mode = false; break;
+      case 'D':
+        if (drop_lines(a, first, base) != 0) return -1;
+        break;
+      default: return -1;
+    }
+  }
+  if (read_line(a, a.add_mode ? diff : base) == 0) return -1;
+  --a.count;
+  return 0;
+}
+
+// The CRC stated at the end of a header line: the digits after its last
+// blank, 0 to 65535. False when the header states none.
+bool stated_crc(const char* header, std::uint16_t& crc) {
+  const char* blank = std::strrchr(header, ' ');
+  if (blank == nullptr) return false;
+  const char* digits = blank + 1;
+  std::size_t n = std::strlen(digits);
+  if (n == 0 || n > 5 || std::strspn(digits, "0123456789") != n) return false;
+  int value = 0;
+  parse_number(digits, value);
+  if (value < 0 || value > 0xFFFF) return false;
+  crc = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+// A line of the new file: a whole line loses its trailing white space and
+// ends in CR LF; a piece cut off by the buffer goes out as it is, since its
+// line continues in the next piece.
+void finish_line(DifferenceApplier& a, std::string& out) {
+  out.assign(a.line);
+  if (a.line_cut) return;
+  trim_trailing(a.line);
+  out.assign(a.line);
+  out += "\r\n";
+}
+
+}  // namespace
+
+int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
+  int r = next_line(a, first, base, diff);
+  if (first) a.reference_pending = false;
+  return r;
+}
+
+int apply_difference_file(Run& run, std::unique_ptr<Stream> base, const std::string& diff_path,
+                          const std::string& out_path) {
+  if (!base) return -1;
+  std::unique_ptr<Stream> diff = run.env.open(diff_path, Access::Read, StreamMode::Text);
+  if (!diff) fatal_abort(254, 1, "Unable to open %s for input", diff_path.c_str());
+  std::unique_ptr<Stream> out = run.env.open(out_path, Access::Write, StreamMode::Binary);
+  if (!out) fatal_abort(254, 1, "Unable to create %s", out_path.c_str());
+
+  auto applier = std::make_unique<DifferenceApplier>();
+  DifferenceApplier& a = *applier;
+  bool verified = false;
+  if (next_difference_line(a, true, *base, *diff) == 0) {
+    std::string text;
+    trim_trailing(a.line);
+    text.assign(a.line);
+    std::uint16_t stated = 0;
+    bool has_crc = stated_crc(text.c_str(), stated);
+    text += "\r\n";
+    out->write(text.data(), text.size());
+
+    std::uint16_t crc = 0;
+    while (next_difference_line(a, false, *base, *diff) == 0) {
+      finish_line(a, text);
+      crc = crc16_text(text.c_str(), crc);
+      out->write(text.data(), text.size());
+    }
+    out->putc('\x1A');
+    crc = crc16_step(static_cast<unsigned char>(stated >> 8), crc);
+    crc = crc16_step(static_cast<unsigned char>(stated & 0xFF), crc);
+    verified = has_crc && crc == 0;
+  }
+  // A file that could not be written in full is no verified file either.
+  bool written = !out->error();
+  written = out->close() && written;
+  base->close();
+  diff->close();
+  if (verified && written) return 0;
+  run.env.remove_file(out_path);
+  return -1;
+}
+
+}  // namespace vx

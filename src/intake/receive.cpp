@@ -1,0 +1,178 @@
+#include "intake/receive.h"
+
+#include <string>
+#include <vector>
+
+#include "fileutil/dir_scan.h"
+#include "fileutil/paths.h"
+#include "intake/receive_steps.h"
+#include "msg/messages.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+// Archives and difference files handled in one search at most. Each one is
+// deleted once handled, so a directory runs out of them long before; the
+// limit only stops archives that keep bringing each other back (or one that
+// cannot be deleted): the file found then is opened as it is, and is
+// rejected as a segment like any other unreadable file.
+constexpr int kMaxConversions = 64;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_text(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = upper(c);
+  return u;
+}
+
+// A name that the program's path form cannot address, or not address
+// unambiguously: one holding a separator, a drive colon or a control
+// character; one whose path would be cut at 255 characters; one that
+// differs from another file of the directory only in letter case.
+bool name_unusable(const std::string& dir, const std::string& name,
+                   const std::vector<std::string>& names, std::size_t index) {
+  for (unsigned char c : name) {
+    if (c == '\\' || c == '/' || c == ':' || c < 0x20 || c == 0x7F) return true;
+  }
+  bool separator = !dir.empty() && dir.back() != '\\' && dir.back() != '/';
+  if (build_path("", dir, name, "").size() != dir.size() + (separator ? 1 : 0) + name.size()) {
+    return true;
+  }
+  std::string key = upper_text(name);
+  if (index > 0 && upper_text(names[index - 1]) == key) return true;
+  if (index + 1 < names.size() && upper_text(names[index + 1]) == key) return true;
+  return false;
+}
+
+std::string printable(const std::string& s) {
+  std::string p = s;
+  for (char& c : p) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return p;
+}
+
+// The first usable file of dir, in directory order, that matches pattern.
+bool first_usable_match(Run& run, const std::string& dir, const std::string& pattern,
+                        std::string& name) {
+  DirScan scan;
+  bool found = false;
+  if (scan_first(run.env, scan, dir, pattern) != nullptr) {
+    const std::vector<std::string>& names = scan.names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!name_unusable(dir, names[i], names, i)) {
+        name = names[i];
+        found = true;
+        break;
+      }
+      run.err().printf("Ignoring \"%s\" in \"%s\": its name cannot be handled\n",
+                       printable(names[i]).c_str(), dir.c_str());
+    }
+  }
+  scan_end(scan);
+  return found;
+}
+
+// Opens the found file; its name part is upper-cased and becomes
+// current_file_name.
+int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
+  input = run.env.open(found_path, Access::Read, StreamMode::Text);
+  if (!input) return -1;
+  std::size_t pos = last_component(found_path);
+  std::string name = found_path.substr(pos);
+  normalize_path(name);
+  found_path.replace(pos, std::string::npos, name);
+  run.st.current_file_name = name;
+  return 1;
+}
+
+}  // namespace
+
+void set_current_file_name(Run& run, const std::string& path) {
+  std::string name = path.substr(last_component(path));
+  normalize_path(name);
+  run.st.current_file_name = name;
+}
+
+void send_failure_notice(Run& run, const char* failure, const char* request) {
+  Stream* message = open_message(run, run.st.notify_address);
+  if (message == nullptr) return;
+  message->printf("Unable to %s \"%s\".  ", failure, run.st.current_file_name.c_str());
+  message->puts(request);
+  close_message(run, 1);
+}
+
+int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
+                      std::string& found_path, const std::string& base, const std::string& ext,
+                      bool kept_directory) {
+  if (dir.empty()) return 0;
+  if (kept_directory && ext.empty()) {
+    for (int k = 0; k < 3; ++k) {
+      std::string path = build_path("", dir, base, run.st.day_numbers[k]);
+      to_backslashes(path);
+      if (run.env.entry_type(path) == EntryType::File) {
+        found_path = path;
+        return open_found(run, input, found_path);
+      }
+    }
+    return 0;
+  }
+
+  const std::string pattern = build_path("", "", base, ext.empty() ? "*" : ext);
+  for (int handled = 0;; ++handled) {
+    std::string name;
+    if (!first_usable_match(run, dir, pattern, name)) return 0;
+    found_path = build_path("", dir, name, "");
+    to_backslashes(found_path);
+    if (ext.empty() && handled < kMaxConversions) {
+      std::string found_ext;
+      get_extension(&found_ext, name);
+      char kind = found_ext.empty() ? '\0' : upper(found_ext[0]);
+      if (kind == 'A') {
+        unpack_received_archive(run, dir, found_path);
+        continue;
+      }
+      if (kind == 'D') {
+        apply_received_difference(run, dir, found_path, base);
+        continue;
+      }
+    }
+    return open_found(run, input, found_path);
+  }
+}
+
+int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string& table_name,
+                    std::string& found_path, int stage, bool received_only) {
+  std::string base;
+  std::string ext;
+  split_path(table_name, nullptr, nullptr, &base, &ext);
+
+  struct Place {
+    int source;
+    const std::string* dir;
+    bool kept;
+  };
+  const Place places[] = {
+      {SOURCE_UPLOADS, &run.cfg.uploads_dir, false},
+      {SOURCE_MAILFILES, &run.cfg.mailfiles_dir, false},
+      {SOURCE_UPDATE, &run.cfg.update_dir, true},
+      {SOURCE_MASTER, &run.cfg.master_dir, true},
+  };
+  if (stage < SOURCE_NONE) return SOURCE_NONE;
+  for (const Place& place : places) {
+    if (place.source <= stage) continue;
+    if (place.kept && received_only) return SOURCE_NONE;
+    int r = find_in_directory(run, input, *place.dir, found_path, base, ext, place.kept);
+    if (r < 0) return SOURCE_ERROR;
+    if (r > 0) return place.source;
+  }
+  return SOURCE_NONE;
+}
+
+}  // namespace vx

@@ -1,0 +1,27 @@
+// The steps of receiving an update that turn what a receiving directory holds
+// into a full segment file, shared by the files of intake/ that make them up.
+#pragma once
+
+#include <string>
+
+namespace vx {
+struct Run;
+
+// Makes current_file_name the upper-cased file-name part of path.
+void set_current_file_name(Run& run, const std::string& path);
+
+// Unpacks the archive at archive_path into dir through "ARC" and deletes the
+// archive; tells the submitter when that fails.
+void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path);
+
+// Rebuilds base.N0 in dir from the difference file at diff_path against the
+// kept issues N0, N1, N2 of base, deletes the difference file and tells the
+// submitter when no issue gives a verified result. True when it worked.
+bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
+                               const std::string& base);
+
+// Sends the failure notice "Unable to <failure> "<current_file_name>".  "
+// and the request to notify_address, finished with the result 1.
+void send_failure_notice(Run& run, const char* failure, const char* request);
+
+}  // namespace vx

@@ -1,0 +1,63 @@
+// One line of the submission table that follows the FILES statement:
+// list type, number, file name and an optional notify address.
+//
+// The reading is pure: it reports which fatal message a faulty line calls
+// for instead of ending the run, so that the walk (and the fuzzer) can use it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/run_config.h"
+
+namespace vx {
+
+// Field widths of the scan "%7s %d %12s %17s".
+inline constexpr std::size_t kTableTypeWidth = 7;
+inline constexpr std::size_t kTableNameWidth = 12;
+inline constexpr std::size_t kTableAddressWidth = 17;
+// A table line is read into 160 bytes: at most 159 characters.
+inline constexpr int kTableLineBuffer = 160;
+
+// The list-type words, looked up with lookup_keyword after upper-casing.
+extern const KeywordEntry list_type_keywords[];
+
+enum TableLineError : int {
+  TABLE_LINE_OK = 0,
+  TABLE_LINE_TOO_FEW = 1,      // fewer than three fields
+  TABLE_LINE_BAD_TYPE = 2,     // type unknown or not below make_kind
+  TABLE_LINE_BAD_ADDRESS = 3,  // notify address text not parsable
+  TABLE_LINE_BAD_NUMBER = 4,   // negative number
+};
+
+// What the scan "%7s %d %12s %17s" read from a line. fields counts the
+// conversions as sscanf would (-1 when the line holds nothing but white
+// space). The number saturates at INT_MIN / INT_MAX instead of overflowing;
+// number_overflow tells that it did.
+struct TableFields {
+  int fields = 0;
+  std::string type_word;
+  int number = 0;
+  bool number_overflow = false;
+  std::string file_name;
+  std::string address_text;
+};
+
+TableFields scan_table_fields(std::string_view line);
+
+struct TableLine {
+  std::string text;         // the line after the cut at ';' and trimming
+  TableFields scan;
+  int kind = -1;            // list-type value, -1 when the word matches nothing
+  NetAddress address;       // the parsed notify address (fields == 4)
+  int error = TABLE_LINE_OK;
+  std::string message;      // the fatal_abort text when error is set
+};
+
+// Cuts raw at the first NUL (the end of the C text), then at its first ';',
+// and removes trailing white space into out.text. Returns false for a line
+// that is empty then (it is skipped). Otherwise scans and checks it against
+// make_kind in the order of the fatal messages and fills out.
+bool read_table_line(std::string_view raw, int make_kind, TableLine& out);
+
+}  // namespace vx

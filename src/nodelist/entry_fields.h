@@ -4,11 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "config/run_config.h"
 #include "nodelist/entry_kind.h"
 
 namespace vx {
 struct Run;
-struct RunConfig;
+
+// Source lines are read at most kLineReadSize - 1 characters at a time; the
+// line buffer has room behind them for a CR LF and the terminating NUL (and
+// some slack), so nothing appended to a line of full length can overrun it.
+inline constexpr int kLineReadSize = 160;
+inline constexpr int kLineBufferSize = kLineReadSize + 8;
 
 // The eight fields of the line split last. Each points into the caller's
 // line buffer or to a constant text. keyword is null until the first entry
@@ -27,7 +33,10 @@ struct EntryFields {
 // Run-wide state of the entry splitter.
 struct EntryState {
   EntryFields fields;
-  std::string error_text;  // message of the check that failed last
+  std::string error_text;  // message of the check that failed last, kept whole
+  // The line buffer of the source-file processing; the fields of the lines
+  // it splits point into it, so it lives as long as the run.
+  char line[kLineBufferSize] = {};
 };
 
 // Splits and checks one line in place. kind and number are filled.
@@ -35,20 +44,34 @@ struct EntryState {
 int split_entry(Run& run, char* line, int& kind, int& number);
 
 // The field checks: 0 accepted, 1 rejected (message in error_text).
-// field may be made to refer to another text.
+// field may be made to refer to another text. The keyword and text checks
+// rewrite the field in place, so for them it must lie in a modifiable buffer
+// (as the fields of split_entry do); the number check only moves the pointer.
 int check_keyword_field(Run& run, const char*& field, int& kind, int& number);
 int check_number_field(Run& run, const char*& field, int& kind, int& number);
 int check_text_field(Run& run, const char*& field, int& kind, int& number);
 int check_phone_field(Run& run, const char*& field, int& kind, int& number);
 int check_baud_field(Run& run, const char*& field, int& kind, int& number);
 
+// The common form of the field checks, and the checks in field order
+// (keyword, number, three text fields, phone, baud rate).
+using FieldCheck = int (*)(Run& run, const char*& field, int& kind, int& number);
+extern const FieldCheck field_checks[7];
+
+// The statement keywords of a nodelist line, in search order.
+extern const KeywordEntry nodelist_keywords[];
+
 // Replaces the baud-rate table from a comma-separated list: 0, or 2 when the
-// text is not a valid rate list.
+// text is not a valid rate list (the table is then left as it was).
 int set_baud_rates(RunConfig& cfg, std::string_view text);
 
 // Decimal value into value; returns the length of the numeric part.
 int parse_number(const char* text, int& value);
 const char* skip_blanks(const char* text);
+char* skip_blanks(char* text);
 char* trim_trailing(char* text);
+
+// The six blank characters: space, tab, LF, VT, FF, CR.
+inline bool is_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace vx

@@ -7,6 +7,11 @@
 namespace vx {
 struct Run;
 
+// The context of a source file before any statement has set it. The checks
+// then take the file's level as the context, and ZONE in a composite list,
+// so that a list may begin with its own top statements.
+inline constexpr int CONTEXT_UNSET = -1;
+
 struct DuplicateStack {
   std::vector<int> numbers;  // capacity grows by 100 entries
   int capacity = 0;
@@ -20,8 +25,12 @@ struct DuplicateStack {
 
 struct HierarchyState {
   DuplicateStack stack;
-  std::string private_phone;  // at most 31 characters
-  std::string point_phone;    // at most 31 characters
+  // The phones of the latest accepted statements at or below the PRIVATE and
+  // POINTS levels. They hold the whole phone field, whatever its length.
+  std::string private_phone;
+  std::string point_phone;
+  // The flags of a private node published with the PVT flag appended.
+  std::string private_flags;
 };
 
 int check_context(Run& run, int kind, int number, int expected, int& context, int level);

@@ -1,0 +1,74 @@
+// The numbers used so far, by number level, and the check against them.
+#include <new>
+
+#include "nodelist/entry_error.h"
+#include "nodelist/hierarchy.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int kGrowth = 100;
+const char* const kDuplicateLevelNames[4] = {"Zone", "Region or Network", "Node", "Point"};
+
+void grow(Run& run, DuplicateStack& s) {
+  try {
+    s.numbers.resize(static_cast<std::size_t>(s.capacity) + kGrowth);
+    s.capacity += kGrowth;
+  } catch (const std::bad_alloc&) {
+    run.err().puts("WARNING -- Unable to allocate more space for number stack.\n");
+    run.err().printf("           Duplicate number checking limited to %d numbers.\n", s.capacity);
+    s.growth_enabled = false;
+  }
+}
+
+}  // namespace
+
+int check_duplicate(Run& run, int kind, int number, bool save) {
+  DuplicateStack& s = run.hierarchy.stack;
+  const int m = level_of_kind(kind);
+  if (m < 0 || m > 3) return 0;  // a line without a number level
+
+  if (m < s.level) {
+    s.level = m;
+    s.base = s.level_marks[m][0];
+    s.count = s.level_marks[m][1];
+  } else if (m > s.level) {
+    s.level_marks[s.level][0] = s.base;
+    s.level_marks[s.level][1] = s.count;
+    for (int l = s.level + 1; l < m; ++l) {
+      s.level_marks[l][0] = s.count;
+      s.level_marks[l][1] = s.count;
+    }
+    s.base = s.count;
+    s.level = m;
+  }
+
+  int result = 0;
+  for (int i = s.base; i < s.count; ++i) {
+    if (s.numbers[static_cast<std::size_t>(i)] == number) {
+      set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
+      result = s.level <= 1 ? 2 : 1;
+      break;
+    }
+  }
+
+  if (save) {
+    s.saved_level = s.level;
+    s.saved_base = s.base;
+    s.saved_count = s.count;
+  }
+  if (s.count == s.capacity && s.growth_enabled) grow(run, s);
+  if (s.count < s.capacity) s.numbers[static_cast<std::size_t>(s.count++)] = number;
+  return result;
+}
+
+void restore_duplicates(Run& run) {
+  DuplicateStack& s = run.hierarchy.stack;
+  s.level = s.saved_level;
+  s.base = s.saved_base;
+  s.count = s.saved_count;
+}
+
+}  // namespace vx

@@ -1,0 +1,183 @@
+// Processing one source file into the list, the merge output and messages.
+#include "nodelist/source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nodelist/hierarchy.h"
+#include "platform/stream.h"
+#include "run/list_frame.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+constexpr char kSeparator[] = ";\r\n";
+constexpr std::size_t kSeparatorLength = sizeof kSeparator - 1;
+
+void write_separator(Stream& stream, std::uint16_t* crc) {
+  if (crc != nullptr) *crc = crc16_bytes(kSeparator, kSeparatorLength, *crc);
+  stream.write(kSeparator, kSeparatorLength);
+}
+
+// Where one call writes, and what it needs to take a rejected file back.
+struct Outputs {
+  Stream* list;
+  Stream* comments;
+  Stream* merge;
+  Stream* message;
+  std::uint16_t& crc;
+  std::uint16_t saved_crc = 0;
+  long long list_start = 0;
+  long long merge_start = 0;
+};
+
+// An accepted statement, in its published form.
+void write_statement(Run& run, Outputs& out, bool new_section) {
+  if (out.list != nullptr) {
+    if (new_section) write_separator(*out.list, &out.crc);
+    write_entry(run, *out.list, "", "\r\n", &out.crc);
+  }
+  if (out.merge != nullptr) {
+    if (new_section) write_separator(*out.merge, nullptr);
+    write_entry(run, *out.merge, "", "\r\n", nullptr);
+  }
+}
+
+// A comment line (trimmed, with more than the ';') goes to the comments log;
+// in the body of a file an error comment (";E") is also kept in the list.
+void copy_comment(Outputs& out, char* line, bool into_list) {
+  const std::size_t length = std::strlen(line);
+  if (out.comments != nullptr) {
+    line[length] = '\n';
+    out.comments->write(line, length + 1);
+  }
+  if (into_list && line[1] == 'E' && out.list != nullptr) {
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    out.crc = crc16_bytes(line, length + 2, out.crc);
+    out.list->write(line, length + 2);
+  }
+  line[length] = '\0';
+}
+
+// Takes back everything a rejected file wrote to the list and the merge
+// output: the streams go back to where the file began and are cut there, so
+// nothing of it lingers behind what is written next.
+void take_back(Outputs& out) {
+  out.crc = out.saved_crc;
+  if (out.list != nullptr) {
+    out.list->truncate(out.list_start);
+    out.list->seek(out.list_start);
+  }
+  if (out.merge != nullptr) {
+    out.merge->truncate(out.merge_start);
+    out.merge->seek(out.merge_start);
+  }
+}
+
+bool is_statement(int kind) { return kind <= ENTRY_POINT; }
+
+}  // namespace
+
+int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
+                 std::uint16_t& crc) {
+  write_error(run, run.out(), "", run.st.current_file_name.c_str(), "\n", nullptr);
+  if (list != nullptr) write_error(run, *list, ";E ", "", "\r\n", &crc);
+  if (message != nullptr) {
+    if (so_far == 0) message->puts(".  Please correct the following errors and resubmit.\r\n\r\n");
+    write_error(run, *message, "", "", "\r\n", nullptr);
+    message->puts("\r\n");
+  }
+  return std::max(severity, so_far);
+}
+
+int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
+                   Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
+                   int& control_end) {
+  Outputs out{list, comments, merge, message, crc};
+  const char* file_name = run.st.current_file_name.c_str();
+  const bool sectioned = level <= ENTRY_HOST;
+
+  out.saved_crc = crc;
+  if (list != nullptr) {
+    out.list_start = list->tell();
+    if (sectioned) write_separator(*list, &crc);
+  }
+  if (merge != nullptr) out.merge_start = merge->tell();
+  if (comments != nullptr) comments->printf("\nComments from %s:\n\n", file_name);
+
+  char* line = run.entry.line;
+  int severity = 0;
+  int context = CONTEXT_UNSET;
+  bool leave_open = false;
+  bool first_done = false;
+
+  // Up to and including the first statement.
+  while (!first_done && input.gets(line, kLineReadSize)) {
+    int kind = ENTRY_INVALID;
+    int number = 0;
+    int result = split_entry(run, line, kind, number);
+    if (kind == ENTRY_COMMENT) {
+      if (line[1] != '\0') copy_comment(out, line, false);
+      continue;
+    }
+    if (kind == ENTRY_BLANK) continue;
+
+    first_done = true;
+    if (check_duplicate(run, level, own_number, true) != 0) result = 2;
+    if (result == 0) result = check_context(run, kind, number, own_number, context, level);
+    // In a composite list the file has no number of its own to stand for its
+    // first statement, whose number is then recorded like any other.
+    if (result == 0 && own_number == 0) result = check_duplicate(run, kind, number, false);
+    if (result != 0) {
+      context = level;
+      severity = report_error(run, 2, severity, list, message, crc);
+    }
+    write_statement(run, out, false);
+  }
+
+  // The rest of the file.
+  while (first_done && input.gets(line, kLineReadSize)) {
+    int kind = ENTRY_INVALID;
+    int number = 0;
+    int result = split_entry(run, line, kind, number);
+    if (result != 0 && control_end == CONTROL_END_DATA &&
+        std::strncmp(run.entry.fields.keyword, "FILES", 5) == 0) {
+      // The control file's data ends here; its submission table follows.
+      control_end = CONTROL_END_FILES;
+      leave_open = true;
+      break;
+    }
+    if (is_statement(kind)) {
+      if (result == 0) result = check_context(run, kind, number, 0, context, level);
+      if (result == 0) result = check_duplicate(run, kind, number, false);
+      if (result != 0) {
+        severity = report_error(run, result, severity, list, message, crc);
+      } else {
+        write_statement(run, out, kind <= ENTRY_HOST);
+      }
+    } else if (kind == ENTRY_COMMENT && line[1] != '\0') {
+      copy_comment(out, line, true);
+    }
+  }
+
+  if (severity == 2) {
+    restore_duplicates(run);
+    run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+    if (message != nullptr) {
+      message->printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+    }
+    take_back(out);
+  } else {
+    if (list != nullptr) run.st.output_accepted = 1;
+    if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
+  }
+
+  if (!leave_open) input.close();
+  if (message != nullptr && severity == 0) message->puts(" and processed without error.\r\n");
+  return severity;
+}
+
+}  // namespace vx

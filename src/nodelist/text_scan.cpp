@@ -1,0 +1,67 @@
+// Small text routines used across the program.
+#include <climits>
+
+#include "nodelist/entry_fields.h"
+
+namespace vx {
+
+const char* skip_blanks(const char* text) {
+  while (is_blank(static_cast<unsigned char>(*text))) ++text;
+  return text;
+}
+
+char* skip_blanks(char* text) {
+  while (is_blank(static_cast<unsigned char>(*text))) ++text;
+  return text;
+}
+
+char* trim_trailing(char* text) {
+  char* end = text;
+  char* last = nullptr;  // one past the last non-blank character
+  for (; *end != '\0'; ++end) {
+    if (!is_blank(static_cast<unsigned char>(*end))) last = end + 1;
+  }
+  if (last == nullptr) {
+    *text = '\0';
+  } else if (last != end) {
+    *last = '\0';
+  }
+  return text;
+}
+
+int parse_number(const char* text, int& value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+
+  // The value, read like a base-10 string-to-integer conversion: leading
+  // blanks, one sign, digits. Values beyond the range of int stay at its
+  // limit instead of wrapping.
+  const unsigned char* v = p;
+  while (is_blank(*v)) ++v;
+  bool negative = false;
+  if (*v == '+' || *v == '-') negative = *v++ == '-';
+  long long magnitude = 0;
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  for (; *v >= '0' && *v <= '9'; ++v) {
+    magnitude = magnitude * 10 + (*v - '0');
+    if (magnitude > limit) magnitude = limit;
+  }
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+
+  // The length of the numeric part: characters from tab to '9' are passed;
+  // a blank or sign ends it once a digit, blank or sign has been seen.
+  bool started = false;
+  int count = 0;
+  for (;; ++p, ++count) {
+    const unsigned char c = *p;
+    if (c < '\t' || c > '9') break;
+    if (c == '\t' || c == ' ' || c == '+' || c == '-') {
+      if (started) break;
+      started = true;
+    } else if (c >= '0') {
+      started = true;
+    }
+  }
+  return count;
+}
+
+}  // namespace vx

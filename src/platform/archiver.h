@@ -1,0 +1,55 @@
+// The archiver "ARC" on this host.
+//
+// The program speaks to its archiver in the words of its home system:
+//   A, A5, A6  <archive> <file>...   add the files to the archive
+//   M, M5, M6  <archive> <file>...   move them into it (the files are gone)
+//   EW <archive> <DIR>\*.*           extract every file into DIR
+// with paths in the program's form. Here they become commands of the ARC
+// archiver of the Debian package "arc" (5.21), which takes host paths, has no
+// switch digits and extracts into its working directory:
+//   arc a <archive> <file>..., arc m <archive> <file>..., arc xo <archive>
+// ("o": an archive that holds a name twice would otherwise make arc ask on
+// its standard input, forever). A program named by VORLIX_ARC may stand in
+// for arc: it receives the program's own word, then host paths, as separate
+// arguments, and its exit status counts.
+//
+// Extraction never writes into DIR directly. The archiver runs in a fresh
+// private directory below DIR; afterwards only regular files with plain names
+// (see is_safe_name; no links, no subdirectories, no second hard link) move
+// from there into DIR, each replacing a regular file of the same name
+// (letter case ignored) but nothing else, and the private directory goes
+// with whatever else is in it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vx {
+class Stream;
+}
+
+namespace vx::platform {
+
+class HostPaths;
+
+enum class ArchiverAction { Unknown, Add, Move, Extract };
+
+struct ArchiverWord {
+  const char* word;
+  ArchiverAction action;
+};
+
+// The action that an archiver word asks for (letter case ignored).
+ArchiverAction archiver_action(const std::string& word);
+
+// Runs an archiver command (args[0] is the word, then program paths).
+// stand_in is the VORLIX_ARC program, empty for the real arc. The archiver's
+// own output goes to our standard error or into capture; refusals of this
+// layer are written to diag. Returns the exit status, non-zero on failure.
+int run_archiver(const HostPaths& paths, const std::string& stand_in,
+                 const std::vector<std::string>& args, Stream* capture, Stream& diag);
+
+// Removes a host directory tree without following symbolic links.
+bool remove_tree(const std::string& path);
+
+}  // namespace vx::platform

@@ -1,0 +1,281 @@
+#include "platform/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vx::platform {
+namespace {
+
+constexpr unsigned char TEXT_END = 0x1A;
+
+bool write_fd(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    len -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable)
+    : fd_(fd), mode_(mode), readable_(readable), writable_(writable),
+      buf_(new char[BUFFER_SIZE]) {
+  off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  base_ = at < 0 ? 0 : static_cast<long long>(at);
+}
+
+FileStream::~FileStream() {
+  if (fd_ >= 0) close();
+}
+
+bool FileStream::start_reading() {
+  if (fd_ < 0 || !readable_) return false;
+  if (state_ == State::Writing && !flush()) return false;
+  if (state_ != State::Reading) {
+    state_ = State::Reading;
+    head_ = tail_ = 0;
+  }
+  return true;
+}
+
+bool FileStream::fill() {
+  base_ += static_cast<long long>(tail_);
+  head_ = tail_ = 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buf_.get(), BUFFER_SIZE);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    tail_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+int FileStream::getc() {
+  if (state_ != State::Reading && !start_reading()) return -1;
+  for (;;) {
+    if (head_ == tail_ && !fill()) return -1;
+    unsigned char c = static_cast<unsigned char>(buf_[head_]);
+    if (mode_ == StreamMode::Text) {
+      if (c == TEXT_END) return -1;  // stays in place: the text ends here
+      if (c == '\r') {
+        ++head_;
+        continue;
+      }
+    }
+    ++head_;
+    return c;
+  }
+}
+
+bool FileStream::gets(char* out, int n) {
+  if (n <= 0) return false;
+  out[0] = '\0';
+  if (state_ != State::Reading && !start_reading()) return false;
+  const std::size_t limit = static_cast<std::size_t>(n) - 1;
+  std::size_t got = 0;
+  while (got < limit) {
+    if (head_ == tail_ && !fill()) break;
+    const char* p = buf_.get() + head_;
+    std::size_t take = std::min(tail_ - head_, limit - got);
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', take));
+    std::size_t seg = nl != nullptr ? static_cast<std::size_t>(nl - p) + 1 : take;
+    if (mode_ == StreamMode::Binary) {
+      std::memcpy(out + got, p, seg);
+      got += seg;
+      head_ += seg;
+      if (nl != nullptr) break;
+      continue;
+    }
+    const char* end = static_cast<const char*>(std::memchr(p, TEXT_END, seg));
+    if (end != nullptr) seg = static_cast<std::size_t>(end - p);
+    // Copy the segment, leaving out carriage returns. Raw bytes are never
+    // fewer than the characters they give, so the limit holds.
+    std::size_t done = 0;
+    while (done < seg) {
+      const char* cr = static_cast<const char*>(std::memchr(p + done, '\r', seg - done));
+      std::size_t k = cr != nullptr ? static_cast<std::size_t>(cr - (p + done)) : seg - done;
+      std::memcpy(out + got, p + done, k);
+      got += k;
+      done += k;
+      if (cr != nullptr) ++done;
+    }
+    head_ += seg;
+    if (end != nullptr || nl != nullptr) break;
+  }
+  out[got] = '\0';
+  return got > 0;
+}
+
+bool FileStream::write_all(const char* data, std::size_t len) {
+  if (write_fd(fd_, data, len)) return true;
+  error_ = true;
+  return false;
+}
+
+bool FileStream::drain() {
+  if (tail_ == 0) return true;
+  bool ok = write_all(buf_.get(), tail_);
+  if (ok) {
+    base_ += static_cast<long long>(tail_);
+  } else {
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0) base_ = static_cast<long long>(at);
+  }
+  tail_ = 0;
+  return ok;
+}
+
+bool FileStream::start_writing() {
+  if (fd_ < 0) return false;
+  if (!writable_) {
+    error_ = true;
+    return false;
+  }
+  if (state_ == State::Reading) {
+    // The descriptor stands after the read-ahead; go back to where the
+    // reader stopped.
+    long long at = base_ + static_cast<long long>(head_);
+    if (head_ != tail_ && ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) {
+      error_ = true;
+      return false;
+    }
+    base_ = at;
+  }
+  if (state_ != State::Writing) {
+    state_ = State::Writing;
+    head_ = tail_ = 0;
+  }
+  return true;
+}
+
+bool FileStream::put(const char* data, std::size_t len) {
+  while (len > 0) {
+    if (tail_ == 0 && len >= BUFFER_SIZE) {
+      if (!write_all(data, len)) return false;
+      base_ += static_cast<long long>(len);
+      return true;
+    }
+    std::size_t k = std::min(len, BUFFER_SIZE - tail_);
+    std::memcpy(buf_.get() + tail_, data, k);
+    tail_ += k;
+    data += k;
+    len -= k;
+    if (tail_ == BUFFER_SIZE && !drain()) return false;
+  }
+  return true;
+}
+
+bool FileStream::write(const char* data, std::size_t len) {
+  if (state_ != State::Writing && !start_writing()) return false;
+  if (mode_ == StreamMode::Binary) return put(data, len);
+  const char* end = data + len;
+  while (data < end) {
+    const char* nl = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+    if (nl == nullptr) return put(data, static_cast<std::size_t>(end - data));
+    if (!put(data, static_cast<std::size_t>(nl - data)) || !put("\r\n", 2)) return false;
+    data = nl + 1;
+  }
+  return true;
+}
+
+long long FileStream::tell() {
+  if (fd_ < 0) return -1;
+  if (state_ == State::Reading) return base_ + static_cast<long long>(head_);
+  if (state_ == State::Writing) return base_ + static_cast<long long>(tail_);
+  return base_;
+}
+
+bool FileStream::flush() {
+  if (fd_ < 0) return false;
+  if (state_ != State::Writing) return true;
+  bool ok = drain();
+  state_ = State::Idle;
+  return ok;
+}
+
+bool FileStream::seek(long long pos) {
+  if (fd_ < 0 || pos < 0) return false;
+  if (state_ == State::Reading && pos >= base_ && pos <= base_ + static_cast<long long>(tail_)) {
+    head_ = static_cast<std::size_t>(pos - base_);
+    return true;
+  }
+  bool ok = flush();
+  if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) return false;
+  state_ = State::Idle;
+  base_ = pos;
+  head_ = tail_ = 0;
+  return ok;
+}
+
+bool FileStream::truncate(long long pos) {
+  if (fd_ < 0 || pos < 0 || !flush()) return false;
+  long long at = tell();
+  if (::ftruncate(fd_, static_cast<off_t>(pos)) != 0) return false;
+  if (state_ == State::Reading) {
+    // The read-ahead may hold bytes that are gone now.
+    if (::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return false;
+    state_ = State::Idle;
+    base_ = at;
+    head_ = tail_ = 0;
+  }
+  return true;
+}
+
+bool FileStream::close() {
+  if (fd_ < 0) return false;
+  bool ok = flush();
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  state_ = State::Idle;
+  head_ = tail_ = 0;
+  return ok && !error_;
+}
+
+std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
+                                         StreamMode mode) {
+  if (host_path.empty()) return nullptr;
+  int flags = O_CLOEXEC | O_NONBLOCK;  // no hanging on a named pipe
+  switch (access) {
+    case Access::Read: flags |= O_RDONLY; break;
+    case Access::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Access::ReadWrite: flags |= O_RDWR; break;
+  }
+  int fd = ::open(host_path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<FileStream>(fd, mode, access != Access::Write, access != Access::Read);
+}
+
+bool ConsoleStream::write(const char* data, std::size_t len) {
+  if (!open_) return false;
+  if (!write_fd(fd_, data, len)) {
+    error_ = true;
+    return false;
+  }
+  written_ += static_cast<long long>(len);
+  return true;
+}
+
+bool ConsoleStream::close() {
+  if (!open_) return false;
+  open_ = false;
+  return !error_;
+}
+
+}  // namespace vx::platform

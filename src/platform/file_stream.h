@@ -1,0 +1,89 @@
+// Buffered streams over POSIX file descriptors.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/env.h"
+#include "platform/stream.h"
+
+namespace vx::platform {
+
+// A file opened by the Env. One buffer serves reading and writing in turn:
+// reads fill it in large blocks, gets() copies whole lines out of it with
+// memchr, writes collect in it and go out when it is full, on flush, seek,
+// a switch to reading, or close. tell() and seek() are byte offsets of the
+// file whatever is buffered; truncate() leaves the position where it is.
+class FileStream final : public Stream {
+ public:
+  static constexpr std::size_t BUFFER_SIZE = 128 * 1024;
+
+  // Takes ownership of fd, which is positioned at offset 0 or wherever the
+  // caller left it.
+  FileStream(int fd, StreamMode mode, bool readable, bool writable);
+  ~FileStream() override;
+
+  int getc() override;
+  bool gets(char* buf, int n) override;
+  bool write(const char* data, std::size_t len) override;
+  long long tell() override;
+  bool seek(long long pos) override;
+  bool truncate(long long pos) override;
+  bool flush() override;
+  bool close() override;
+  bool is_open() const override { return fd_ >= 0; }
+  bool error() const override { return error_; }
+
+ private:
+  enum class State { Idle, Reading, Writing };
+  bool start_reading();
+  bool start_writing();
+  bool fill();
+  bool put(const char* data, std::size_t len);
+  bool drain();
+  bool write_all(const char* data, std::size_t len);
+
+  int fd_;
+  StreamMode mode_;
+  bool readable_;
+  bool writable_;
+  bool error_ = false;
+  State state_ = State::Idle;
+  std::unique_ptr<char[]> buf_;
+  // Reading: the unread bytes are buf_[head_, tail_). Writing: buf_[0, tail_)
+  // waits to go out. base_ is the file offset of buf_[0] (Idle: the offset).
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+  long long base_ = 0;
+};
+
+// Opens a host file; null when it cannot be opened or is not a plain file
+// (a character device such as /dev/null is accepted, a directory never).
+std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
+                                         StreamMode mode);
+
+// Standard output or error: binary, every write goes straight to the
+// descriptor, so that lines of the two keep their order. The descriptor is
+// not closed.
+class ConsoleStream final : public Stream {
+ public:
+  explicit ConsoleStream(int fd) : fd_(fd) {}
+  int getc() override { return -1; }
+  bool write(const char* data, std::size_t len) override;
+  long long tell() override { return written_; }
+  bool seek(long long) override { return false; }
+  bool truncate(long long) override { return false; }
+  bool flush() override { return open_; }
+  bool close() override;
+  bool is_open() const override { return open_; }
+  bool error() const override { return error_; }
+
+ private:
+  int fd_;
+  long long written_ = 0;
+  bool open_ = true;
+  bool error_ = false;
+};
+
+}  // namespace vx::platform

@@ -1,0 +1,221 @@
+#include "platform/host_paths.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vx::platform {
+namespace {
+
+char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Absolute, symlink-free form of a host directory; empty when it is none.
+std::string real_directory(const char* path) {
+  char buf[PATH_MAX];
+  if (::realpath(path, buf) == nullptr || !is_directory(buf)) return {};
+  return buf;
+}
+
+std::string host_cwd() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return {};
+  return buf;
+}
+
+}  // namespace
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = to_upper(c);
+  return out;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (to_upper(a[i]) != to_upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_safe_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '/' || c == ':' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string host_join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string find_entry(const std::string& dir, const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return {};
+  if (entry_exists(host_join(dir, name))) return name;
+  std::string lower(name);
+  for (char& c : lower) c = to_lower(c);
+  if (lower != name && entry_exists(host_join(dir, lower))) return lower;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view n(e->d_name);
+    if (equal_ignoring_case(n, name) && (best.empty() || n < best)) best.assign(n);
+  }
+  ::closedir(d);
+  return best;
+}
+
+HostPaths::HostPaths(const std::array<std::string, DRIVE_COUNT>& roots, const std::string& cwd)
+    : roots_(roots) {
+  const std::string& c = roots_[DRIVE_C];
+  if (c.empty() || cwd.empty() || cwd[0] != '/') return;
+  std::string rest;
+  if (c == "/") {
+    rest = cwd;
+  } else if (cwd == c) {
+    return;
+  } else if (cwd.compare(0, c.size(), c) == 0 && cwd.size() > c.size() && cwd[c.size()] == '/') {
+    rest = cwd.substr(c.size());
+  } else {
+    return;  // outside the tree of C:: start at its root
+  }
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    std::size_t j = rest.find('/', i);
+    if (j == std::string::npos) j = rest.size();
+    if (j > i) cwd_[DRIVE_C].push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+}
+
+HostPaths HostPaths::from_environment() {
+  std::array<std::string, DRIVE_COUNT> roots;
+  std::string var = "VORLIX_DRIVE_X";
+  for (int d = 0; d < DRIVE_COUNT; ++d) {
+    var.back() = static_cast<char>('A' + d);
+    const char* value = std::getenv(var.c_str());
+    if (value == nullptr || *value == '\0') {
+      if (d == DRIVE_C) roots[DRIVE_C] = "/";
+      continue;
+    }
+    roots[static_cast<std::size_t>(d)] = real_directory(value);
+    if (d == DRIVE_C && roots[DRIVE_C].empty()) {
+      // A C: that was meant to be confined must not fall back to the whole
+      // host: keep the named place, so that every access fails visibly.
+      std::string named = value;
+      if (named[0] != '/') named = host_join(host_cwd(), named);
+      roots[DRIVE_C] = named;
+    }
+  }
+  for (auto& r : roots) {
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+  }
+  return HostPaths(roots, host_cwd());
+}
+
+bool HostPaths::set_current_drive(char letter) {
+  int d = to_upper(letter) - 'A';
+  if (d < 0 || d >= DRIVE_COUNT || roots_[static_cast<std::size_t>(d)].empty()) return false;
+  drive_ = d;
+  return true;
+}
+
+std::string HostPaths::current_dir() const {
+  std::string out;
+  out += current_drive();
+  out += ":\\";
+  const auto& parts = cwd_[static_cast<std::size_t>(drive_)];
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '\\';
+    out += upper_ascii(parts[i]);
+  }
+  return out;
+}
+
+std::string HostPaths::join(int drive, const std::vector<std::string>& parts) const {
+  std::string out = roots_[static_cast<std::size_t>(drive)];
+  for (const auto& p : parts) out = host_join(out, p);
+  return out;
+}
+
+HostPaths::Place HostPaths::resolve(std::string_view path) const {
+  Place place;
+  place.drive = drive_;
+  if (path.size() >= 2 && path[1] == ':') {
+    place.drive = to_upper(path[0]) - 'A';
+    if (place.drive < 0 || place.drive >= DRIVE_COUNT) return place;
+    path.remove_prefix(2);
+  }
+  if (roots_[static_cast<std::size_t>(place.drive)].empty()) return place;
+  if (!path.empty() && is_separator(path[0])) {
+    place.parts.clear();
+  } else {
+    place.parts = cwd_[static_cast<std::size_t>(place.drive)];
+  }
+  // Index of the first part that does not exist on the host; what follows
+  // it cannot exist either, so it is not looked up.
+  std::size_t missing = std::string::npos;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = i;
+    while (j < path.size() && !is_separator(path[j])) ++j;
+    std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part.find('\0') != std::string_view::npos) return place;
+    if (part == "..") {
+      if (!place.parts.empty()) place.parts.pop_back();
+      if (missing != std::string::npos && place.parts.size() <= missing) missing = std::string::npos;
+      continue;
+    }
+    std::string name(part);
+    if (missing == std::string::npos) {
+      std::string found = find_entry(join(place.drive, place.parts), name);
+      if (found.empty()) {
+        missing = place.parts.size();
+      } else {
+        name = std::move(found);
+      }
+    }
+    place.parts.push_back(std::move(name));
+  }
+  place.ok = true;
+  return place;
+}
+
+bool HostPaths::change_dir(const std::string& path) {
+  Place place = resolve(path);
+  if (!place.ok || !is_directory(join(place.drive, place.parts))) return false;
+  cwd_[static_cast<std::size_t>(place.drive)] = std::move(place.parts);
+  return true;
+}
+
+std::string HostPaths::host_path(const std::string& path) const {
+  Place place = resolve(path);
+  if (!place.ok) return {};
+  return join(place.drive, place.parts);
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,96 @@
+#include "platform/host_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/stream.h"
+
+extern char** environ;
+
+namespace vx::platform {
+namespace {
+
+// Owns a posix_spawn_file_actions_t.
+class FileActions {
+ public:
+  FileActions() { ok_ = ::posix_spawn_file_actions_init(&fa_) == 0; }
+  ~FileActions() {
+    if (ok_) ::posix_spawn_file_actions_destroy(&fa_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &fa_; }
+  bool ok() const { return ok_; }
+  void fail() { ok_ = false; }
+
+ private:
+  posix_spawn_file_actions_t fa_;
+  bool ok_ = false;
+};
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+int run_host_program(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, Stream* capture) {
+  if (program.empty()) return STATUS_NOT_STARTED;
+  std::vector<std::string> strings;
+  strings.reserve(args.size() + 1);
+  strings.push_back(program);
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2] = {-1, -1};
+  if (capture != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return STATUS_NOT_STARTED;
+  FileActions fa;
+  if (fa.ok()) {
+    bool ok = ::posix_spawn_file_actions_addopen(fa.get(), 0, "/dev/null", O_RDONLY, 0) == 0;
+    if (capture != nullptr) {
+      ok = ok && ::posix_spawn_file_actions_adddup2(fa.get(), pipe_fds[1], 1) == 0 &&
+           ::posix_spawn_file_actions_adddup2(fa.get(), pipe_fds[1], 2) == 0;
+    } else {
+      ok = ok && ::posix_spawn_file_actions_adddup2(fa.get(), 2, 1) == 0;
+    }
+    if (!cwd.empty()) {
+      ok = ok && ::posix_spawn_file_actions_addchdir_np(fa.get(), cwd.c_str()) == 0;
+    }
+    if (!ok) fa.fail();
+  }
+  pid_t pid = -1;
+  int rc = fa.ok() ? ::posix_spawnp(&pid, program.c_str(), fa.get(), nullptr, argv.data(), environ)
+                   : -1;
+  close_fd(pipe_fds[1]);
+  if (rc != 0) {
+    close_fd(pipe_fds[0]);
+    return STATUS_NOT_STARTED;
+  }
+  if (capture != nullptr) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      capture->write(buf, static_cast<std::size_t>(n));
+    }
+    close_fd(pipe_fds[0]);
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) return STATUS_NOT_STARTED;
+  }
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return STATUS_NOT_STARTED;
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,178 @@
+// The Env of this process on a POSIX host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/archiver.h"
+#include "platform/dir_listing.h"
+#include "platform/env.h"
+#include "platform/file_stream.h"
+#include "platform/host_paths.h"
+#include "platform/host_process.h"
+
+namespace vx {
+namespace {
+
+using platform::HostPaths;
+
+// A program path, as opposed to a plain word: it names a drive or holds a
+// backslash.
+bool looks_like_program_path(const std::string& arg) {
+  return (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
+}
+
+bool parse_seconds(const char* text, std::time_t& out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = static_cast<std::time_t>(v);
+  return true;
+}
+
+class PosixEnv final : public Env {
+ public:
+  PosixEnv(Stream* out, Stream* err)
+      : paths_(HostPaths::from_environment()),
+        console_out_(STDOUT_FILENO),
+        console_err_(STDERR_FILENO),
+        out_(out != nullptr ? out : &console_out_),
+        err_(err != nullptr ? err : &console_err_),
+        capture_(err) {
+    fixed_now_ = parse_seconds(std::getenv("VORLIX_NOW"), now_);
+    if (const char* arc = std::getenv("VORLIX_ARC")) arc_program_ = arc;
+    ::tzset();
+  }
+
+  char current_drive() const override { return paths_.current_drive(); }
+  bool set_current_drive(char letter) override { return paths_.set_current_drive(letter); }
+  bool current_dir(std::string& out) const override {
+    out = paths_.current_dir();
+    return true;
+  }
+  bool change_dir(const std::string& path) override { return paths_.change_dir(path); }
+
+  EntryType entry_type(const std::string& path) override {
+    const std::string host = paths_.host_path(path);
+    struct stat st;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0) return EntryType::None;
+    return S_ISDIR(st.st_mode) ? EntryType::Directory : EntryType::File;
+  }
+
+  long long file_size(const std::string& path) override {
+    const std::string host = paths_.host_path(path);
+    if (host.empty()) return -1;
+    int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    long long size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : -1;
+    ::close(fd);
+    return size;
+  }
+
+  bool remove_file(const std::string& path) override {
+    const std::string host = paths_.host_path(path);
+    struct stat st;
+    if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(host.c_str()) == 0;
+  }
+
+  bool rename_file(const std::string& from, const std::string& to) override {
+    const std::string a = paths_.host_path(from);
+    const std::string b = paths_.host_path(to);
+    if (a.empty() || b.empty()) return false;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;  // EEXIST, EXDEV, ...
+    // A file system without RENAME_NOREPLACE.
+    struct stat st;
+    if (::lstat(b.c_str(), &st) == 0) return false;
+    return ::rename(a.c_str(), b.c_str()) == 0;
+  }
+
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
+    return platform::open_file_stream(paths_.host_path(path), access, mode);
+  }
+
+  std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
+    std::string where = dir;
+    std::string what = pattern;
+    // A pattern that carries a directory of its own is taken apart here.
+    std::size_t sep = what.find_last_of("\\/:");
+    if (sep != std::string::npos) {
+      const bool rooted = what[0] == '\\' || what[0] == '/' || (what.size() >= 2 && what[1] == ':');
+      if (rooted || where.empty()) {
+        where = what.substr(0, sep + 1);
+      } else {
+        if (where.back() != '\\' && where.back() != '/') where += '\\';
+        where += what.substr(0, sep + 1);
+      }
+      what.erase(0, sep + 1);
+    }
+    const std::string host = paths_.host_path(where.empty() ? "." : where);
+    if (host.empty()) return {};
+    return platform::list_plain_files(host, what);
+  }
+
+  std::time_t now() override { return fixed_now_ ? now_ : std::time(nullptr); }
+
+  LocalTime local_time(std::time_t t) override {
+    struct tm tm {};
+    LocalTime lt;
+    if (::localtime_r(&t, &tm) == nullptr) return lt;
+    lt.sec = tm.tm_sec;
+    lt.min = tm.tm_min;
+    lt.hour = tm.tm_hour;
+    lt.mday = tm.tm_mday;
+    lt.mon = tm.tm_mon;
+    lt.year = tm.tm_year + 1900;
+    lt.wday = tm.tm_wday;
+    lt.yday = tm.tm_yday;
+    lt.isdst = tm.tm_isdst;
+    return lt;
+  }
+
+  int run_program(const std::string& program, const std::vector<std::string>& args) override {
+    out_->flush();
+    err_->flush();
+    if (platform::equal_ignoring_case(program, "ARC")) {
+      return platform::run_archiver(paths_, arc_program_, args, capture_, *err_);
+    }
+    std::string host_program = looks_like_program_path(program) ? paths_.host_path(program) : program;
+    std::vector<std::string> host_args;
+    host_args.reserve(args.size());
+    for (const auto& a : args) {
+      host_args.push_back(looks_like_program_path(a) ? paths_.host_path(a) : a);
+    }
+    return platform::run_host_program(host_program, host_args, {}, capture_);
+  }
+
+  Stream& out() override { return *out_; }
+  Stream& err() override { return *err_; }
+
+  std::string host_path(const std::string& path) override { return paths_.host_path(path); }
+
+ private:
+  HostPaths paths_;
+  platform::ConsoleStream console_out_;
+  platform::ConsoleStream console_err_;
+  Stream* out_;
+  Stream* err_;
+  Stream* capture_;  // where outside programs write, when not our standard error
+  std::string arc_program_;
+  bool fixed_now_ = false;
+  std::time_t now_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Env> make_posix_env(Stream* out, Stream* err) {
+  return std::make_unique<PosixEnv>(out, err);
+}
+
+}  // namespace vx

@@ -1,0 +1,100 @@
+#include "config/control_file.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/config_checks.h"
+#include "config/statement_context.h"
+#include "config/statement_tables.h"
+#include "nodelist/entry_fields.h"
+#include "platform/stream.h"
+#include "run/fatal.h"
+#include "run/keywords.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+// Characters taken by one read; a longer line is read in pieces, each piece
+// taken as a line of its own.
+constexpr int kLinePiece = 158;
+
+// The words of the line, separated by blanks and tabs, from a copy of it.
+std::vector<std::string> split_words(const char* line) {
+  std::vector<std::string> words;
+  std::string copy(line);
+  std::size_t at = 0;
+  while (at < copy.size()) {
+    std::size_t begin = copy.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    std::size_t end = copy.find_first_of(" \t", begin);
+    if (end == std::string::npos) end = copy.size();
+    words.push_back(copy.substr(begin, end - begin));
+    at = end;
+  }
+  return words;
+}
+
+// Cuts the comment and the line end off and trims trailing white space.
+void clean_line(char* line) {
+  if (char* semicolon = std::strchr(line, ';')) *semicolon = '\0';
+  if (char* newline = std::strchr(line, '\n')) *newline = '\0';
+  trim_trailing(line);
+}
+
+}  // namespace
+
+std::string upper_case(std::string_view word) {
+  std::string out(word);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+int read_control_file(Run& run, Stream& control) {
+  int r = 0;
+  char line[kLinePiece + 1];
+  while (control.gets(line, sizeof line)) {
+    clean_line(line);
+    std::vector<std::string> words = split_words(line);
+    if (words.empty()) continue;
+
+    std::string keyword = upper_case(words[0]);
+    int number = lookup_keyword(keyword, statement_keywords());
+    const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
+    if (rule == nullptr) {
+      run.err().printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
+      r = -1;
+      break;
+    }
+
+    std::size_t after = words.size() - 1;
+    std::size_t most = static_cast<std::size_t>(rule->most_words);
+    if (after < static_cast<std::size_t>(rule->least_words)) {
+      run.err().printf("%s\n -- Too few parameters\n", line);
+      r = -1;
+      continue;
+    }
+    if (after > most) {
+      run.err().printf("%s\n -- Too many parameters\n", line);
+      r = -1;
+      continue;
+    }
+
+    if (rule->handler == nullptr) {  // DATA or FILES: the statements end here
+      r |= number;
+      break;
+    }
+    StatementLine statement{run, line, std::move(keyword),
+                            std::vector<std::string>(words.begin() + 1, words.end()), number};
+    if (rule->handler(statement) != 0) r = -1;
+  }
+
+  r = check_configuration(run, r);
+  if (r == -1) fatal_abort(255, 1, "Errors in configuration file");
+  return r;
+}
+
+}  // namespace vx

@@ -1,0 +1,46 @@
+// What a control-file statement handler is given, and the handlers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+struct Run;
+
+// One statement line, split. `line` is the text that messages show: the line
+// cut at its comment and without trailing white space. `args` holds the words
+// after the keyword, at most the statement's largest number of words.
+struct StatementLine {
+  Run& run;
+  const char* line;
+  std::string keyword;  // the first word, upper-cased
+  std::vector<std::string> args;
+  int number;  // the statement number
+};
+
+// A handler carries out one statement: 0, or -1 after printing its error.
+using StatementHandler = int (*)(StatementLine&);
+
+int do_arc(StatementLine& s);
+int do_directory(StatementLine& s);
+int do_file_name(StatementLine& s);
+int do_as_written(StatementLine& s);
+int do_baudrate(StatementLine& s);
+int do_cleanup(StatementLine& s);
+int do_make(StatementLine& s);
+int do_merge(StatementLine& s);
+int do_minphone(StatementLine& s);
+int do_name(StatementLine& s);
+int do_netadress(StatementLine& s);
+int do_message_statement(StatementLine& s);  // NOTIFY, SEND, SUBMIT
+int do_points(StatementLine& s);
+int do_private(StatementLine& s);
+int do_process(StatementLine& s);
+int do_publish(StatementLine& s);
+int do_threshold(StatementLine& s);
+
+// ASCII letters a-z turned to upper case.
+std::string upper_case(std::string_view word);
+
+}  // namespace vx

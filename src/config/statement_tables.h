@@ -1,0 +1,37 @@
+// The control-file statement table and the tables of its argument words.
+#pragma once
+
+#include <span>
+
+#include "config/run_config.h"
+#include "config/statement_context.h"
+
+namespace vx {
+
+// One statement: its keyword row, the least and largest number of words
+// allowed after the keyword, and the handler (none for DATA and FILES).
+struct StatementRule {
+  const char* keyword;
+  int significant_length;
+  int number;
+  int least_words;
+  int most_words;
+  StatementHandler handler;
+};
+
+// The statements in table order.
+std::span<const StatementRule> statement_rules();
+// The same rows as a keyword table, closed by the end row (value -1: unknown).
+const KeywordEntry* statement_keywords();
+// The first rule with the statement number, or null.
+const StatementRule* find_statement_rule(int number);
+
+// Argument tables; each ends with the value -1 for an unknown word.
+extern const KeywordEntry list_kind_keywords[];      // MAKE
+extern const KeywordEntry week_day_keywords[];       // PROCESS, PUBLISH
+extern const KeywordEntry private_level_keywords[];  // PRIVATE
+extern const KeywordEntry point_policy_keywords[];   // POINTS
+extern const KeywordEntry notify_kind_keywords[];    // NOTIFY
+extern const KeywordEntry message_flag_keywords[];   // NOTIFY, SEND, SUBMIT
+
+}  // namespace vx

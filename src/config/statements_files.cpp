@@ -1,0 +1,114 @@
+// Statements that name directories and files, and MAKE.
+#include <string>
+
+#include "config/run_config.h"
+#include "config/statement_context.h"
+#include "config/statement_tables.h"
+#include "fileutil/paths.h"
+#include "nodelist/entry_fields.h"
+#include "nodelist/source.h"
+#include "run/keywords.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+struct TextSetting {
+  int number;
+  std::string RunConfig::*field;
+};
+
+constexpr TextSetting kFileNameSettings[] = {
+    {STMT_COPYRIGHT, &RunConfig::copyright_file}, {STMT_EPILOG, &RunConfig::epilog_file},
+    {STMT_OUTDIFF, &RunConfig::outdiff_name},     {STMT_OUTFILE, &RunConfig::outfile_name},
+    {STMT_PROLOG, &RunConfig::prolog_file},
+};
+
+constexpr TextSetting kAsWrittenSettings[] = {
+    {STMT_BATCHFILE, &RunConfig::batch_file},
+    {STMT_CALLEDBATCHFILE, &RunConfig::called_batch_file},
+    {STMT_COMMENTS, &RunConfig::comments_file},
+};
+
+template <std::size_t N>
+std::string* setting_of(RunConfig& cfg, const TextSetting (&table)[N], int number) {
+  for (const TextSetting& s : table)
+    if (s.number == number) return &(cfg.*s.field);
+  return nullptr;
+}
+
+bool has_separator(const std::string& name) {
+  return name.find_first_of("\\/") != std::string::npos;
+}
+
+}  // namespace
+
+int do_directory(StatementLine& s) {
+  std::string path = s.args[0];
+  normalize_path(path);
+  if (store_directory_setting(s.run.env, s.run.cfg, path, s.number) == 1) return 0;
+  s.run.err().printf("%s\n -- Invalid Path -- \"%s\"\n", s.line, path.c_str());
+  return -1;
+}
+
+int do_file_name(StatementLine& s) {
+  int r = 0;
+  if (s.number == STMT_OUTDIFF && s.args[0].find('.') != std::string::npos) {
+    s.run.err().printf("%s must contain a generic file name\n", s.keyword.c_str());
+    r = -1;
+  }
+  std::string name = s.args[0];
+  normalize_path(name);
+  if (has_separator(name)) {
+    s.run.err().printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, name.c_str());
+    return -1;
+  }
+  if (std::string* field = setting_of(s.run.cfg, kFileNameSettings, s.number)) *field = name;
+  return r;
+}
+
+int do_as_written(StatementLine& s) {
+  if (std::string* field = setting_of(s.run.cfg, kAsWrittenSettings, s.number)) *field = s.args[0];
+  return 0;
+}
+
+int do_make(StatementLine& s) {
+  RunConfig& cfg = s.run.cfg;
+  int r = 0;
+  std::string word = upper_case(s.args[0]);
+  cfg.make_kind = lookup_keyword(word, list_kind_keywords);
+  if (cfg.make_kind == -1) {
+    s.run.err().printf("%s\n -- Don't know how to make \"%s\"\n", s.line, word.c_str());
+    r = -1;
+  }
+
+  if (cfg.make_kind == 0) {  // a composite list has no number and no input file
+    if (s.args.size() > 1) {
+      s.run.err().printf("%s\n -- To many parameters\n", s.line);
+      r = -1;
+    }
+    return r;
+  }
+
+  std::string number = s.args.size() > 1 ? s.args[1] : std::string("None");
+  if (cfg.make_kind != -1) {
+    const char* field = number.c_str();
+    int kind = cfg.make_kind;
+    if (check_number_field(s.run, field, kind, cfg.make_number) != 0) {
+      write_error(s.run, s.run.err(), s.line, "\n", "\n", nullptr);
+      r = -1;
+    }
+  }
+  if (s.args.size() > 2) {
+    if (has_separator(s.args[2])) {
+      s.run.err().printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, s.args[2].c_str());
+      r = -1;
+    } else {
+      cfg.master_input_file = s.args[2];
+    }
+  }
+  return r;
+}
+
+}  // namespace vx

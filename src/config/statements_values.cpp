@@ -1,0 +1,122 @@
+// Statements that set single values: ARC, BAUDRATE, CLEANUP, MERGE, MINPHONE,
+// NAME, NETADRESS, POINTS, PRIVATE, PROCESS, PUBLISH.
+#include <cstring>
+#include <string>
+
+#include "config/run_config.h"
+#include "config/statement_context.h"
+#include "config/statement_tables.h"
+#include "msg/address.h"
+#include "nodelist/entry_fields.h"
+#include "run/keywords.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::size_t kNetNameLength = 15;
+
+enum class Unknown { Argument, Day };
+
+// Looks the upper-cased argument up; prints the message with the word when
+// it is unknown. Returns the value, or -1.
+int lookup_argument(StatementLine& s, const KeywordEntry* table, Unknown message) {
+  std::string word = upper_case(s.args[0]);
+  int value = lookup_keyword(word, table);
+  if (value != -1) return value;
+  if (message == Unknown::Day)
+    s.run.err().printf("%s\n -- Invalid day of week \"%s\"\n", s.line, word.c_str());
+  else
+    s.run.err().printf("%s\n -- Invalid argument \"%s\"\n", s.line, word.c_str());
+  return -1;
+}
+
+}  // namespace
+
+int do_arc(StatementLine& s) {
+  const std::string& arg = s.args[0];
+  if (arg != "5" && arg != "6") {
+    s.run.err().printf("%s\n -- Bad ARC parameter -- %s\n", s.line, arg.c_str());
+    return -1;
+  }
+  std::string& sw = s.run.cfg.archive_switch;
+  sw = std::string(1, sw.empty() ? 'A' : sw[0]) + arg;
+  return 0;
+}
+
+int do_baudrate(StatementLine& s) {
+  const std::string& arg = s.args[0];
+  // The rate list must fit its text; a longer one is refused before it is copied.
+  if (arg.size() >= kBaudRateTextSize || set_baud_rates(s.run.cfg, arg) != 0) {
+    s.run.err().printf("%s\n -- Bad baud rate table -- \"%s\"\n", s.line, arg.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int do_cleanup(StatementLine& s) {
+  s.run.cfg.cleanup = 1;
+  return 0;
+}
+
+int do_merge(StatementLine& s) {
+  s.run.cfg.merge_list = s.args.empty() ? std::string("NODELIST") : s.args[0];
+  return 0;
+}
+
+int do_minphone(StatementLine& s) {
+  const std::string& arg = s.args[0];
+  if (arg.size() != 1 || arg[0] < '1' || arg[0] > '9') {
+    s.run.err().printf("MINPHONE argument \"%s\" not in range 1 to 9\n", arg.c_str());
+    return -1;
+  }
+  s.run.cfg.min_phone_parts = arg[0] - '0';
+  return 0;
+}
+
+int do_name(StatementLine& s) {
+  s.run.cfg.net_name = s.args[0].substr(0, kNetNameLength);
+  return 0;
+}
+
+int do_netadress(StatementLine& s) {
+  if (parse_net_address(s.args[0], s.run.cfg.own_address) != 0) {
+    s.run.err().printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int do_points(StatementLine& s) {
+  int value = lookup_argument(s, point_policy_keywords, Unknown::Argument);
+  if (value == -1) return -1;
+  s.run.cfg.points_policy = value;
+  return 0;
+}
+
+int do_private(StatementLine& s) {
+  int value = lookup_argument(s, private_level_keywords, Unknown::Argument);
+  if (value == -1) return -1;
+  s.run.cfg.private_level = value;
+  // Private entries referred to a higher level are written without keyword.
+  if (value > 0) s.run.cfg.kind_names[ENTRY_PVT].clear();
+  return 0;
+}
+
+int do_process(StatementLine& s) {
+  int day = lookup_argument(s, week_day_keywords, Unknown::Day);
+  if (day == -1) return -1;
+  Env& env = s.run.env;
+  if (day != env.local_time(env.now()).wday) s.run.cfg.process_mode &= ~1;
+  return 0;
+}
+
+int do_publish(StatementLine& s) {
+  int day = lookup_argument(s, week_day_keywords, Unknown::Day);
+  if (day == -1) return -1;
+  s.run.cfg.publish_day = (day + 1) % 7;
+  return 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,82 @@
+// A run with captured console, a directory tree and a control file fed from memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "config/control_file.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+#include "support/temp_dir.h"
+
+namespace vx::test {
+
+class ControlFileTest : public ::testing::Test {
+ protected:
+  ControlFileTest() : env_(make_posix_env(&out_, &err_)), run_(*env_) {
+    dir_.mkdir("master");
+    dir_.mkdir("out");
+    dir_.mkdir("msgs");
+    dir_.mkdir("in");
+    dir_.mkdir("mail");
+    dir_.mkdir("upd");
+    run_.cfg.start_dir = dir_.program();
+  }
+
+  std::string master() const { return dir_.program("master"); }
+  std::string output() const { return dir_.program("out"); }
+  std::string messages() const { return dir_.program("msgs"); }
+
+  // Statements that make a usable configuration by themselves.
+  std::string base() const {
+    return "MAKE NETWORK 100 NET100.TXT\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " +
+           output() + "\n";
+  }
+  // The same, ready for messages from 2:100/0.
+  std::string message_base() const {
+    return base() + "NETADRESS 2:100/0\nMESSAGES " + messages() + "\n";
+  }
+
+  // Reads the control file; the result, or -1 when the run was ended
+  // (then fatal_ holds what ended it).
+  int read(const std::string& text) {
+    control_ = std::make_unique<MemoryStream>(StreamMode::Text, text);
+    try {
+      return read_control_file(run_, *control_);
+    } catch (const FatalAbort& abort) {
+      fatal_ = abort;
+      return -1;
+    }
+  }
+
+  // Reads a control file that must be refused; returns what stderr shows.
+  std::string refused(const std::string& text) {
+    EXPECT_EQ(read(text), -1) << err_.data();
+    EXPECT_EQ(fatal_.code, 255);
+    EXPECT_EQ(fatal_.message, "Errors in configuration file");
+    return err_.data();
+  }
+
+  // Reads a control file that must be accepted without any message.
+  void accepted(const std::string& text, int result = CONTROL_END_EOF) {
+    EXPECT_EQ(read(text), result) << err_.data() << fatal_.message;
+    EXPECT_EQ(err_.data(), "");
+  }
+
+  std::string err() const { return err_.data(); }
+  RunConfig& cfg() { return run_.cfg; }
+
+  MemoryStream out_{StreamMode::Binary};
+  MemoryStream err_{StreamMode::Binary};
+  std::unique_ptr<Env> env_;
+  vx::Run run_;
+  TempDir dir_;
+  std::unique_ptr<MemoryStream> control_;
+  FatalAbort fatal_{0, 0, ""};
+};
+
+}  // namespace vx::test

@@ -1,0 +1,249 @@
+// Statements that are accepted: what each one stores, the abbreviations, the
+// comments and the reading of long lines.
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "config/run_config.h"
+#include "control_fixture.h"
+
+namespace vx::test {
+namespace {
+
+struct ValueCase {
+  const char* name;
+  std::string statements;  // follow a usable configuration
+  std::function<void(const RunConfig&)> check;
+};
+
+class StatementValueTest : public ControlFileTest,
+                           public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(StatementValueTest, StoresTheSetting) {
+  accepted(base() + GetParam().statements);
+  GetParam().check(cfg());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, StatementValueTest,
+    ::testing::Values(
+        ValueCase{"ThresholdOneNumber", "THRESHOLD 10000\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.archive_threshold, 10000u);
+                    EXPECT_EQ(c.diff_threshold, 16666u);
+                  }},
+        ValueCase{"ThresholdTwoNumbers", "THRESHOLD 20000 20000\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.archive_threshold, 20000u);
+                    EXPECT_EQ(c.diff_threshold, 20000u);
+                  }},
+        ValueCase{"ThresholdFiveThirdsIn32Bits", "THRESHOLD 4294967295\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.archive_threshold, 4294967295u);
+                    EXPECT_EQ(c.diff_threshold, 4294967291u / 3u);  // 5 x wraps first
+                  }},
+        ValueCase{"PublishSaturday", "PUBLISH SAT\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.publish_day, 0); }},
+        ValueCase{"PublishFriday", "publish fri\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.publish_day, 6); }},
+        ValueCase{"PrivateHostEmptiesPvt", "PRIVATE HOST\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.private_level, 3);
+                    EXPECT_EQ(c.kind_names[7], "");
+                  }},
+        ValueCase{"PrivateOkKeepsPvt", "PRIVATE ok\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.private_level, 0);
+                    EXPECT_EQ(c.kind_names[7], "Pvt");
+                  }},
+        ValueCase{"PointsHide", "POINTS h\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.points_policy, -3); }},
+        ValueCase{"MergeAlone", "MERGE\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.merge_list, "NODELIST"); }},
+        ValueCase{"MergeKeepsCase", "MERGE Zone2\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.merge_list, "Zone2"); }},
+        ValueCase{"NameCutTo15", "NAME Fidelitynet-Europe\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.net_name, "Fidelitynet-Eur");
+                    EXPECT_EQ(c.kind_name(0), "Fidelitynet-Eur");
+                  }},
+        ValueCase{"ArcSecondCharacter", "ARC 6\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.archive_switch, "A6"); }},
+        ValueCase{"MinphoneDigit", "MINPHONE 4\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.min_phone_parts, 4); }},
+        ValueCase{"CleanupSets", "CLEANUP\n", [](const RunConfig& c) { EXPECT_EQ(c.cleanup, 1); }},
+        ValueCase{"BaudRatesReplaced", "BAUDRATE ,2400,,9600,\n",
+                  [](const RunConfig& c) {
+                    EXPECT_STREQ(c.baud_rate_table[0].keyword, "2400");
+                    EXPECT_STREQ(c.baud_rate_table[1].keyword, "9600");
+                    EXPECT_EQ(c.baud_rate_table[2].keyword, nullptr);
+                    EXPECT_EQ(c.baud_rate_table[2].value, 1);
+                  }},
+        ValueCase{"BaudRateListOf67Fits",
+                  "BAUDRATE 300,1200,2400,4800,9600,14400,19200,28800,38400,57600,76800,1152000\n",
+                  [](const RunConfig& c) {
+                    EXPECT_STREQ(c.baud_rate_table[11].keyword, "1152000");
+                    EXPECT_EQ(c.baud_rate_table[12].keyword, nullptr);
+                  }},
+        ValueCase{"AsWrittenTexts",
+                  "BATCHFILE c:/nl/after.bat\nCALLEDBATCHFILE Upd.bat\nCOMMENTS stdout\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.batch_file, "c:/nl/after.bat");
+                    EXPECT_EQ(c.called_batch_file, "Upd.bat");
+                    EXPECT_EQ(c.comments_file, "stdout");
+                  }},
+        ValueCase{"FileNamesNormalised",
+                  "COPYRIGHT cpy.txt\nPROLOG pro.txt\nEPILOG epi.txt\nOUTDIFF nodediff\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.copyright_file, "CPY.TXT");
+                    EXPECT_EQ(c.prolog_file, "PRO.TXT");
+                    EXPECT_EQ(c.epilog_file, "EPI.TXT");
+                    EXPECT_EQ(c.outdiff_name, "NODEDIFF");
+                  }},
+        ValueCase{"MakeHubWithInputFile", "MAKE hub 0500 Hub500.Txt\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.make_kind, 4);
+                    EXPECT_EQ(c.make_number, 500);
+                    EXPECT_EQ(c.master_input_file, "Hub500.Txt");
+                  }},
+        ValueCase{"NetAddress", "NETADRESS 2:250/10\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.own_address, (NetAddress{2, 250, 10})); }},
+        // Abbreviations of the statement words.
+        ValueCase{"OutSelectsOutdiff", "out nodediff\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.outdiff_name, "NODEDIFF"); }},
+        ValueCase{"NetaddressSelectsNetadress", "netaddress 2:5/0\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.own_address, (NetAddress{2, 5, 0})); }},
+        ValueCase{"MakexSelectsMake", "makex hub 7 h.txt\n",
+                  [](const RunConfig& c) {
+                    EXPECT_EQ(c.make_kind, 4);
+                    EXPECT_EQ(c.make_number, 7);
+                  }},
+        ValueCase{"CommentsAndEmptyLines", "; MERGE first\n\n   \t\nMERGE second ; not a word\n",
+                  [](const RunConfig& c) { EXPECT_EQ(c.merge_list, "second"); }}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// Directory statements, some abbreviated (outp, ma, upl, bad, mes).
+TEST_F(ControlFileTest, DirectoriesResolvedAndCommentCut) {
+  accepted("MAKE NETWORK 100 NET100.TXT\nOUTFILE NODELIST\n"
+           "MASTER " + master() + " ; our own data\n"
+           "outp " + output() + "\nma " + dir_.program("mail") + "\nUPDATE " +
+           dir_.program("upd") + "\nupl " + dir_.program("in") + "\nbad " + dir_.program("in") +
+           "\nmes " + messages() + "\n");
+  EXPECT_EQ(cfg().master_dir, master());
+  EXPECT_EQ(cfg().output_dir, output());
+  EXPECT_EQ(cfg().mailfiles_dir, dir_.program("mail"));
+  EXPECT_EQ(cfg().update_dir, dir_.program("upd"));
+  EXPECT_EQ(cfg().uploads_dir, dir_.program("in"));
+  EXPECT_EQ(cfg().badfiles_dir, dir_.program("in"));
+  EXPECT_EQ(cfg().messages_dir, messages());
+}
+
+TEST_F(ControlFileTest, DirectoryGivenWithSlashesAndLowerCase) {
+  std::string host_form = dir_.host("master");  // "/tmp/vorlix-test-.../master"
+  accepted("MAKE NETWORK 100 NET100.TXT\nOUTFILE NODELIST\nOUTPATH " + output() + "\nMASTER c:" +
+           host_form + "\n");
+  EXPECT_EQ(cfg().master_dir, master());
+}
+
+// A piece of 158 characters is a line of its own; the rest of the line is
+// read as the next statement.
+TEST_F(ControlFileTest, LongLineContinuesAsNewStatement) {
+  std::string first = "CLEANUP" + std::string(158 - 7, ' ');
+  accepted(base() + first + "MERGE Piece\n");
+  EXPECT_EQ(cfg().cleanup, 1);
+  EXPECT_EQ(cfg().merge_list, "Piece");
+}
+
+TEST_F(ControlFileTest, LongLinePieceShownInMessage) {
+  std::string first = "MERGE " + std::string(152, 'x');
+  EXPECT_EQ(refused(base() + first + " y\n"),
+            " y\n  -- Unknown keyword -- \"Y\"\n");
+  EXPECT_EQ(cfg().merge_list, std::string(152, 'x'));
+}
+
+TEST_F(ControlFileTest, DataEndsTheStatementsBeforeItsLines) {
+  EXPECT_EQ(read("MAKE NETWORK 100\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " +
+                 output() + "\nData\nHost,100,Net,Loc,Op,1-2-3,2400\n"),
+            CONTROL_END_DATA);
+  EXPECT_EQ(err(), "");
+  char line[80];
+  ASSERT_TRUE(control_->gets(line, sizeof line));
+  EXPECT_STREQ(line, "Host,100,Net,Loc,Op,1-2-3,2400\n");
+}
+
+TEST_F(ControlFileTest, FilesEndsTheStatements) {
+  accepted(base() + "F\nHUB 500 HUB500\n", CONTROL_END_FILES);
+  char line[80];
+  ASSERT_TRUE(control_->gets(line, sizeof line));
+  EXPECT_STREQ(line, "HUB 500 HUB500\n");
+}
+
+// PROCESS compares with the week day of the moment the file is read.
+class ProcessDayTest : public ControlFileTest {
+ protected:
+  static constexpr const char* kDays[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                                          "THURSDAY", "FRIDAY", "SATURDAY"};
+  int today() { return env_->local_time(env_->now()).wday; }
+  std::string day(int offset) { return kDays[(today() + offset) % 7]; }
+};
+
+TEST_F(ProcessDayTest, TodayKeepsTheRun) {
+  accepted(base() + "PROCESS " + day(0) + "\n");
+  EXPECT_EQ(cfg().process_mode, 1);
+}
+
+TEST_F(ProcessDayTest, OtherDayMakesACheckingRun) {
+  accepted(base() + "PROCESS " + day(3).substr(0, 3) + "\n");
+  EXPECT_EQ(cfg().process_mode, 0);
+}
+
+TEST_F(ProcessDayTest, TwoDaysMakeNoListOnEither) {
+  for (int first : {0, 1}) {
+    cfg().process_mode = 1;
+    err_.take();
+    accepted(base() + "PROCESS " + day(first) + "\nPROCESS " + day(1 - first) + "\n");
+    EXPECT_EQ(cfg().process_mode, 0);
+  }
+}
+
+TEST_F(ProcessDayTest, ForcedRunStaysForced) {
+  cfg().process_mode = 3;  // the PROCESS switch
+  accepted(base() + "PROCESS " + day(2) + "\n");
+  EXPECT_EQ(cfg().process_mode, 2);
+}
+
+// NOTIFY, SEND and SUBMIT accumulate their groups in message_flags.
+struct FlagCase {
+  const char* name;
+  const char* statements;
+  int flags;
+};
+
+class MessageFlagTest : public ControlFileTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(MessageFlagTest, SetsTheGroups) {
+  accepted(message_base() + GetParam().statements);
+  EXPECT_EQ(cfg().message_flags, GetParam().flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, MessageFlagTest,
+    ::testing::Values(
+        FlagCase{"ReceiptBringsErrors", "NOTIFY RECEIPT CRASH\n", 0x033},
+        FlagCase{"ReceiptAfterErrors", "NOTIFY ERRORS\nNOTIFY RECEIPT CRASH\n", 0x013},
+        FlagCase{"ErrorsAfterReceipt", "NOTIFY RECEIPT\nnotify err hold\n", 0x051},
+        FlagCase{"AllWithEveryFlag", "NOTIFY ALL CRASH HOLD INTL\n", 0x0FF},
+        FlagCase{"SelfIgnoresFlags", "NOTIFY SELF CRASH HOLD\n", 0x1000},
+        FlagCase{"SendHoldIntl", "SEND 2:250/0 HOLD INTL\n", 0xD00},
+        FlagCase{"SubmitCrash", "SUBMIT 1:1/0 c\n", 0x300},
+        FlagCase{"SendAndNotifyAccumulate", "SEND 250/0\nNOTIFY S\nNOTIFY A\n", 0x1111}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ControlFileTest, SendReplacesSubmitAddress) {
+  accepted(message_base() + "SEND 3:3/3\nSEND 2:250/0 HOLD INTL\n");
+  EXPECT_EQ(cfg().submit_address, (NetAddress{2, 250, 0}));
+}
+
+}  // namespace
+}  // namespace vx::test

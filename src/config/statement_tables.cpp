@@ -57,8 +57,6 @@ constexpr auto kStatementKeywords = make_statement_keywords();
 
 }  // namespace
 
-std::span<const StatementRule> statement_rules() { return kRules; }
-
 const KeywordEntry* statement_keywords() { return kStatementKeywords.data(); }
 
 const StatementRule* find_statement_rule(int number) {

@@ -1,8 +1,6 @@
 // The control-file statement table and the tables of its argument words.
 #pragma once
 
-#include <span>
-
 #include "config/run_config.h"
 #include "config/statement_context.h"
 
@@ -19,9 +17,8 @@ struct StatementRule {
   StatementHandler handler;
 };
 
-// The statements in table order.
-std::span<const StatementRule> statement_rules();
-// The same rows as a keyword table, closed by the end row (value -1: unknown).
+// The statement rows as a keyword table in table order, closed by the end row
+// (value -1: unknown keyword).
 const KeywordEntry* statement_keywords();
 // The first rule with the statement number, or null.
 const StatementRule* find_statement_rule(int number);

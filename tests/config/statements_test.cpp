@@ -179,37 +179,45 @@ TEST_F(ControlFileTest, FilesEndsTheStatements) {
   EXPECT_STREQ(line, "HUB 500 HUB500\n");
 }
 
-// PROCESS compares with the week day of the moment the file is read.
+// PROCESS compares with the week day of the moment the file is read: here
+// Wednesday 15 March 2000, noon.
 class ProcessDayTest : public ControlFileTest {
  protected:
-  static constexpr const char* kDays[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
-                                          "THURSDAY", "FRIDAY", "SATURDAY"};
-  int today() { return env_->local_time(env_->now()).wday; }
-  std::string day(int offset) { return kDays[(today() + offset) % 7]; }
+  static void SetUpTestSuite() {
+    if (const char* old = std::getenv("VORLIX_NOW")) saved_now_ = old;
+    ::setenv("VORLIX_NOW", "953121600", 1);
+  }
+  static void TearDownTestSuite() {
+    if (saved_now_.empty())
+      ::unsetenv("VORLIX_NOW");
+    else
+      ::setenv("VORLIX_NOW", saved_now_.c_str(), 1);
+  }
+  static inline std::string saved_now_;
 };
 
 TEST_F(ProcessDayTest, TodayKeepsTheRun) {
-  accepted(base() + "PROCESS " + day(0) + "\n");
+  ASSERT_EQ(env_->local_time(env_->now()).wday, 3);
+  accepted(base() + "PROCESS wed\n");
   EXPECT_EQ(cfg().process_mode, 1);
 }
 
 TEST_F(ProcessDayTest, OtherDayMakesACheckingRun) {
-  accepted(base() + "PROCESS " + day(3).substr(0, 3) + "\n");
+  accepted(base() + "PROCESS THURSDAY\n");
   EXPECT_EQ(cfg().process_mode, 0);
 }
 
 TEST_F(ProcessDayTest, TwoDaysMakeNoListOnEither) {
-  for (int first : {0, 1}) {
-    cfg().process_mode = 1;
-    err_.take();
-    accepted(base() + "PROCESS " + day(first) + "\nPROCESS " + day(1 - first) + "\n");
-    EXPECT_EQ(cfg().process_mode, 0);
-  }
+  accepted(base() + "PROCESS WEDNESDAY\nPROCESS FRIDAY\n");
+  EXPECT_EQ(cfg().process_mode, 0);
+  cfg().process_mode = 1;
+  accepted(base() + "PROCESS FRIDAY\nPROCESS WEDNESDAY\n");
+  EXPECT_EQ(cfg().process_mode, 0);
 }
 
 TEST_F(ProcessDayTest, ForcedRunStaysForced) {
   cfg().process_mode = 3;  // the PROCESS switch
-  accepted(base() + "PROCESS " + day(2) + "\n");
+  accepted(base() + "PROCESS MON\n");
   EXPECT_EQ(cfg().process_mode, 2);
 }
 

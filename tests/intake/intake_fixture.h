@@ -52,7 +52,7 @@ class IntakeTest : public ::testing::Test {
   void start() {
     run.reset();
     env = make_posix_env(&out, &err);
-    run = std::make_unique<Run>(*env);
+    run = std::make_unique<vx::Run>(*env);
     RunConfig& cfg = run->cfg;
     cfg.uploads_dir = dir.program("UPLOADS");
     cfg.mailfiles_dir = dir.program("MAILFILES");
@@ -93,7 +93,7 @@ class IntakeTest : public ::testing::Test {
   MemoryStream out;
   MemoryStream err;
   std::unique_ptr<Env> env;
-  std::unique_ptr<Run> run;
+  std::unique_ptr<vx::Run> run;
 };
 
 }  // namespace vx::test

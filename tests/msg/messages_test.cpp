@@ -1,0 +1,242 @@
+// Stored-message files: numbering, header bytes, INTL line, finishing and
+// cancelling.
+#include "msg/messages.h"
+
+#include <gtest/gtest.h>
+
+#include "run/fatal.h"
+#include "run/run_context.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace vx {
+namespace {
+
+using test::ScopedEnvVar;
+
+// Text of the given width: the characters, then NULs.
+std::string padded(const std::string& s, std::size_t width) {
+  std::string out = s.substr(0, width - 1);
+  out.resize(width, '\0');
+  return out;
+}
+
+std::string le16(unsigned v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+struct ExpectedHeader {
+  std::string subject;
+  unsigned dest_net, dest_node, orig_net, orig_node, attribute;
+
+  std::string bytes() const {
+    return padded("Vorlix", 36) + padded("Coordinator", 36) + padded(subject, 72) +
+           padded("Tue 14 Mar 00 09:05", 20) + le16(0) + le16(dest_node) + le16(orig_node) +
+           le16(0) + le16(orig_net) + le16(dest_net) + std::string(8, '\0') + le16(0) +
+           le16(attribute) + le16(0);
+  }
+};
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  MessagesTest() {
+    tmp.mkdir("msgs");
+    env = make_posix_env(&out, &err);
+    run = std::make_unique<vx::Run>(*env);
+    run->cfg.messages_dir = tmp.program("MSGS");
+    run->cfg.own_address = {1, 100, 0};
+    run->st.current_file_name = "HUB500.123";
+  }
+
+  std::string message(unsigned number) { return tmp.read("msgs/" + std::to_string(number) + ".MSG"); }
+  bool exists(unsigned number) { return tmp.exists("msgs/" + std::to_string(number) + ".MSG"); }
+
+  // A notification to dest with the body text, finished with status.
+  void notify(NetAddress dest, int status, const std::string& body = "Body\r\n") {
+    Stream* s = open_message(*run, dest);
+    ASSERT_NE(s, nullptr);
+    s->puts(body);
+    EXPECT_EQ(close_message(*run, status), nullptr);
+  }
+
+  ScopedEnvVar now_{"VORLIX_NOW", "953024700"};  // Tuesday 14 March 2000, 09:05:00
+  ScopedEnvVar tz_{"TZ", "UTC"};
+  test::TempDir tmp;
+  MemoryStream out, err;
+  std::unique_ptr<Env> env;
+  std::unique_ptr<vx::Run> run;
+};
+
+TEST_F(MessagesTest, FirstNumberInAnEmptyDirectory) {
+  init_messages(*run);
+  EXPECT_EQ(run->messages.message_number, 0u);
+  run->st.notify_flags = MSG_ON;
+  notify({0, 100, 5}, 0);
+  EXPECT_TRUE(exists(1));
+}
+
+TEST_F(MessagesTest, NextNumberFollowsTheHighestInUse) {
+  for (const char* name : {"5.MSG", "12.MSG", "OLD.MSG", "7A.MSG", "40.TXT"}) tmp.write("msgs/" + std::string(name), "");
+  tmp.mkdir("msgs/30.MSG");  // a directory is not a message
+  init_messages(*run);
+  EXPECT_EQ(run->messages.message_number, 12u);
+  EXPECT_EQ(message_path(*run, 13), tmp.program("MSGS\\13.MSG"));
+  NetAddress to{0, 100, 5};
+  run->cfg.message_flags = MSG_ON << 8;
+  EXPECT_TRUE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
+  EXPECT_TRUE(exists(13));
+}
+
+TEST_F(MessagesTest, ReceiptHeaderAndBody) {
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON | (MSG_ON << 4);
+  notify({0, 100, 5}, 0, "Your nodelist update, HUB500.123, has been received\r\n");
+  ExpectedHeader h{"HUB500.123 received", 100, 5, 100, 0, 0x0181};
+  EXPECT_EQ(message(1),
+            h.bytes() + "Your nodelist update, HUB500.123, has been received\r\n" + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, ErrorReportTakesTheErrorGroupsAttributes) {
+  init_messages(*run);
+  run->st.notify_flags = (MSG_ON | MSG_CRASH) | ((MSG_ON | MSG_HOLD) << 4);
+  notify({0, 100, 5}, 1, "E\r\n");
+  ExpectedHeader h{"HUB500.123 received with errors", 100, 5, 100, 0, 0x0381};
+  EXPECT_EQ(message(1), h.bytes() + "E\r\n" + std::string(1, '\0'));
+  // The next message starts again from the plain notification attribute.
+  notify({0, 100, 6}, 0, "");
+  ExpectedHeader h2{"HUB500.123 received", 100, 6, 100, 0, 0x0183};
+  EXPECT_EQ(message(2), h2.bytes() + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, UnwantedOutcomeIsCancelledAndItsNumberReused) {
+  tmp.write("msgs/3.MSG", "keep");
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON << 4;  // only errors are reported
+  notify({0, 100, 5}, 0);
+  EXPECT_FALSE(exists(4));
+  EXPECT_EQ(run->messages.message_number, 3u);
+  notify({0, 100, 5}, -1);  // cancelled outright
+  EXPECT_FALSE(exists(4));
+  notify({0, 100, 7}, 2, "Rejected\r\n");
+  ASSERT_TRUE(exists(4));
+  EXPECT_EQ(message(4).substr(72, 40), padded("HUB500.123 received with errors", 40));
+  EXPECT_EQ(tmp.read("msgs/3.MSG"), "keep");
+  EXPECT_EQ(run->messages.message_number, 4u);
+}
+
+TEST_F(MessagesTest, NoGroupsNoMessage) {
+  init_messages(*run);
+  run->st.notify_flags = 0;
+  NetAddress to{0, 100, 5};
+  EXPECT_EQ(open_message(*run, to), nullptr);
+  EXPECT_EQ(close_message(*run, 1), nullptr);  // nothing open: nothing happens
+  EXPECT_FALSE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
+  EXPECT_FALSE(exists(1));
+  EXPECT_EQ(run->messages.message_number, 0u);
+}
+
+struct SubmissionCase {
+  int send_group;
+  unsigned attribute;
+};
+
+class SubmissionAttribute : public MessagesTest,
+                            public ::testing::WithParamInterface<SubmissionCase> {};
+
+TEST_P(SubmissionAttribute, HeaderOnly) {
+  init_messages(*run);
+  run->cfg.message_flags = (GetParam().send_group << 8) | MSG_ON | (MSG_ON << 4);
+  NetAddress to{0, 10, 1};
+  ASSERT_TRUE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
+  EXPECT_EQ(to, (NetAddress{1, 10, 1}));  // the caller's zone is filled in
+  ExpectedHeader h{"C:\\OUT\\NODELIST.A23", 10, 1, 100, 0, GetParam().attribute};
+  EXPECT_EQ(message(1), h.bytes());
+  EXPECT_FALSE(run->messages.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, SubmissionAttribute,
+                         ::testing::Values(SubmissionCase{MSG_ON, 0x0191},
+                                           SubmissionCase{MSG_ON | MSG_HOLD, 0x0391},
+                                           SubmissionCase{MSG_ON | MSG_CRASH, 0x0193},
+                                           SubmissionCase{MSG_ON | MSG_CRASH | MSG_HOLD, 0x0393}));
+
+TEST_F(MessagesTest, AnotherZoneGoesThroughTheGatewayWithAnIntlLine) {
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON;
+  notify({2, 250, 10}, 0, "B");
+  ExpectedHeader h{"HUB500.123 received", 1, 2, 100, 0, 0x0181};
+  EXPECT_EQ(message(1), h.bytes() + "\001INTL 2:250/10 1:100/0\r\nB" + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, OwnZoneHasAnIntlLineOnlyWhenForced) {
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON;
+  NetAddress to{0, 250, 10};
+  ASSERT_NE(open_message(*run, to), nullptr);
+  close_message(*run, 0);
+  EXPECT_EQ(to, (NetAddress{1, 250, 10}));
+  EXPECT_EQ(message(1).size(), kMessageHeaderSize + 1);
+
+  run->cfg.message_flags = MSG_INTL << 8;  // forced in any group counts
+  notify({0, 250, 10}, 0, "");
+  ExpectedHeader h{"HUB500.123 received", 250, 10, 100, 0, 0x0181};
+  EXPECT_EQ(message(2), h.bytes() + "\001INTL 1:250/10 1:100/0\r\n" + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, UnknownOwnZoneWarnsAndWritesNothing) {
+  run->cfg.own_address = {0, 100, 0};
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON;
+  NetAddress to{2, 250, 10};
+  EXPECT_EQ(open_message(*run, to), nullptr);
+  EXPECT_EQ(out.data(), "\nWARNING -- Don't know your zone, can't send interzone message to 2:250/10\n\n");
+  EXPECT_EQ(close_message(*run, 1), nullptr);
+  EXPECT_FALSE(exists(1));
+  EXPECT_EQ(run->messages.message_number, 0u);
+  // Within the own (unknown) zone a message can still go.
+  notify({0, 100, 5}, 0);
+  EXPECT_TRUE(exists(1));
+}
+
+TEST_F(MessagesTest, LongSubjectIsCut) {
+  init_messages(*run);
+  run->st.current_file_name = std::string(100, 'F');
+  run->st.notify_flags = MSG_ON << 4;
+  notify({0, 100, 5}, 1, "");
+  std::string m = message(1);
+  ASSERT_EQ(m.size(), kMessageHeaderSize + 1);
+  EXPECT_EQ(m.substr(72, 72), std::string(71, 'F') + std::string(1, '\0'));
+  EXPECT_EQ(m.substr(144, 20), padded("Tue 14 Mar 00 09:05", 20));
+
+  run->cfg.message_flags = MSG_ON << 8;
+  NetAddress to{0, 10, 1};
+  std::string path = "C:\\" + std::string(80, 'P');
+  ASSERT_TRUE(open_message(*run, to, path));
+  EXPECT_EQ(message(2).substr(72, 72), path.substr(0, 71) + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, OriginAndNumbersAreCutToSixteenBits) {
+  run->cfg.own_address = {1, 70000, 65537};
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON;
+  notify({0, 65536 + 5, 3}, 0, "");
+  ExpectedHeader h{"HUB500.123 received", 5, 3, 70000 - 65536, 1, 0x0181};
+  EXPECT_EQ(message(1), h.bytes() + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, MessageThatCannotBeCreatedEndsTheRun) {
+  run->cfg.messages_dir = tmp.program("MISSING");
+  init_messages(*run);
+  run->st.notify_flags = MSG_ON;
+  NetAddress to{0, 100, 5};
+  try {
+    open_message(*run, to);
+    FAIL() << "no abort";
+  } catch (const FatalAbort& a) {
+    EXPECT_EQ(a.code, 254);
+    EXPECT_EQ(a.message, "Cannot create " + tmp.program("MISSING\\1.MSG"));
+  }
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,280 @@
+// Processing source files: what reaches the list, the merge output, the
+// console, the comments log and the message, and what a rejection takes back.
+#include "nodelist/source.h"
+
+#include <memory>
+#include <string>
+
+#include "nodelist_fixture.h"
+#include "run/list_frame.h"
+
+namespace vx {
+namespace {
+
+class SourceTest : public test::NodelistTest {
+ protected:
+  void SetUp() override { run.st.current_file_name = "NET100.123"; }
+
+  int process(const std::string& text, int level, int own) {
+    input = std::make_unique<MemoryStream>(StreamMode::Text, text);
+    return process_source(run, level, own, *input, with_list ? &list : nullptr,
+                          with_comments ? &comments : nullptr, &merge, with_message ? &message : nullptr,
+                          crc, control_end);
+  }
+
+  std::uint16_t list_crc() const { return crc16_bytes(list.data().data(), list.data().size(), 0); }
+
+  std::unique_ptr<MemoryStream> input;
+  MemoryStream list;
+  MemoryStream merge;
+  MemoryStream message;
+  MemoryStream comments;
+  std::uint16_t crc = 0;
+  int control_end = CONTROL_END_EOF;
+  bool with_list = true;
+  bool with_comments = false;
+  bool with_message = true;
+};
+
+TEST_F(SourceTest, AcceptedNetworkFile) {
+  const int severity = process(
+      "; Net 100 segment\n"
+      "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\n"
+      ",1,Node One,Here,Op One,1-234-567-891,2400\n"
+      "\n"
+      "Hub,10,Hub Ten,There,Op,1-234-567-892,9600,XA\n"
+      ",11,N,L,O,1-234-567-893,9600\n",
+      ENTRY_HOST, 100);
+  EXPECT_EQ(severity, 0);
+  const std::string lines =
+      "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n"
+      ",1,Node_One,Here,Op_One,1-234-567-891,2400,\r\n"
+      "Hub,10,Hub_Ten,There,Op,1-234-567-892,9600,XA\r\n"
+      ",11,N,L,O,1-234-567-893,9600,\r\n";
+  EXPECT_EQ(list.data(), ";\r\n" + lines);
+  EXPECT_EQ(merge.data(), lines + ";\r\n");
+  EXPECT_EQ(crc, list_crc());
+  EXPECT_EQ(run.st.output_accepted, 1);
+  EXPECT_FALSE(input->is_open());
+  EXPECT_EQ(message.data(), " and processed without error.\r\n");
+  EXPECT_EQ(out.data(), "");
+}
+
+TEST_F(SourceTest, ErrorsDropLinesAndAreReportedThreeWays) {
+  const int severity = process(
+      "Host,100,N,L,O,1-2-3,300\n"
+      ",1,N,L,O,1-2,300\n"
+      ",2,N,L,O,1-2-3,300\n"
+      "Bogus,3\n",
+      ENTRY_HOST, 100);
+  EXPECT_EQ(severity, 1);
+  EXPECT_EQ(list.data(),
+            ";\r\n"
+            "Host,100,N,L,O,1-2-3,300,\r\n"
+            ";E ,1,N,L,O,1-2,300,\r\n"
+            ";E  -- Phone number \"1-2\" has fewer than 3 parts\r\n"
+            ",2,N,L,O,1-2-3,300,\r\n"
+            ";E BOGUS,3,,,,,,\r\n"
+            ";E  -- Invalid keyword -- \"BOGUS\"\r\n");
+  EXPECT_EQ(crc, list_crc());
+  EXPECT_EQ(merge.data(), "Host,100,N,L,O,1-2-3,300,\r\n,2,N,L,O,1-2-3,300,\r\n;\r\n");
+  EXPECT_EQ(out.data(),
+            ",1,N,L,O,1-2,300,\n"
+            "NET100.123 -- Phone number \"1-2\" has fewer than 3 parts\n"
+            "BOGUS,3,,,,,,\n"
+            "NET100.123 -- Invalid keyword -- \"BOGUS\"\n");
+  EXPECT_EQ(message.data(),
+            ".  Please correct the following errors and resubmit.\r\n\r\n"
+            ",1,N,L,O,1-2,300,\r\n"
+            " -- Phone number \"1-2\" has fewer than 3 parts\r\n\r\n"
+            "BOGUS,3,,,,,,\r\n"
+            " -- Invalid keyword -- \"BOGUS\"\r\n\r\n");
+  EXPECT_EQ(run.st.output_accepted, 1);
+}
+
+TEST_F(SourceTest, ErrorInFirstStatementRejectsTheFile) {
+  EXPECT_EQ(process("; comment\nHost,100,N,L,O,1-2,300\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(out.data(),
+            "HOST,100,N,L,O,1-2,300,\n"  // the keyword as split, not published
+            "NET100.123 -- Phone number \"1-2\" has fewer than 3 parts\n"
+            "Fatal error(s) caused file \"NET100.123\" to be rejected\r\n");
+  EXPECT_EQ(message.data(),
+            ".  Please correct the following errors and resubmit.\r\n\r\n"
+            "HOST,100,N,L,O,1-2,300,\r\n"
+            " -- Phone number \"1-2\" has fewer than 3 parts\r\n\r\n"
+            "Fatal error(s) caused file \"NET100.123\" to be rejected\r\n");
+  EXPECT_EQ(run.st.output_accepted, 0);
+}
+
+TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
+  // What earlier files wrote.
+  list.puts("Zone,1,Z,L,O,1-2-3,300,\r\n");
+  merge.puts("Zone,1,Z,L,O,1-2-3,300,\r\n");
+  crc = 0x1234;
+  EXPECT_EQ(process("Region,10,N,L,O,1-2-3,300\nHost,100,N,L,O,1-2-3,300\n", ENTRY_REGION, 10), 0);
+  const std::string list_before = list.data();
+  const std::string merge_before = merge.data();
+  const std::uint16_t crc_before = crc;
+  run.st.output_accepted = 0;
+
+  // A network file that records its numbers and writes lines, then turns
+  // out to hold a second Host statement.
+  const std::string net200 =
+      "Host,200,N,L,O,1-2-3,300\n"
+      ",1,A long name for a node,Somewhere far away,An operator,1-2-3,300,CM,XA,V34\n"
+      ",2,N,L,O,1-2,300\n"
+      ";E an error comment\n";
+  EXPECT_EQ(process(net200 + "Host,201,N,L,O,1-2-3,300\n", ENTRY_HOST, 200), 2);
+  EXPECT_EQ(list.data(), list_before);
+  EXPECT_EQ(list.tell(), static_cast<long long>(list_before.size()));
+  EXPECT_EQ(merge.data(), merge_before);
+  EXPECT_EQ(crc, crc_before);
+  EXPECT_EQ(run.st.output_accepted, 0);
+
+  // Its numbers are forgotten: net 200 and its node 1 may come again.
+  message.take();
+  EXPECT_EQ(process(net200, ENTRY_HOST, 200), 1);
+  EXPECT_EQ(list.data(), list_before +
+                             ";\r\nHost,200,N,L,O,1-2-3,300,\r\n"
+                             ",1,A_long_name_for_a_node,Somewhere_far_away,An_operator,1-2-3,300,CM,XA,V34\r\n"
+                             ";E ,2,N,L,O,1-2,300,\r\n"
+                             ";E  -- Phone number \"1-2\" has fewer than 3 parts\r\n"
+                             ";E an error comment\r\n");
+  EXPECT_EQ(crc, crc16_bytes(list.data().data() + list_before.size(),
+                             list.data().size() - list_before.size(), crc_before));
+
+  // The region's own net stays taken.
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_NE(out.data().find("NET100.123 -- Duplicate Region or Network number -- \"100\"\n"),
+            std::string::npos);
+}
+
+TEST_F(SourceTest, CommentLines) {
+  with_comments = true;
+  EXPECT_EQ(process("; head  \n;E before\n;\nHost,100,N,L,O,1-2-3,300\n;E after  \n;e lower\n"
+                    ";A header\n;\n;Sother\n",
+                    ENTRY_HOST, 100),
+            0);
+  EXPECT_EQ(list.data(), ";\r\nHost,100,N,L,O,1-2-3,300,\r\n;E after\r\n");
+  EXPECT_EQ(crc, list_crc());
+  EXPECT_EQ(merge.data(), "Host,100,N,L,O,1-2-3,300,\r\n;\r\n");
+  EXPECT_EQ(comments.data(),
+            "\nComments from NET100.123:\n\n"
+            "; head\n;E before\n;E after\n;e lower\n;A header\n;Sother\n");
+
+  // The heading is written for every file, with or without comments.
+  run.st.current_file_name = "HUB5.123";
+  EXPECT_EQ(process("Hub,5,N,L,O,1-2-3,300\n", ENTRY_HUB, 5), 0);
+  EXPECT_EQ(comments.data().substr(comments.data().size() - 26), "\nComments from HUB5.123:\n\n");
+}
+
+TEST_F(SourceTest, FileOfCommentsOnly) {
+  EXPECT_EQ(process("; nothing to list\n;\n\n", ENTRY_HOST, 100), 0);
+  EXPECT_EQ(list.data(), ";\r\n");
+  EXPECT_EQ(run.st.output_accepted, 1);
+  EXPECT_EQ(message.data(), " and processed without error.\r\n");
+}
+
+TEST_F(SourceTest, SectionSeparators) {
+  EXPECT_EQ(process("Zone,1,Z,L,O,1-2-3,300\n"
+                    "Region,10,R,L,O,1-2-3,300\n"
+                    "Host,100,H,L,O,1-2-3,300\n"
+                    ",1,N,L,O,1-2-3,300\n"
+                    "Zone,2,Z,L,O,1-2-3,300\n",
+                    ENTRY_GLOBAL, 0),
+            0);
+  EXPECT_EQ(list.data(),
+            ";\r\nZone,1,Z,L,O,1-2-3,300,\r\n"
+            ";\r\nRegion,10,R,L,O,1-2-3,300,\r\n"
+            ";\r\nHost,100,H,L,O,1-2-3,300,\r\n"
+            ",1,N,L,O,1-2-3,300,\r\n"
+            ";\r\nZone,2,Z,L,O,1-2-3,300,\r\n");
+  EXPECT_EQ(merge.data(),
+            "Zone,1,Z,L,O,1-2-3,300,\r\n"
+            ";\r\nRegion,10,R,L,O,1-2-3,300,\r\n"
+            ";\r\nHost,100,H,L,O,1-2-3,300,\r\n"
+            ",1,N,L,O,1-2-3,300,\r\n"
+            ";\r\nZone,2,Z,L,O,1-2-3,300,\r\n;\r\n");
+
+  // Hub and node files open no section.
+  list.take();
+  merge.take();
+  EXPECT_EQ(process("Hub,5,N,L,O,1-2-3,300\n", ENTRY_HUB, 5), 0);
+  EXPECT_EQ(list.data(), "Hub,5,N,L,O,1-2-3,300,\r\n");
+  EXPECT_EQ(merge.data(), "Hub,5,N,L,O,1-2-3,300,\r\n");
+}
+
+TEST_F(SourceTest, DataStreamEndsAtFilesLine) {
+  for (const char* word : {"FILES", "Files", "FILESX,1,2"}) {
+    control_end = CONTROL_END_DATA;
+    run.hierarchy = HierarchyState{};
+    out.take();
+    EXPECT_EQ(process(std::string("Host,100,N,L,O,1-2-3,300\n,1,N,L,O,bad,300\n") + word +
+                          "\nNET200 200 NETWORK\n",
+                      ENTRY_HOST, 100),
+              1)
+        << word;
+    EXPECT_EQ(control_end, CONTROL_END_FILES) << word;
+    ASSERT_TRUE(input->is_open()) << word;
+    char rest[80];
+    ASSERT_TRUE(input->gets(rest, sizeof rest));
+    EXPECT_STREQ(rest, "NET200 200 NETWORK\n") << "the table follows";
+    EXPECT_EQ(out.data().find("FILES"), std::string::npos) << "the FILES line is no error";
+  }
+}
+
+TEST_F(SourceTest, FilesLineOutsideTheDataStream) {
+  for (int end : {CONTROL_END_EOF, CONTROL_END_DATA}) {
+    control_end = end;
+    run.hierarchy = HierarchyState{};
+    // FILE is too short to end the data; outside the data FILES is no end.
+    const char* word = end == CONTROL_END_DATA ? "FILE" : "FILES";
+    EXPECT_EQ(process(std::string("Host,100,N,L,O,1-2-3,300\n") + word + "\n,1,N,L,O,1-2-3,300\n",
+                      ENTRY_HOST, 100),
+              1);
+    EXPECT_EQ(control_end, end);
+    EXPECT_FALSE(input->is_open());
+    EXPECT_NE(list.data().find(",1,N,L,O,1-2-3,300,\r\n"), std::string::npos) << "read on";
+  }
+}
+
+TEST_F(SourceTest, FilesLineAsFirstStatementRejectsTheData) {
+  control_end = CONTROL_END_DATA;
+  EXPECT_EQ(process("; own data\n\nFILES\nHost,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(control_end, CONTROL_END_DATA);
+  EXPECT_FALSE(input->is_open());
+  EXPECT_EQ(out.data(),
+            "FILES,,,,,,,\nNET100.123 -- Invalid keyword -- \"FILES\"\n"
+            "Host,100,N,L,O,1-2-3,300,\nNET100.123 -- Multiple \"Host\" statememts\n"
+            "Fatal error(s) caused file \"NET100.123\" to be rejected\r\n");
+}
+
+TEST_F(SourceTest, LongLineIsReadInPieces) {
+  const std::string node = ",1,N,L,O,1-2-3,300,";
+  const std::string flags(kLineReadSize - 1 - node.size(), 'F');
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n" + node + flags + "MORE,FLAGS\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(list.data(),
+            ";\r\nHost,100,N,L,O,1-2-3,300,\r\n" + node + flags + "\r\n" +
+                ";E MORE,FLAGS,,,,,,\r\n;E  -- Invalid keyword -- \"MORE\"\r\n");
+  EXPECT_EQ(crc, list_crc());
+}
+
+TEST_F(SourceTest, CheckingRunWithoutListOrMessage) {
+  with_list = false;
+  with_message = false;
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2,300\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(run.st.output_accepted, 0);
+  EXPECT_EQ(crc, 0);
+  EXPECT_EQ(out.data(), ",1,N,L,O,1-2,300,\nNET100.123 -- Phone number \"1-2\" has fewer than 3 parts\n");
+  EXPECT_EQ(merge.data(), "Host,100,N,L,O,1-2-3,300,\r\n;\r\n");
+}
+
+TEST_F(SourceTest, ErrorEchoBeforeAnyEntryLine) {
+  // The control-file reader reports a bad MAKE number this way.
+  run.entry.error_text = "Invalid Network number -- \"None\"";
+  write_error(run, out, "MAKE NETWORK", "\n", "\n", nullptr);
+  EXPECT_EQ(out.data(), "MAKE NETWORK\n -- Invalid Network number -- \"None\"\n");
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,144 @@
+// Removal of one file or of every generation of a generic name, and the
+// end-of-run clean-up of old difference files and archives.
+#include "output/cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/env.h"
+#include "platform/stream.h"
+#include "run/run_context.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace vx {
+namespace {
+
+using test::ScopedEnvVar;
+using test::TempDir;
+using Names = std::set<std::string>;
+
+class CleanupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env = make_posix_env(&out, &err);
+    run = std::make_unique<vx::Run>(*env);
+    dir.mkdir("D");
+  }
+
+  void make_files(const Names& names) {
+    for (const std::string& n : names) dir.write("D/" + n, n);
+  }
+  // What is left in D: plain files and (marked with a slash) directories.
+  Names left() {
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.host("D")))
+      names.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+    return names;
+  }
+
+  TempDir dir;
+  ScopedEnvVar tz_{"TZ", "UTC"};
+  MemoryStream out;
+  MemoryStream err;
+  std::unique_ptr<Env> env;
+  std::unique_ptr<vx::Run> run;
+};
+
+TEST_F(CleanupTest, RemoveFiles) {
+  struct Case {
+    const char* what;
+    bool empty_dir;
+    const char* name;
+    const char* ext;
+    Names left;
+  };
+  const Names before = {"NET500.123", "NET500.A23", "NET500", "net500.d23", "NET5001.123",
+                        "HUB500.TXT", "HUB500.123"};
+  const Case cases[] = {
+      {"generic name: every generation, in any case", false, "NET500", "",
+       {"NET5001.123", "HUB500.TXT", "HUB500.123", "NET500.OLD/"}},
+      {"name with extension: only that file", false, "HUB500.TXT", "123",
+       {"NET500.123", "NET500.A23", "NET500", "net500.d23", "NET5001.123", "HUB500.123", "NET500.OLD/"}},
+      {"generic name with extension: that generation", false, "NET500", "A23",
+       {"NET500.123", "NET500", "net500.d23", "NET5001.123", "HUB500.TXT", "HUB500.123", "NET500.OLD/"}},
+      {"empty directory: nothing", true, "NET500", "",
+       {"NET500.123", "NET500.A23", "NET500", "net500.d23", "NET5001.123", "HUB500.TXT", "HUB500.123",
+        "NET500.OLD/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.host("D"));
+    make_files(before);
+    dir.mkdir("D/NET500.OLD");
+    remove_files(*run, c.empty_dir ? "" : dir.program("D"), c.name, c.ext);
+    EXPECT_EQ(left(), c.left);
+  }
+  EXPECT_EQ(out.data(), "");
+}
+
+TEST_F(CleanupTest, NamedDirectoryIsNeverRemoved) {
+  dir.mkdir("D/NET500.123");
+  remove_files(*run, dir.program("D"), "NET500", "123");
+  remove_files(*run, dir.program("D"), "NET500.123", "");
+  EXPECT_EQ(left(), (Names{"NET500.123/"}));
+}
+
+class OldGenerationsTest : public CleanupTest {
+ protected:
+  void SetUp() override {
+    CleanupTest::SetUp();
+    run->cfg.output_dir = dir.program("D");
+    run->cfg.outfile_name = "NODELIST";
+    run->cfg.outdiff_name = "NODEDIFF";
+    run->cfg.cleanup = 1;
+    run->st.day_numbers = {"077", "070", "063", "056"};
+    // Every product of five issues: this one, the three before and one older.
+    for (const char* d : {"077", "070", "063", "056", "049"}) {
+      const std::string day = d;
+      const std::string t2 = day.substr(1);
+      all.insert({"NODELIST." + day, "NODELIST.D" + t2, "NODELIST.A" + t2, "NODELIST.AD" + day.substr(2),
+                  "NODEDIFF." + day, "NODEDIFF.A" + t2});
+    }
+    make_files(all);
+  }
+  Names all_but(const Names& gone) {
+    Names names;
+    for (const std::string& n : all)
+      if (gone.count(n) == 0) names.insert(n);
+    return names;
+  }
+
+  Names all;
+};
+
+TEST_F(OldGenerationsTest, RemovesDifferencesAndArchivesOfThreeEarlierIssues) {
+  remove_old_generations(*run);
+  EXPECT_EQ(left(), all_but({"NODEDIFF.070", "NODEDIFF.A70", "NODELIST.D70", "NODELIST.A70", "NODELIST.AD0",
+                             "NODEDIFF.063", "NODEDIFF.A63", "NODELIST.D63", "NODELIST.A63", "NODELIST.AD3",
+                             "NODEDIFF.056", "NODEDIFF.A56", "NODELIST.D56", "NODELIST.A56",
+                             "NODELIST.AD6"}));
+}
+
+TEST_F(OldGenerationsTest, WithoutOutdiffOnlyTheListsProducts) {
+  run->cfg.outdiff_name.clear();
+  remove_old_generations(*run);
+  EXPECT_EQ(left(), all_but({"NODELIST.D70", "NODELIST.A70", "NODELIST.AD0", "NODELIST.D63", "NODELIST.A63",
+                             "NODELIST.AD3", "NODELIST.D56", "NODELIST.A56", "NODELIST.AD6"}));
+}
+
+TEST_F(OldGenerationsTest, NothingWithoutCleanupOrWithAnExplicitExtension) {
+  run->cfg.cleanup = 0;
+  remove_old_generations(*run);
+  EXPECT_EQ(left(), all);
+
+  run->cfg.cleanup = 1;
+  run->cfg.outfile_name = "NODELIST.TXT";
+  remove_old_generations(*run);
+  EXPECT_EQ(left(), all);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,96 @@
+// A whole list written through the source processing and the list frame,
+// compared byte for byte with the file expected.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "nodelist/source.h"
+#include "run/list_frame.h"
+#include "run/run_context.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+// CRC-16/XMODEM, bit by bit: polynomial 0x1021, initial 0, no reflection.
+std::uint16_t xmodem(const std::string& bytes) {
+  unsigned crc = 0;
+  for (unsigned char c : bytes) {
+    crc ^= static_cast<unsigned>(c) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+    crc &= 0xFFFF;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
+  test::TempDir dir;
+  dir.mkdir("MASTER");
+  dir.mkdir("OUT");
+  dir.write("MASTER/EPILOG.TXT", "End of list\n");
+  MemoryStream out;
+  MemoryStream err;
+  std::unique_ptr<Env> env = make_posix_env(&out, &err);
+  vx::Run run(*env);
+  run.cfg.master_dir = dir.program("MASTER");
+  run.cfg.outfile_name = "NODELIST";
+  run.cfg.epilog_file = "EPILOG.TXT";
+  run.st.header_text = ";A Host Nodelist for Friday, March 17, 2000 -- Day number 077 : ";
+  run.st.list_out = env->open(dir.program("OUT") + "\\NODELIST.$$$", Access::Write, StreamMode::Binary);
+  ASSERT_TRUE(run.st.list_out);
+  write_list_header(run);
+
+  auto process = [&](const char* name, int level, int own, const std::string& text) {
+    run.st.current_file_name = name;
+    MemoryStream input(StreamMode::Text, text);
+    int control_end = CONTROL_END_EOF;
+    return process_source(run, level, own, input, run.st.list_out.get(), nullptr, nullptr, nullptr,
+                          run.st.list_crc, control_end);
+  };
+
+  EXPECT_EQ(process("NET100", ENTRY_HOST, 100,
+                    "; Own segment\r\n"
+                    "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\r\n"
+                    ",1,Node One,Here,Op,1-234-567-891,2400\r\n"
+                    ",2,Node Two,Here,Op,1-234-567-892,9600,XA\r\n"),
+            0);
+  EXPECT_EQ(process("HUB10.077", ENTRY_HUB, 10,
+                    "Hub,10,Hub Ten,There,Op,1-234-567-810,9600\n"
+                    ",11,N,L,O,1-234-567-811,2400\n"
+                    ",12,N,L,O,555-1212,2400\n"
+                    ";E checked by hand\n"),
+            1);
+  std::string rejected = "Hub,20,Hub Twenty,There,Op,1-234-567-820,9600\n";
+  for (int node = 21; node < 60; ++node) {
+    rejected += "," + std::to_string(node) + ",A node with a long name,Somewhere,Op,1-234-567-890,9600,CM,XA\n";
+  }
+  rejected += "Hub,21,Second hub,There,Op,1-234-567-821,9600\n";
+  EXPECT_EQ(process("HUB20.077", ENTRY_HUB, 20, rejected), 2);
+  close_list(run);
+
+  const std::string body =
+      ";\r\n"
+      "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n"
+      ",1,Node_One,Here,Op,1-234-567-891,2400,\r\n"
+      ",2,Node_Two,Here,Op,1-234-567-892,9600,XA\r\n"
+      "Hub,10,Hub_Ten,There,Op,1-234-567-810,9600,\r\n"
+      ",11,N,L,O,1-234-567-811,2400,\r\n"
+      ";E ,12,N,L,O,555-1212,2400,\r\n"
+      ";E  -- Phone number \"555-1212\" has fewer than 3 parts\r\n"
+      ";E checked by hand\r\n"
+      ";S End of list\r\n";
+  char crc_digits[8];
+  std::snprintf(crc_digits, sizeof crc_digits, "%05u", static_cast<unsigned>(xmodem(body)));
+  EXPECT_EQ(dir.read("OUT/NODELIST.$$$"), run.st.header_text + crc_digits + "\r\n" + body + "\x1A");
+  EXPECT_EQ(run.st.list_crc, xmodem(body));
+  EXPECT_EQ(out.data(),
+            ",12,N,L,O,555-1212,2400,\nHUB10.077 -- Phone number \"555-1212\" has fewer than 3 parts\n"
+            "Hub,21,Second_hub,There,Op,1-234-567-821,9600,\n"
+            "HUB20.077 -- Multiple \"Hub\" statememts\n"
+            "Fatal error(s) caused file \"HUB20.077\" to be rejected\r\n");
+}
+
+}  // namespace
+}  // namespace vx

@@ -66,7 +66,9 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
 
   // The same file under another spelling: deleting the destination would
   // delete the source.
-  if (same_path_text(dest, source) || env.host_path(dest) == env.host_path(source)) return;
+  if (same_path_text(dest, source)) return;
+  const std::string host_dest = env.host_path(dest);
+  if (!host_dest.empty() && host_dest == env.host_path(source)) return;
 
   run.out().printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", source.c_str(), dest.c_str());
 

@@ -153,6 +153,28 @@ TEST_F(TransferTest, SameFileUnderAnotherSpellingIsLeftAlone) {
   }
 }
 
+TEST_F(TransferTest, SameFileByRelativePathIsLeftAlone) {
+  start();
+  dir.write("MASTER/HUB500.077", kSegment);
+  ASSERT_TRUE(env->set_current_drive('C'));
+  ASSERT_TRUE(env->change_dir(dir.program("MASTER")));
+  transfer_file(*run, 0, "hub500.077", dir.program("MASTER"), "HUB500");
+  EXPECT_EQ(out.take(), "");
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
+}
+
+TEST_F(TransferTest, PathsOnAMissingDriveAreNotTakenForTheSameFile) {
+  start();
+  try {
+    transfer_file(*run, 0, "Q:\\IN\\HUB500.123", "Q:\\MASTER", "HUB500");
+    FAIL() << "no abort";
+  } catch (const FatalAbort& abort) {
+    EXPECT_EQ(abort.code, 254);
+    EXPECT_EQ(abort.message, "Unable to open Q:\\MASTER\\HUB500.077 for output");
+  }
+  EXPECT_EQ(out.take(), "Moving \"Q:\\IN\\HUB500.123\" to \"Q:\\MASTER\\HUB500.077\"\n");
+}
+
 TEST_F(TransferTest, EmptyDestinationNameDoesNothing) {
   start();
   dir.write("UPLOADS/HUB500.123", kSegment);

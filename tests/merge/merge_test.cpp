@@ -29,7 +29,7 @@ class MergeTest : public ::testing::Test {
     ::setenv("VORLIX_NOW", "953121600", 1);
     ::setenv("TZ", "UTC", 1);
     env_ = make_posix_env(&out_, &err_);
-    run_ = std::make_unique<Run>(*env_);
+    run_ = std::make_unique<vx::Run>(*env_);
     run_->st.day_numbers = {"077", "070", "063", "056"};
     run_->cfg.merge_list = dir_.program("NODELIST");
     run_->cfg.own_address = {1, 123, 0};
@@ -50,7 +50,7 @@ class MergeTest : public ::testing::Test {
   test::TempDir dir_;
   MemoryStream out_, err_;
   std::unique_ptr<Env> env_;
-  std::unique_ptr<Run> run_;
+  std::unique_ptr<vx::Run> run_;
 };
 
 const char* kHeader = ";A Local NODELIST update for Wednesday, March 15, 2000\r\n";

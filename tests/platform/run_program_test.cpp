@@ -1,0 +1,218 @@
+// Outside programs and the archiver: no shell in between, exit statuses,
+// where their output goes, the archiver's words, and extraction that lets
+// only plain files through.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "platform_fixture.h"
+
+namespace vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunProgramTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    tmp.mkdir("Out");
+    tmp.mkdir("In");
+  }
+
+  // A stand-in that records its arguments (one a line) and its working
+  // directory, runs extra, and ends with status.
+  std::string recorder(int status, const std::string& extra = "") {
+    return script("recorder.sh", "pwd -P > '" + tmp.host("cwd.txt") + "'\nprintf '%s\\n' \"$@\" > '" +
+                                     tmp.host("args.txt") + "'\n" + extra + "exit " +
+                                     std::to_string(status) + "\n");
+  }
+
+  std::vector<std::string> lines(const std::string& name) const {
+    std::vector<std::string> out;
+    if (!tmp.exists(name)) return out;
+    std::istringstream in(tmp.read(name));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+
+  // Names in a host directory, sorted.
+  std::vector<std::string> listing(const std::string& rel) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp.host(rel))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static bool have_arc() { return fs::exists("/usr/bin/arc") || fs::exists("/usr/local/bin/arc"); }
+};
+
+TEST_F(RunProgramTest, ExitStatuses) {
+  Env& env = make_env();
+  EXPECT_EQ(env.run_program("vorlix-no-such-program", {}), 127);
+  EXPECT_EQ(env.run_program(tmp.host("Out"), {}), 127);  // a directory
+  EXPECT_EQ(env.run_program("sh", {"-c", "exit 3"}), 3);
+  EXPECT_EQ(env.run_program("sh", {"-c", "kill -TERM $$"}), 128 + 15);
+  EXPECT_EQ(env.run_program("true", {}), 0);
+}
+
+TEST_F(RunProgramTest, OutputGoesToStandardErrorAndInputIsEmpty) {
+  Env& env = make_env();
+  EXPECT_EQ(env.run_program("sh", {"-c", "echo to-out; echo to-err >&2; cat"}), 0);
+  EXPECT_EQ(out.data(), "");
+  EXPECT_EQ(err.data(), "to-out\nto-err\n");
+}
+
+TEST_F(RunProgramTest, ArgumentsArriveAsTheyAreWithoutAShell) {
+  tmp.mkdir("Dir");
+  Env& env = make_env();
+  const std::vector<std::string> args = {
+      "a;touch " + tmp.host("X"), "$(touch " + tmp.host("Y") + ")", "`touch " + tmp.host("Z") + "`",
+      "two words", "*", "", tmp.program("DIR\\FILE.TXT")};
+  EXPECT_EQ(env.run_program(recorder(0), args), 0);
+  std::vector<std::string> expected(args.begin(), args.end() - 1);
+  expected.push_back(tmp.host("Dir/FILE.TXT"));  // a program path arrives as a host path
+  EXPECT_EQ(lines("args.txt"), expected);
+  EXPECT_FALSE(tmp.exists("X"));
+  EXPECT_FALSE(tmp.exists("Y"));
+  EXPECT_FALSE(tmp.exists("Z"));
+}
+
+TEST_F(RunProgramTest, ArchiverWordsReachTheStandIn) {
+  arc_.set(recorder(5));
+  Env& env = make_env();
+  const std::string hostile = "a;touch X $(touch Y)";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> recorded;
+  };
+  const Case cases[] = {
+      {{"A5", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\") + hostile},
+       {"A5", tmp.host("Out/NODELIST.A23"), tmp.host("Out/") + hostile}},
+      {{"M", tmp.program("OUT\\NODEDIFF.A23"), tmp.program("OUT\\NODEDIFF.123")},
+       {"M", tmp.host("Out/NODEDIFF.A23"), tmp.host("Out/NODEDIFF.123")}},
+      {{"a6", "c:" + tmp.program("OUT\\X.A01").substr(2), tmp.program("OUT\\X.001")},
+       {"a6", tmp.host("Out/X.A01"), tmp.host("Out/X.001")}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(env.run_program("ARC", c.args), 5);  // the stand-in's status counts
+    EXPECT_EQ(lines("args.txt"), c.recorded);
+  }
+  EXPECT_FALSE(tmp.exists("X"));
+  EXPECT_FALSE(tmp.exists("Out/X"));
+  // A word the archiver does not know runs nothing.
+  fs::remove(tmp.host("args.txt"));
+  EXPECT_NE(env.run_program("ARC", {"D", tmp.program("OUT\\X.A01"), tmp.program("OUT\\X.001")}), 0);
+  EXPECT_FALSE(tmp.exists("args.txt"));
+}
+
+TEST_F(RunProgramTest, ExtractionByStandInRunsInAPrivateDirectory) {
+  arc_.set(recorder(0, "echo unpacked > NODELIST.123\n"));
+  tmp.write("In/HUB.A23", "archive");
+  Env& env = make_env();
+  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB.A23"), tmp.program("IN\\*.*")}), 0);
+  auto args = lines("args.txt");
+  ASSERT_EQ(args.size(), 3u);
+  EXPECT_EQ(args[0], "EW");
+  EXPECT_EQ(args[1], tmp.host("In/HUB.A23"));
+  const std::string cwd = lines("cwd.txt").at(0);
+  EXPECT_EQ(args[2], cwd + "/*.*");
+  EXPECT_EQ(cwd.rfind(tmp.host("In/"), 0), 0u) << cwd;  // below the receiving directory
+  EXPECT_NE(cwd, tmp.host("In"));
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB.A23", "NODELIST.123"}));
+  EXPECT_EQ(tmp.read("In/NODELIST.123"), "unpacked\n");
+}
+
+TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
+  tmp.write("secret.txt", "secret");
+  tmp.write("In/good.123", "old");
+  fs::create_symlink(tmp.host("secret.txt"), tmp.host("In/link2.txt"));
+  tmp.mkdir("In/sub2.txt");
+  const std::string s = tmp.host("secret.txt");
+  arc_.set(recorder(0,
+                    "echo new > GOOD.123\n"
+                    "echo escaped > ../escape\n"
+                    "ln -s '" + s + "' LINK.TXT\n"
+                    "echo replaced > LINK2.TXT\n"
+                    "echo replaced > SUB2.TXT\n"
+                    "mkdir SUB && echo inner > SUB/INNER.TXT && chmod 000 SUB\n"
+                    "ln '" + s + "' HARD.TXT\n"
+                    "echo x > '..\\EVIL.TXT'\n"
+                    "mkfifo PIPE.TXT\n"));
+  Env& env = make_env();
+  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("UP.A23"), tmp.program("IN\\*.*")}), 0);
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"good.123", "link2.txt", "sub2.txt"}));
+  EXPECT_EQ(tmp.read("In/good.123"), "new\n");  // a plain file of the same name is replaced
+  EXPECT_TRUE(fs::is_symlink(tmp.host("In/link2.txt")));
+  EXPECT_TRUE(fs::is_directory(tmp.host("In/sub2.txt")));
+  EXPECT_EQ(tmp.read("secret.txt"), "secret");
+  EXPECT_FALSE(tmp.exists("escape"));
+  EXPECT_FALSE(tmp.exists("In/escape"));
+}
+
+TEST_F(RunProgramTest, FailedExtractionMovesNothing) {
+  arc_.set(recorder(2, "echo partial > NODELIST.123\n"));
+  Env& env = make_env();
+  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB.A23"), tmp.program("IN\\*.*")}), 2);
+  EXPECT_TRUE(listing("In").empty());
+  // A receiving directory that does not exist.
+  EXPECT_NE(env.run_program("ARC", {"EW", tmp.program("IN\\HUB.A23"), tmp.program("NONE\\*.*")}), 0);
+}
+
+TEST_F(RunProgramTest, RealArcAddMoveExtract) {
+  if (!have_arc()) GTEST_SKIP() << "arc is not installed";
+  tmp.write("Out/nodelist.123", "list\r\n");
+  tmp.write("Out/NodeDiff.123", "diff\r\n");
+  Env& env = make_env();
+  ASSERT_EQ(env.run_program("ARC", {"A5", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\NODELIST.123")}), 0);
+  EXPECT_TRUE(tmp.exists("Out/NODELIST.A23"));
+  EXPECT_TRUE(tmp.exists("Out/nodelist.123"));  // added, still there
+  ASSERT_EQ(env.run_program("ARC", {"M", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\NODEDIFF.123")}), 0);
+  EXPECT_FALSE(tmp.exists("Out/NodeDiff.123"));  // moved into the archive
+  EXPECT_EQ(out.data(), "");                     // arc's chatter is not progress output
+
+  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("OUT\\NODELIST.A23"), tmp.program("IN\\*.*")}), 0);
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"NodeDiff.123", "nodelist.123"}));
+  EXPECT_EQ(tmp.read("In/nodelist.123"), "list\r\n");
+  EXPECT_EQ(tmp.read("In/NodeDiff.123"), "diff\r\n");
+}
+
+TEST_F(RunProgramTest, RealArcFailuresAreReported) {
+  if (!have_arc()) GTEST_SKIP() << "arc is not installed";
+  tmp.write("In/BAD.A23", "not an archive");
+  Env& env = make_env();
+  // arc itself says 0 when asked to add a file that is not there.
+  EXPECT_NE(env.run_program("ARC", {"A", tmp.program("OUT\\X.A23"), tmp.program("OUT\\NONE.123")}), 0);
+  EXPECT_FALSE(tmp.exists("Out/X.A23"));
+  EXPECT_NE(env.run_program("ARC", {"EW", tmp.program("IN\\BAD.A23"), tmp.program("IN\\*.*")}), 0);
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"BAD.A23"}));
+}
+
+TEST_F(RunProgramTest, RealArcWithDuplicateOrEscapingNames) {
+  if (!have_arc()) GTEST_SKIP() << "arc is not installed";
+  tmp.write("Out/nodelist.123", "list\r\n");
+  Env& env = make_env();
+  ASSERT_EQ(env.run_program("ARC", {"A", tmp.program("OUT\\ONE.A23"), tmp.program("OUT\\NODELIST.123")}), 0);
+  std::string one = tmp.read("Out/ONE.A23");
+  ASSERT_GE(one.size(), 17u);
+  ASSERT_EQ(one.substr(one.size() - 2), std::string("\x1A\0", 2));
+  const std::string entry = one.substr(0, one.size() - 2);
+
+  // The same name twice: arc would ask on its (empty) input forever.
+  tmp.write("In/TWICE.A23", entry + entry + std::string("\x1A\0", 2));
+  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\TWICE.A23"), tmp.program("IN\\*.*")}), 0);
+  EXPECT_EQ(tmp.read("In/nodelist.123"), "list\r\n");
+
+  // A stored name that climbs out.
+  std::string climbing = entry;
+  climbing.replace(2, 13, std::string("../ESCAPE\0\0\0\0", 13));
+  tmp.write("In/CLIMB.A23", climbing + std::string("\x1A\0", 2));
+  env.run_program("ARC", {"EW", tmp.program("IN\\CLIMB.A23"), tmp.program("IN\\*.*")});
+  EXPECT_FALSE(tmp.exists("ESCAPE"));
+  EXPECT_FALSE(tmp.exists("In/ESCAPE"));
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"CLIMB.A23", "TWICE.A23", "nodelist.123"}));
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -77,13 +77,9 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
     char* start = skip_blanks(pos);
     char* end = start;
     while (*end != '\0' && *end != ',' && *end != '\r' && *end != '\n') ++end;
-    if (*end != '\0') {
-      *end = '\0';
-      pos = end + 1;
-    } else {
-      pos = end;  // the remaining fields are empty
-    }
-    trim_trailing(start);
+    pos = *end != '\0' ? end + 1 : end;  // at the end of the line the remaining fields are empty
+    while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
+    *end = '\0';  // the separator, or the first of the field's trailing blanks
     const char*& field = fields.*kCheckedFields[i];
     field = start;
     if (result == 0) result = field_checks[i](run, field, kind, number);

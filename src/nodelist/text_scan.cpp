@@ -1,5 +1,6 @@
 // Small text routines used across the program.
 #include <climits>
+#include <cstring>
 
 #include "nodelist/entry_fields.h"
 
@@ -16,16 +17,9 @@ char* skip_blanks(char* text) {
 }
 
 char* trim_trailing(char* text) {
-  char* end = text;
-  char* last = nullptr;  // one past the last non-blank character
-  for (; *end != '\0'; ++end) {
-    if (!is_blank(static_cast<unsigned char>(*end))) last = end + 1;
-  }
-  if (last == nullptr) {
-    *text = '\0';
-  } else if (last != end) {
-    *last = '\0';
-  }
+  std::size_t length = std::strlen(text);
+  while (length > 0 && is_blank(static_cast<unsigned char>(text[length - 1]))) --length;
+  text[length] = '\0';
   return text;
 }
 

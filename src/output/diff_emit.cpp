@@ -1,0 +1,160 @@
+// Writing the commands of one chunk: keep, drop, insert and move, walking
+// both chunks from their starts.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "output/diff_list.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+namespace {
+
+void write_command(DiffWork& work, char letter, int count) {
+  char text[16];
+  int len = std::snprintf(text, sizeof text, "%c%d\n", letter, count);
+  work.diff_stream->write(text, static_cast<std::size_t>(len));
+}
+
+void write_text(DiffWork& work, const char* text) {
+  work.diff_stream->write(text, std::strlen(text));
+}
+
+// "A" with the count, then the new lines from `from` on, read again. The new
+// list's unterminated last line would run into whatever command followed it:
+// when old lines are still to be dropped (o short of the chunk's end, or a
+// chunk cut short, so the previous issue goes on) it is held back and
+// written after every other command.
+void insert_lines(DiffWork& work, int from, int count, int o) {
+  DiffList& list = work.new_list;
+  bool more_follows = work.cut_short || o < work.old_list.line_count;
+  bool hold = more_follows && list.ends_unterminated && from + count == list.line_count;
+  int written = hold ? count - 1 : count;
+  if (written > 0) {
+    write_command(work, 'A', written);
+    for (int n = from; n < from + written; ++n) write_text(work, read_line_at(list, n));
+  }
+  if (hold) {
+    std::memcpy(work.held_line, read_line_at(list, from + count - 1), DIFF_LINE_SIZE);
+    work.line_held = true;
+  }
+}
+
+}  // namespace
+
+void emit_commands(DiffWork& work) {
+  DiffList& old_list = work.old_list;
+  DiffList& new_list = work.new_list;
+  std::int32_t* os = old_list.slots;
+  std::int32_t* ns = new_list.slots;
+  const int old_count = old_list.line_count;
+  const int new_count = new_list.line_count;
+
+  // The header line and the copyright lines after it always go out in full.
+  if (work.forced_lines > 0) {
+    for (int n = 1; n <= work.forced_lines && n < new_count; ++n) {
+      if (ns[n] >= 0) ns[n] = -1;
+    }
+    work.forced_lines = 0;
+  }
+
+  int o = 0;
+  int w = 0;
+  // The previous issue is used up while the new list goes on beyond this
+  // chunk: the whole chunk is new, and the next one starts after it.
+  if (old_count == 0 && work.cut_short && new_count > 0) {
+    insert_lines(work, 0, new_count, o);
+    w = new_count;
+  }
+
+  while (o < old_count && w < new_count) {
+    int run = 0;
+    while (o < old_count && w < new_count && os[o] == w) {
+      const char* old_text = read_line_at(old_list, o);
+      const char* new_text = read_line_at(new_list, w);
+      if (std::strcmp(old_text, new_text) != 0) {
+        os[o] = -1;
+        ns[w] = -1;
+        break;
+      }
+      ++o;
+      ++w;
+      ++run;
+    }
+    if (run > 0) {
+      write_command(work, 'C', run);
+      continue;
+    }
+
+    while (o < old_count && os[o] < w) {  // unlinked (negative) or linked behind w
+      ++o;
+      ++run;
+    }
+    if (run > 0) {
+      write_command(work, 'D', run);
+      continue;
+    }
+
+    int from = w;
+    while (w < new_count && ns[w] < o) ++w;  // unlinked or linked behind o
+    if (w > from) {
+      insert_lines(work, from, w - from, o);
+      continue;
+    }
+
+    // Crossed links: old o belongs further on in the new chunk, new w further
+    // on in the old one; take the shorter way round (the insert on a tie).
+    int a = os[o];
+    int b = ns[w];
+    if (b - o < a - w) {
+      write_command(work, 'D', b - o);
+      o = b;
+    } else {
+      insert_lines(work, w, a - w, o);
+      w = a;
+    }
+  }
+
+  // Old lines left over are dropped, also when the chunk was cut short: the
+  // next old chunk starts after this one, and every line the walk did not
+  // reach is unlinked or linked behind w. New lines left over come again in
+  // the next chunk, or are inserted after the last one.
+  if (o < old_count) write_command(work, 'D', old_count - o);
+  if (!work.cut_short && w < new_count) {
+    insert_lines(work, w, new_count - w, old_count);
+    w = new_count;
+  }
+  work.next_new_line = w;
+}
+
+bool compare_lists(DiffWork& work) {
+  do {
+    work.cut_short = false;
+    load_chunk(work, work.new_list);
+    load_chunk(work, work.old_list);
+
+    // A combined counter is 1 exactly when the key occurs once in each chunk.
+    std::uint8_t* old_keys = work.old_list.key_counts;
+    const std::uint8_t* new_keys = work.new_list.key_counts;
+    for (std::size_t i = 0; i < DIFF_KEY_TABLE_BYTES; ++i) old_keys[i] &= new_keys[i];
+
+    bool anchored = link_lines(work);
+    if (work.cut_short && anchored) cut_after_links(work);
+    emit_commands(work);
+
+    if (work.cut_short) {
+      seek_to_line(work.old_list, work.old_list.line_count);
+      seek_to_line(work.new_list, work.next_new_line);
+    }
+  } while (work.cut_short);
+
+  if (work.line_held) {
+    write_command(work, 'A', 1);
+    write_text(work, work.held_line);
+    work.line_held = false;
+  }
+  return !work.diff_stream->error();
+}
+
+}  // namespace vx

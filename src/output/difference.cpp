@@ -1,0 +1,125 @@
+// The difference file of a new list against the previous issue: naming,
+// opening the files, the work area, and the copy under the OUTDIFF name.
+#include "output/difference.h"
+
+#include <cstring>
+#include <memory>
+
+#include "fileutil/paths.h"
+#include "intake/transfer.h"
+#include "output/diff_list.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+#include "run/fatal.h"
+#include "run/run_context.h"
+
+namespace vx {
+
+namespace {
+
+// The three files of one difference file; whatever is still open when the
+// run ends through fatal_abort is closed on the way out.
+struct DiffFiles {
+  std::unique_ptr<Stream> old_list;
+  std::unique_ptr<Stream> new_list;
+  std::unique_ptr<Stream> diff;
+
+  void close_all() {
+    if (old_list) old_list->close();
+    if (new_list) new_list->close();
+    if (diff) diff->close();
+  }
+};
+
+// Closes everything, removes the difference file and gives up.
+int abandon(Run& run, DiffFiles& files, const std::string& diff_path) {
+  files.close_all();
+  run.env.remove_file(diff_path);
+  return DIFF_NONE;
+}
+
+}  // namespace
+
+int make_difference(Run& run, std::string& list_path) {
+  const RunConfig& cfg = run.cfg;
+  const auto& day_numbers = run.st.day_numbers;
+
+  std::string old_path = replace_extension(list_path, day_numbers[1]);
+
+  // A size that cannot be read (-1) counts as larger than any threshold.
+  auto size = static_cast<unsigned long long>(file_size(run.env, list_path));
+  int result;
+  std::string diff_path;
+  if (size > cfg.diff_threshold) {
+    result = DIFF_REPLACES_LIST;
+    std::string ext = "D" + day_numbers[0].substr(day_numbers[0].empty() ? 0 : 1);
+    diff_path = build_path("", cfg.output_dir, cfg.outfile_name, ext);
+  } else {
+    if (cfg.outdiff_name.empty()) return DIFF_NONE;
+    result = DIFF_NAMED_OUTDIFF;
+    diff_path = build_path("", cfg.output_dir, cfg.outdiff_name, day_numbers[0]);
+  }
+
+  DiffFiles files;
+  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text);
+  if (!files.old_list) {
+    run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", old_path.c_str());
+    return DIFF_NONE;
+  }
+  files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
+  if (!files.new_list) fatal_abort(254, 1, "Unable to open new node list -- \"%s\"\n", list_path.c_str());
+  files.diff = run.env.open(diff_path, Access::Write, StreamMode::Text);
+  if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", diff_path.c_str());
+
+  // Both lists need a first line; the previous issue's is the reference line.
+  char line[DIFF_LINE_SIZE];
+  bool new_has_line = files.new_list->gets(line, DIFF_LINE_SIZE);
+  if (!new_has_line || !files.old_list->gets(line, DIFF_LINE_SIZE)) {
+    return abandon(run, files, diff_path);
+  }
+  std::size_t len = std::strlen(line);
+  files.diff->write(line, len);
+  // A short reference line without a line feed (a one-line list without
+  // one) would run into the first command.
+  if (len + 1 < DIFF_LINE_SIZE && (len == 0 || line[len - 1] != '\n')) files.diff->putc('\n');
+
+  run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", diff_path.c_str(),
+                   old_path.c_str(), list_path.c_str());
+
+  DiffWork work;
+  std::unique_ptr<unsigned char[]> area = get_work_area(work.capacity);
+  if (!area) {
+    run.err().printf("Unable to allocate memory -- no difference file generated\n");
+    return abandon(run, files, diff_path);
+  }
+  attach_work_area(work, area.get());
+  work.diff_stream = files.diff.get();
+  work.old_list.stream = files.old_list.get();
+  work.new_list.stream = files.new_list.get();
+  int forced = run.st.copyright_lines;
+  work.forced_lines = forced < work.capacity - 1 ? forced : work.capacity - 1;
+
+  files.old_list->seek(0);
+  files.new_list->seek(0);
+  bool written = compare_lists(work);
+
+  area.reset();
+  files.old_list->close();
+  files.new_list->close();
+  bool closed = files.diff->close();
+  if (!written || !closed) {
+    run.env.remove_file(diff_path);
+    fatal_abort(254, 1, "Write error on \"%s\"", diff_path.c_str());
+  }
+
+  if (result == DIFF_REPLACES_LIST) {
+    list_path = diff_path;
+    if (!cfg.outdiff_name.empty()) {
+      result |= DIFF_NAMED_OUTDIFF;
+      transfer_file(run, 1, diff_path, cfg.output_dir, cfg.outdiff_name);
+    }
+  }
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,250 @@
+// Walking the submission table: notify addresses, the fatal table-line
+// errors, processing what is found, the search that resumes after a rejected
+// file, and where every file is filed away.
+#include "intake/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "intake_fixture.h"
+#include "run/fatal.h"
+
+namespace vx {
+namespace {
+
+using test::IntakeTest;
+
+const std::string kHub500 =
+    "Hub,500,Hub_Five,Town,Op,1-234-567,300\r\n"
+    ",501,Node,Town,Op,1-234-568,300\r\n";
+// Rejected: the first statement is not the hub's own.
+const std::string kBadHub500 = "Hub,999,Wrong,Town,Op,1-234-567,300\r\n";
+
+class WalkTest : public IntakeTest {
+ protected:
+  // Walks the table; returns the abort, if the walk ended in one.
+  std::optional<FatalAbort> walk(const std::string& table) {
+    MemoryStream control(StreamMode::Text, table);
+    try {
+      walk_submission_table(*run, CONTROL_END_FILES, &control, processing() ? &list : nullptr, nullptr,
+                            nullptr, crc);
+    } catch (const FatalAbort& a) {
+      return a;
+    }
+    return std::nullopt;
+  }
+  bool processing() const { return run->cfg.process_mode != 0; }
+  std::string processing_line(const char* type, int number, const std::string& path) {
+    char buf[300];
+    std::snprintf(buf, sizeof buf, "Processing %-8s%5d -- file %s\n", type, number, path.c_str());
+    return buf;
+  }
+  std::string moving(const std::string& from, const std::string& to) {
+    return "Moving \"" + from + "\" to \"" + to + "\"\n";
+  }
+  std::string up(const std::string& name) { return run->cfg.uploads_dir + "\\" + name; }
+  std::string master(const std::string& name) { return run->cfg.master_dir + "\\" + name; }
+
+  MemoryStream list;
+  std::uint16_t crc = 0;
+};
+
+// The notify address of a table line, with no file to be found: the walk
+// keeps the values of the last line.
+TEST_F(WalkTest, DefaultNotifyAddresses) {
+  struct Case {
+    const char* name;
+    int make_kind, make_number;
+    NetAddress own;
+    const char* line;
+    NetAddress expected;
+    int flags;
+  };
+  const Case cases[] = {
+      {"hub under a network", 3, 123, {1, 123, 0}, "HUB 500 HUB500", {1, 123, 500}, 0x31},
+      {"node under a network", 3, 123, {2, 123, 0}, "NODE 7 NODE7", {2, 123, 7}, 0x31},
+      {"region under a zone", 1, 2, {2, 0, 0}, "REGION 5 REGION5", {2, 5, 0}, 0x31},
+      {"network under a region", 2, 5, {2, 5, 0}, "NETWORK 123 NET123", {2, 5, 123}, 0x31},
+      {"zone under a composite", 0, 0, {3, 0, 0}, "ZONE 2 ZONE2", {3, 2, 0}, 0x31},
+      {"node under a hub", 4, 500, {1, 123, 500}, "NODE 7 NODE7", {1, 0, 0}, 0},
+      {"node under a hub with address", 4, 500, {1, 123, 500}, "NODE 7 NODE7 2:250/10", {2, 250, 10}, 0x31},
+      {"address without zone", 3, 123, {1, 123, 0}, "HUB 500 HUB500 250/10", {0, 250, 10}, 0x31},
+      {"bare node address", 3, 123, {1, 123, 0}, "HUB 500 HUB500 17", {0, 0, 17}, 0x31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    run->cfg.process_mode = 0;
+    run->cfg.make_kind = c.make_kind;
+    run->cfg.make_number = c.make_number;
+    run->cfg.own_address = c.own;
+    run->cfg.message_flags = 0x231;  // the send group is not a notification group
+    run->st.notify_address = {1, 0, 0};
+    ASSERT_FALSE(walk(std::string(c.line) + "\n"));
+    EXPECT_EQ(run->st.notify_address, c.expected);
+    EXPECT_EQ(run->st.notify_flags, c.flags);
+  }
+  EXPECT_EQ(out.data(), "");
+}
+
+TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
+  struct Case {
+    const char* table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"; expected segments\nHUB 500   ; no file name\n", "HUB 500\n -- Too few parameters -- Statement ignored\n"},
+      {"network 5 NET5\n", "network 5 NET5\n -- \"NETWORK\" is invalid list type -- Statement ignored\n"},
+      {"HUB 500 HUB500FILENAME\n", "Invalid NOTIFY address \"ME\" ignored\n"},
+      {"HUB -1 HUB500\n", "HUB -1 HUB500\n -- \"-1\" is invalid list number -- Statement ignored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::optional<FatalAbort> a = walk(c.table);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->code, 255);
+    EXPECT_EQ(a->message, c.message);
+  }
+}
+
+TEST_F(WalkTest, NoFileFoundIsReportedInAProcessingRunOnly) {
+  const std::string table = "\n;comment\n  hub 500 hub500 ; the hub\nNODE 0 node0.txt\n";
+  ASSERT_FALSE(walk(table));
+  EXPECT_EQ(out.take(),
+            "No file found for Hub 500 file HUB500\n"
+            "No file found for Node 0 file NODE0.TXT\n");
+  run->cfg.process_mode = 0;
+  ASSERT_FALSE(walk(table));
+  EXPECT_EQ(out.data(), "");
+}
+
+TEST_F(WalkTest, ControlFileAtItsEndOrMissingReadsNothing) {
+  walk_submission_table(*run, CONTROL_END_EOF, nullptr, nullptr, nullptr, nullptr, crc);
+  MemoryStream closed(StreamMode::Text, "HUB 500 HUB500\n");
+  closed.close();
+  walk_submission_table(*run, CONTROL_END_EOF, &closed, nullptr, nullptr, nullptr, crc);
+  EXPECT_EQ(out.data(), "");
+}
+
+TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {
+  enable_messages(0x01);  // receipts only
+  dir.write("UPLOADS/hub500.123", kHub500);
+  dir.write("MAILFILES/HUB500.122", kHub500);
+  dir.write("UPDATE/HUB500.070", kHub500);
+  dir.write("MASTER/HUB500.077", "last run's copy\r\n");
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+
+  EXPECT_EQ(out.data(), processing_line("Hub", 500, up("HUB500.123")) +
+                            moving(up("HUB500.123"), master("HUB500.077")));
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
+  EXPECT_FALSE(dir.exists("UPLOADS/hub500.123"));
+  EXPECT_FALSE(dir.exists("MAILFILES/HUB500.122"));
+  EXPECT_FALSE(dir.exists("UPDATE/HUB500.070"));
+  EXPECT_EQ(list.data(), "Hub,500,Hub_Five,Town,Op,1-234-567,300,\r\n,501,Node,Town,Op,1-234-568,300,\r\n");
+  EXPECT_EQ(run->st.run_result, 0);
+  EXPECT_EQ(message_subject(1), "HUB500.123 received");
+  EXPECT_EQ(message_body(1),
+            "Your nodelist update, HUB500.123, has been received and processed without error.\r\n" +
+                std::string(1, '\0'));
+}
+
+// A rejected upload is filed as bad; the search goes on and takes the
+// accepted copy in the update directory.
+TEST_F(WalkTest, RejectedUploadThenUpdateCopy) {
+  enable_messages(0x11);
+  dir.write("UPLOADS/HUB500.123", kBadHub500);
+  dir.write("UPDATE/HUB500.070", kHub500);
+  dir.write("MASTER/HUB500.063", "two weeks old\r\n");
+  dir.write("MASTER/HUB500.070", "one week old\r\n");
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+
+  const std::string bad = run->cfg.badfiles_dir + "\\HUB500.123";
+  const std::string update = run->cfg.update_dir + "\\HUB500.070";
+  std::string console = out.data();
+  EXPECT_NE(console.find(processing_line("Hub", 500, up("HUB500.123"))), std::string::npos);
+  EXPECT_NE(console.find(moving(up("HUB500.123"), bad)), std::string::npos);
+  EXPECT_NE(console.find(processing_line("Hub", 500, update)), std::string::npos);
+  EXPECT_NE(console.find(moving(update, master("HUB500.077"))), std::string::npos);
+  EXPECT_EQ(dir.read("BAD/HUB500.123"), kBadHub500);
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
+  EXPECT_FALSE(dir.exists("MASTER/HUB500.063"));  // N2 removed
+  EXPECT_TRUE(dir.exists("MASTER/HUB500.070"));
+  EXPECT_FALSE(dir.exists("UPDATE/HUB500.070"));
+  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(message_subject(1), "HUB500.123 received with errors");
+  EXPECT_FALSE(message_exists(2));  // no receipt for the update copy
+}
+
+TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
+  run->cfg.badfiles_dir.clear();
+  dir.write("MAILFILES/HUB500.123", kBadHub500);
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+  EXPECT_FALSE(dir.exists("MAILFILES/HUB500.123"));
+  const std::string& console = out.data();
+  EXPECT_EQ(console.find(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123")), 0u);
+  EXPECT_EQ(console.find("Moving"), std::string::npos);
+  EXPECT_NE(console.find("to be rejected\r\nNo file found for Hub 500 file HUB500\n"), std::string::npos);
+  EXPECT_EQ(run->st.run_result, 2);
+}
+
+TEST_F(WalkTest, CheckingRunWithoutMergeSearchesTheReceivingDirectoriesOnly) {
+  run->cfg.process_mode = 0;
+  dir.write("MASTER/NODE7.077", ",7,Node,Town,Op,1-2-3,300\r\n");
+  dir.write("MAILFILES/HUB500.123", kHub500);
+  ASSERT_FALSE(walk("NODE 7 NODE7\nHUB 500 HUB500\n"));
+  EXPECT_EQ(out.data(), processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123") +
+                            moving(run->cfg.mailfiles_dir + "\\HUB500.123",
+                                   run->cfg.update_dir + "\\HUB500.077"));
+  EXPECT_EQ(dir.read("UPDATE/HUB500.077"), kHub500);
+  EXPECT_TRUE(dir.exists("MASTER/NODE7.077"));
+}
+
+TEST_F(WalkTest, MasterGenerationTakesThisIssuesNumber) {
+  dir.write("MASTER/HUB500.070", kHub500);
+  dir.write("MASTER/HUB500.063", "old\r\n");
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+  EXPECT_EQ(out.data(), processing_line("Hub", 500, master("HUB500.070")));
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
+  EXPECT_FALSE(dir.exists("MASTER/HUB500.070"));
+  EXPECT_FALSE(dir.exists("MASTER/HUB500.063"));
+}
+
+TEST_F(WalkTest, MasterFileWithExtensionStaysAsItIs) {
+  dir.write("MASTER/HUB500.TXT", kHub500);
+  ASSERT_FALSE(walk("HUB 500 hub500.txt\n"));
+  EXPECT_EQ(dir.read("MASTER/HUB500.TXT"), kHub500);
+  EXPECT_EQ(run->st.run_result, 0);
+}
+
+// Odd names are plain data: the file is processed and filed under its name.
+TEST_F(WalkTest, OddlyNamedUploadIsFiledUnderItsName) {
+  const std::string name = "hub500.1 $;'\"`(x)";
+  dir.write("UPLOADS/" + name, kBadHub500);
+  dir.write("MAILFILES/HUB500.2 &|", kHub500);
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+  EXPECT_EQ(dir.read("BAD/HUB500.1 $;'\"`(X)"), kBadHub500);
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
+  EXPECT_FALSE(dir.exists("UPLOADS/" + name));
+  EXPECT_FALSE(dir.exists("MAILFILES/HUB500.2 &|"));
+}
+
+// A long binary upload is rejected as a segment, not mistaken for anything.
+TEST_F(WalkTest, BinaryUploadIsRejectedAndKept) {
+  std::string junk;
+  for (unsigned i = 0; i < 300000; ++i) {
+    char c = static_cast<char>((i * 7919 + 1) & 0xFF);
+    junk.push_back(c == '\x1A' ? 'x' : c);  // no end-of-text mark
+  }
+  dir.write("UPLOADS/HUB500.BIN", junk);
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+  EXPECT_EQ(dir.read("BAD/HUB500.BIN"), junk);
+  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(list.tell(), 0);  // everything the file wrote is taken back
+  EXPECT_EQ(crc, 0);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,4 +1,5 @@
 // The numbers used so far, by number level, and the check against them.
+#include <algorithm>
 #include <new>
 
 #include "nodelist/entry_error.h"
@@ -46,12 +47,10 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
   }
 
   int result = 0;
-  for (int i = s.base; i < s.count; ++i) {
-    if (s.numbers[static_cast<std::size_t>(i)] == number) {
-      set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
-      result = s.level <= 1 ? 2 : 1;
-      break;
-    }
+  const int* range = s.numbers.data();
+  if (std::find(range + s.base, range + s.count, number) != range + s.count) {
+    set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
+    result = s.level <= 1 ? 2 : 1;
   }
 
   if (save) {

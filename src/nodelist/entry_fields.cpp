@@ -1,6 +1,7 @@
 // Splitting an entry line and the field checks.
 #include "nodelist/entry_fields.h"
 
+#include <array>
 #include <cstring>
 
 #include "nodelist/entry_error.h"
@@ -33,6 +34,13 @@ const char* EntryFields::*const kCheckedFields[7] = {
     &EntryFields::location, &EntryFields::operator_name, &EntryFields::phone,
     &EntryFields::baud_rate,
 };
+
+// The characters that end a field: the separators and the end of the line.
+constexpr auto kFieldEnd = [] {
+  std::array<bool, 256> table{};
+  table['\0'] = table[','] = table['\r'] = table['\n'] = true;
+  return table;
+}();
 
 // The field checks rewrite texts that split_entry placed in the caller's
 // modifiable line buffer.
@@ -76,7 +84,7 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
   for (int i = 0; i < 7; ++i) {
     char* start = skip_blanks(pos);
     char* end = start;
-    while (*end != '\0' && *end != ',' && *end != '\r' && *end != '\n') ++end;
+    while (!kFieldEnd[static_cast<unsigned char>(*end)]) ++end;
     pos = *end != '\0' ? end + 1 : end;  // at the end of the line the remaining fields are empty
     while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
     *end = '\0';  // the separator, or the first of the field's trailing blanks

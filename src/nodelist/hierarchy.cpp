@@ -21,6 +21,11 @@ constexpr int kRequiredContext[] = {
     ENTRY_HOST,   ENTRY_HOST,   ENTRY_GLOBAL, ENTRY_GLOBAL, ENTRY_HUB,
 };
 
+// The name of a list level in messages.
+const char* type_name(int level) {
+  return level >= ENTRY_GLOBAL && level <= ENTRY_NODE ? list_type_names[level] : "";
+}
+
 // The word of a statement in "Expected" messages.
 const char* found_word(const RunConfig& cfg, int kind) {
   if (kind == ENTRY_POINT) return "Point";
@@ -124,7 +129,7 @@ int check_context(Run& run, int kind, int number, int expected, int& context, in
 
   if (kind < level) {
     set_entry_error(run, "Unexpected \"%s\" statement in %s file", kind_word(cfg, kind),
-                    list_type_names[level]);
+                    type_name(level));
     return 2;
   }
   if (kind == level && kind != ENTRY_NODE) {
@@ -150,7 +155,7 @@ int check_context(Run& run, int kind, int number, int expected, int& context, in
   }
 
   if (kind <= ENTRY_POINT && current < kRequiredContext[kind]) {
-    set_entry_error(run, "\"%s\" not allowed in a %s", kind_word(cfg, kind), list_type_names[current]);
+    set_entry_error(run, "\"%s\" not allowed in a %s", kind_word(cfg, kind), type_name(current));
     return kind <= ENTRY_HOST ? 2 : 1;
   }
   return accept(run, kind, context);

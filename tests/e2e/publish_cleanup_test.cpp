@@ -1,0 +1,122 @@
+// The end of a publishing run through the real binary: the clean-up of old
+// generations in the output directory, with and without CLEANUP, and a list
+// that did not change.
+#include "e2e/publish_fixture.h"
+
+namespace vx::publish_e2e {
+namespace {
+
+// The difference files and archives of the three earlier issues (070, 063,
+// 056) that the clean-up removes when OUTDIFF is NODEDIFF.
+const std::vector<std::string> kOldGenerations = {
+    "NODEDIFF.070", "NODEDIFF.A70", "NODELIST.D70", "NODELIST.A70", "NODELIST.AD0",  //
+    "NODEDIFF.063", "NODEDIFF.A63", "NODELIST.D63", "NODELIST.A63", "NODELIST.AD3",  //
+    "NODEDIFF.056", "NODEDIFF.A56", "NODELIST.D56", "NODELIST.A56", "NODELIST.AD6",
+};
+// Files that no clean-up touches: an issue older than the three, this
+// issue's own difference file, other names.
+const std::vector<std::string> kKept = {"NODELIST.056", "NODEDIFF.049", "NODELIST.A49", "NODELIST.D49",
+                                        "NODELIST.AD9", "NODELIST.D77", "NODELIST.TXT", "NODEDIFFX.A70"};
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+void plant(const PublishTree& tree, const std::vector<std::string>& names) {
+  for (const auto& name : names) tree.dir.write("OUT/" + name, "old " + name + "\r\n");
+}
+
+TEST(PublishCleanup, RemovesExactlyThePreviousGenerationsDifferenceFilesAndArchives) {
+  PublishTree tree;
+  plant(tree, kOldGenerations);
+  plant(tree, kKept);
+  plant(tree, {"NODELIST.063"});
+  const auto result = tree.run("CLEANUP\nOUTDIFF NODEDIFF\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  // The list of two issues back goes before the difference file is made;
+  // last week's list stays as the base of the next difference file.
+  std::vector<std::string> expected = kKept;
+  expected.insert(expected.end(), {"NODELIST.070", "NODELIST.077", "NODELIST.A77", "NODEDIFF.A77"});
+  EXPECT_EQ(tree.out_names(), sorted(expected));
+  for (const auto& name : kKept) EXPECT_EQ(tree.out(name), "old " + name + "\r\n") << name;
+  EXPECT_EQ(tree.out("NODELIST.070"), list_file(kHeader070, last_week_body()));
+}
+
+TEST(PublishCleanup, WithoutOutdiffOnlyTheFilesNamedAfterTheListGo) {
+  PublishTree tree;
+  plant(tree, kOldGenerations);
+  const auto result = tree.run("CLEANUP\nTHRESHOLD 100\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(tree.out_names(), sorted({"NODEDIFF.070", "NODEDIFF.A70", "NODEDIFF.063", "NODEDIFF.A63",
+                                      "NODEDIFF.056", "NODEDIFF.A56", "NODELIST.070", "NODELIST.077",
+                                      "NODELIST.AD7"}));
+}
+
+TEST(PublishCleanup, NothingIsRemovedWithoutCleanup) {
+  PublishTree tree;
+  plant(tree, kOldGenerations);
+  plant(tree, kKept);
+  plant(tree, {"NODELIST.063"});
+  const auto result = tree.run("OUTDIFF NODEDIFF\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  // Only the list of two issues back is gone, as in every publishing run.
+  std::vector<std::string> expected = kKept;
+  expected.insert(expected.end(), kOldGenerations.begin(), kOldGenerations.end());
+  expected.insert(expected.end(), {"NODELIST.070", "NODELIST.077", "NODELIST.A77", "NODEDIFF.A77"});
+  EXPECT_EQ(tree.out_names(), sorted(expected));
+}
+
+TEST(PublishCleanup, AnOutputNameWithExtensionIsNeitherGenerationNorCleanedUp) {
+  PublishTree tree;
+  plant(tree, kOldGenerations);
+  tree.dir.write("OUT/NODELIST.TXT", "last week's list\r\n");
+  const std::string control_extra = "CLEANUP\nOUTDIFF NODEDIFF\nTHRESHOLD 100\nSUBMIT 10/0\n";
+  // The name with an extension replaces the OUTFILE of the base statements.
+  const auto result = tree.run(control_extra + "OUTFILE NODELIST.TXT\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "Begin processing NODELIST.TXT -- 12:00, Wednesday, March 15, 2000\n\n"
+                        "\nSending \"C:\\OUT\\NODELIST.TXT\" to 10/0\n\nCRC = " +
+                            crc_text(this_week_body()) + "\n\n");
+  std::vector<std::string> expected = kOldGenerations;
+  expected.insert(expected.end(), {"NODELIST.070", "NODELIST.TXT"});
+  EXPECT_EQ(tree.out_names(), sorted(expected));
+  EXPECT_EQ(tree.out("NODELIST.TXT"), list_file(kHeader077, this_week_body()));
+  EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST.TXT no-diff 0 7 7 0 7 0\r\n");
+}
+
+TEST(PublishUnchanged, NotPublishedButCleanedUp) {
+  PublishTree tree;
+  // Last week's issue holds the same lines; only its header date differs.
+  const std::string last_week = list_file(kHeader070, this_week_body());
+  tree.dir.write("OUT/NODELIST.070", last_week);
+  plant(tree, kOldGenerations);
+  plant(tree, {"NODELIST.063", "NODELIST.056"});
+  const auto result = tree.run("CLEANUP\nTHRESHOLD 100\nSUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, kBegin + "Unchanged output file will NOT be submitted.\n\nCRC = " +
+                            crc_text(this_week_body()) + "\n\n");
+
+  // Last week's file becomes this issue, the one before it goes, and the
+  // clean-up removes the files named after the list (no OUTDIFF here).
+  EXPECT_EQ(tree.out_names(), sorted({"NODEDIFF.070", "NODEDIFF.A70", "NODEDIFF.063", "NODEDIFF.A63",
+                                      "NODEDIFF.056", "NODEDIFF.A56", "NODELIST.056", "NODELIST.077"}));
+  EXPECT_EQ(tree.out("NODELIST.077"), last_week);
+  EXPECT_FALSE(tree.dir.exists("NLBATCH.BAT"));
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+}
+
+TEST(PublishUnchanged, WithoutCleanupTheOldGenerationsStay) {
+  PublishTree tree;
+  tree.dir.write("OUT/NODELIST.070", list_file(kHeader070, this_week_body()));
+  plant(tree, kOldGenerations);
+  const auto result = tree.run("THRESHOLD 100\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  std::vector<std::string> expected = kOldGenerations;
+  expected.push_back("NODELIST.077");
+  EXPECT_EQ(tree.out_names(), sorted(expected));
+}
+
+}  // namespace
+}  // namespace vx::publish_e2e

@@ -118,5 +118,60 @@ TEST(PublishUnchanged, WithoutCleanupTheOldGenerationsStay) {
   EXPECT_EQ(tree.out_names(), sorted(expected));
 }
 
+TEST(PublishCleanup, ACheckingRunMakesNothingAndRemovesNothing) {
+  PublishTree tree;
+  plant(tree, kOldGenerations);
+  plant(tree, {"NODELIST.063"});
+  tree.switches = {"/T"};
+  const auto result = tree.run("CLEANUP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\n");
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  EXPECT_EQ(result.out, kBegin + "\nCRC = 00000\n\n");
+  std::vector<std::string> expected = kOldGenerations;
+  expected.insert(expected.end(), {"NODELIST.063", "NODELIST.070"});
+  EXPECT_EQ(tree.out_names(), sorted(expected));
+  EXPECT_FALSE(tree.dir.exists("NLBATCH.BAT"));
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+}
+
+// In the first week of a year the earlier issues carry the day numbers of
+// the year before: 007 is published, 365 is its base, 358 and 351 are older.
+TEST(PublishNewYear, DayNumbersWrapInNamesBatchLineAndCleanup) {
+  PublishTree tree;
+  tree.now = "947246400";  // Friday 7 January 2000 12:00 UTC, a publication day
+  const std::string header007 = ";A Host Nodelist for Friday, January 7, 2000 -- Day number 007 : ";
+  const std::string header365 = ";A Host Nodelist for Friday, December 31, 1999 -- Day number 365 : ";
+  fs::remove(tree.dir.path() / "OUT" / "NODELIST.070");
+  tree.dir.write("OUT/NODELIST.365", list_file(header365, last_week_body()));
+  const std::vector<std::string> old_generations = {
+      "NODEDIFF.365", "NODEDIFF.A65", "NODELIST.D65", "NODELIST.A65", "NODELIST.AD5",  //
+      "NODEDIFF.358", "NODEDIFF.A58", "NODELIST.D58", "NODELIST.A58", "NODELIST.AD8",  //
+      "NODEDIFF.351", "NODEDIFF.A51", "NODELIST.D51", "NODELIST.A51", "NODELIST.AD1",
+  };
+  plant(tree, old_generations);
+  plant(tree, {"NODELIST.358", "NODELIST.351"});
+  const auto result = tree.run("CLEANUP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  EXPECT_EQ(result.out,
+            "Begin processing NODELIST -- 12:00, Friday, January 7, 2000\n\n"
+            "\nCreating difference file \"C:\\OUT\\NODEDIFF.007\" from \"C:\\OUT\\NODELIST.365\" and "
+            "\"C:\\OUT\\NODELIST.007\"\n"
+            "\nCreating archive \"C:\\OUT\\NODELIST.A07\" containing \"C:\\OUT\\NODELIST.007\"\n"
+            "\nCreating archive \"C:\\OUT\\NODEDIFF.A07\" containing \"C:\\OUT\\NODEDIFF.007\"\n"
+            "\nSending \"C:\\OUT\\NODELIST.A07\" to 10/0\n"
+            "\nCRC = " + crc_text(this_week_body()) + "\n\n");
+  EXPECT_EQ(tree.out_names(), sorted({"NODELIST.351", "NODELIST.365", "NODELIST.007", "NODELIST.A07",
+                                      "NODEDIFF.A07"}));
+  const std::string list = list_file(header007, this_week_body());
+  EXPECT_EQ(tree.out("NODELIST.007"), list);
+  EXPECT_EQ(tree.archive("NODELIST.A07"), (std::map<std::string, std::string>{{"NODELIST.007", list}}));
+  EXPECT_EQ(tree.archive("NODEDIFF.A07"),
+            (std::map<std::string, std::string>{{"NODEDIFF.007", expected_difference(header365, header007)}}));
+  EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST C:\\OUT\\NODEDIFF 0 0 7 3 6 5\r\n");
+  ASSERT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(tree.dir.read("MSG/1.MSG"),
+            submission_header("C:\\OUT\\NODELIST.A07", 10, 0, 0x0191, "Fri  7 Jan 00 12:00"));
+}
+
 }  // namespace
 }  // namespace vx::publish_e2e

@@ -77,8 +77,9 @@ inline std::string list_file(const std::string& header, const std::string& body)
 // The difference file from last week's list to this week's: the old header as
 // reference, the new header and the copyright line sent in full, node 2
 // dropped, node 4 appended.
-inline std::string expected_difference() {
-  return header_line(kHeader070, last_week_body()) + "D1\r\nA2\r\n" + header_line(kHeader077, this_week_body()) +
+inline std::string expected_difference(const std::string& old_header = kHeader070,
+                                       const std::string& new_header = kHeader077) {
+  return header_line(old_header, last_week_body()) + "D1\r\nA2\r\n" + header_line(new_header, this_week_body()) +
          kCopyright + "D1\r\nC3\r\nD1\r\nC1\r\nA1\r\n" + node(4, "Node_Four");
 }
 
@@ -138,7 +139,8 @@ inline std::optional<std::vector<std::string>> apply_difference(const std::strin
 
 // The 190-byte header of the file-attach message that submits the list from
 // 1:100/0.
-inline std::string submission_header(const std::string& subject, int dest_net, int dest_node, unsigned attr) {
+inline std::string submission_header(const std::string& subject, int dest_net, int dest_node, unsigned attr,
+                                     const std::string& date = "Wed 15 Mar 00 12:00") {
   std::string h(190, '\0');
   auto put_text = [&](std::size_t at, const std::string& s) { h.replace(at, s.size(), s); };
   auto put_word = [&](std::size_t at, unsigned v) {
@@ -148,7 +150,7 @@ inline std::string submission_header(const std::string& subject, int dest_net, i
   put_text(0, "Vorlix");
   put_text(36, "Coordinator");
   put_text(72, subject);
-  put_text(144, "Wed 15 Mar 00 12:00");
+  put_text(144, date);
   put_word(166, static_cast<unsigned>(dest_node));
   put_word(168, 0);    // origin node
   put_word(172, 100);  // origin net
@@ -219,9 +221,11 @@ class PublishTree {
   test::ProcessResult run(const std::string& extra_statements, const std::string& data = this_week_data(),
                           const std::string& archiver = "") {
     dir.write("NET.CTL", base_statements() + extra_statements + "DATA\n" + data);
-    return test::run_process(test::vorlix_binary(), {"NET.CTL"}, dir.path().string(),
+    std::vector<std::string> args = {"NET.CTL"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    return test::run_process(test::vorlix_binary(), args, dir.path().string(),
                              {{"VORLIX_DRIVE_C", dir.path().string()},
-                              {"VORLIX_NOW", kNow},
+                              {"VORLIX_NOW", now},
                               {"TZ", "UTC"},
                               {"VORLIX_ARC", archiver}});
   }
@@ -242,6 +246,8 @@ class PublishTree {
   }
 
   test::TempDir dir;
+  std::string now = kNow;               // VORLIX_NOW of the run
+  std::vector<std::string> switches;    // after the control-file name
 };
 
 }  // namespace vx::publish_e2e

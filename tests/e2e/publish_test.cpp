@@ -45,7 +45,7 @@ TEST(PublishFixture, DifferenceApplierRebuildsTheList) {
 
 struct ProductCase {
   const char* name;
-  const char* statements;
+  std::string statements;
   std::string console;  // between the "Begin processing" line and the "Sending" line
   std::string diff_word;  // third word of the batch line
   std::string sent;       // file attached to the submission
@@ -89,6 +89,14 @@ std::vector<ProductCase> product_cases() {
        "NODELIST.A77",
        {{"NODELIST.070", old_list()}, {"NODELIST.077", new_list()}},
        {{"NODELIST.A77", {{"NODELIST.077", new_list()}}}}},
+      {"ListOfExactlyBothThresholdsIsNeitherArchivedNorDiffed",
+       "THRESHOLD " + std::to_string(new_list().size()) + " " + std::to_string(new_list().size()) +
+           "\nSUBMIT 10/0\n",
+       "",
+       "no-diff",
+       "NODELIST.077",
+       {{"NODELIST.070", old_list()}, {"NODELIST.077", new_list()}},
+       {}},
       {"ListBelowArchiveThresholdIsSentItself",
        "SUBMIT 10/0\n",
        "",
@@ -220,6 +228,24 @@ TEST_P(ArchiverFailure, EndsTheRunAfterTheCreatingLine) {
   EXPECT_EQ(tree.out_names(), (std::vector<std::string>{"NODEDIFF.077", "NODELIST.070", "NODELIST.077"}));
   EXPECT_EQ(tree.out("NODELIST.077"), new_list());
   EXPECT_EQ(tree.out("NODEDIFF.077"), expected_difference());
+  EXPECT_FALSE(tree.dir.exists("NLBATCH.BAT"));
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+}
+
+TEST(Publish, ArchiverFailingOnTheSecondArchiveLeavesTheFirst) {
+  PublishTree tree;
+  const std::string program = tree.script(
+      "arc-without-move", "case $1 in\n  M*) exit 3 ;;\nesac\nexec '" + host_program("arc") + "' a \"$2\" \"$3\"\n");
+  const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", this_week_data(), program);
+  EXPECT_EQ(result.status, 253);
+  EXPECT_EQ(result.out, kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
+                            archive_line("NODEDIFF.A77", "NODEDIFF.077"));
+  const std::string abort_line = "ABORT -- Unable to create archive \"" + out_path("NODEDIFF.A77") + "\"\n";
+  ASSERT_GE(result.err.size(), abort_line.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - abort_line.size()), abort_line);
+  EXPECT_EQ(tree.out_names(),
+            (std::vector<std::string>{"NODEDIFF.077", "NODELIST.070", "NODELIST.077", "NODELIST.A77"}));
+  EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", new_list()}}));
   EXPECT_FALSE(tree.dir.exists("NLBATCH.BAT"));
   EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
 }

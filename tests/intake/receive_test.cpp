@@ -166,6 +166,28 @@ TEST_F(FailingArchiverTest, WithoutNotificationsNoNoticeIsWritten) {
   EXPECT_FALSE(message_exists(1));
 }
 
+// A stand-in archiver whose archives always hold the other one: the search
+// stops unpacking after a while and opens what it finds as it is.
+TEST_F(ReceiveTest, ArchivesThatKeepBringingEachOtherBackAreCutShort) {
+  dir.write("chain.sh",
+            "#!/bin/sh\n"
+            "case \"$2\" in *A01) next=NET5.A02 ;; *) next=NET5.A01 ;; esac\n"
+            "echo chain > \"$next\"\n");
+  std::filesystem::permissions(dir.host("chain.sh"), std::filesystem::perms::owner_all);
+  arc_.set(dir.host("chain.sh"));
+  start();
+  dir.write("UPLOADS/NET5.A01", "first\n");
+  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), 1);
+  EXPECT_EQ(content(), "chain\n");
+  std::size_t unpacked = 0;
+  for (std::size_t at = out.data().find("Attempting"); at != std::string::npos;
+       at = out.data().find("Attempting", at + 1)) {
+    ++unpacked;
+  }
+  EXPECT_EQ(unpacked, 64u);
+  EXPECT_EQ(err.data(), "");
+}
+
 // A real arc archive that is no archive: arc itself fails.
 TEST_F(ReceiveTest, ArchiveThatArcCannotReadIsDeleted) {
   dir.write("UPLOADS/HUB500.A23", "this is not an arc archive");

@@ -193,8 +193,8 @@ inline std::map<std::string, std::string> archive_members(const fs::path& archiv
 }
 
 // The tree: MASTER (with the copyright text), OUT (with last week's issue)
-// and MSG, and the control file NET.CTL made of the given statements and the
-// DATA stream of this week's segment.
+// and MSG, and the control file NET.CTL made of the statements and, by
+// default, the DATA stream of this week's segment.
 class PublishTree {
  public:
   PublishTree() {
@@ -218,9 +218,9 @@ class PublishTree {
            "CALLEDBATCHFILE tools/UPDNL.BAT\n";
   }
 
-  test::ProcessResult run(const std::string& extra_statements, const std::string& data = this_week_data(),
-                          const std::string& archiver = "") {
-    dir.write("NET.CTL", base_statements() + extra_statements + "DATA\n" + data);
+  // Runs with the control file base + extra statements + tail.
+  test::ProcessResult run(const std::string& extra_statements, const std::string& archiver = "") {
+    dir.write("NET.CTL", base + extra_statements + tail);
     std::vector<std::string> args = {"NET.CTL"};
     args.insert(args.end(), switches.begin(), switches.end());
     return test::run_process(test::vorlix_binary(), args, dir.path().string(),
@@ -246,6 +246,8 @@ class PublishTree {
   }
 
   test::TempDir dir;
+  std::string base = base_statements();
+  std::string tail = "DATA\n" + this_week_data();  // the own segment, or a FILES table
   std::string now = kNow;               // VORLIX_NOW of the run
   std::vector<std::string> switches;    // after the control-file name
 };

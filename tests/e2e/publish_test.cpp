@@ -153,7 +153,7 @@ TEST(Publish, ArchiverReceivesTheCommandWordsAndHostPaths) {
       "record-arc", "printf '%s\\n' \"$*\" >> '" + log + "'\nw=$1\nshift\ncase $w in\n  A*) exec '" +
                         host_program("arc") + "' a \"$@\" ;;\n  M*) exec '" + host_program("arc") +
                         "' m \"$@\" ;;\nesac\nexit 9\n");
-  const auto result = tree.run("ARC 5\nOUTDIFF NODEDIFF\nTHRESHOLD 100\nSUBMIT 10/0\n", this_week_data(), recorder);
+  const auto result = tree.run("ARC 5\nOUTDIFF NODEDIFF\nTHRESHOLD 100\nSUBMIT 10/0\n", recorder);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
 
   const std::string out = tree.dir.host("OUT") + "/";
@@ -207,6 +207,82 @@ TEST(Publish, WithoutSubmitNoMessageAndNoSendingLine) {
   EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
 }
 
+TEST(PublishBatchFile, EmptyCalledBatchFileLeavesALeadingBlank) {
+  PublishTree tree;
+  const std::string called = "CALLEDBATCHFILE tools/UPDNL.BAT\n";
+  tree.base.erase(tree.base.find(called), called.size());
+  const auto result = tree.run("OUTDIFF NODEDIFF\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), " C:\\OUT\\NODELIST C:\\OUT\\NODEDIFF 0 7 7 0 7 0\r\n");
+}
+
+TEST(PublishBatchFile, ABatchFileThatCannotBeMadeIsPassedOverSilently) {
+  PublishTree tree;
+  const auto result = tree.run("BATCHFILE NOSUCHDIR/NLBATCH.BAT\nSUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, kBegin + "\nSending \"" + out_path("NODELIST.077") + "\" to 10/0\n" + crc_line());
+  EXPECT_EQ(result.err.find("NLBATCH"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("ABORT"), std::string::npos) << result.err;
+  EXPECT_EQ(names_in(tree.dir.path()), (std::vector<std::string>{"MASTER", "MSG", "NET.CTL", "OUT"}));
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
+}
+
+// Runs without own data: the list is made of the submitted segments alone.
+class PublishSubmitted : public ::testing::Test {
+ protected:
+  PublishSubmitted() {
+    tree.dir.mkdir("UP");
+    tree.tail = "FILES\nHUB 500 HUB500\n";
+  }
+  PublishTree tree;
+};
+
+TEST_F(PublishSubmitted, NothingAcceptedMeansNoBatchFileAndNoSubmission) {
+  const auto result = tree.run("UPLOADS UP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, kBegin + "No file found for Hub 500 file HUB500\n" + difference_line("NODEDIFF.077") +
+                            archive_line("NODELIST.A77", "NODELIST.077") +
+                            archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nCRC = " + crc_text(kCopyright) +
+                            "\n\n");
+  // The list changed all the same, so it is published in the output directory.
+  const std::string list = list_file(kHeader077, kCopyright);
+  EXPECT_EQ(tree.out_names(),
+            (std::vector<std::string>{"NODEDIFF.A77", "NODELIST.070", "NODELIST.077", "NODELIST.A77"}));
+  EXPECT_EQ(tree.out("NODELIST.077"), list);
+  EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", list}}));
+  EXPECT_EQ(tree.archive("NODEDIFF.A77"),
+            (Files{{"NODEDIFF.077", header_line(kHeader070, last_week_body()) + "D1\r\nA2\r\n" +
+                                        header_line(kHeader077, kCopyright) + kCopyright + "D6\r\n"}}));
+  EXPECT_FALSE(tree.dir.exists("NLBATCH.BAT"));
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+}
+
+TEST_F(PublishSubmitted, AcceptedUpdateIsPublishedAndSubmittedAfterItsReceipt) {
+  tree.dir.write("UP/HUB500.077", "Hub,500,Hub_500,There,Op,1-234-567-500,9600\n,501,N,L,O,1-234-567-501,2400\n");
+  const auto result = tree.run("UPLOADS UP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\nNOTIFY RECEIPT\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body =
+      kCopyright + "Hub,500,Hub_500,There,Op,1-234-567-500,9600,\r\n,501,N,L,O,1-234-567-501,2400,\r\n";
+  EXPECT_EQ(result.out, kBegin + "Processing Hub       500 -- file C:\\UP\\HUB500.077\n" +
+                            "Moving \"C:\\UP\\HUB500.077\" to \"C:\\MASTER\\HUB500.077\"\n" +
+                            difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
+                            archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nSending \"" +
+                            out_path("NODELIST.A77") + "\" to 10/0\n" + "\nCRC = " + crc_text(body) + "\n\n");
+  const std::string list = list_file(kHeader077, body);
+  EXPECT_EQ(tree.out("NODELIST.077"), list);
+  EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", list}}));
+  const Files diff = tree.archive("NODEDIFF.A77");
+  ASSERT_EQ(diff.count("NODEDIFF.077"), 1u);
+  const auto rebuilt = apply_difference(tree.out("NODELIST.070"), diff.at("NODEDIFF.077"));
+  ASSERT_TRUE(rebuilt) << diff.at("NODEDIFF.077");
+  EXPECT_EQ(*rebuilt, text_lines(list));
+  EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST C:\\OUT\\NODEDIFF 0 7 7 0 7 0\r\n");
+  // The receipt to the hub took number 1; the submission follows it.
+  ASSERT_EQ(tree.message_names(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+  EXPECT_EQ(tree.dir.read("MSG/1.MSG").substr(72, 20), std::string("HUB500.077 received\0", 20));
+  EXPECT_EQ(tree.dir.read("MSG/2.MSG"), submission_header(out_path("NODELIST.A77"), 10, 0, 0x0191));
+}
+
 struct FailingArchiver {
   const char* name;
   std::string body;  // script body; empty: a program that does not exist
@@ -218,7 +294,7 @@ TEST_P(ArchiverFailure, EndsTheRunAfterTheCreatingLine) {
   PublishTree tree;
   const std::string program =
       GetParam().body.empty() ? tree.dir.host("no-such-arc") : tree.script("failing-arc", GetParam().body);
-  const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", this_week_data(), program);
+  const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", program);
   EXPECT_EQ(result.status, 253);
   EXPECT_EQ(result.out, kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077"));
   const std::string abort_line = "ABORT -- Unable to create archive \"" + out_path("NODELIST.A77") + "\"\n";
@@ -236,7 +312,7 @@ TEST(Publish, ArchiverFailingOnTheSecondArchiveLeavesTheFirst) {
   PublishTree tree;
   const std::string program = tree.script(
       "arc-without-move", "case $1 in\n  M*) exit 3 ;;\nesac\nexec '" + host_program("arc") + "' a \"$2\" \"$3\"\n");
-  const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", this_week_data(), program);
+  const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", program);
   EXPECT_EQ(result.status, 253);
   EXPECT_EQ(result.out, kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
                             archive_line("NODEDIFF.A77", "NODEDIFF.077"));

@@ -84,9 +84,11 @@ std::uint32_t line_hash(const char* text, std::size_t len) {
 
 std::uint32_t line_hash(const char* text) { return line_hash(text, std::strlen(text)); }
 
-std::unique_ptr<unsigned char[]> get_work_area(int& capacity) {
+unsigned char* allocate_work_area(std::size_t bytes) { return new (std::nothrow) unsigned char[bytes]; }
+
+std::unique_ptr<unsigned char[]> get_work_area(int& capacity, unsigned char* (*allocate)(std::size_t)) {
   for (capacity = DIFF_FULL_CAPACITY; capacity > 39; capacity -= DIFF_CAPACITY_STEP) {
-    std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[diff_work_area_bytes(capacity)]);
+    std::unique_ptr<unsigned char[]> area(allocate(diff_work_area_bytes(capacity)));
     if (area) return area;
   }
   return nullptr;

@@ -53,9 +53,13 @@ struct DiffWork {
 std::uint32_t line_hash(const char* text);
 std::uint32_t line_hash(const char* text, std::size_t len);
 
-// Gets the work area, lowering capacity in steps of 100 while the
-// allocation fails; null (capacity then below 100) when none can be had.
-std::unique_ptr<unsigned char[]> get_work_area(int& capacity);
+// The allocation of the work area: new[] without exceptions, null on failure.
+unsigned char* allocate_work_area(std::size_t bytes);
+
+// Gets the work area in one piece, lowering capacity in steps of 100 while
+// the allocation fails; null (capacity then below 100) when none can be had.
+std::unique_ptr<unsigned char[]> get_work_area(int& capacity,
+                                               unsigned char* (*allocate)(std::size_t) = allocate_work_area);
 // Points the key tables and slot arrays of both lists into the area.
 void attach_work_area(DiffWork& work, unsigned char* area);
 

@@ -61,17 +61,24 @@ class Env {
   virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) = 0;
   // Names (bare, as on disk) of the plain files of dir that match the
   // wildcard pattern ("*", "?", "NAME.*" also matches "NAME"; case ignored),
-  // sorted by their upper-case form. An empty dir is the current directory.
+  // sorted by their upper-case form. An empty dir is the current directory;
+  // a directory part in the pattern is searched below dir. Directories,
+  // symbolic links and other special entries are never listed, nor names that
+  // would change meaning when joined to a path (a backslash, a colon or a
+  // control character in them).
   virtual std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) = 0;
 
   // Seconds since the epoch (VORLIX_NOW when set) and local time (TZ).
   virtual std::time_t now() = 0;
   virtual LocalTime local_time(std::time_t t) = 0;
 
-  // Runs an outside program without a shell; program-path arguments are
-  // mapped to host paths. The program "ARC" is the archiver (see archiver.h):
-  // args are the archiver word ("A", "A5", "M", "M6", "EW", ...) then paths.
-  // Returns the exit status (non-zero also when the program cannot be run).
+  // Runs an outside program without a shell, each argument handed over as it
+  // is; an argument that names a drive ("X:...") or holds a backslash is a
+  // program path and is mapped to its host path first. Standard input is
+  // empty; the program's output goes to err(). The program "ARC" is the
+  // archiver (see platform/archiver.h): args are the archiver word ("A",
+  // "A5", "M", "M6", "EW", ...) then paths. Returns the exit status: non-zero
+  // also when the program cannot be run (127) or a signal ended it.
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
   virtual Stream& out() = 0;  // standard output

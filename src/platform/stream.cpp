@@ -91,7 +91,6 @@ bool MemoryStream::seek(long long pos) {
 bool MemoryStream::truncate(long long pos) {
   if (pos < 0) return false;
   data_.resize(static_cast<std::size_t>(pos));
-  if (pos_ > data_.size()) pos_ = data_.size();
   return true;
 }
 

@@ -39,7 +39,8 @@ class Stream {
 
   virtual long long tell() = 0;
   virtual bool seek(long long pos) = 0;
-  // Cuts the data at pos (after flushing).
+  // Cuts the data at pos (after flushing). The position does not move, even
+  // when it now lies beyond the end: seek to where work goes on.
   virtual bool truncate(long long pos) = 0;
   virtual bool flush() = 0;
   // Flushes and releases the stream; further calls fail. Returns false when

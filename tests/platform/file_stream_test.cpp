@@ -180,15 +180,17 @@ TEST_F(FileStreamTest, MixedReadWriteFollowsModel) {
         }
         break;
       }
-      default: {  // cut, then go to the cut as the callers do
+      default: {  // cut; the position stays, often beyond the new end
         if (rng() % 4 != 0) break;
         long long size = static_cast<long long>(model.data().size());
         long long pos = size - static_cast<long long>(rng() % 5000);
         if (pos < 0) pos = 0;
         ASSERT_TRUE(file->truncate(pos));
         model.truncate(pos);
-        ASSERT_TRUE(file->seek(pos));
-        model.seek(pos);
+        if (rng() % 2 == 0) {
+          ASSERT_TRUE(file->seek(pos));
+          model.seek(pos);
+        }
         break;
       }
     }

@@ -111,6 +111,16 @@ TEST_F(DifferenceTest, NewHeaderAndCopyrightLinesAreInsertedInFull) {
                                               "D2\r\nC4\r\nA1\r\n" + crlf({new_lines.back()}));
 }
 
+TEST_F(DifferenceTest, ShortReferenceLineWithoutLineFeedGetsOne) {
+  // A one-line previous issue without a line end: the first command must
+  // still stand on a line of its own.
+  dir.write("OUT/NODELIST.363", "H");
+  dir.write("OUT/NODELIST.005", "H\r\nX\r\n");
+  run->cfg.diff_threshold = 1;
+  ASSERT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
+  EXPECT_EQ(dir.read("OUT/NODELIST.D05"), "H\r\nD1\r\nA2\r\nH\r\nX\r\n");
+}
+
 TEST_F(DifferenceTest, ListOfExactlyTheThresholdMakesNoFile) {
   std::string list = make_list("005", entries(0, 3));
   dir.write("OUT/NODELIST.363", make_list("363", entries(0, 2)));

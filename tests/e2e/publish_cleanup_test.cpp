@@ -175,3 +175,34 @@ TEST(PublishNewYear, DayNumbersWrapInNamesBatchLineAndCleanup) {
 
 }  // namespace
 }  // namespace vx::publish_e2e
+
+namespace vx::publish_e2e {
+namespace {
+
+// A second run on the same day, after a late change, replaces this issue's
+// list, difference file and archives; last week's list stays the base.
+TEST(PublishRerun, SecondRunOfTheDayReplacesTheProducts) {
+  PublishTree tree;
+  ASSERT_EQ(tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n").status, 0);
+  tree.tail = "DATA\n" + this_week_data() + node_in(5, "Node_Five");
+  const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  const std::string body = this_week_body() + node(5, "Node_Five");
+  const std::string list = list_file(kHeader077, body);
+  EXPECT_EQ(tree.out_names(),
+            (std::vector<std::string>{"NODEDIFF.A77", "NODELIST.070", "NODELIST.077", "NODELIST.A77"}));
+  EXPECT_EQ(tree.out("NODELIST.077"), list);
+  EXPECT_EQ(tree.archive("NODELIST.A77"), (std::map<std::string, std::string>{{"NODELIST.077", list}}));
+  const auto diff = tree.archive("NODEDIFF.A77");
+  ASSERT_EQ(diff.size(), 1u);
+  ASSERT_EQ(diff.count("NODEDIFF.077"), 1u);
+  const auto rebuilt = apply_difference(tree.out("NODELIST.070"), diff.at("NODEDIFF.077"));
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(*rebuilt, text_lines(list));
+  EXPECT_EQ(tree.message_names(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+  EXPECT_EQ(tree.dir.read("MSG/2.MSG"), tree.dir.read("MSG/1.MSG"));
+}
+
+}  // namespace
+}  // namespace vx::publish_e2e

@@ -1,0 +1,101 @@
+// A coordinator's tree for first runs of the real binary. Drive C: is a
+// temporary directory; the coordinator works in C:\NL (the process starts
+// there) with the subdirectories MASTER and OUT. The clock stands at
+// Wednesday 15 March 2000, 12:00 UTC, so the list is published on Friday
+// 17 March 2000 with day number 077.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace vx::e2e {
+
+inline const char* const kNow = "953121600";  // Wednesday 15 March 2000 12:00:00 UTC
+inline const char* const kBanner =
+    "Vorlix -- Version 1.00\nNodelist processing for network coordinators; free to use and to pass on\n";
+
+// The header line up to its CRC field, for a list named name ("Host", "Zone",
+// a network name) published on Friday 17 March 2000.
+inline std::string header_077(const std::string& name) {
+  return ";A " + name + " Nodelist for Friday, March 17, 2000 -- Day number 077 : ";
+}
+
+inline std::string begin_line(const std::string& outfile) {
+  return "Begin processing " + outfile + " -- 12:00, Wednesday, March 15, 2000\n\n";
+}
+
+// CRC-16/XMODEM, computed bit by bit.
+inline unsigned xmodem(const std::string& bytes) {
+  unsigned crc = 0;
+  for (unsigned char c : bytes) {
+    crc ^= static_cast<unsigned>(c) << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
+  }
+  return crc;
+}
+
+inline std::string five_digits(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%05u", value);
+  return text;
+}
+
+// Lines joined with CR LF, each one ended by it.
+inline std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// A finished list: header with the CRC of the body, the body, the end-of-file byte.
+inline std::string list_file(const std::string& header, const std::string& body) {
+  return header + five_digits(xmodem(body)) + "\r\n" + body + "\x1A";
+}
+
+inline std::string crc_line(const std::string& body) { return "\nCRC = " + five_digits(xmodem(body)) + "\n\n"; }
+
+class Tree : public ::testing::Test {
+ protected:
+  Tree() {
+    dir.mkdir("NL/MASTER");
+    dir.mkdir("NL/OUT");
+  }
+
+  // Runs vorlix with args in C:\NL at the given moment.
+  test::ProcessResult run(const std::vector<std::string>& args, const std::string& now = kNow) {
+    return test::run_process(test::vorlix_binary(), args, dir.host("NL"),
+                             {{"VORLIX_DRIVE_C", dir.path().string()}, {"VORLIX_NOW", now}, {"TZ", "UTC"}});
+  }
+
+  void write(const std::string& relative, const std::string& bytes) const { dir.write(relative, bytes); }
+  std::string read(const std::string& relative) const { return dir.read(relative); }
+
+  // Every plain file of the tree, relative to its root, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (e.is_regular_file()) names.push_back(std::filesystem::relative(e.path(), dir.path()).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Standard error after the banner.
+  static std::string after_banner(const std::string& err) {
+    const std::string banner = kBanner;
+    EXPECT_EQ(err.substr(0, banner.size()), banner);
+    return err.size() >= banner.size() ? err.substr(banner.size()) : err;
+  }
+
+  test::TempDir dir;
+};
+
+}  // namespace vx::e2e

@@ -207,6 +207,21 @@ TEST(Publish, WithoutSubmitNoMessageAndNoSendingLine) {
   EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
 }
 
+TEST(Publish, FirstIssueHasNoDifferenceFileAndTheListIsSent) {
+  PublishTree tree;
+  fs::remove(tree.dir.path() / "OUT" / "NODELIST.070");
+  const auto result = tree.run("OUTDIFF NODEDIFF\nTHRESHOLD 100\nSUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, kBegin + archive_line("NODELIST.A77", "NODELIST.077") + "\nSending \"" +
+                            out_path("NODELIST.A77") + "\" to 10/0\n" + crc_line());
+  EXPECT_NE(result.err.find("\nOld file \"" + out_path("NODELIST.070") + "\" does not exist, no difference file made\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(tree.out_names(), (std::vector<std::string>{"NODELIST.077", "NODELIST.A77"}));
+  EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", new_list()}}));
+  EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
+}
+
 TEST(PublishBatchFile, EmptyCalledBatchFileLeavesALeadingBlank) {
   PublishTree tree;
   const std::string called = "CALLEDBATCHFILE tools/UPDNL.BAT\n";

@@ -1,28 +1,46 @@
 #!/bin/sh
 # A real processing run of the vorlix binary over a generated composite list of
-# about 1,000,000 entry lines as the master input: prints MB/s and peak memory.
+# about 1,000,000 entry lines (Zone, Region, Host, Hub and node statements),
+# given as the DATA stream of the control file: prints MB/s and peak memory,
+# and fails unless the whole list passed without a single error.
+# Usage: bench/process_bench.sh <build-dir>   (BENCH_LINES sets the size)
 set -eu
 build=${1:-build}
 bin=$(cd "$build" && pwd)/vorlix
 lines=${BENCH_LINES:-1000000}
 work=$(mktemp -d /tmp/vorlix-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/master" "$work/out"
-"$(cd "$build" && pwd)/gen_nodelist" "$lines" > "$work/master/WORLD.TXT"
-size=$(stat -c %s "$work/master/WORLD.TXT")
+mkdir -p "$work/out"
 cat > "$work/BENCH.CTL" <<CTL
-MAKE COMPOSITE WORLD.TXT
+MAKE COMPOSITE
 NAME BenchNet
-MASTER master
 OUTPATH out
 OUTFILE NODELIST.TXT
+DATA
 CTL
+"$(cd "$build" && pwd)/gen_nodelist" "$lines" >> "$work/BENCH.CTL"
+size=$(stat -c %s "$work/BENCH.CTL")
 cd "$work"
+# Warm the page cache so that the figure is the program's, not the disk's.
+cat BENCH.CTL > /dev/null
 start=$(date +%s.%N)
-/usr/bin/time -f "%M" -o "$work/rss" "$bin" BENCH.CTL /P >/dev/null 2>"$work/stderr" || {
-  echo "vorlix failed:"; cat "$work/stderr"; exit 1; }
+status=0
+/usr/bin/time -f "%M" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
 end=$(date +%s.%N)
-awk -v s="$size" -v a="$start" -v b="$end" -v l="$lines" -v rss="$(cat "$work/rss")" 'BEGIN {
+if [ "$status" -ne 0 ]; then
+  echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
+fi
+# A clean run prints the Begin line and the CRC line only, and the list holds
+# every entry line of the input.
+if grep -v -e '^Begin processing ' -e '^CRC = ' -e '^$' "$work/stdout" >/dev/null; then
+  echo "errors in the generated list:"; head -20 "$work/stdout"; exit 1
+fi
+entries_in=$(grep -c '^[A-Za-z]*,' "$work/BENCH.CTL")
+entries_out=$(grep -c '^[A-Za-z]*,' "$work/out/NODELIST.TXT")
+if [ "$entries_in" -ne "$entries_out" ]; then
+  echo "the list holds $entries_out entry lines of $entries_in"; exit 1
+fi
+awk -v s="$size" -v a="$start" -v b="$end" -v l="$entries_out" -v rss="$(cat "$work/rss")" 'BEGIN {
   t = b - a; mb = s / 1e6;
   printf "input: %d entry lines, %.1f MB\n", l, mb;
   printf "time: %.3f s  throughput: %.1f MB/s\n", t, mb / t;

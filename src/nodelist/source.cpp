@@ -26,7 +26,6 @@ struct Outputs {
   Stream* list;
   Stream* comments;
   Stream* merge;
-  Stream* message;
   std::uint16_t& crc;
   std::uint16_t saved_crc = 0;
   long long list_start = 0;
@@ -96,7 +95,7 @@ int report_error(Run& run, int severity, int so_far, Stream* list, Stream* messa
 int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
                    int& control_end) {
-  Outputs out{list, comments, merge, message, crc};
+  Outputs out{list, comments, merge, crc};
   const char* file_name = run.st.current_file_name.c_str();
   const bool sectioned = level <= ENTRY_HOST;
 

@@ -198,6 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "\x01INTL 2:20/0 1:100/0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Publish, InterzoneSubmissionWithoutOwnZoneWarnsAndSendsNothing) {
+  PublishTree tree;
+  const std::string own = "NETADRESS 1:100/0\n";
+  tree.base.erase(tree.base.find(own), own.size());
+  const auto result = tree.run("SUBMIT 2:20/0\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out,
+            kBegin + "\nWARNING -- Don't know your zone, can't send interzone message to 2:20/0\n\n" + crc_line());
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+  EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
+}
+
 TEST(Publish, WithoutSubmitNoMessageAndNoSendingLine) {
   PublishTree tree;
   const auto result = tree.run("");

@@ -204,6 +204,14 @@ TEST_F(SourceTest, SectionSeparators) {
   EXPECT_EQ(merge.data(), "Hub,5,N,L,O,1-2-3,300,\r\n");
 }
 
+TEST_F(SourceTest, CompositeListRecordsItsFirstZone) {
+  EXPECT_EQ(process("Zone,1,Z,L,O,1-2-3,300\nRegion,10,R,L,O,1-2-3,300\nZone,1,Z,L,O,1-2-3,300\n",
+                    ENTRY_GLOBAL, 0),
+            2);
+  EXPECT_NE(out.data().find("NET100.123 -- Duplicate Zone number -- \"1\"\n"), std::string::npos);
+  EXPECT_EQ(list.data(), "");
+}
+
 TEST_F(SourceTest, DataStreamEndsAtFilesLine) {
   for (const char* word : {"FILES", "Files", "FILESX,1,2"}) {
     control_end = CONTROL_END_DATA;

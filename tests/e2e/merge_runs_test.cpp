@@ -1,0 +1,227 @@
+// Merging into the distribution list through the real binary: the merged
+// file NODELIST.999 (or the named list's .999) is compared byte for byte with
+// the distribution list whose own segment is replaced by the one made in the
+// run. The tree is e2e_fixture.h's: the coordinator works in C:\NL, the run is
+// on Wednesday 15 March 2000 and the issue is day 077 (earlier issues 070,
+// 063, 056).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/e2e_fixture.h"
+
+namespace vx::e2e {
+namespace {
+
+// The first line of every merged file: the local time of the run.
+const std::string kMergeHeader = ";A Local NODELIST update for Wednesday, March 15, 2000\r\n";
+
+// The distribution's own header, dropped by the merge.
+const std::string kDistHeader = ";A Testnet Nodelist for Friday, March 10, 2000 -- Day number 070 : 12345\r\n";
+
+// A published entry line with CR LF: kind word ("" for a node), number and a
+// name that tells the line apart from others of the same number.
+std::string entry(const std::string& kind, int number, const std::string& name = "Sys") {
+  const std::string n = std::to_string(number);
+  return kind + "," + n + "," + name + "_" + n + ",Place,Op,1-555-555-" + n + ",9600,\r\n";
+}
+std::string zone(int n, const std::string& name = "Sys") { return entry("Zone", n, name); }
+std::string region(int n, const std::string& name = "Sys") { return entry("Region", n, name); }
+std::string host(int n, const std::string& name = "Sys") { return entry("Host", n, name); }
+std::string hub(int n, const std::string& name = "Sys") { return entry("Hub", n, name); }
+std::string node(int n, const std::string& name = "Sys") { return entry("", n, name); }
+const std::string kSep = ";\r\n";
+
+// Lines as a distribution list may hold them, which a merge must copy
+// unchanged: a lower-case keyword with blanks, a tab and trailing blanks; a
+// line ended by a bare line feed with 8-bit characters; a lone carriage
+// return inside a line; an empty line; a line of unknown keyword.
+const std::string kOddLines =
+    "pvt,98,Net 98 ,Place\t,Op,-Unpublished-,9600,  \t\r\n"
+    ",97,Stra\xDF" "e,M\xFC" "nchen,Op,49-89-555-97,2400,\n"
+    ";S a carriage return\rinside\r\n"
+    "\r\n"
+    "Bogus,96,whatever\r\n";
+
+// The coordinator of net 123 in zone 1, own data in the control file.
+const std::string kNetStatements =
+    "MAKE NETWORK 123\nNETADRESS 1:123/0\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n";
+const std::string kNetData =
+    "Host,123,Net 123,Somewhere,Sys Op,1-234-567-890,9600,CM\n"
+    "; a remark that goes nowhere\n"
+    ",1,Node 1,Place,Op,1-234-567-891,2400\n"
+    "Hub,10,Hub 10,Place,Op,1-234-567-892,9600\n"
+    ",11,Node 11,Place,Op,1-234-567-893,2400\n";
+// What the merge receives from it: the statements in published form and the
+// section separator at the end of a network file.
+const std::string kNetSegment =
+    "Host,123,Net_123,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n"
+    ",1,Node_1,Place,Op,1-234-567-891,2400,\r\n"
+    "Hub,10,Hub_10,Place,Op,1-234-567-892,9600,\r\n"
+    ",11,Node_11,Place,Op,1-234-567-893,2400,\r\n"
+    ";\r\n";
+
+// The hub coordinator of 1:123/500.
+const std::string kHubStatements =
+    "MAKE HUB 500\nNETADRESS 1:123/0\nMASTER MASTER\nOUTPATH OUT\nOUTFILE HUB500\n";
+const std::string kHubData = "Hub,500,Hub 500,Place,Op,1-234-567-500,9600\n,501,N 501,Place,Op,1-234-567-501,2400\n";
+const std::string kHubSegment =
+    "Hub,500,Hub_500,Place,Op,1-234-567-500,9600,\r\n,501,N_501,Place,Op,1-234-567-501,2400,\r\n";
+
+// The single node 1:123/7.
+const std::string kNodeStatements =
+    "MAKE NODE 7\nNETADRESS 1:123/7\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODE7\n";
+const std::string kNodeData = ",7,Seven,Place,Op,1-234-567-007,9600,CM\n";
+const std::string kNodeSegment = ",7,Seven,Place,Op,1-234-567-007,9600,CM\r\n";
+
+// Zone 1 up to the sections of nets 100 and 123, with traps: a Hub 500 and
+// a node 7 in net 100, a Region 10 whose number is not the own net.
+const std::string kZone1Start = zone(1) + kSep + region(10) + kOddLines + kSep + host(100) + node(1) + hub(500, "Other") +
+                                node(7, "Other") + kSep;
+
+// One merge: the distribution list is kDistHeader + before + old + after;
+// the merged file must be kMergeHeader + before + segment + after.
+struct ReplaceCase {
+  const char* name;
+  std::string control;  // the control file, NL/ + args[0]
+  std::vector<std::string> args;
+  std::string segment;  // what the run writes in place of old
+  std::string before, old, after;
+  std::string list = "NL/OUT/NODELIST.077";  // the list made, or nothing in a checking run
+  std::string dist_path = "NL/NODELIST.070";
+  std::string merged_path = "NL/NODELIST.999";
+  std::string err = "";  // standard error after the banner
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> other_files = {};  // lying around, left alone
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ReplaceCase> replace_cases() {
+  const std::string net_control = kNetStatements + "MERGE\nDATA\n" + kNetData;
+  const std::string hub_control = kHubStatements + "MERGE\nDATA\n" + kHubData;
+  const std::string node_control = kNodeStatements + "MERGE\nDATA\n" + kNodeData;
+  return {
+      {.name = "NetworkReplacedBetweenItsNeighbours",
+       .control = net_control, .args = {"NET.CTL"}, .segment = kNetSegment,
+       .before = kZone1Start,
+       .old = host(123, "Old") + ";S a comment of the old net\r\n" + node(1, "Old") + "\r\n" + node(2, "Old") + kSep,
+       .after = host(124) + node(1) + kSep + zone(2) + kSep + host(123, "Zone2") + node(1) + "\x1A",
+       // an older issue, and one too old, are not used
+       .other_files = {{"NL/NODELIST.063", kDistHeader + zone(1, "Older")},
+                       {"NL/NODELIST.056", kDistHeader + zone(1, "Stale")}}},
+      {.name = "NetworkMissingGoesBeforeTheNextZone",
+       .control = net_control, .args = {"NET.CTL"}, .segment = kNetSegment,
+       .before = kZone1Start + host(124) + node(1) + host(125) + kSep + kOddLines, .old = "",
+       .after = zone(2) + host(123, "Zone2") + "\x1A"},
+      {.name = "RegionWithTheOwnNumberStaysAfterTheSegment",
+       .control = net_control, .args = {"NET.CTL"}, .segment = kNetSegment,
+       .before = kZone1Start, .old = "",
+       .after = region(123) + kSep + host(1230) + node(1) + kSep + host(123, "InRegion") + "\x1A"},
+      {.name = "HubReplacedUpToTheNextHub",
+       .control = hub_control, .args = {"HUB.CTL"}, .segment = kHubSegment,
+       .before = kZone1Start + host(123) + node(1) + hub(10),
+       .old = hub(500, "Old") + node(501) + ";S comment of the old hub\r\n" + entry("Pvt", 502) + entry("Down", 503),
+       .after = hub(600) + node(601) + kSep + host(124) + hub(500, "Net124") + "\x1A",
+       .list = "NL/OUT/HUB500.077"},
+      {.name = "HubMissingGoesBeforeTheNextHost",
+       .control = hub_control, .args = {"HUB.CTL"}, .segment = kHubSegment,
+       .before = kZone1Start + host(123) + node(1) + hub(10) + node(11) + kSep, .old = "",
+       .after = host(124) + hub(500, "Net124") + "\x1A",
+       .list = "NL/OUT/HUB500.077"},
+      {.name = "NodeReplacedAlone",
+       .control = node_control, .args = {"NODE.CTL"}, .segment = kNodeSegment,
+       .before = kZone1Start + host(123) + node(1) + hub(5), .old = node(7, "Old"),
+       .after = node(8) + entry("Hold", 9) + "\x1A",
+       .list = "NL/OUT/NODE7.077"},
+      {.name = "NodeAtTheEndOfTheList",
+       .control = node_control, .args = {"NODE.CTL"}, .segment = kNodeSegment,
+       .before = kZone1Start + host(123) + node(1), .old = node(7, "Old"), .after = "",
+       .list = "NL/OUT/NODE7.077"},
+      // The end-of-file byte after the old node line is taken as the end of
+      // the list: the merged file ends with the new segment.
+      {.name = "NodeBeforeTheEndOfFileByte",
+       .control = node_control, .args = {"NODE.CTL"}, .segment = kNodeSegment,
+       .before = kZone1Start + host(123) + node(1), .old = node(7, "Old") + "\x1A", .after = "",
+       .list = "NL/OUT/NODE7.077"},
+      // An end-of-file byte before the own segment ends the copy: the segment
+      // is appended and nothing behind the byte survives.
+      {.name = "EndOfFileByteBeforeTheSegment",
+       .control = net_control, .args = {"NET.CTL"}, .segment = kNetSegment,
+       .before = kZone1Start + host(124), .old = "\x1A" + host(123, "Behind") + node(1), .after = ""},
+      // A distribution that ends without a line end keeps its last bytes.
+      {.name = "LastLineWithoutLineEnd",
+       .control = net_control, .args = {"NET.CTL"}, .segment = kNetSegment,
+       .before = kZone1Start, .old = host(123, "Old"),
+       .after = host(124) + "Zone,2,Zone_2,Place,Op,1-555-555-2,9600,CM"},
+      // Own zone 0: the first Zone line's number is assumed, so the net is
+      // put at the end of zone 3 although zone 4 holds a net 123.
+      {.name = "UnknownZoneTakenFromTheFirstZoneLine",
+       .control = "MAKE NETWORK 123\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\nMERGE\nDATA\n" + kNetData,
+       .args = {"NET.CTL"}, .segment = kNetSegment,
+       .before = zone(3) + host(300) + node(1) + kSep, .old = "",
+       .after = zone(4) + host(123, "Zone4") + zone(5) + host(123, "Zone5") + "\x1A",
+       .dist_path = "NL/NODELIST.077",
+       .err = "WARNING - Your Zone is unknown, assuming Zone 3 for merge\n"},
+      // A name with an extension is searched with the day numbers in its
+      // place; the newest issue wins, the file of the given name is ignored.
+      {.name = "SwitchNameWithAnExtension",
+       .control = kNetStatements + "DATA\n" + kNetData, .args = {"NET.CTL", "/M=dist\\node1.txt"},
+       .segment = kNetSegment,
+       .before = kZone1Start, .old = host(123, "Old"), .after = host(124) + "\x1A",
+       .dist_path = "NL/DIST/NODE1.077", .merged_path = "NL/DIST/NODE1.999",
+       .other_files = {{"NL/DIST/NODE1.TXT", kDistHeader + zone(1, "Txt")},
+                       {"NL/DIST/NODE1.070", kDistHeader + zone(1, "Older")},
+                       {"NL/NODELIST.077", kDistHeader + zone(1, "NotNamed")}}},
+      // The MERGE statement keeps the name as written; the merged file is
+      // created under that spelling next to the distribution list, here the
+      // issue of two weeks ago.
+      {.name = "StatementNameWithADirectory",
+       .control = kNetStatements + "MERGE dist/zone1\nDATA\n" + kNetData, .args = {"NET.CTL"},
+       .segment = kNetSegment,
+       .before = kZone1Start, .old = host(123, "Old") + node(1, "Old") + kSep, .after = host(124) + "\x1A",
+       .dist_path = "NL/DIST/ZONE1.063", .merged_path = "NL/DIST/zone1.999"},
+      // A checking run makes no list, but the merged file all the same.
+      {.name = "CheckingRun",
+       .control = kNetStatements + "DATA\n" + kNetData, .args = {"NET.CTL", "/T", "/M"}, .segment = kNetSegment,
+       .before = kZone1Start, .old = host(123, "Old") + node(1, "Old") + kSep, .after = host(124) + "\x1A",
+       .list = "", .dist_path = "NL/NODELIST.077", .status = 3},
+  };
+}
+
+class MergeRuns : public Tree, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(MergeRuns, OwnSegmentReplacedInTheDistribution) {
+  const ReplaceCase& c = GetParam();
+  const std::string control_file = "NL/" + c.args[0];
+  const std::string distribution = kDistHeader + c.before + c.old + c.after;
+  write(control_file, c.control);
+  write(c.dist_path, distribution);
+  for (const auto& [path, bytes] : c.other_files) write(path, bytes);
+
+  const auto result = run(c.args);
+  ASSERT_EQ(result.status, c.status) << result.out << result.err;
+  EXPECT_EQ(after_banner(result.err), c.err);
+  EXPECT_EQ(read(c.merged_path), kMergeHeader + c.before + c.segment + c.after);
+
+  // Nothing else is touched; a processing run has made its list.
+  EXPECT_EQ(read(c.dist_path), distribution);
+  std::vector<std::string> expected = {control_file, c.dist_path, c.merged_path};
+  for (const auto& [path, bytes] : c.other_files) {
+    EXPECT_EQ(read(path), bytes) << path;
+    expected.push_back(path);
+  }
+  if (!c.list.empty()) expected.push_back(c.list);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeRuns, ::testing::ValuesIn(replace_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vx::e2e

@@ -1,0 +1,157 @@
+// The intake side of a coordinator's weekly run, for the real binary: the
+// tree of e2e_fixture.h (drive C: is the temporary directory, the run starts
+// in C:\NL on Wednesday 15 March 2000, issue 077, earlier issues 070 and 063)
+// with the receiving directories UP and MAIL, the kept directories UPD and
+// MASTER, the bad-file directory BAD and the message directory MSG.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_fixture.h"
+
+namespace vx::e2e {
+
+// The own segment of net 100, as the DATA stream gives it and as the list shows it.
+inline const std::string kOwnHostIn = "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\n";
+inline const std::string kOwnHost = "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n";
+
+// A line of hub 500's segment: the hub itself, then its nodes.
+inline std::string hub_line_in(int hub = 500) {
+  const std::string n = std::to_string(hub);
+  return "Hub," + n + ",Hub_" + n + ",There,Hub Op,1-234-567-" + n + ",9600,CM\n";
+}
+inline std::string hub_line(int hub = 500) {
+  const std::string n = std::to_string(hub);
+  return "Hub," + n + ",Hub_" + n + ",There,Hub_Op,1-234-567-" + n + ",9600,CM\r\n";
+}
+inline std::string node_line_in(int node) {
+  const std::string n = std::to_string(node);
+  return "," + n + ",Node_" + n + ",There,Op,1-234-567-" + n + ",2400\n";
+}
+inline std::string node_line(int node) {
+  const std::string n = std::to_string(node);
+  return "," + n + ",Node_" + n + ",There,Op,1-234-567-" + n + ",2400,\r\n";
+}
+
+// A clean segment of hub 500 as a submitter writes it, and what it gives in the list.
+inline std::string hub500_in() {
+  return ";A Hub 500, this week\n" + hub_line_in() + node_line_in(501) + node_line_in(502);
+}
+inline std::string hub500_list() { return hub_line() + node_line(501) + node_line(502); }
+
+// The list of net 100: the section separator, the own host line, then what
+// the accepted sub-segments gave.
+inline std::string net100_body(const std::string& submitted = "") { return ";\r\n" + kOwnHost + submitted; }
+
+// The 190-byte header of a notification written on Wednesday 15 March 2000.
+struct MessageHead {
+  std::string subject;
+  int dest_net = 0;
+  int dest_node = 0;
+  int orig_net = 100;
+  int orig_node = 0;
+  unsigned attribute = 0x0181;
+};
+
+inline std::string message_header(const MessageHead& m) {
+  std::string h(190, '\0');
+  auto put_text = [&](std::size_t at, const std::string& s) { h.replace(at, s.size(), s); };
+  auto put_word = [&](std::size_t at, unsigned v) {
+    h[at] = static_cast<char>(v & 0xFF);
+    h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  put_text(0, "Vorlix");
+  put_text(36, "Coordinator");
+  put_text(72, m.subject);
+  put_text(144, "Wed 15 Mar 00 12:00");
+  put_word(166, static_cast<unsigned>(m.dest_node));
+  put_word(168, static_cast<unsigned>(m.orig_node));
+  put_word(172, static_cast<unsigned>(m.orig_net));
+  put_word(174, static_cast<unsigned>(m.dest_net));
+  put_word(186, m.attribute);
+  return h;
+}
+
+// A notification: header, body, the closing NUL.
+inline std::string notification(const MessageHead& m, const std::string& body) {
+  return message_header(m) + body + '\0';
+}
+
+inline std::string receipt_body(const std::string& name) {
+  return "Your nodelist update, " + name + ", has been received and processed without error.\r\n";
+}
+
+// A host program found on PATH (the archiver "arc").
+inline std::string host_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t colon = rest.find(':', start);
+    if (colon == std::string::npos) colon = rest.size();
+    std::filesystem::path candidate = std::filesystem::path(rest.substr(start, colon - start)) / name;
+    if (!candidate.empty() && std::filesystem::exists(candidate)) return candidate.string();
+    start = colon + 1;
+  }
+  return name;
+}
+
+class IntakeTree : public Tree {
+ protected:
+  IntakeTree() {
+    for (const char* d : {"NL/UP", "NL/MAIL", "NL/UPD", "NL/BAD", "NL/MSG"}) dir.mkdir(d);
+  }
+
+  // The control file of net 100: statements, the own segment, then the table.
+  static std::string control(const std::string& table, const std::string& extra = "") {
+    return "MAKE NETWORK 100\n"
+           "NETADDRESS 1:100/0\n"
+           "PUBLISH FRIDAY\n"
+           "MASTER MASTER\n"
+           "UPLOADS UP\n"
+           "MAILFILES MAIL\n"
+           "UPDATE UPD\n"
+           "BADFILES BAD\n"
+           "OUTPATH OUT\n"
+           "OUTFILE NODELIST\n"
+           "MESSAGES MSG\n"
+           "NOTIFY RECEIPT\n" +
+           extra + "DATA\n" + kOwnHostIn + "FILES\n" + table;
+  }
+
+  test::ProcessResult run_net(const std::string& table, const std::vector<std::string>& switches = {},
+                              const std::string& extra = "") {
+    write("NL/NET.CTL", control(table, extra));
+    std::vector<std::string> args = {"NET.CTL"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    return run(args);
+  }
+
+  // Packs the file rel (below NL/) into the archive archive_rel with the real
+  // archiver and removes the file.
+  void pack(const std::string& archive_rel, const std::string& rel) {
+    const std::filesystem::path file = dir.path() / "NL" / rel;
+    const auto r = test::run_process(host_program("arc"), {"a", (dir.path() / "NL" / archive_rel).string(),
+                                                           file.filename().string()},
+                                     file.parent_path().string());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::filesystem::remove(file);
+  }
+
+  // The published list of issue 077 of net 100.
+  std::string list077() const { return read("NL/OUT/NODELIST.077"); }
+};
+
+// Standard output of a processing run: the Begin line, what the walk said,
+// the CRC line of the list.
+inline std::string processing_out(const std::string& walk, const std::string& body) {
+  return begin_line("NODELIST") + walk + crc_line(body);
+}
+
+}  // namespace vx::e2e

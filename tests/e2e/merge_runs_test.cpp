@@ -223,5 +223,143 @@ TEST_P(MergeRuns, OwnSegmentReplacedInTheDistribution) {
 INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeRuns, ::testing::ValuesIn(replace_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs in which no merge takes place: the reason goes to standard error, and
+// the run is otherwise the same as without a merge request (same status,
+// same output, same list).
+struct NoMergeCase {
+  const char* name;
+  std::string statements = "";  // before the merge statement and the data
+  std::string data = "";
+  std::string merge_statement = "";  // "MERGE ...\n" or nothing
+  std::vector<std::string> switches = {};        // after the control file name
+  std::vector<std::string> merge_switches = {};  // only in the merge run
+  std::vector<std::pair<std::string, std::string>> files = {};  // distribution lists lying around
+  std::string err = "";
+  int status = 0;
+};
+
+void PrintTo(const NoMergeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNotFound = "  less than 3 weeks old.  Processing continues without merging.\n";
+
+std::vector<NoMergeCase> no_merge_cases() {
+  const std::string list = kDistHeader + zone(1) + host(123, "Old");
+  return {
+      // Three weeks old, next week's and one without day number: none counts.
+      {.name = "NoIssueNewEnough", .statements = kNetStatements, .data = kNetData, .merge_statement = "MERGE\n",
+       .files = {{"NL/NODELIST.056", list}, {"NL/NODELIST.084", list}, {"NL/NODELIST", list}},
+       .err = "Unable to find distribution file \"NODELIST\"\n" + kNotFound},
+      {.name = "NoIssueNewEnoughInACheckingRun", .statements = kNetStatements, .data = kNetData,
+       .switches = {"/T"}, .merge_switches = {"/M"}, .files = {{"NL/NODELIST.056", list}},
+       .err = "Unable to find distribution file \"NODELIST\"\n" + kNotFound, .status = 3},
+      {.name = "NameWithAnExtensionNotFound", .statements = kNetStatements, .data = kNetData,
+       .merge_switches = {"/M=dist\\node1.txt"}, .files = {{"NL/DIST/NODE1.TXT", list}},
+       .err = "Unable to find distribution file \"DIST\\NODE1\"\n" + kNotFound},
+      // A zone coordinator without NETADRESS has no net: no merge, although
+      // a distribution list is there.
+      {.name = "OwnNetUnknown", .statements = "MAKE ZONE 1\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n",
+       .data = "Zone,1,Zone 1,Place,Op,1-234-567-890,9600\n,1,N1,Place,Op,1-234-567-891,9600\n",
+       .merge_statement = "MERGE\n", .files = {{"NL/NODELIST.077", list}},
+       .err = "WARNING - Your Net or Region number is unknown, Merge cancled\n"},
+  };
+}
+
+class NoMerge : public Tree, public ::testing::WithParamInterface<NoMergeCase> {
+ protected:
+  // The run with or without the merge request; the products are read and
+  // then removed, so that the next run starts from the same tree.
+  struct Outcome {
+    test::ProcessResult result;
+    std::string list;
+  };
+  Outcome run_once(bool merge) {
+    const NoMergeCase& c = GetParam();
+    write("NL/NET.CTL", c.statements + (merge ? c.merge_statement : "") + "DATA\n" + c.data);
+    std::vector<std::string> args = {"NET.CTL"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    if (merge) args.insert(args.end(), c.merge_switches.begin(), c.merge_switches.end());
+    Outcome o{run(args), ""};
+    if (dir.exists("NL/OUT/NODELIST.077")) o.list = read("NL/OUT/NODELIST.077");
+    std::filesystem::remove_all(dir.path() / "NL/OUT");
+    dir.mkdir("NL/OUT");
+    return o;
+  }
+};
+
+TEST_P(NoMerge, RunGoesOnAsWithoutMerge) {
+  const NoMergeCase& c = GetParam();
+  for (const auto& [path, bytes] : c.files) write(path, bytes);
+
+  const Outcome plain = run_once(false);
+  const std::vector<std::string> before = files();
+  const Outcome merged = run_once(true);
+  EXPECT_EQ(merged.result.status, c.status);
+  EXPECT_EQ(after_banner(merged.result.err), c.err);
+  EXPECT_EQ(after_banner(plain.result.err), "");
+  EXPECT_EQ(merged.result.status, plain.result.status);
+  EXPECT_EQ(merged.result.out, plain.result.out);
+  EXPECT_EQ(merged.list, plain.list);
+  EXPECT_EQ(merged.list.empty(), c.status == 3);
+  EXPECT_EQ(files(), before) << "no merged file";
+  for (const auto& [path, bytes] : c.files) EXPECT_EQ(read(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeRuns, NoMerge, ::testing::ValuesIn(no_merge_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Submitted hub segments are merged as they are processed: behind the own
+// net's lines, in table order; a rejected file leaves nothing behind, also
+// when it is the last one; a line dropped for an error is not merged.
+class MergeSubmissions : public Tree, public ::testing::WithParamInterface<bool> {
+ protected:
+  MergeSubmissions() {
+    dir.mkdir("NL/UPLOADS");
+    dir.mkdir("NL/UPDATE");
+    dir.mkdir("NL/BAD");
+    write("NL/NET.CTL",
+          "MAKE NETWORK 123 NET123.TXT\nNETADRESS 1:123/0\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n"
+          "UPLOADS UPLOADS\nUPDATE UPDATE\nBADFILES BAD\nMERGE\n"
+          "FILES\nHUB 500 HUB500\nHUB 550 HUB550\nHUB 600 HUB600\nHUB 700 HUB700\n");
+    write("NL/MASTER/NET123.TXT", "Host,123,Net 123,Somewhere,Sys Op,1-234-567-890,9600,CM\n"
+                                  ",1,Node 1,Place,Op,1-234-567-891,2400\n");
+    write("NL/UPLOADS/HUB500.077", "Hub,500,Hub 500,Place,Op,1-234-567-500,9600\n"
+                                   ",501,N 501,Place,Op,1-234-567-501,2400\n");
+    // Its first statement carries the wrong number: the file is rejected
+    // after a good many lines went into the merged file.
+    std::string rejected = "Hub,551,Hub 551,Place,Op,1-234-567-551,9600\n";
+    for (int n = 552; n < 580; ++n) rejected += "," + std::to_string(n) + ",Rejected,Place,Op,1-234-567-555,2400\n";
+    write("NL/UPLOADS/HUB550.077", rejected);
+    write("NL/UPLOADS/HUB600.077", "Hub,600,Hub 600,Place,Op,1-234-567-600,9600\n"
+                                   ",601,N 601,Place,Op,1-234-567-601,2400\n"
+                                   ",602,Bad phone,Place,Op,1-234,2400\n"
+                                   ",603,N 603,Place,Op,1-234-567-603,2400\n");
+    write("NL/UPLOADS/HUB700.077", "Hub,700,Hub 700,Place,Op,1-234,9600\n"
+                                   ",701,N 701,Place,Op,1-234-567-701,2400\n");
+  }
+};
+
+TEST_P(MergeSubmissions, AcceptedFilesMergedRejectedOnesLeaveNothing) {
+  const bool checking = GetParam();
+  const std::string before = kZone1Start;
+  const std::string after = host(124) + node(1) + "\x1A";
+  write("NL/NODELIST.070", kDistHeader + before + host(123, "Old") + hub(500, "Old") + node(501, "Old") + kSep + after);
+
+  const auto result = run(checking ? std::vector<std::string>{"NET.CTL", "/T"} : std::vector<std::string>{"NET.CTL"});
+  EXPECT_EQ(result.status, checking ? 5 : 2) << result.out << result.err;
+  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(read("NL/NODELIST.999"),
+            kMergeHeader + before + "Host,123,Net_123,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n" +
+                ",1,Node_1,Place,Op,1-234-567-891,2400,\r\n" + kSep +
+                "Hub,500,Hub_500,Place,Op,1-234-567-500,9600,\r\n,501,N_501,Place,Op,1-234-567-501,2400,\r\n" +
+                "Hub,600,Hub_600,Place,Op,1-234-567-600,9600,\r\n,601,N_601,Place,Op,1-234-567-601,2400,\r\n" +
+                ",603,N_603,Place,Op,1-234-567-603,2400,\r\n" + after);
+  EXPECT_TRUE(dir.exists("NL/BAD/HUB550.077"));
+  EXPECT_TRUE(dir.exists("NL/BAD/HUB700.077"));
+  EXPECT_EQ(dir.exists("NL/OUT/NODELIST.077"), !checking);
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeSubmissions, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "CheckingRun" : "ProcessingRun"); });
+
 }  // namespace
 }  // namespace vx::e2e

@@ -19,21 +19,27 @@ namespace vx {
 
 namespace {
 
-constexpr int kLineSize = 160;  // 159 characters a read
+constexpr int kLineSize = 160;  // a line is classified by its first 159 characters
 
-// Reads the next distribution line into the held line. False at the end of
-// the list (and, while the own segment is searched, at a line that begins
-// with the end-of-file byte); the list is closed then.
+// Reads the next distribution line into the held line: the whole line up to
+// and including its line feed, however long, every byte as it is (a line is
+// never split, so the tail of a long line cannot pass for a line of its own).
+// False at the end of the list (and, while the own segment is searched, at a
+// line that begins with the end-of-file byte); the list is closed then.
 bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
-  char buf[kLineSize];
-  if (!m.distribution || !m.distribution->gets(buf, kLineSize) ||
-      (stop_at_eof_mark && buf[0] == 0x1A)) {
+  m.held_line.clear();
+  if (m.distribution) {
+    for (int c = m.distribution->getc(); c >= 0; c = m.distribution->getc()) {
+      m.held_line.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+  }
+  if (m.held_line.empty() || (stop_at_eof_mark && m.held_line[0] == 0x1A)) {
     if (m.distribution) m.distribution->close();
     m.distribution.reset();
     m.held_line.clear();
     return false;
   }
-  m.held_line.assign(buf);
   return true;
 }
 
@@ -48,7 +54,11 @@ void classify_held_line(Run& run, int& kind, int& number) {
   copy[n] = '\0';
   kind = ENTRY_INVALID;
   number = 0;
+  // The split fields would point into this copy; the ones of the source
+  // processing are kept.
+  const EntryFields fields = run.entry.fields;
   split_entry(run, copy, kind, number);
+  run.entry.fields = fields;
 }
 
 // Opens the newest distribution list among this issue and the two before it.

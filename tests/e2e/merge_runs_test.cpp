@@ -361,5 +361,25 @@ TEST_P(MergeSubmissions, AcceptedFilesMergedRejectedOnesLeaveNothing) {
 INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeSubmissions, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "CheckingRun" : "ProcessingRun"); });
 
+// Lines longer than one read of 159 characters are still single lines: the
+// tail of a long comment is not taken for a Zone line of its own, and the
+// tail of a long node line of the old net does not end the old net early.
+// A NUL byte is copied like any other.
+TEST_F(Tree, MergeKeepsLongLinesWhole) {
+  const std::string long_comment = ";S " + std::string(156, '=') + "Zone,2,Not_a_zone,Place,Op,1-555-555-2,9600,\r\n" +
+                                   std::string(";S NUL\0byte\r\n", 13);
+  const std::string long_flags = ",5,Old_5,Place,Op,1-555-555-5,9600,CM" + std::string(200, 'X') + ",XA\r\n";
+  const std::string before = zone(1) + long_comment + host(100) + ",1,Long,Place,Op,1-555-555-1,9600," +
+                             std::string(300, 'F') + "\r\n" + kSep;
+  const std::string old = host(123, "Old") + node(4, "Old") + long_flags + node(6, "Old") + kSep;
+  const std::string after = host(124) + ",1,Long,Place,Op,1-555-555-1,9600," + std::string(170, 'T') + "\r\n\x1A";
+  write("NL/NET.CTL", kNetStatements + "MERGE\nDATA\n" + kNetData);
+  write("NL/NODELIST.077", kDistHeader + before + old + after);
+
+  const auto result = run({"NET.CTL"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(read("NL/NODELIST.999"), kMergeHeader + before + kNetSegment + after);
+}
+
 }  // namespace
 }  // namespace vx::e2e

@@ -4,6 +4,7 @@
 // last week's master copy carried over to this issue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,325 @@ TEST_F(IntakeArchive, UnreadableArchiveIsDeletedAndTheNextFileTaken) {
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
                                                "NL/OUT/NODELIST.077"}));
 }
+
+
+// --- Difference files ----------------------------------------------------
+
+// Hub 500's segment as the hub's own run publishes it: a header line with
+// the CRC of the lines below it, CR LF line ends, the end-of-file byte.
+std::string hub_issue_header(const char* date, const char* day, const std::string& body) {
+  return ";A Hub Nodelist for Friday, " + std::string(date) + ", 2000 -- Day number " + day + " : " +
+         five_digits(xmodem(body)) + "\r\n";
+}
+std::string hub_issue(const char* date, const char* day, const std::string& body) {
+  return hub_issue_header(date, day, body) + body + "\x1A";
+}
+
+// Last week's issue 070 (nodes 501, 502), this week's 077 (501, 503), and an
+// issue of three weeks ago, 056 (499, 501).
+const std::string kBody070 = hub_line() + node_line(501) + node_line(502);
+const std::string kBody077 = hub_line() + node_line(501) + node_line(503);
+const std::string kBody056 = hub_line() + node_line(499) + node_line(501);
+const std::string kIssue070 = hub_issue("March 10", "070", kBody070);
+const std::string kIssue077 = hub_issue("March 17", "077", kBody077);
+const std::string kIssue063 = hub_issue("March 3", "063", kBody070);
+
+// From issue 070 to 077: header replaced, hub and 501 kept, 502 dropped, 503 added.
+const std::string kDiff070 = hub_issue_header("March 10", "070", kBody070) + "D1\r\nA1\r\n" +
+                             hub_issue_header("March 17", "077", kBody077) + "C2\r\nD1\r\nA1\r\n" +
+                             node_line(503);
+// The same change made from issue 063, whose lines are those of 070.
+const std::string kDiff063 = hub_issue_header("March 3", "063", kBody070) + "D1\r\nA1\r\n" +
+                             hub_issue_header("March 17", "077", kBody077) + "C2\r\nD1\r\nA1\r\n" +
+                             node_line(503);
+
+class IntakeDifference : public IntakeTree {};
+
+TEST_F(IntakeDifference, AppliedToLastWeeksMasterCopy) {
+  write("NL/MASTER/HUB500.070", kIssue070);
+  write("NL/UP/HUB500.D77", kDiff070);
+
+  const auto result = run_net(kHub500Table);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  const std::string body = net100_body(kBody077);
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
+                                       "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                                       body));
+  EXPECT_EQ(after_banner(result.err), "");
+  // The rebuilt issue, byte for byte, filed beside the base it was made from.
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue077);
+  EXPECT_EQ(read("NL/MASTER/HUB500.070"), kIssue070);
+  EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077")));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
+                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+// Every candidate base is tried, newest issue first and the update copy
+// before the master copy: the one that fits is the last, master's 063.
+TEST_F(IntakeDifference, TheOnlyFittingBaseIsTheLastCandidate) {
+  write("NL/UPD/HUB500.077", kIssue077);  // this week's, from an earlier checking run
+  write("NL/MASTER/HUB500.070", kIssue070);
+  write("NL/UPD/HUB500.063", hub_issue("March 3", "063", kBody056));  // same header day, other lines
+  write("NL/MASTER/HUB500.063", kIssue063);
+  write("NL/MAIL/HUB500.D77", kDiff063);
+
+  const auto result = run_net(kHub500Table);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  const std::string body = net100_body(kBody077);
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\MAIL\\HUB500.D77\"\n"
+                                       "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.077\n"
+                                       "Moving \"C:\\NL\\MAIL\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                                       body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue077);
+  EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077")));
+  // The update directory's copies of the sub-segment are gone; master keeps its generations.
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.063", "NL/MASTER/HUB500.070",
+                                               "NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/NET.CTL",
+                                               "NL/OUT/NODELIST.077"}));
+}
+
+// A difference file made against an issue the coordinator does not hold:
+// refused by its reference line (D first), or, when its first command does
+// not drop a line, by the CRC of the rebuilt file. Nothing it made stays;
+// the submitter is asked for the full file, and the search goes on to the
+// master copy of last week, which becomes this issue's.
+struct WrongIssueCase {
+  const char* name;
+  std::string diff;
+};
+
+class IntakeWrongIssue : public IntakeTree, public ::testing::WithParamInterface<WrongIssueCase> {};
+
+TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
+  write("NL/MASTER/HUB500.070", kIssue070);
+  write("NL/MASTER/HUB500.063", kIssue063);
+  write("NL/UPD/HUB500.070", kIssue070);
+  write("NL/UP/HUB500.D77", GetParam().diff);
+
+  const auto result = run_net(kHub500Table);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  // The update copy of last week is the first full file the search meets.
+  const std::string body = net100_body(kBody070);
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out,
+            processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
+                           "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".  "
+                           "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.070\n"
+                           "Moving \"C:\\NL\\UPD\\HUB500.070\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                           body));
+  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.D77 received with errors", 100, 500},
+                         "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file."));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue070);
+  // Generation 063 of the master directory goes when an update copy is filed.
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
+                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeDifference, IntakeWrongIssue,
+    ::testing::Values(
+        WrongIssueCase{"ReferenceLineOfAnotherIssue",
+                       hub_issue_header("February 25", "056", kBody056) + "D1\r\nA1\r\n" +
+                           hub_issue_header("March 17", "077", kBody077) + "C1\r\nD1\r\nC1\r\nA1\r\n" +
+                           node_line(503)},
+        // Applied to 070 or 063 this keeps 502 where 056 had 501.
+        WrongIssueCase{"CrcOfTheRebuiltFileDiffers",
+                       hub_issue_header("February 25", "056", kBody056) + "A1\r\n" +
+                           hub_issue_header("March 17", "077", kBody077) + "D1\r\nC1\r\nD1\r\nC1\r\nA1\r\n" +
+                           node_line(503)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// --- A rejected upload, a waiting update copy -----------------------------
+
+// Hub 500's upload names hub 501 in its first statement and is rejected; the
+// copy accepted by an earlier checking run waits in the update directory and
+// is used instead.
+TEST_F(IntakeTree, RejectedUploadGoesToBadFilesAndTheUpdateCopyIsUsed) {
+  const std::string wrong = hub_line_in(501) + node_line_in(502);
+  write("NL/UP/HUB500.077", wrong);
+  write("NL/UPD/HUB500.077", hub500_in());
+  write("NL/MASTER/HUB500.070", "last week\n");
+  write("NL/MASTER/HUB500.063", "two weeks ago\n");
+
+  const auto result = run_net(kHub500Table);
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out,
+            processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+                           "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
+                           "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
+                           "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                           "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
+                           "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.077\n"
+                           "Moving \"C:\\NL\\UPD\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                           body));
+  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(read("NL/BAD/HUB500.077"), wrong);
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.077 received with errors", 100, 500},
+                         "Your nodelist update, HUB500.077, has been received"
+                         ".  Please correct the following errors and resubmit.\r\n\r\n"
+                         "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\r\n"
+                         " -- Expected \"Hub 500\", got \"Hub 501\"\r\n\r\n"
+                         "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"));
+  // No receipt for the update copy; master's generation 063 is removed.
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.077", "NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077",
+                                               "NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+// Without a bad-file directory a rejected upload is deleted; with nothing
+// else anywhere the sub-segment is reported missing.
+TEST_F(IntakeTree, RejectedUploadWithoutBadFileDirectoryIsDeleted) {
+  write("NL/MAIL/HUB500.077", hub_line_in(501));
+  std::string control = IntakeTree::control(kHub500Table);
+  control.erase(control.find("BADFILES BAD\n"), 13);
+  write("NL/NET.CTL", control);
+
+  const auto result = run({"NET.CTL"});
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  const std::string body = net100_body();
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.077\n"
+                                       "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
+                                       "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
+                                       "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                                       "No file found for Hub 500 file HUB500\n",
+                                       body));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+// --- Last week's master copy ---------------------------------------------
+
+// Nothing new from hub 500: its newest generation in the master directory is
+// used and becomes this issue's; generation 063 is removed.
+struct MasterCase {
+  const char* name;
+  std::vector<std::string> before;  // generations in NL/MASTER, newest first
+  std::string found;                // the one processed
+  std::vector<std::string> after;
+};
+
+class IntakeMasterCopy : public IntakeTree, public ::testing::WithParamInterface<MasterCase> {};
+
+TEST_P(IntakeMasterCopy, NewestGenerationBecomesThisIssues) {
+  const MasterCase& c = GetParam();
+  for (const auto& name : c.before) write("NL/MASTER/" + name, hub500_in() + ";S from " + name + "\n");
+  write("NL/MASTER/HUB500.056", "three weeks old, never looked at\n");
+
+  const auto result = run_net(kHub500Table);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  // A rename says nothing, and no receipt is sent for a master copy.
+  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\MASTER\\" + c.found + "\n", body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in() + ";S from " + c.found + "\n");
+  std::vector<std::string> expected;
+  for (const auto& name : c.after) expected.push_back("NL/MASTER/" + name);
+  expected.insert(expected.end(), {"NL/NET.CTL", "NL/OUT/NODELIST.077"});
+  EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeRuns, IntakeMasterCopy,
+    ::testing::Values(MasterCase{"LastWeekRenamedTwoWeeksAgoRemoved",
+                                 {"HUB500.070", "HUB500.063"},
+                                 "HUB500.070",
+                                 {"HUB500.056", "HUB500.077"}},
+                      MasterCase{"TwoWeeksOldRenamed", {"HUB500.063"}, "HUB500.063", {"HUB500.056", "HUB500.077"}},
+                      MasterCase{"ThisIssueAlreadyThere",
+                                 {"HUB500.077", "HUB500.070", "HUB500.063"},
+                                 "HUB500.077",
+                                 {"HUB500.056", "HUB500.070", "HUB500.077"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Checking runs -------------------------------------------------------
+
+// A checking run (/T) searches only the upload and mail-file directories,
+// files an accepted update into the update directory, says nothing of
+// sub-segments it does not find, and exits with 3 plus the worst severity.
+struct CheckingCase {
+  const char* name;
+  std::string upload;  // NL/UP/HUB500.077
+  int status;
+  std::string walk;    // standard output between the Begin and CRC lines
+  std::string kept;    // the file that ends in NL/UPD or NL/BAD
+  std::string message;
+};
+
+std::vector<CheckingCase> checking_cases() {
+  const std::string received = "Your nodelist update, HUB500.077, has been received";
+  const std::string correct = ".  Please correct the following errors and resubmit.\r\n\r\n";
+  return {
+      {"Clean", hub500_in(), 3,
+       "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+       "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\UPD\\HUB500.077\"\n",
+       "NL/UPD/HUB500.077",
+       notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077"))},
+      {"LineDropped", hub500_in() + ",503,Node_503,There,Op,1-234,2400\n", 4,
+       "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+       ",503,Node_503,There,Op,1-234,2400,\n"
+       "HUB500.077 -- Phone number \"1-234\" has fewer than 3 parts\n"
+       "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\UPD\\HUB500.077\"\n",
+       "NL/UPD/HUB500.077",
+       notification({"HUB500.077 received with errors", 100, 500},
+                    received + correct +
+                        ",503,Node_503,There,Op,1-234,2400,\r\n -- Phone number \"1-234\" has fewer than 3 parts\r\n\r\n")},
+      {"Rejected", hub_line_in(501), 5,
+       "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+       "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
+       "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
+       "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+       "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n",
+       "NL/BAD/HUB500.077",
+       notification({"HUB500.077 received with errors", 100, 500},
+                    received + correct +
+                        "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\r\n"
+                        " -- Expected \"Hub 500\", got \"Hub 501\"\r\n\r\n"
+                        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n")},
+  };
+}
+
+class IntakeChecking : public IntakeTree, public ::testing::WithParamInterface<CheckingCase> {};
+
+TEST_P(IntakeChecking, OnlyReceivedFilesAreSearched) {
+  const CheckingCase& c = GetParam();
+  write("NL/UP/HUB500.077", c.upload);
+  write("NL/UPD/HUB500.070", "an older update copy\n");
+  // Hub 600 has copies only in the kept directories: not looked at.
+  write("NL/UPD/HUB600.077", hub_line_in(600));
+  write("NL/MASTER/HUB600.070", hub_line_in(600));
+  write("NL/MASTER/HUB600.063", hub_line_in(600));
+
+  const auto result = run_net(kHub500Table + "HUB 600 HUB600\n", {"/T"});
+  EXPECT_EQ(result.status, c.status) << result.out << result.err;
+  EXPECT_EQ(result.out, begin_line("NODELIST") + c.walk + "\nCRC = 00000\n\n");
+  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(read(c.kept), c.upload);
+  EXPECT_EQ(read("NL/MSG/1.MSG"), c.message);
+  // An accepted update replaces every older update copy; a rejected one
+  // leaves them alone. No list is made.
+  std::vector<std::string> expected = {c.kept, "NL/MASTER/HUB600.063", "NL/MASTER/HUB600.070", "NL/MSG/1.MSG",
+                                       "NL/NET.CTL"};
+  if (c.status == 5) expected.push_back("NL/UPD/HUB500.070");
+  expected.push_back("NL/UPD/HUB600.077");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(IntakeRuns, IntakeChecking, ::testing::ValuesIn(checking_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vx::e2e

@@ -381,5 +381,149 @@ TEST_F(Tree, MergeKeepsLongLinesWhole) {
   EXPECT_EQ(read("NL/NODELIST.999"), kMergeHeader + before + kNetSegment + after);
 }
 
+// A generated distribution list of a few thousand lines: three zones of
+// three regions of ten nets each, with hubs, private, held, down and point
+// entries, comments, blank lines, lines ended by a bare line feed, trailing
+// blanks, 8-bit characters and lines longer than 159 characters. The merged
+// file must keep every line outside the replaced segment byte for byte.
+enum GenKind { GEN_ZONE = 1, GEN_REGION, GEN_HOST, GEN_HUB, GEN_NODE, GEN_POINT = 10, GEN_OTHER = 11 };
+
+struct GenLine {
+  std::string text;
+  int kind;
+  int number;
+};
+
+std::vector<GenLine> generated_list() {
+  std::vector<GenLine> lines;
+  auto add = [&](int kind, int number, std::string text) { lines.push_back({std::move(text), kind, number}); };
+  auto comment = [&](std::string text) { add(GEN_OTHER, 0, std::move(text)); };
+  auto line = [](const std::string& word, int number, const std::string& tail) {
+    return word + "," + std::to_string(number) + "," + tail;
+  };
+  for (int z = 1; z <= 3; ++z) {
+    comment(kSep);
+    add(GEN_ZONE, z, zone(z));
+    comment(";S Zone " + std::to_string(z) + " coordinator: Gr\xFC\xDF" "e\r\n");
+    for (int n = 1; n <= 3; ++n) add(GEN_NODE, n, node(n, "ZoneNode"));
+    for (int r = 1; r <= 3; ++r) {
+      const int reg = z * 10 + r;
+      comment(kSep);
+      add(GEN_REGION, reg, region(reg));
+      for (int h = 1; h <= 10; ++h) {
+        const int net = z * 1000 + r * 100 + h;
+        comment(kSep);
+        add(GEN_HOST, net, host(net));
+        const int count = 20 + net % 17;
+        for (int n = 1; n <= count; ++n) {
+          const int mix = n + net;
+          const std::string who = "Sys_" + std::to_string(net) + "_" + std::to_string(n);
+          const std::string fields = who + ",City " + std::to_string(net) + ",Op,2-555-" + std::to_string(net) + "-" +
+                                     std::to_string(n) + ",9600,";
+          if (n % 10 == 0) {
+            add(GEN_HUB, n, line("Hub", n, fields + "XA\r\n"));
+          } else if (mix % 13 == 0) {
+            add(GEN_NODE, n, line("Pvt", n, fields + "\r\n"));
+          } else if (mix % 13 == 1) {
+            add(GEN_NODE, n, line("Hold", n, fields + "\r\n"));
+          } else if (mix % 13 == 2) {
+            add(GEN_NODE, n, line("Down", n, fields + "\r\n"));
+          } else if (mix % 13 == 3) {
+            add(GEN_NODE, n, line("pvt", n, who + ",M\xFCnchen, Op ,-Unpublished-,9600,\t \r\n"));
+          } else if (mix % 11 == 0) {
+            add(GEN_NODE, n, line("", n, fields + "CM\n"));  // bare line feed
+          } else if (mix % 31 == 0) {
+            add(GEN_NODE, n, line("", n, fields + "CM," + std::string(180, 'U') + "\r\n"));
+          } else {
+            add(GEN_NODE, n, line("", n, fields + "CM   \r\n"));
+          }
+          if (n % 9 == 0) add(GEN_POINT, 1, line("Point", 1, who + "_pt,City,Op,-Unpublished-,2400,\r\n"));
+          if (mix % 23 == 0) comment(";S note about " + who + "\r\n");
+          if (mix % 29 == 0) comment("\r\n");
+        }
+      }
+    }
+  }
+  return lines;
+}
+
+struct LargeCase {
+  const char* name;
+  std::string statements;  // MAKE and NETADRESS
+  std::string data;
+  std::string segment;
+  int kind;    // of the replaced head line
+  int number;
+  int within;  // the net whose lines hold the head, or 0
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeList : public Tree, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeList, EveryLineOutsideTheSegmentKept) {
+  const LargeCase& c = GetParam();
+  const std::vector<GenLine> lines = generated_list();
+  ASSERT_GT(lines.size(), 3000u);
+
+  // The head line of the own segment, and the first line after it that the
+  // segment does not take: the next one of the same or a higher kind (for a
+  // node, the very next line).
+  std::size_t from = 0;
+  if (c.within != 0) {
+    while (lines[from].kind != GEN_HOST || lines[from].number != c.within) ++from;
+  }
+  std::size_t head = from;
+  while (lines[head].kind != c.kind || lines[head].number != c.number) ++head;
+  std::size_t end = head + 1;
+  if (c.kind != GEN_NODE) {
+    while (end < lines.size() && lines[end].kind > c.kind) ++end;
+  }
+  ASSERT_LT(end, lines.size());
+
+  std::string before, old, after;
+  for (std::size_t i = 0; i < lines.size(); ++i) (i < head ? before : i < end ? old : after) += lines[i].text;
+  write("NL/NET.CTL", c.statements + "MASTER MASTER\nOUTPATH OUT\nOUTFILE SEGMENT\nMERGE\nDATA\n" + c.data);
+  write("NL/NODELIST.070", kDistHeader + before + old + after + "\x1A");
+
+  const auto result = run({"NET.CTL"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(after_banner(result.err), "");
+  const std::string merged = read("NL/NODELIST.999");
+  const std::string expected = kMergeHeader + before + c.segment + after + "\x1A";
+  EXPECT_EQ(merged.size(), expected.size());
+  EXPECT_TRUE(merged == expected) << "first difference at byte "
+                                  << std::mismatch(merged.begin(), merged.end(), expected.begin(), expected.end())
+                                             .first -
+                                         merged.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeRuns, LargeList,
+    ::testing::Values(
+        LargeCase{"Zone", "MAKE ZONE 2\nNETADRESS 2:2/0\n",
+                  "Zone,2,New zone,Place,Op,2-555-555-1,9600\n,1,New node,Place,Op,2-555-555-2,9600\n",
+                  "Zone,2,New_zone,Place,Op,2-555-555-1,9600,\r\n,1,New_node,Place,Op,2-555-555-2,9600,\r\n;\r\n",
+                  GEN_ZONE, 2, 0},
+        LargeCase{"Region", "MAKE REGION 22\nNETADRESS 2:22/0\n",
+                  "Region,22,New region,Place,Op,2-555-555-1,9600\nHost,2299,New net,Place,Op,2-555-555-2,9600\n"
+                  ",1,New node,Place,Op,2-555-555-3,9600\n",
+                  "Region,22,New_region,Place,Op,2-555-555-1,9600,\r\n;\r\nHost,2299,New_net,Place,Op,2-555-555-2,9600,\r\n"
+                  ",1,New_node,Place,Op,2-555-555-3,9600,\r\n;\r\n",
+                  GEN_REGION, 22, 0},
+        LargeCase{"Network", "MAKE NETWORK 2205\nNETADRESS 2:2205/0\n",
+                  "Host,2205,New net,Place,Op,2-555-555-1,9600\n,1,New node,Place,Op,2-555-555-2,9600\n"
+                  "Hub,10,New hub,Place,Op,2-555-555-3,9600\n",
+                  "Host,2205,New_net,Place,Op,2-555-555-1,9600,\r\n,1,New_node,Place,Op,2-555-555-2,9600,\r\n"
+                  "Hub,10,New_hub,Place,Op,2-555-555-3,9600,\r\n;\r\n",
+                  GEN_HOST, 2205, 0},
+        LargeCase{"Hub", "MAKE HUB 20\nNETADRESS 2:2205/0\n",
+                  "Hub,20,New hub,Place,Op,2-555-555-1,9600\n,21,New node,Place,Op,2-555-555-2,9600\n",
+                  "Hub,20,New_hub,Place,Op,2-555-555-1,9600,\r\n,21,New_node,Place,Op,2-555-555-2,9600,\r\n",
+                  GEN_HUB, 20, 2205},
+        LargeCase{"Node", "MAKE NODE 15\nNETADRESS 2:2205/15\n", ",15,New node,Place,Op,2-555-555-1,9600\n",
+                  ",15,New_node,Place,Op,2-555-555-1,9600,\r\n", GEN_NODE, 15, 2205}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vx::e2e

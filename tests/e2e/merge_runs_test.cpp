@@ -54,6 +54,7 @@ const std::string kNetData =
     "Host,123,Net 123,Somewhere,Sys Op,1-234-567-890,9600,CM\n"
     "; a remark that goes nowhere\n"
     ",1,Node 1,Place,Op,1-234-567-891,2400\n"
+    ";E kept in the list, not in the merged file\n"
     "Hub,10,Hub 10,Place,Op,1-234-567-892,9600\n"
     ",11,Node 11,Place,Op,1-234-567-893,2400\n";
 // What the merge receives from it: the statements in published form and the
@@ -82,6 +83,8 @@ const std::string kNodeSegment = ",7,Seven,Place,Op,1-234-567-007,9600,CM\r\n";
 // a node 7 in net 100, a Region 10 whose number is not the own net.
 const std::string kZone1Start = zone(1) + kSep + region(10) + kOddLines + kSep + host(100) + node(1) + hub(500, "Other") +
                                 node(7, "Other") + kSep;
+
+class MergeTree : public Tree {};
 
 // One merge: the distribution list is kDistHeader + before + old + after;
 // the merged file must be kMergeHeader + before + segment + after.
@@ -365,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeSubmissions, ::testing::Values(false, t
 // tail of a long comment is not taken for a Zone line of its own, and the
 // tail of a long node line of the old net does not end the old net early.
 // A NUL byte is copied like any other.
-TEST_F(Tree, MergeKeepsLongLinesWhole) {
+TEST_F(MergeTree, MergeKeepsLongLinesWhole) {
   const std::string long_comment = ";S " + std::string(156, '=') + "Zone,2,Not_a_zone,Place,Op,1-555-555-2,9600,\r\n" +
                                    std::string(";S NUL\0byte\r\n", 13);
   const std::string long_flags = ",5,Old_5,Place,Op,1-555-555-5,9600,CM" + std::string(200, 'X') + ",XA\r\n";
@@ -524,6 +527,29 @@ INSTANTIATE_TEST_SUITE_P(
         LargeCase{"Node", "MAKE NODE 15\nNETADRESS 2:2205/15\n", ",15,New node,Place,Op,2-555-555-1,9600\n",
                   ",15,New_node,Place,Op,2-555-555-1,9600,\r\n", GEN_NODE, 15, 2205}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A merged file left by an earlier run of the day is replaced whole, also
+// when it was longer.
+TEST_F(MergeTree, EarlierMergedFileReplaced) {
+  write("NL/NET.CTL", kNetStatements + "MERGE\nDATA\n" + kNetData);
+  write("NL/NODELIST.077", kDistHeader + kZone1Start + host(123, "Old") + host(124) + "\x1A");
+  write("NL/NODELIST.999", kMergeHeader + std::string(20000, 'J'));
+
+  const auto result = run({"NET.CTL"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(read("NL/NODELIST.999"), kMergeHeader + kZone1Start + kNetSegment + host(124) + "\x1A");
+}
+
+// A merged file that cannot be created ends the run.
+TEST_F(MergeTree, MergedFileThatCannotBeCreatedEndsTheRun) {
+  write("NL/NET.CTL", kNetStatements + "MERGE\nDATA\n" + kNetData);
+  write("NL/NODELIST.077", kDistHeader + kZone1Start + host(123, "Old") + "\x1A");
+  dir.mkdir("NL/NODELIST.999");
+
+  const auto result = run({"NET.CTL"});
+  EXPECT_EQ(result.status, 254);
+  EXPECT_EQ(after_banner(result.err), "ABORT -- Unable to create \"NODELIST.999\"\n");
+}
 
 }  // namespace
 }  // namespace vx::e2e

@@ -45,6 +45,16 @@ inline std::string hub500_in() {
 }
 inline std::string hub500_list() { return hub_line() + node_line(501) + node_line(502); }
 
+// Hub 500's segment as the hub's own run publishes it: a header line with
+// the CRC of the lines below it, CR LF line ends, the end-of-file byte.
+inline std::string hub_issue_header(const char* date, const char* day, const std::string& body) {
+  return ";A Hub Nodelist for Friday, " + std::string(date) + ", 2000 -- Day number " + day + " : " +
+         five_digits(xmodem(body)) + "\r\n";
+}
+inline std::string hub_issue(const char* date, const char* day, const std::string& body) {
+  return hub_issue_header(date, day, body) + body + "\x1A";
+}
+
 // The list of net 100: the section separator, the own host line, then what
 // the accepted sub-segments gave.
 inline std::string net100_body(const std::string& submitted = "") { return ";\r\n" + kOwnHost + submitted; }

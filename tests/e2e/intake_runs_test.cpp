@@ -77,16 +77,6 @@ TEST_F(IntakeArchive, UnreadableArchiveIsDeletedAndTheNextFileTaken) {
 
 // --- Difference files ----------------------------------------------------
 
-// Hub 500's segment as the hub's own run publishes it: a header line with
-// the CRC of the lines below it, CR LF line ends, the end-of-file byte.
-std::string hub_issue_header(const char* date, const char* day, const std::string& body) {
-  return ";A Hub Nodelist for Friday, " + std::string(date) + ", 2000 -- Day number " + day + " : " +
-         five_digits(xmodem(body)) + "\r\n";
-}
-std::string hub_issue(const char* date, const char* day, const std::string& body) {
-  return hub_issue_header(date, day, body) + body + "\x1A";
-}
-
 // Last week's issue 070 (nodes 501, 502), this week's 077 (501, 503), and an
 // issue of three weeks ago, 056 (499, 501).
 const std::string kBody070 = hub_line() + node_line(501) + node_line(502);

@@ -1,0 +1,275 @@
+// Hostile uploads through the real binary: file names with blanks, quotes,
+// semicolons, shell syntax, non-ASCII bytes, backslashes and letter-case
+// twins, binary junk, and an archive whose members try to leave the
+// directory. Nothing crashes, no command runs, nothing is written outside
+// the tree, and every file ends where the intake rules send it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/intake_e2e_fixture.h"
+
+namespace vx::e2e {
+namespace {
+
+const std::string kTable = "HUB 500 HUB500\n";
+
+// A segment that names hub 501 in its first statement: rejected.
+const std::string kWrongHub = hub_line_in(501);
+const std::string kRejectedEcho =
+    "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n";
+
+// Standard output of a run that takes the upload named shown (the program's
+// upper-case form) and accepts it into the master directory.
+std::string accepted_walk(const std::string& shown) {
+  return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + "Moving \"C:\\NL\\UP\\" + shown +
+         "\" to \"C:\\NL\\MASTER\\HUB500.077\"\n";
+}
+
+// ... and that rejects it into the bad-file directory.
+std::string rejected_walk(const std::string& shown) {
+  return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + kRejectedEcho + shown +
+         " -- Expected \"Hub 500\", got \"Hub 501\"\n" + "Fatal error(s) caused file \"" + shown +
+         "\" to be rejected\r\n" + "Moving \"C:\\NL\\UP\\" + shown + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
+         "No file found for Hub 500 file HUB500\n";
+}
+
+class Hostile : public IntakeTree {
+ protected:
+  // Drive C: holds nothing but the expected files: nothing was created by a
+  // command hidden in a name, and nothing left the receiving directory.
+  void expect_files(std::vector<std::string> expected) {
+    expected.insert(expected.end(), {"NL/NET.CTL", "NL/OUT/NODELIST.077"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+  }
+};
+
+// --- Odd names of full files ----------------------------------------------
+
+struct NameCase {
+  const char* name;
+  std::string upload;  // the host name in NL/UP
+  std::string shown;   // the name as the program shows and files it
+  bool good;           // a clean segment, or one that is rejected
+};
+
+class HostileName : public Hostile, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(HostileName, IsTakenLiterallyAndFiledByTheRules) {
+  const NameCase& c = GetParam();
+  const std::string content = c.good ? hub500_in() : kWrongHub;
+  write("NL/UP/" + c.upload, content);
+
+  const auto result = run_net(kTable);
+  EXPECT_EQ(result.status, c.good ? 0 : 2) << result.out << result.err;
+  const std::string body = net100_body(c.good ? hub500_list() : "");
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out(c.good ? accepted_walk(c.shown) : rejected_walk(c.shown), body));
+  EXPECT_EQ(after_banner(result.err), "");
+  const std::string filed = c.good ? "NL/MASTER/HUB500.077" : "NL/BAD/" + c.shown;
+  EXPECT_EQ(read(filed), content);
+  expect_files({filed, "NL/MSG/1.MSG"});
+  const std::string subject = c.shown + (c.good ? " received" : " received with errors");
+  const std::string message = read("NL/MSG/1.MSG");
+  EXPECT_EQ(message.substr(0, 190), message_header({subject, 100, 500}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeHostile, HostileName,
+    ::testing::Values(NameCase{"BlankAccepted", "HUB500.7 7", "HUB500.7 7", true},
+                      NameCase{"BlankRejected", "hub500.7 b", "HUB500.7 B", false},
+                      NameCase{"QuotesAccepted", "HUB500.'\"'", "HUB500.'\"'", true},
+                      NameCase{"QuotesRejected", "Hub500.\"x'", "HUB500.\"X'", false},
+                      NameCase{"SemicolonAccepted", "HUB500.;rm", "HUB500.;RM", true},
+                      NameCase{"SemicolonRejected", "HUB500.1;x", "HUB500.1;X", false},
+                      NameCase{"CommandSubstitution", "HUB500.$(touch PWNED)", "HUB500.$(TOUCH PWNED)", false},
+                      NameCase{"Backticks", "HUB500.`touch PWNED`", "HUB500.`TOUCH PWNED`", true},
+                      NameCase{"Pipe", "HUB500.|sh", "HUB500.|SH", false},
+                      NameCase{"NonAsciiAccepted", "HUB500.\xC3\xA9", "HUB500.\xC3\xA9", true},
+                      NameCase{"NonAsciiRejected", "hub500.\xE9\xFF", "HUB500.\xE9\xFF", false},
+                      NameCase{"LeadingDash", "HUB500.-rf", "HUB500.-RF", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Names the program cannot address -------------------------------------
+
+// A name with a backslash is never seen; letter-case twins and a name whose
+// path would be cut are reported and left alone. The sub-segment counts as
+// missing and last week's master copy is used.
+struct UnusableCase {
+  const char* name;
+  std::vector<std::string> uploads;
+  std::string err;  // after the banner
+};
+
+class HostileUnusable : public Hostile, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(HostileUnusable, IsLeftWhereItIs) {
+  const UnusableCase& c = GetParam();
+  for (const auto& name : c.uploads) write("NL/UP/" + name, hub_line_in(501));
+  write("NL/MASTER/HUB500.070", hub500_in());
+
+  const auto result = run_net(kTable);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n", body));
+  EXPECT_EQ(after_banner(result.err), c.err);
+  std::vector<std::string> expected = {"NL/MASTER/HUB500.077"};
+  for (const auto& name : c.uploads) expected.push_back("NL/UP/" + name);
+  expect_files(expected);
+}
+
+std::string ignoring(const std::string& name) {
+  return "Ignoring \"" + name + "\" in \"C:\\NL\\UP\": its name cannot be handled\n";
+}
+
+const std::string kLongName = "HUB500." + std::string(240, 'X');  // C:\NL\UP\ + 247 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeHostile, HostileUnusable,
+    ::testing::Values(UnusableCase{"Backslash", {"HUB500.0\\7", "HUB500.\\..\\X"}, ""},
+                      UnusableCase{"ControlCharacter", {"HUB500.0\x1B"}, ""},
+                      UnusableCase{"LetterCaseTwins", {"HUB500.077", "hub500.077"},
+                                   ignoring("HUB500.077") + ignoring("hub500.077")},
+                      UnusableCase{"PathLongerThan255", {kLongName}, ignoring(kLongName)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Binary junk ------------------------------------------------------------
+
+// Bytes of every value, NUL, CR, LF and the end-of-file mark among them.
+std::string junk(std::size_t size) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes += static_cast<char>((state >> 16) & 0xFF);
+  }
+  return bytes;
+}
+
+TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
+  const std::string bytes = junk(8192);
+  write("NL/UP/HUB500.BIN", bytes);
+
+  const auto result = run_net(kTable);
+  EXPECT_EQ(result.status, 2) << result.err;
+  const std::string body = net100_body();
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  // The junk is echoed line by line; the end is fixed.
+  const std::string tail = "Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n"
+                           "Moving \"C:\\NL\\UP\\HUB500.BIN\" to \"C:\\NL\\BAD\\HUB500.BIN\"\n"
+                           "No file found for Hub 500 file HUB500\n" +
+                           crc_line(body);
+  const std::string head = begin_line("NODELIST") + "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.BIN\n";
+  ASSERT_GE(result.out.size(), head.size() + tail.size());
+  EXPECT_EQ(result.out.substr(0, head.size()), head);
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(read("NL/BAD/HUB500.BIN"), bytes);
+  const std::string message = read("NL/MSG/1.MSG");
+  EXPECT_EQ(message.substr(0, 190), message_header({"HUB500.BIN received with errors", 100, 500}));
+  const std::string last = "Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + std::string(1, '\0');
+  EXPECT_EQ(message.substr(message.size() - last.size()), last);
+  expect_files({"NL/BAD/HUB500.BIN", "NL/MSG/1.MSG"});
+}
+
+// An empty upload holds no statement and is accepted: hub 500 is then
+// missing from the list.
+TEST_F(Hostile, EmptyUploadIsAcceptedAsAnEmptySegment) {
+  write("NL/UP/HUB500.077", "");
+  write("NL/MASTER/HUB500.070", hub500_in());
+
+  const auto result = run_net(kTable);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body();
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out(accepted_walk("HUB500.077"), body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), "");
+  expect_files({"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+}
+
+// --- Archives and difference files with shell syntax in their names -------
+
+// The archiver gets the name as one argument: the real archiver unpacks it.
+TEST_F(Hostile, ArchiveNamedWithCommandSubstitutionIsUnpacked) {
+  write("NL/UP/HUB500.077", hub500_in());
+  pack("UP/HUB500.A77", "UP/HUB500.077");
+  std::filesystem::rename(dir.path() / "NL/UP/HUB500.A77", dir.path() / "NL/UP/HUB500.A$(touch PWNED)");
+
+  const auto result = run_net(kTable);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A$(touch PWNED)\"\n" +
+                                           accepted_walk("HUB500.077"),
+                                       body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
+  expect_files({"NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+}
+
+TEST_F(Hostile, DifferenceFileNamedWithBackticksIsApplied) {
+  const std::string old_body = hub_line() + node_line(501) + node_line(502);
+  const std::string new_body = hub_line() + node_line(501);
+  write("NL/MASTER/HUB500.070", hub_issue("March 10", "070", old_body));
+  write("NL/UP/HUB500.D`touch PWNED`;rm -rf ..",
+        hub_issue_header("March 10", "070", old_body) + "D1\r\nA1\r\n" +
+            hub_issue_header("March 17", "077", new_body) + "C2\r\nD1\r\n");
+
+  const auto result = run_net(kTable);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(new_body);
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out,
+            processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D`touch PWNED`;rm -rf ..\"\n" +
+                               accepted_walk("HUB500.077"),
+                           body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub_issue("March 17", "077", new_body));
+  expect_files({"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+}
+
+// An archive made by hand (the archiver would not store such names): its
+// members "..\\OUT" and "C:EVIL" have names the program could take for
+// paths and are dropped; the segment beside them is taken.
+std::string arc_member(const std::string& name, const std::string& data) {
+  auto crc16 = [](const std::string& bytes) {  // CRC-16/ARC
+    unsigned crc = 0;
+    for (unsigned char b : bytes) {
+      crc ^= b;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+  };
+  auto le = [](unsigned long v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string header = "\x1A\x02";  // stored without compression
+  std::string padded = name.substr(0, 12);
+  padded.resize(13, '\0');
+  return header + padded + le(data.size(), 4) + le(0, 2) + le(0, 2) + le(crc16(data), 2) + le(data.size(), 4) +
+         data;
+}
+
+TEST_F(Hostile, ArchiveMembersWithPathNamesAreDropped) {
+  write("NL/UP/HUB500.A77", arc_member("..\\OUT", "escaped\n") + arc_member("C:EVIL", "escaped\n") +
+                                arc_member("HUB500.077", hub500_in()) + std::string("\x1A\0", 2));
+
+  const auto result = run_net(kTable);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out,
+            processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n" + accepted_walk("HUB500.077"),
+                           body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
+  expect_files({"NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+}
+
+}  // namespace
+}  // namespace vx::e2e

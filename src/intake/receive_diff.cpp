@@ -24,8 +24,13 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
                                const std::string& base) {
   run.out().printf("Attempting to apply difference file \"%s\"\n", diff_path.c_str());
   const std::string out_path = build_path("", dir, base, run.st.day_numbers[0]);
+  // A usable file of the result's name would have been found before the
+  // difference file; one that is there now is left alone for its name (a
+  // letter-case twin), or is a directory. Writing the result would replace
+  // it or end the run, so the difference file counts as not applicable.
+  const bool name_taken = run.env.entry_type(out_path) != EntryType::None;
   bool applied = false;
-  for (int k = 0; k < 3 && !applied; ++k) {
+  for (int k = 0; k < 3 && !applied && !name_taken; ++k) {
     const std::string issue = replace_extension(base, run.st.day_numbers[k]);
     int stage = SOURCE_MAILFILES;
     for (;;) {

@@ -232,6 +232,61 @@ TEST_F(Hostile, DifferenceFileNamedWithBackticksIsApplied) {
   expect_files({"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
 }
 
+// The name a difference file's result would take is held by files the
+// program leaves alone (letter-case twins) or by a directory: the difference
+// file is not applied, nothing held there is touched, and the search goes on.
+struct BlockedCase {
+  const char* name;
+  bool twins;  // twins HUB500.077 and hub500.077, else a directory HUB500.077
+  std::string err;
+};
+
+class HostileBlockedResult : public Hostile, public ::testing::WithParamInterface<BlockedCase> {};
+
+TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
+  const BlockedCase& c = GetParam();
+  const std::string old_body = hub_line() + node_line(501) + node_line(502);
+  const std::string new_body = hub_line() + node_line(501);
+  write("NL/MASTER/HUB500.070", hub_issue("March 10", "070", old_body));
+  write("NL/UP/HUB500.D77", hub_issue_header("March 10", "070", old_body) + "D1\r\nA1\r\n" +
+                                hub_issue_header("March 17", "077", new_body) + "C2\r\nD1\r\n");
+  std::vector<std::string> kept = {"NL/MASTER/HUB500.077", "NL/MSG/1.MSG"};
+  if (c.twins) {
+    write("NL/UP/HUB500.077", hub_line_in(501) + ";S upper\n");
+    write("NL/UP/hub500.077", hub_line_in(501) + ";S lower\n");
+    kept.insert(kept.end(), {"NL/UP/HUB500.077", "NL/UP/hub500.077"});
+  } else {
+    write("NL/UP/HUB500.077/INSIDE", "a file in the directory\n");
+    kept.push_back("NL/UP/HUB500.077/INSIDE");
+  }
+
+  const auto result = run_net(kTable);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(old_body);
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
+                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".  "
+                                       "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
+                                       body));
+  EXPECT_EQ(after_banner(result.err), c.err);
+  if (c.twins) {
+    EXPECT_EQ(read("NL/UP/HUB500.077"), hub_line_in(501) + ";S upper\n");
+    EXPECT_EQ(read("NL/UP/hub500.077"), hub_line_in(501) + ";S lower\n");
+  }
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.D77 received with errors", 100, 500},
+                         "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file."));
+  expect_files(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeHostile, HostileBlockedResult,
+    ::testing::Values(BlockedCase{"LetterCaseTwins", true,
+                                  ignoring("HUB500.077") + ignoring("hub500.077") + ignoring("HUB500.077") +
+                                      ignoring("hub500.077")},
+                      BlockedCase{"Directory", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An archive made by hand (the archiver would not store such names): its
 // members "..\\OUT" and "C:EVIL" have names the program could take for
 // paths and are dropped; the segment beside them is taken.

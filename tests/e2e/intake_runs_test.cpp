@@ -383,5 +383,55 @@ TEST_P(IntakeChecking, OnlyReceivedFilesAreSearched) {
 INSTANTIATE_TEST_SUITE_P(IntakeRuns, IntakeChecking, ::testing::ValuesIn(checking_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- Where the search goes on ----------------------------------------------
+
+// After a rejected upload the search goes on in the next directory: a
+// second upload of the same sub-segment waits for the next run.
+TEST_F(IntakeTree, SearchGoesOnInTheNextDirectoryAfterARejection) {
+  write("NL/UP/HUB500.077", hub_line_in(501));
+  write("NL/UP/HUB500.TXT", hub500_in() + ";S in the upload directory\n");
+  write("NL/MAIL/HUB500.MSG", hub500_in());
+
+  const auto result = run_net(kHub500Table);
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out,
+            processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+                           "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
+                           "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
+                           "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                           "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
+                           "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.MSG\n"
+                           "Moving \"C:\\NL\\MAIL\\HUB500.MSG\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                           body));
+  EXPECT_EQ(read("NL/MSG/2.MSG"), notification({"HUB500.MSG received", 100, 500}, receipt_body("HUB500.MSG")));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.077", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
+                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077",
+                                               "NL/UP/HUB500.TXT"}));
+}
+
+// A table name with an extension names one file: it is opened as it is,
+// even when the extension looks like an archive's, and filed under that
+// name; other files of the sub-segment are left alone.
+TEST_F(IntakeTree, ExplicitExtensionIsNeitherUnpackedNorApplied) {
+  write("NL/UP/HUB500.A77", hub500_in());
+  write("NL/UP/HUB500.077", hub_line_in(501));
+  write("NL/UPD/HUB500.A77", "an older copy\n");
+  write("NL/MASTER/HUB500.070", "last week\n");
+
+  const auto result = run_net("HUB 500 hub500.a77\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.A77\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\MASTER\\HUB500.A77\"\n",
+                                       body));
+  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(read("NL/MASTER/HUB500.A77"), hub500_in());
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.A77", "NL/MSG/1.MSG",
+                                               "NL/NET.CTL", "NL/OUT/NODELIST.077", "NL/UP/HUB500.077"}));
+}
+
 }  // namespace
 }  // namespace vx::e2e

@@ -1,5 +1,4 @@
 // The numbers used so far, by number level, and the check against them.
-#include <algorithm>
 #include <new>
 
 #include "nodelist/entry_error.h"
@@ -22,6 +21,15 @@ void grow(Run& run, DuplicateStack& s) {
     run.err().printf("           Duplicate number checking limited to %d numbers.\n", s.capacity);
     s.growth_enabled = false;
   }
+}
+
+// Whether number is among the entries [first, last). Every entry is looked
+// at (there is no early exit), so the compiler compares several at a time;
+// the range is one network's node numbers, walked for every line.
+bool contains(const int* first, const int* last, int number) {
+  int found = 0;
+  for (const int* p = first; p != last; ++p) found |= static_cast<int>(*p == number);
+  return found != 0;
 }
 
 }  // namespace
@@ -48,7 +56,7 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
 
   int result = 0;
   const int* range = s.numbers.data();
-  if (std::find(range + s.base, range + s.count, number) != range + s.count) {
+  if (contains(range + s.base, range + s.count, number)) {
     set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
     result = s.level <= 1 ? 2 : 1;
   }

@@ -1,4 +1,6 @@
 // Writing the split entry and its error message as list lines.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -30,6 +32,35 @@ class LineBuilder {
     length_ += n;
   }
   void add(const char* text) { add(text, std::strlen(text)); }
+  // Copies a text that lies in [text, limit) with its terminator, sixteen
+  // bytes at a time while whole chunks fit there; the chunk may copy bytes
+  // past the terminator, so the builder needs sixteen bytes of room behind
+  // the text (see write_entry).
+  void add_chunked(const char* text, const char* limit) {
+    char* out = data_ + length_;
+    if constexpr (std::endian::native == std::endian::little) {
+      while (limit - text >= 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, text, 8);
+        std::memcpy(&b, text + 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + 8, &b, 8);
+        if (const std::uint64_t z = zero_bytes(a)) {
+          length_ = static_cast<std::size_t>(out - data_) + static_cast<std::size_t>(std::countr_zero(z) / 8);
+          return;
+        }
+        if (const std::uint64_t z = zero_bytes(b)) {
+          length_ = static_cast<std::size_t>(out - data_) + 8 + static_cast<std::size_t>(std::countr_zero(z) / 8);
+          return;
+        }
+        text += 16;
+        out += 16;
+      }
+    }
+    while (*text != '\0') *out++ = *text++;
+    length_ = static_cast<std::size_t>(out - data_);
+  }
 
   bool emit(Stream& stream, std::uint16_t* crc) const {
     if (crc != nullptr) *crc = crc16_bytes(data_, length_, *crc);
@@ -37,7 +68,13 @@ class LineBuilder {
   }
 
  private:
-  char local_[512];
+  // The lowest set bit marks the first zero byte of v (higher ones may be
+  // false marks).
+  static std::uint64_t zero_bytes(std::uint64_t v) {
+    return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
+  }
+
+  char local_[2048];
   std::string heap_;
   char* data_ = local_;
   std::size_t length_ = 0;
@@ -52,21 +89,39 @@ bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_
   const EntryFields& f = run.entry.fields;
   const char* texts[8] = {f.keyword,       f.number, f.system_name, f.location,
                           f.operator_name, f.phone,  f.baud_rate,   f.flags};
+  // Fields in the run's line buffer are copied in chunks without measuring
+  // them first: what a chunk may take of one is bounded by the buffer's end.
+  // The others (published words, translated phones, rebuilt flags) are
+  // measured.
+  const auto line_start = reinterpret_cast<std::uintptr_t>(run.entry.line);
+  const auto line_end_at = line_start + sizeof run.entry.line;
+  const char* limits[8];
   std::size_t lengths[8];
   const std::size_t prefix_length = std::strlen(prefix);
   const std::size_t end_length = std::strlen(line_end);
-  std::size_t total = prefix_length + end_length + 7;
+  std::size_t room = prefix_length + end_length + 7 + 16;
   for (int i = 0; i < 8; ++i) {
     texts[i] = text_or_empty(texts[i]);
-    lengths[i] = std::strlen(texts[i]);
-    total += lengths[i];
+    const auto at = reinterpret_cast<std::uintptr_t>(texts[i]);
+    if (at >= line_start && at < line_end_at) {
+      limits[i] = texts[i] + (line_end_at - at);
+      room += line_end_at - at;
+    } else {
+      limits[i] = nullptr;
+      lengths[i] = std::strlen(texts[i]);
+      room += lengths[i];
+    }
   }
 
-  LineBuilder line(total);
+  LineBuilder line(room);
   line.add(prefix, prefix_length);
   for (int i = 0; i < 8; ++i) {
     if (i > 0) line.add(",", 1);
-    line.add(texts[i], lengths[i]);
+    if (limits[i] != nullptr) {
+      line.add_chunked(texts[i], limits[i]);
+    } else {
+      line.add(texts[i], lengths[i]);
+    }
   }
   line.add(line_end, end_length);
   return line.emit(stream, crc);

@@ -336,8 +336,8 @@ std::vector<CheckingCase> checking_cases() {
        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\UPD\\HUB500.077\"\n",
        "NL/UPD/HUB500.077",
        notification({"HUB500.077 received with errors", 100, 500},
-                    received + correct +
-                        ",503,Node_503,There,Op,1-234,2400,\r\n -- Phone number \"1-234\" has fewer than 3 parts\r\n\r\n")},
+                    received + correct + ",503,Node_503,There,Op,1-234,2400,\r\n" +
+                        " -- Phone number \"1-234\" has fewer than 3 parts\r\n\r\n")},
       {"Rejected", hub_line_in(501), 5,
        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
        "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"

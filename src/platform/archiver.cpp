@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/host_paths.h"
 #include "platform/host_process.h"
@@ -82,6 +83,19 @@ void remove_contents(int dfd) {
 }
 
 // Moves the acceptable files of work into dir; false when a move failed.
+// The path of target as seen from the directory from: arc refuses arguments
+// longer than about 90 characters, so it is run near its files and given
+// short relative names.
+std::string relative_to(const std::string& target, const std::string& from) {
+  std::filesystem::path rel = std::filesystem::path(target).lexically_relative(from);
+  return rel.empty() ? target : rel.string();
+}
+
+std::string parent_of(const std::string& host) {
+  std::filesystem::path parent = std::filesystem::path(host).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
 bool move_plain_files(const std::string& work, const std::string& dir) {
   DIR* d = ::opendir(work.c_str());
   if (d == nullptr) return false;
@@ -130,9 +144,11 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
       return refuse(diag, "wildcard in file name: " + args[i + 1]);
     }
   }
-  host.insert(host.begin(), action == ArchiverAction::Add ? "a" : "m");
-  int status = run_host_program(REAL_ARCHIVER, host, {}, capture);
-  if (status == 0 && !is_regular(host[1], true)) return refuse(diag, "no archive made: " + args[1]);
+  const std::string cwd = parent_of(host[0]);
+  std::vector<std::string> words{action == ArchiverAction::Add ? "a" : "m"};
+  for (const std::string& h : host) words.push_back(relative_to(h, cwd));
+  int status = run_host_program(REAL_ARCHIVER, words, cwd, capture);
+  if (status == 0 && !is_regular(host[0], true)) return refuse(diag, "no archive made: " + args[1]);
   return status;
 }
 
@@ -153,7 +169,7 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   int status = STATUS_REFUSED;
   if (::mkdir(work.c_str(), S_IRWXU) == 0) {
     if (stand_in.empty()) {
-      status = run_host_program(REAL_ARCHIVER, {"xo", archive}, work, capture);
+      status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture);
     } else {
       status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture);
     }

@@ -178,6 +178,25 @@ TEST_F(RunProgramTest, RealArcAddMoveExtract) {
   EXPECT_EQ(tmp.read("In/NodeDiff.123"), "diff\r\n");
 }
 
+TEST_F(RunProgramTest, RealArcInDeepDirectories) {
+  // arc refuses arguments longer than about 90 characters; coordinators keep
+  // their lists wherever they like.
+  if (!have_arc()) GTEST_SKIP() << "arc is not installed";
+  const std::string deep = std::string(70, 'd') + "/" + std::string(60, 'e');
+  tmp.write(deep + "/OUT/NODELIST.123", "list\r\n");
+  tmp.write(deep + "/SRC/NODEDIFF.123", "diff\r\n");
+  tmp.mkdir(deep + "/IN");
+  Env& env = make_env();
+  const std::string out_dir = tmp.program(deep + "/OUT");
+  ASSERT_EQ(env.run_program("ARC", {"A", out_dir + "\\NODELIST.A23", out_dir + "\\NODELIST.123"}), 0);
+  ASSERT_EQ(env.run_program("ARC", {"M", out_dir + "\\NODELIST.A23", tmp.program(deep + "/SRC/NODEDIFF.123")}), 0);
+  EXPECT_FALSE(tmp.exists(deep + "/SRC/NODEDIFF.123"));
+  ASSERT_EQ(env.run_program("ARC", {"EW", out_dir + "\\NODELIST.A23", tmp.program(deep + "/IN/*.*")}), 0)
+      << err.data();
+  EXPECT_EQ(tmp.read(deep + "/IN/NODELIST.123"), "list\r\n");
+  EXPECT_EQ(tmp.read(deep + "/IN/NODEDIFF.123"), "diff\r\n");
+}
+
 TEST_F(RunProgramTest, RealArcFailuresAreReported) {
   if (!have_arc()) GTEST_SKIP() << "arc is not installed";
   tmp.write("In/BAD.A23", "not an archive");

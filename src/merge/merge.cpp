@@ -127,8 +127,12 @@ Stream* begin_merge(Run& run) {
   m.list_name = run.cfg.merge_list;
   if (!open_distribution(run)) return nullptr;
 
+  // The merged copy is written under a temporary name and takes its final
+  // name only when it is complete, so a run that ends early never leaves a
+  // cut-off list in place of an earlier good one.
   m.list_name = replace_extension(m.list_name, "999");
-  m.merged = run.env.open(m.list_name, Access::Write, StreamMode::Binary);
+  m.temp_name = replace_extension(m.list_name, "99$");
+  m.merged = run.env.open(m.temp_name, Access::Write, StreamMode::Binary);
   if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
@@ -169,8 +173,13 @@ void finish_merge(Run& run) {
     write_held_line(m);
     read_held_line(m, false);
   }
-  m.merged->close();
+  const bool written = m.merged->close();
   m.merged.reset();
+  run.env.remove_file(m.list_name);
+  if (!written || !run.env.rename_file(m.temp_name, m.list_name)) {
+    run.env.remove_file(m.temp_name);
+    fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
+  }
 }
 
 }  // namespace vx

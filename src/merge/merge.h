@@ -10,6 +10,7 @@ class Stream;
 
 struct MergeState {
   std::string list_name;                 // the distribution list, then the merged file
+  std::string temp_name;                 // the merged file while it is written
   std::unique_ptr<Stream> distribution;  // input, byte for byte
   std::unique_ptr<Stream> merged;        // output, byte for byte
   std::string held_line;

@@ -163,5 +163,17 @@ TEST_F(MergeTest, NameWithAnExtensionIsSearchedByDayNumber) {
   EXPECT_EQ(dir_.read("ZONE2.999"), kHeader + crlf({"Zone,1,Z1,L,O,1-1-1,9600,"}));
 }
 
+TEST_F(MergeTest, RunEndingEarlyLeavesTheEarlierMergedListInPlace) {
+  dir_.write("NODELIST.077", crlf({";A h", "Zone,1,Z1,L,O,1-1-1,9600,", "Host,123,Old,L,O,1-1-1,9600,"}));
+  dir_.write("NODELIST.999", "earlier merged list\r\n");
+  ASSERT_NE(begin_merge(*run_), nullptr);
+  // Were the run to end here (a fatal error in the own data, say), the
+  // earlier merged list would still stand.
+  EXPECT_EQ(dir_.read("NODELIST.999"), "earlier merged list\r\n");
+  finish_merge(*run_);
+  EXPECT_FALSE(dir_.exists("NODELIST.99$"));
+  EXPECT_NE(dir_.read("NODELIST.999"), "earlier merged list\r\n");
+}
+
 }  // namespace
 }  // namespace vx

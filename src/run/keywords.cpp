@@ -15,9 +15,11 @@ int lookup_keyword(std::string_view word, const KeywordEntry* table) {
   if (table[0].keyword == nullptr || word.empty()) return table[0].value;
   const KeywordEntry* row = table;
   for (; row->keyword != nullptr; ++row) {
-    std::string_view keyword(row->keyword);
+    // The keyword is walked up to its terminator rather than measured first:
+    // this runs for every field of every nodelist line (keywords, baud rates).
+    const char* keyword = row->keyword;
     std::size_t agree = 0;
-    while (agree < word.size() && agree < keyword.size() && word[agree] == keyword[agree]) ++agree;
+    while (agree < word.size() && keyword[agree] != '\0' && word[agree] == keyword[agree]) ++agree;
     // A leading part of the keyword (or the keyword itself) selects the row;
     // so does agreement on more than the significant length.
     if (agree == word.size()) return row->value;

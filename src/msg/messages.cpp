@@ -122,6 +122,13 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   w.current.reset();
   w.current_path.clear();
   if (w.groups == 0) return false;
+  // The subject is the path of the file to send: a path cut to fit would
+  // send another file, or none, so such a message is not written.
+  if (attached_path.size() > kSubjectChars) {
+    run.out().printf("\nWARNING -- Path \"%s\" is too long for a file-attach message, not sent\n\n",
+                     attached_path.c_str());
+    return false;
+  }
 
   std::string path;
   std::unique_ptr<Stream> s = create_message(run, dest, path);

@@ -20,6 +20,7 @@ inline constexpr int MSG_ATTR_LOCAL = 0x0100;
 inline constexpr int MSG_ATTR_HOLD = 0x0200;
 
 inline constexpr std::size_t kMessageHeaderSize = 190;
+inline constexpr std::size_t kSubjectChars = 71;  // the subject field holds 72 bytes
 
 struct MessageHeader {
   std::string from = "Vorlix";      // 36 bytes

@@ -210,9 +210,20 @@ TEST_F(MessagesTest, LongSubjectIsCut) {
 
   run->cfg.message_flags = MSG_ON << 8;
   NetAddress to{0, 10, 1};
-  std::string path = "C:\\" + std::string(80, 'P');
+  std::string path = "C:\\" + std::string(68, 'P');
   ASSERT_TRUE(open_message(*run, to, path));
-  EXPECT_EQ(message(2).substr(72, 72), path.substr(0, 71) + std::string(1, '\0'));
+  EXPECT_EQ(message(2).substr(72, 72), path + std::string(1, '\0'));
+}
+
+TEST_F(MessagesTest, FileAttachForAPathLongerThanTheSubjectIsNotWritten) {
+  init_messages(*run);
+  run->cfg.message_flags = MSG_ON << 8;
+  NetAddress to{0, 10, 1};
+  std::string path = "C:\\" + std::string(69, 'P');
+  EXPECT_FALSE(open_message(*run, to, path));
+  EXPECT_FALSE(exists(1));
+  EXPECT_EQ(run->messages.message_number, 0u);
+  EXPECT_EQ(out.data(), "\nWARNING -- Path \"" + path + "\" is too long for a file-attach message, not sent\n\n");
 }
 
 TEST_F(MessagesTest, OriginAndNumbersAreCutToSixteenBits) {

@@ -1,7 +1,8 @@
 // Splitting an entry line and the field checks.
 #include "nodelist/entry_fields.h"
 
-#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "nodelist/entry_error.h"
@@ -35,12 +36,49 @@ const char* EntryFields::*const kCheckedFields[7] = {
     &EntryFields::baud_rate,
 };
 
-// The characters that end a field: the separators and the end of the line.
-constexpr auto kFieldEnd = [] {
-  std::array<bool, 256> table{};
-  table['\0'] = table[','] = table['\r'] = table['\n'] = true;
-  return table;
-}();
+// Eight bytes of a line are looked at a time where the bytes are known to
+// be there: within a line of known length, or within the run's line buffer.
+constexpr bool kWordScan = std::endian::native == std::endian::little;
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t load_word(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The high bit of each zero byte of v; the lowest one marks the first zero
+// byte exactly (higher ones may be false marks).
+std::uint64_t zero_bytes(std::uint64_t v) { return (v - kEachByte) & ~v & kHighBits; }
+
+// The first separator (',', CR or LF) in [p, end), or end. The range holds
+// no NUL: end is the line's terminator.
+char* find_field_end(char* p, char* end) {
+  if constexpr (kWordScan) {
+    for (; end - p >= 8; p += 8) {
+      const std::uint64_t v = load_word(p);
+      const std::uint64_t marks = zero_bytes(v ^ (',' * kEachByte)) | zero_bytes(v ^ ('\r' * kEachByte)) |
+                                  zero_bytes(v ^ ('\n' * kEachByte));
+      if (marks != 0) return p + std::countr_zero(marks) / 8;
+    }
+  }
+  while (p < end && *p != ',' && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+char* skip_blank_chars(char* p) {
+  while (is_blank(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+// The end of the run's line buffer when text lies in it, else null.
+const char* line_buffer_limit(const Run& run, const char* text) {
+  const auto start = reinterpret_cast<std::uintptr_t>(run.entry.line);
+  const auto at = reinterpret_cast<std::uintptr_t>(text);
+  if (at < start || at >= start + sizeof run.entry.line) return nullptr;
+  return text + (start + sizeof run.entry.line - at);
+}
 
 // The field checks rewrite texts that split_entry placed in the caller's
 // modifiable line buffer.
@@ -68,7 +106,10 @@ const char* number_name(int kind) {
 }  // namespace
 
 int split_entry(Run& run, char* line, int& kind, int& number) {
-  trim_trailing(line);
+  std::size_t length = std::strlen(line);
+  while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
+  line[length] = '\0';
+  char* const line_end = line + length;
   if (line[0] == '\0') {
     kind = ENTRY_BLANK;
     return 0;
@@ -82,17 +123,16 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
   int result = 0;
   char* pos = line;
   for (int i = 0; i < 7; ++i) {
-    char* start = skip_blanks(pos);
-    char* end = start;
-    while (!kFieldEnd[static_cast<unsigned char>(*end)]) ++end;
-    pos = *end != '\0' ? end + 1 : end;  // at the end of the line the remaining fields are empty
+    char* start = skip_blank_chars(pos);
+    char* end = find_field_end(start, line_end);
+    pos = end != line_end ? end + 1 : end;  // at the end of the line the remaining fields are empty
     while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     const char*& field = fields.*kCheckedFields[i];
     field = start;
     if (result == 0) result = field_checks[i](run, field, kind, number);
   }
-  fields.flags = skip_blanks(pos);
+  fields.flags = skip_blank_chars(pos);
 
   if (result == 0) fields.keyword = kind_word(run.cfg, kind);
   return result;
@@ -120,12 +160,30 @@ int check_number_field(Run& run, const char*& field, int& kind, int& number) {
   return 1;
 }
 
-int check_text_field(Run& /*run*/, const char*& field, int& /*kind*/, int& /*number*/) {
+int check_text_field(Run& run, const char*& field, int& /*kind*/, int& /*number*/) {
   if (*field == '\0') {
     field = kUnknown;
     return 0;
   }
-  for (char* p = writable(field); *p != '\0'; ++p) {
+  char* p = writable(field);
+  // Most names hold neither blanks nor high characters: in the line buffer
+  // they are passed eight bytes at a time, up to the first word that needs
+  // a change.
+  if constexpr (kWordScan) {
+    if (const char* limit = line_buffer_limit(run, p)) {
+      for (; limit - p >= 8; p += 8) {
+        const std::uint64_t v = load_word(p);
+        const std::uint64_t changes = zero_bytes(v ^ (' ' * kEachByte)) | (v & kHighBits);
+        if (const std::uint64_t ends = zero_bytes(v)) {
+          // Only the bytes before the terminator count.
+          if ((changes & ((ends & (~ends + 1)) - 1)) == 0) return 0;
+          break;
+        }
+        if (changes != 0) break;
+      }
+    }
+  }
+  for (; *p != '\0'; ++p) {
     if (*p == ' ') {
       *p = '_';
     } else if (static_cast<unsigned char>(*p) >= 128) {

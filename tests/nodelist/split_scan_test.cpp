@@ -1,0 +1,116 @@
+// split_entry scans lines eight bytes at a time where it can. Random lines
+// made of the characters that matter (separators, blanks, high characters,
+// digits, letters) must split exactly as a byte-by-byte reading splits them,
+// in the run's line buffer and in any other buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "nodelist_fixture.h"
+
+namespace vx {
+namespace {
+
+struct Split {
+  int result = -1;
+  int kind = -99;
+  int number = -99;
+  std::vector<std::string> fields;  // the eight texts, or none for a blank or comment line
+  std::string error;
+
+  bool operator==(const Split&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Split& s) {
+  os << "result " << s.result << " kind " << s.kind << " number " << s.number << " error \"" << s.error << "\"";
+  for (const auto& f : s.fields) os << " [" << f << "]";
+  return os;
+}
+
+Split fields_of(Run& run, int result, int kind, int number, bool entry) {
+  Split s{result, kind, number, {}, result != 0 ? run.entry.error_text : ""};
+  if (entry) {
+    const EntryFields& f = run.entry.fields;
+    for (const char* t : {f.keyword, f.number, f.system_name, f.location, f.operator_name, f.phone, f.baud_rate,
+                          f.flags}) {
+      s.fields.push_back(t != nullptr ? t : "(null)");
+    }
+  }
+  return s;
+}
+
+// The line read byte by byte: fields end at the first comma, CR, LF or the
+// end; the field checks run in order until one fails.
+Split reference_split(Run& run, char* line) {
+  trim_trailing(line);
+  if (line[0] == '\0') return {0, ENTRY_BLANK, -99, {}, ""};
+  if (line[0] == ';') return {0, ENTRY_COMMENT, -99, {}, ""};
+  EntryFields& f = run.entry.fields;
+  const char** slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
+                           &f.baud_rate};
+  int kind = -99;
+  int number = -99;
+  int result = 0;
+  char* pos = line;
+  for (int i = 0; i < 7; ++i) {
+    char* start = skip_blanks(pos);
+    char* end = start;
+    while (*end != '\0' && *end != ',' && *end != '\r' && *end != '\n') ++end;
+    pos = *end != '\0' ? end + 1 : end;
+    *end = '\0';
+    trim_trailing(start);
+    *slots[i] = start;
+    if (result == 0) result = field_checks[i](run, *slots[i], kind, number);
+  }
+  f.flags = skip_blanks(pos);
+  if (result == 0) f.keyword = run.cfg.kind_name(kind).data();
+  return fields_of(run, result, kind, number, true);
+}
+
+class SplitScan : public test::NodelistTest {};
+
+TEST_F(SplitScan, WordScanSplitsAsByteReading) {
+  std::mt19937 random(77);
+  const std::string pieces[] = {",", ",", ",", " ", "  ", "\t", "\r", "\n", "\xE9", "\x80", "-", "[", "]",
+                                "0", "7", "12", "1-234-567-890", "9600", "24", "Host", "hub", "Pvt",
+                                "Hold", "Zone", "abcdefgh", "Name With Blanks", "XA,CM", "\xC4rger"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    // Mostly well-formed node lines with random damage, some pure noise.
+    if (round % 3 != 0) {
+      line = std::string(round % 2 ? "" : "Hub") + "," + std::to_string(random() % 1000) + ",Sys Name,Some Place," +
+             "Op Name,1-234-567-" + std::to_string(random() % 1000) + ",9600,CM,XA";
+      for (int hits = static_cast<int>(random() % 4); hits > 0; --hits) {
+        line.insert(random() % (line.size() + 1), pieces[random() % std::size(pieces)]);
+      }
+    } else {
+      for (int n = static_cast<int>(random() % 40); n > 0; --n) line += pieces[random() % std::size(pieces)];
+    }
+    if (line.size() > static_cast<std::size_t>(kLineReadSize - 1)) line.resize(kLineReadSize - 1);
+    line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+
+    char other[kLineBufferSize] = {};
+    std::memcpy(other, line.c_str(), line.size() + 1);
+    const Split expected = reference_split(run, other);
+
+    for (bool in_run_buffer : {true, false}) {
+      char* buffer = in_run_buffer ? run.entry.line : this->line;
+      std::memset(buffer, 'q', kLineBufferSize);  // stale bytes behind the line
+      std::memcpy(buffer, line.c_str(), line.size() + 1);
+      int kind = -99;
+      int number = -99;
+      const int result = split_entry(run, buffer, kind, number);
+      const bool entry = kind != ENTRY_BLANK && kind != ENTRY_COMMENT;
+      ASSERT_EQ(fields_of(run, result, kind, entry ? number : -99, entry), expected)
+          << "line \"" << line << "\" in the " << (in_run_buffer ? "run's" : "other") << " buffer";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx

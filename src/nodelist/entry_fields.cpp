@@ -139,10 +139,11 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
 }
 
 int check_keyword_field(Run& run, const char*& field, int& kind, int& /*number*/) {
-  for (char* p = writable(field); *p != '\0'; ++p) {
+  char* p = writable(field);
+  for (; *p != '\0'; ++p) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
-  kind = lookup_keyword(field, nodelist_keywords);
+  kind = lookup_keyword(std::string_view(field, static_cast<std::size_t>(p - field)), nodelist_keywords);
   if (kind == ENTRY_INVALID) {
     set_entry_error(run, "Invalid keyword -- \"%s\"", field);
     return 1;
@@ -151,8 +152,8 @@ int check_keyword_field(Run& run, const char*& field, int& kind, int& /*number*/
 }
 
 int check_number_field(Run& run, const char*& field, int& kind, int& number) {
-  const int length = static_cast<int>(std::strlen(field));
-  if (length > 0 && parse_number(field, number) == length && number != 0) {
+  // The whole field must be numeric: the numeric part ends at its terminator.
+  if (field[0] != '\0' && field[parse_number(field, number)] == '\0' && number != 0) {
     while (*field == '0') ++field;  // published without leading zeros
     return 0;
   }
@@ -264,7 +265,10 @@ int check_phone_field(Run& run, const char*& field, int& kind, int& /*number*/) 
 }
 
 int check_baud_field(Run& run, const char*& field, int& /*kind*/, int& /*number*/) {
-  if (lookup_keyword(field, run.cfg.baud_rate_table) == 0) return 0;
+  // A rate is a few characters: counted here rather than measured by strlen.
+  std::size_t length = 0;
+  while (field[length] != '\0') ++length;
+  if (lookup_keyword(std::string_view(field, length), run.cfg.baud_rate_table) == 0) return 0;
   set_entry_error(run, "Invalid baud rate -- \"%s\"", field);
   return 1;
 }

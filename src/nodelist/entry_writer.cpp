@@ -82,6 +82,14 @@ class LineBuilder {
 
 const char* text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 
+// The length of a short text (a prefix, a line end, a published keyword),
+// counted in place: cheaper than a call for the few characters they have.
+std::size_t short_length(const char* text) {
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+
 }  // namespace
 
 bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_end,
@@ -97,8 +105,8 @@ bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_
   const auto line_end_at = line_start + sizeof run.entry.line;
   const char* limits[8];
   std::size_t lengths[8];
-  const std::size_t prefix_length = std::strlen(prefix);
-  const std::size_t end_length = std::strlen(line_end);
+  const std::size_t prefix_length = short_length(prefix);
+  const std::size_t end_length = short_length(line_end);
   std::size_t room = prefix_length + end_length + 7 + 16;
   for (int i = 0; i < 8; ++i) {
     texts[i] = text_or_empty(texts[i]);
@@ -108,7 +116,7 @@ bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_
       room += line_end_at - at;
     } else {
       limits[i] = nullptr;
-      lengths[i] = std::strlen(texts[i]);
+      lengths[i] = i == 0 ? short_length(texts[i]) : std::strlen(texts[i]);
       room += lengths[i];
     }
   }

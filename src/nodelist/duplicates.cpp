@@ -1,4 +1,5 @@
 // The numbers used so far, by number level, and the check against them.
+#include <cstdint>
 #include <new>
 
 #include "nodelist/entry_error.h"
@@ -32,6 +33,14 @@ bool contains(const int* first, const int* last, int number) {
   return found != 0;
 }
 
+std::uint64_t filter_bit(int number) { return std::uint64_t{1} << (static_cast<unsigned>(number) & 63u); }
+
+// The filter of the current range, from its numbers.
+void rebuild_filter(DuplicateStack& s) {
+  s.range_filter = 0;
+  for (int i = s.base; i < s.count; ++i) s.range_filter |= filter_bit(s.numbers[static_cast<std::size_t>(i)]);
+}
+
 }  // namespace
 
 int check_duplicate(Run& run, int kind, int number, bool save) {
@@ -43,6 +52,7 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
     s.level = m;
     s.base = s.level_marks[m][0];
     s.count = s.level_marks[m][1];
+    rebuild_filter(s);
   } else if (m > s.level) {
     s.level_marks[s.level][0] = s.base;
     s.level_marks[s.level][1] = s.count;
@@ -52,11 +62,12 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
     }
     s.base = s.count;
     s.level = m;
+    s.range_filter = 0;
   }
 
   int result = 0;
   const int* range = s.numbers.data();
-  if (contains(range + s.base, range + s.count, number)) {
+  if ((s.range_filter & filter_bit(number)) != 0 && contains(range + s.base, range + s.count, number)) {
     set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
     result = s.level <= 1 ? 2 : 1;
   }
@@ -67,7 +78,10 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
     s.saved_count = s.count;
   }
   if (s.count == s.capacity && s.growth_enabled) grow(run, s);
-  if (s.count < s.capacity) s.numbers[static_cast<std::size_t>(s.count++)] = number;
+  if (s.count < s.capacity) {
+    s.numbers[static_cast<std::size_t>(s.count++)] = number;
+    s.range_filter |= filter_bit(number);
+  }
   return result;
 }
 
@@ -76,6 +90,7 @@ void restore_duplicates(Run& run) {
   s.level = s.saved_level;
   s.base = s.saved_base;
   s.count = s.saved_count;
+  rebuild_filter(s);
 }
 
 }  // namespace vx

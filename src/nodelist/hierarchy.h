@@ -1,6 +1,7 @@
 // Statement hierarchy, duplicate numbers, private-node and point policies.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct DuplicateStack {
   int level_marks[4][2] = {};  // (base, count) per level
   int saved_level = 0, saved_base = 0, saved_count = 0;
   bool growth_enabled = true;
+  // Bit (n mod 64) is set for every number n of the current range, so that
+  // most numbers are known to be new without searching the range.
+  std::uint64_t range_filter = 0;
 };
 
 struct HierarchyState {

@@ -25,7 +25,7 @@ cd "$work"
 cat BENCH.CTL > /dev/null
 start=$(date +%s.%N)
 status=0
-/usr/bin/time -f "%M" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
+/usr/bin/time -f "%M %U %S" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
 end=$(date +%s.%N)
 if [ "$status" -ne 0 ]; then
   echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
@@ -40,8 +40,12 @@ entries_out=$(grep -c '^[A-Za-z]*,' "$work/out/NODELIST.TXT")
 if [ "$entries_in" -ne "$entries_out" ]; then
   echo "the list holds $entries_out entry lines of $entries_in"; exit 1
 fi
-awk -v s="$size" -v a="$start" -v b="$end" -v l="$entries_out" -v rss="$(cat "$work/rss")" 'BEGIN {
-  t = b - a; mb = s / 1e6;
+# The machine may be shared: the CPU time (user + system) tells the cost of
+# the program itself, the elapsed time what it got.
+read -r rss user sys < "$work/rss"
+awk -v s="$size" -v a="$start" -v b="$end" -v l="$entries_out" -v rss="$rss" -v user="$user" -v sys="$sys" 'BEGIN {
+  t = b - a; mb = s / 1e6; cpu = user + sys;
   printf "input: %d entry lines, %.1f MB\n", l, mb;
-  printf "time: %.3f s  throughput: %.1f MB/s\n", t, mb / t;
+  printf "elapsed: %.3f s  throughput: %.1f MB/s\n", t, mb / t;
+  if (cpu > 0) printf "cpu (user + system): %.2f s  throughput: %.1f MB/s\n", cpu, mb / cpu;
   printf "peak memory: %.1f MB\n", rss / 1024 }'

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +26,27 @@ bool write_fd(int fd, const char* data, std::size_t len) {
     len -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Offset of the first carriage return or end-of-text byte in p[0, n), or n.
+// Eight bytes are looked at a time, never beyond p + n.
+std::size_t first_cr_or_end(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    auto zero_bytes = [](std::uint64_t v) { return (v - kEach) & ~v & kHigh; };
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p + i, sizeof v);
+      const std::uint64_t marks = zero_bytes(v ^ ('\r' * kEach)) | zero_bytes(v ^ (TEXT_END * kEach));
+      if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || static_cast<unsigned char>(p[i]) == TEXT_END) return i;
+  }
+  return n;
 }
 
 }  // namespace
@@ -93,6 +116,17 @@ bool FileStream::gets(char* out, int n) {
     if (mode_ == StreamMode::Binary) {
       std::memcpy(out + got, p, seg);
       got += seg;
+      head_ += seg;
+      if (nl != nullptr) break;
+      continue;
+    }
+    // Most lines hold no end-of-text byte and no carriage return but the one
+    // before their line feed: one pass shows it, and one copy takes them.
+    const std::size_t special = first_cr_or_end(p, seg);
+    if (special == seg || (nl != nullptr && special + 2 == seg && p[special] == '\r')) {
+      std::memcpy(out + got, p, special);
+      got += special;
+      if (special != seg) out[got++] = '\n';
       head_ += seg;
       if (nl != nullptr) break;
       continue;

@@ -1,46 +1,25 @@
 // A run over a temporary directory tree with the four intake directories,
-// the bad-file and the message directory, a fixed clock and captured console.
+// the bad-file and the message directory, and a fixed clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "msg/messages.h"
-#include "platform/env.h"
-#include "platform/stream.h"
 #include "run/list_frame.h"
-#include "run/run_context.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "support/run_fixture.h"
 
 namespace vx::test {
 
-// A list as the list frame writes it: header with the CRC of the lines, the
-// lines with CR LF, the end-of-file byte.
+// A list as the list frame writes it, dated Friday 17 March 2000.
 inline std::string make_list(const std::string& day, const std::vector<std::string>& lines) {
-  std::string body;
-  for (const std::string& l : lines) body += l + "\r\n";
-  std::uint16_t crc = crc16_bytes(body.data(), body.size(), 0);
-  crc = crc16_step(0, crc16_step(0, crc));
-  char header[128];
-  std::snprintf(header, sizeof header, ";A Host Nodelist for Friday, March 17, 2000 -- Day number %s : %05u\r\n",
-                day.c_str(), static_cast<unsigned>(crc));
-  return header + body + "\x1A";
+  return list_with_crc("Friday, March 17, 2000", day, lines);
 }
 
-// The lines as a difference file holds them: each with CR LF.
-inline std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
-class IntakeTest : public ::testing::Test {
+class IntakeTest : public RunTest {
  protected:
   void SetUp() override {
     for (const char* d : {"UPLOADS", "MAILFILES", "UPDATE", "MASTER", "BAD", "MSGS"}) dir.mkdir(d);
@@ -50,9 +29,7 @@ class IntakeTest : public ::testing::Test {
   // (Re)makes the environment and the run; the environment reads VORLIX_ARC
   // when it is made.
   void start() {
-    run.reset();
-    env = make_posix_env(&out, &err);
-    run = std::make_unique<vx::Run>(*env);
+    RunTest::start();
     RunConfig& cfg = run->cfg;
     cfg.uploads_dir = dir.program("UPLOADS");
     cfg.mailfiles_dir = dir.program("MAILFILES");
@@ -86,14 +63,8 @@ class IntakeTest : public ::testing::Test {
     return dir.exists("MSGS/" + std::to_string(number) + ".MSG");
   }
 
-  TempDir dir;
   ScopedEnvVar now_{"VORLIX_NOW", "953251200"};  // Friday 17 March 2000, 00:00 UTC
-  ScopedEnvVar tz_{"TZ", "UTC"};
   ScopedEnvVar arc_{"VORLIX_ARC", std::nullopt};
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env;
-  std::unique_ptr<vx::Run> run;
 };
 
 }  // namespace vx::test

@@ -10,17 +10,13 @@
 #include <filesystem>
 
 #include "platform/env.h"
-#include "platform/stream.h"
 #include "run/fatal.h"
-#include "run/run_context.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "support/run_fixture.h"
 
 namespace vx {
 namespace {
 
 using test::ScopedEnvVar;
-using test::TempDir;
 
 // Passes everything to the host environment, counting renames and, when
 // asked, refusing them as a rename to another drive would be refused.
@@ -60,26 +56,22 @@ class RenameWatch final : public Env {
   std::unique_ptr<Env> inner_;
 };
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public test::RunTest {
  protected:
   void SetUp() override {
     dir.mkdir("UPLOADS");
     dir.mkdir("MASTER");
   }
   void start() {
-    env = std::make_unique<RenameWatch>(make_posix_env(&out, &err));
-    run = std::make_unique<vx::Run>(*env);
+    auto made = std::make_unique<RenameWatch>(make_posix_env(&out, &err));
+    watch = made.get();
+    RunTest::start(std::move(made));
     run->st.day_numbers = {"077", "070", "063", "056"};
   }
 
-  TempDir dir;
   ScopedEnvVar now_{"VORLIX_NOW", "953251200"};  // Friday 17 March 2000
-  ScopedEnvVar tz_{"TZ", "UTC"};
   ScopedEnvVar drive_d_{"VORLIX_DRIVE_D", std::nullopt};
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<RenameWatch> env;
-  std::unique_ptr<vx::Run> run;
+  RenameWatch* watch = nullptr;  // the environment of the run
 };
 
 const std::string kSegment = ";A segment\r\nHub,500,Name,Place,Sysop,1-555-1212,9600,XA\r\n\x1A";
@@ -108,7 +100,7 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     dir.write("UPLOADS/HUB500.123", kSegment);
     const std::string source = dir.program("UPLOADS/HUB500.123");
     std::string dest_dir = dir.program(c.dest_dir) + (c.trailing_separator ? "\\" : "");
-    env->renames = 0;
+    watch->renames = 0;
 
     transfer_file(*run, c.copy, source, dest_dir, c.dest_name);
 
@@ -116,7 +108,7 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     EXPECT_EQ(out.take(), word + " \"" + source + "\" to \"" + dir.program(c.dest) + "\"\n");
     ASSERT_TRUE(dir.exists(c.dest));
     if (c.copy) {
-      EXPECT_EQ(env->renames, 0) << "a copy never renames";
+      EXPECT_EQ(watch->renames, 0) << "a copy never renames";
       EXPECT_EQ(dir.read("UPLOADS/HUB500.123"), kSegment);
       EXPECT_EQ(dir.read(c.dest), kSegmentCopied);
     } else {
@@ -185,10 +177,10 @@ TEST_F(TransferTest, EmptyDestinationNameDoesNothing) {
 
 TEST_F(TransferTest, MoveThatCannotRenameCopiesAndDeletesTheSource) {
   start();
-  env->refuse_renames = true;
+  watch->refuse_renames = true;
   dir.write("UPLOADS/HUB500.123", "first\nsecond\r\nthird\x1A trailing bytes");
   transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
-  EXPECT_EQ(env->renames, 1);
+  EXPECT_EQ(watch->renames, 1);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), "first\r\nsecond\r\nthird");
 }
@@ -234,7 +226,7 @@ TEST_F(TransferTest, UnreadableSourceEndsTheRunWithoutLeavingAnEmptyFile) {
 
 TEST_F(TransferTest, UnwritableDestinationEndsTheRunAndKeepsTheSource) {
   start();
-  env->refuse_renames = true;
+  watch->refuse_renames = true;
   dir.write("UPLOADS/HUB500.123", kSegment);
   const std::string dest = dir.program("NO-SUCH-DIR") + "\\HUB500.077";
   try {

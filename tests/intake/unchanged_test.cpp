@@ -4,21 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
-#include "platform/env.h"
-#include "platform/stream.h"
 #include "run/fatal.h"
-#include "run/run_context.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "support/run_fixture.h"
 
 namespace vx {
 namespace {
 
-using test::ScopedEnvVar;
-using test::TempDir;
 using Files = std::map<std::string, std::string>;
 
 std::string header(const char* date, const char* crc) {
@@ -34,29 +27,16 @@ const std::string kOldChanged = header("Friday, March 10, 2000", "12345") + kBod
 const std::string kOldShorter = header("Friday, March 10, 2000", "12345") + ";S\r\n\x1A";
 const std::string kOlder = header("Friday, March 3, 2000", "11111") + ";S\r\n\x1A";
 
-class UnchangedTest : public ::testing::Test {
+class UnchangedTest : public test::RunTest {
  protected:
   void SetUp() override {
     dir.mkdir("OUT");
-    env = make_posix_env(&out, &err);
-    run = std::make_unique<vx::Run>(*env);
+    start();
     run->cfg.output_dir = dir.program("OUT");
     run->cfg.outfile_name = "NODELIST";
     run->st.day_numbers = {"077", "070", "063", "056"};
   }
-  Files output_files() {
-    Files files;
-    for (const auto& e : std::filesystem::directory_iterator(dir.host("OUT")))
-      files[e.path().filename().string()] = test::read_file(e.path());
-    return files;
-  }
-
-  TempDir dir;
-  ScopedEnvVar tz_{"TZ", "UTC"};
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env;
-  std::unique_ptr<vx::Run> run;
+  Files output_files() const { return files_in("OUT"); }
 };
 
 TEST_F(UnchangedTest, Cases) {

@@ -9,21 +9,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/env.h"
-#include "platform/stream.h"
 #include "run/fatal.h"
-#include "run/run_context.h"
 #include "support/process.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "support/run_fixture.h"
 
 namespace vx {
 namespace {
 
 using test::ScopedEnvVar;
-using test::TempDir;
 
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public test::RunTest {
  protected:
   void SetUp() override { dir.mkdir("OUT"); }
 
@@ -39,8 +34,7 @@ class ArchiveTest : public ::testing::Test {
   }
 
   void start() {
-    env = make_posix_env(&out, &err);
-    run = std::make_unique<vx::Run>(*env);
+    RunTest::start();
     run->cfg.output_dir = dir.program("OUT");
     run->cfg.archive_threshold = 100;
     run->st.day_numbers = {"007", "365", "358", "351"};
@@ -59,14 +53,8 @@ class ArchiveTest : public ::testing::Test {
     return "\nCreating archive \"" + archive + "\" containing \"" + file + "\"\n";
   }
 
-  TempDir dir;
   ScopedEnvVar now_{"VORLIX_NOW", "947203200"};  // Friday 7 January 2000
-  ScopedEnvVar tz_{"TZ", "UTC"};
   ScopedEnvVar arc_{"VORLIX_ARC", std::nullopt};
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env;
-  std::unique_ptr<vx::Run> run;
 };
 
 TEST_F(ArchiveTest, SizeAgainstThreshold) {

@@ -7,24 +7,17 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/env.h"
-#include "platform/stream.h"
-#include "run/run_context.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "support/run_fixture.h"
 
 namespace vx {
 namespace {
 
-using test::ScopedEnvVar;
-using test::TempDir;
 using Names = std::set<std::string>;
 
-class CleanupTest : public ::testing::Test {
+class CleanupTest : public test::RunTest {
  protected:
   void SetUp() override {
-    env = make_posix_env(&out, &err);
-    run = std::make_unique<vx::Run>(*env);
+    start();
     dir.mkdir("D");
   }
 
@@ -32,19 +25,7 @@ class CleanupTest : public ::testing::Test {
     for (const std::string& n : names) dir.write("D/" + n, n);
   }
   // What is left in D: plain files and (marked with a slash) directories.
-  Names left() {
-    Names names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.host("D")))
-      names.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
-    return names;
-  }
-
-  TempDir dir;
-  ScopedEnvVar tz_{"TZ", "UTC"};
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env;
-  std::unique_ptr<vx::Run> run;
+  Names left() const { return names_in("D"); }
 };
 
 TEST_F(CleanupTest, RemoveFiles) {

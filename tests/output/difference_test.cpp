@@ -5,42 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "intake/receive.h"
 #include "output/diff_support.h"
-#include "platform/env.h"
-#include "platform/stream.h"
 #include "run/fatal.h"
 #include "run/list_frame.h"
-#include "run/run_context.h"
-#include "support/temp_dir.h"
+#include "support/run_fixture.h"
 
 namespace vx {
 namespace {
 
-using test::TempDir;
+using test::crlf_lines;
 
-// A list as the list frame writes it: header with the CRC, CR LF lines, 0x1A.
+// A list as the list frame writes it, dated Friday 5 January 2001.
 std::string make_list(const std::string& day, const std::vector<std::string>& lines) {
-  std::string body;
-  for (const std::string& l : lines) body += l + "\r\n";
-  std::uint16_t crc = crc16_bytes(body.data(), body.size(), 0);
-  crc = crc16_step(0, crc16_step(0, crc));
-  char header[128];
-  std::snprintf(header, sizeof header, ";A Host Nodelist for Friday, January 5, 2001 -- Day number %s : %05u\r\n",
-                day.c_str(), static_cast<unsigned>(crc));
-  return header + body + "\x1A";
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
+  return test::list_with_crc("Friday, January 5, 2001", day, lines);
 }
 
 std::vector<std::string> entries(int from, int count) {
@@ -52,12 +34,11 @@ std::vector<std::string> entries(int from, int count) {
   return lines;
 }
 
-class DifferenceTest : public ::testing::Test {
+class DifferenceTest : public test::RunTest {
  protected:
   void SetUp() override {
     dir.mkdir("OUT");
-    env = make_posix_env(&out, &err);
-    run = std::make_unique<vx::Run>(*env);
+    start();
     run->cfg.output_dir = dir.program("OUT");
     run->cfg.outfile_name = "NODELIST";
     run->cfg.diff_threshold = 10;
@@ -73,11 +54,6 @@ class DifferenceTest : public ::testing::Test {
            "\"\n";
   }
 
-  TempDir dir;
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env;
-  std::unique_ptr<vx::Run> run;
   std::string list_path;
 };
 
@@ -107,8 +83,8 @@ TEST_F(DifferenceTest, NewHeaderAndCopyrightLinesAreInsertedInFull) {
   ASSERT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
   std::string old_header = old_list.substr(0, old_list.find('\n') + 1);
   std::string new_header = new_list.substr(0, new_list.find('\n') + 1);
-  EXPECT_EQ(dir.read("OUT/NODELIST.D05"), old_header + "D1\r\nA3\r\n" + new_header + crlf(copyright) +
-                                              "D2\r\nC4\r\nA1\r\n" + crlf({new_lines.back()}));
+  EXPECT_EQ(dir.read("OUT/NODELIST.D05"), old_header + "D1\r\nA3\r\n" + new_header + crlf_lines(copyright) +
+                                              "D2\r\nC4\r\nA1\r\n" + crlf_lines({new_lines.back()}));
 }
 
 TEST_F(DifferenceTest, ShortReferenceLineWithoutLineFeedGetsOne) {

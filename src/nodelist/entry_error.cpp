@@ -1,9 +1,9 @@
 #include "nodelist/entry_error.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <new>
 
+#include "platform/format_text.h"
 #include "run/fatal.h"
 #include "run/run_context.h"
 
@@ -11,24 +11,13 @@ namespace vx {
 
 void set_entry_error(Run& run, const char* fmt, ...) {
   // Messages embed a field text of up to a whole line; they almost always fit
-  // the local buffer, and the error text keeps its capacity from line to line.
-  char small[384];
+  // the stack buffer of format_text, and the error text keeps its capacity
+  // from line to line.
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  int len = std::vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
   try {
     std::string& text = run.entry.error_text;
-    if (len < 0) {
-      text.clear();
-    } else if (static_cast<std::size_t>(len) < sizeof small) {
-      text.assign(small, static_cast<std::size_t>(len));
-    } else {
-      text.resize(static_cast<std::size_t>(len));
-      std::vsnprintf(text.data(), text.size() + 1, fmt, args);
-    }
+    if (!format_text([&](const char* data, std::size_t len) { text.assign(data, len); }, fmt, args)) text.clear();
   } catch (const std::bad_alloc&) {
     va_end(args);
     fatal_abort(253, 1, "No memory left for error message buffer!\n");

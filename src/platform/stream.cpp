@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/format_text.h"
+
 namespace vx {
 
 bool Stream::gets(char* buf, int n) {
@@ -22,25 +24,13 @@ bool Stream::gets(char* buf, int n) {
 }
 
 bool Stream::printf(const char* fmt, ...) {
-  char small[512];
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  int len = std::vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  bool ok;
-  if (len < 0) {
-    ok = false;
-  } else if (static_cast<std::size_t>(len) < sizeof small) {
-    ok = write(small, static_cast<std::size_t>(len));
-  } else {
-    std::vector<char> big(static_cast<std::size_t>(len) + 1);
-    std::vsnprintf(big.data(), big.size(), fmt, args);
-    ok = write(big.data(), static_cast<std::size_t>(len));
-  }
+  bool written = false;
+  const bool formatted =
+      format_text([&](const char* data, std::size_t len) { written = write(data, len); }, fmt, args);
   va_end(args);
-  return ok;
+  return formatted && written;
 }
 
 MemoryStream::MemoryStream(StreamMode mode, std::string data) : mode_(mode), data_(std::move(data)) {}

@@ -1,8 +1,8 @@
 #include "run/fatal.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
+
+#include "platform/format_text.h"
 
 namespace vx {
 
@@ -11,16 +11,8 @@ void fatal_abort(int code, int selector, const char* fmt, ...) {
   // never cut into garbage.
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  int len = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
   std::string message;
-  if (len > 0) {
-    std::vector<char> buf(static_cast<std::size_t>(len) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, args);
-    message.assign(buf.data(), static_cast<std::size_t>(len));
-  }
+  format_text([&](const char* data, std::size_t len) { message.assign(data, len); }, fmt, args);
   va_end(args);
   throw FatalAbort{code, selector, std::move(message)};
 }

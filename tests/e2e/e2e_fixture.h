@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/expected_bytes.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace vx::e2e {
+
+using test::crc5;
+using test::message_header_bytes;
+using test::MessageHeaderFields;
 
 inline const char* const kNow = "953121600";  // Wednesday 15 March 2000 12:00:00 UTC
 inline const char* const kBanner =
@@ -32,22 +37,6 @@ inline std::string begin_line(const std::string& outfile) {
   return "Begin processing " + outfile + " -- 12:00, Wednesday, March 15, 2000\n\n";
 }
 
-// CRC-16/XMODEM, computed bit by bit.
-inline unsigned xmodem(const std::string& bytes) {
-  unsigned crc = 0;
-  for (unsigned char c : bytes) {
-    crc ^= static_cast<unsigned>(c) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
-  }
-  return crc;
-}
-
-inline std::string five_digits(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%05u", value);
-  return text;
-}
-
 // Lines joined with CR LF, each one ended by it.
 inline std::string crlf(const std::vector<std::string>& lines) {
   std::string out;
@@ -57,10 +46,25 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 
 // A finished list: header with the CRC of the body, the body, the end-of-file byte.
 inline std::string list_file(const std::string& header, const std::string& body) {
-  return header + five_digits(xmodem(body)) + "\r\n" + body + "\x1A";
+  return header + crc5(body) + "\r\n" + body + "\x1A";
 }
 
-inline std::string crc_line(const std::string& body) { return "\nCRC = " + five_digits(xmodem(body)) + "\n\n"; }
+inline std::string crc_line(const std::string& body) { return "\nCRC = " + crc5(body) + "\n\n"; }
+
+// A host program found on PATH (the archiver "arc").
+inline std::string host_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t colon = rest.find(':', start);
+    if (colon == std::string::npos) colon = rest.size();
+    std::filesystem::path candidate = std::filesystem::path(rest.substr(start, colon - start)) / name;
+    if (!candidate.empty() && std::filesystem::exists(candidate)) return candidate.string();
+    start = colon + 1;
+  }
+  return name;
+}
 
 class Tree : public ::testing::Test {
  protected:

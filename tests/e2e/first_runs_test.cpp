@@ -311,16 +311,7 @@ TEST_F(FirstRuns, SecondRunWithAnExplicitExtensionLeavesTheFileAlone) {
 
 // The 190-byte header of a notification from net 123 to itself.
 std::string self_notification_header(const std::string& subject) {
-  std::string h(190, '\0');
-  h.replace(0, 6, "Vorlix");
-  h.replace(36, 11, "Coordinator");
-  h.replace(72, subject.size(), subject);
-  h.replace(144, 19, "Wed 15 Mar 00 12:00");
-  h[172] = 123;          // origin net
-  h[174] = 123;          // destination net
-  h[186] = '\x81';       // private, kill sent, local
-  h[187] = '\x01';
-  return h;
+  return message_header_bytes({subject, 123, 0, 123, 0, 0x0181});  // private, kill sent, local
 }
 
 class SelfNotification : public FirstRuns {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,7 +48,7 @@ inline std::string hub500_list() { return hub_line() + node_line(501) + node_lin
 // the CRC of the lines below it, CR LF line ends, the end-of-file byte.
 inline std::string hub_issue_header(const char* date, const char* day, const std::string& body) {
   return ";A Hub Nodelist for Friday, " + std::string(date) + ", 2000 -- Day number " + day + " : " +
-         five_digits(xmodem(body)) + "\r\n";
+         crc5(body) + "\r\n";
 }
 inline std::string hub_issue(const char* date, const char* day, const std::string& body) {
   return hub_issue_header(date, day, body) + body + "\x1A";
@@ -59,57 +58,13 @@ inline std::string hub_issue(const char* date, const char* day, const std::strin
 // the accepted sub-segments gave.
 inline std::string net100_body(const std::string& submitted = "") { return ";\r\n" + kOwnHost + submitted; }
 
-// The 190-byte header of a notification written on Wednesday 15 March 2000.
-struct MessageHead {
-  std::string subject;
-  int dest_net = 0;
-  int dest_node = 0;
-  int orig_net = 100;
-  int orig_node = 0;
-  unsigned attribute = 0x0181;
-};
-
-inline std::string message_header(const MessageHead& m) {
-  std::string h(190, '\0');
-  auto put_text = [&](std::size_t at, const std::string& s) { h.replace(at, s.size(), s); };
-  auto put_word = [&](std::size_t at, unsigned v) {
-    h[at] = static_cast<char>(v & 0xFF);
-    h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  put_text(0, "Vorlix");
-  put_text(36, "Coordinator");
-  put_text(72, m.subject);
-  put_text(144, "Wed 15 Mar 00 12:00");
-  put_word(166, static_cast<unsigned>(m.dest_node));
-  put_word(168, static_cast<unsigned>(m.orig_node));
-  put_word(172, static_cast<unsigned>(m.orig_net));
-  put_word(174, static_cast<unsigned>(m.dest_net));
-  put_word(186, m.attribute);
-  return h;
-}
-
 // A notification: header, body, the closing NUL.
-inline std::string notification(const MessageHead& m, const std::string& body) {
-  return message_header(m) + body + '\0';
+inline std::string notification(const MessageHeaderFields& m, const std::string& body) {
+  return message_header_bytes(m) + body + '\0';
 }
 
 inline std::string receipt_body(const std::string& name) {
   return "Your nodelist update, " + name + ", has been received and processed without error.\r\n";
-}
-
-// A host program found on PATH (the archiver "arc").
-inline std::string host_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t colon = rest.find(':', start);
-    if (colon == std::string::npos) colon = rest.size();
-    std::filesystem::path candidate = std::filesystem::path(rest.substr(start, colon - start)) / name;
-    if (!candidate.empty() && std::filesystem::exists(candidate)) return candidate.string();
-    start = colon + 1;
-  }
-  return name;
 }
 
 class IntakeTree : public Tree {

@@ -76,7 +76,7 @@ TEST_P(HostileName, IsTakenLiterallyAndFiledByTheRules) {
   expect_files({filed, "NL/MSG/1.MSG"});
   const std::string subject = c.shown + (c.good ? " received" : " received with errors");
   const std::string message = read("NL/MSG/1.MSG");
-  EXPECT_EQ(message.substr(0, 190), message_header({subject, 100, 500}));
+  EXPECT_EQ(message.substr(0, 190), message_header_bytes({subject, 100, 500}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +172,7 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   EXPECT_EQ(after_banner(result.err), "");
   EXPECT_EQ(read("NL/BAD/HUB500.BIN"), bytes);
   const std::string message = read("NL/MSG/1.MSG");
-  EXPECT_EQ(message.substr(0, 190), message_header({"HUB500.BIN received with errors", 100, 500}));
+  EXPECT_EQ(message.substr(0, 190), message_header_bytes({"HUB500.BIN received with errors", 100, 500}));
   const std::string last = "Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + std::string(1, '\0');
   EXPECT_EQ(message.substr(message.size() - last.size()), last);
   expect_files({"NL/BAD/HUB500.BIN", "NL/MSG/1.MSG"});

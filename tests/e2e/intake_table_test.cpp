@@ -125,8 +125,8 @@ TEST_F(IntakeTree, ZoneListNotifiesRegionSlashZero) {
                             "Processing Region     20 -- file C:\\NL\\UP\\REG20.TXT\n"
                             "Moving \"C:\\NL\\UP\\REG20.TXT\" to \"C:\\NL\\MASTER\\REG20.TXT\"\n" +
                             crc_line(body));
-  const MessageHead region10{"REG10.077 received", 10, 0, 1, 0};
-  const MessageHead region20{"REG20.TXT received", 20, 0, 1, 0};
+  const MessageHeaderFields region10{"REG10.077 received", 10, 0, 1, 0};
+  const MessageHeaderFields region20{"REG20.TXT received", 20, 0, 1, 0};
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification(region10, receipt_body("REG10.077")));
   EXPECT_EQ(read("NL/MSG/2.MSG"), notification(region20, receipt_body("REG20.TXT")));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/REG10.077", "NL/MASTER/REG20.TXT", "NL/MSG/1.MSG",
@@ -166,7 +166,7 @@ TEST_F(IntakeTree, HubListNotifiesOnlyGivenAddresses) {
                             "Moving \"C:\\NL\\UP\\NODE503.077\" to \"C:\\NL\\BAD\\NODE503.077\"\n"
                             "No file found for Node 503 file NODE503\n" +
                             crc_line(body));
-  const MessageHead node502{"NODE502.077 received", 100, 502, 100, 500};
+  const MessageHeaderFields node502{"NODE502.077 received", 100, 502, 100, 500};
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification(node502, receipt_body("NODE502.077")));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/NODE503.077", "NL/HUB.CTL", "NL/MASTER/NODE501.077",
                                                "NL/MASTER/NODE502.077", "NL/MSG/1.MSG", "NL/OUT/HUB500.077"}));

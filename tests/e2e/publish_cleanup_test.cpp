@@ -78,7 +78,7 @@ TEST(PublishCleanup, AnOutputNameWithExtensionIsNeitherGenerationNorCleanedUp) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "Begin processing NODELIST.TXT -- 12:00, Wednesday, March 15, 2000\n\n"
                         "\nSending \"C:\\OUT\\NODELIST.TXT\" to 10/0\n\nCRC = " +
-                            crc_text(this_week_body()) + "\n\n");
+                            crc5(this_week_body()) + "\n\n");
   std::vector<std::string> expected = kOldGenerations;
   expected.insert(expected.end(), {"NODELIST.070", "NODELIST.TXT"});
   EXPECT_EQ(tree.out_names(), sorted(expected));
@@ -96,7 +96,7 @@ TEST(PublishUnchanged, NotPublishedButCleanedUp) {
   const auto result = tree.run("CLEANUP\nTHRESHOLD 100\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out, kBegin + "Unchanged output file will NOT be submitted.\n\nCRC = " +
-                            crc_text(this_week_body()) + "\n\n");
+                            crc5(this_week_body()) + "\n\n");
 
   // Last week's file becomes this issue, the one before it goes, and the
   // clean-up removes the files named after the list (no OUTDIFF here).
@@ -159,7 +159,7 @@ TEST(PublishNewYear, DayNumbersWrapInNamesBatchLineAndCleanup) {
             "\nCreating archive \"C:\\OUT\\NODELIST.A07\" containing \"C:\\OUT\\NODELIST.007\"\n"
             "\nCreating archive \"C:\\OUT\\NODEDIFF.A07\" containing \"C:\\OUT\\NODEDIFF.007\"\n"
             "\nSending \"C:\\OUT\\NODELIST.A07\" to 10/0\n"
-            "\nCRC = " + crc_text(this_week_body()) + "\n\n");
+            "\nCRC = " + crc5(this_week_body()) + "\n\n");
   EXPECT_EQ(tree.out_names(), sorted({"NODELIST.351", "NODELIST.365", "NODELIST.007", "NODELIST.A07",
                                       "NODEDIFF.A07"}));
   const std::string list = list_file(header007, this_week_body());

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
+#include "support/expected_bytes.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +25,12 @@ namespace vx::publish_e2e {
 
 namespace fs = std::filesystem;
 
-inline const char* const kNow = "953121600";  // Wednesday 15 March 2000 12:00:00 UTC
+using e2e::host_program;
+using e2e::kNow;
+using e2e::list_file;
+using test::crc5;
+using test::message_header_bytes;
+
 inline const std::string kHeader077 = ";A Host Nodelist for Friday, March 17, 2000 -- Day number 077 : ";
 inline const std::string kHeader070 = ";A Host Nodelist for Friday, March 10, 2000 -- Day number 070 : ";
 inline const std::string kBegin = "Begin processing NODELIST -- 12:00, Wednesday, March 15, 2000\n\n";
@@ -52,26 +57,8 @@ inline std::string last_week_body() {
   return kCopyright + ";\r\n" + kHost + node(1, "Node_One") + node(2, "Node_Two") + node(3, "Node_Three");
 }
 
-// CRC-16/XMODEM, bit by bit.
-inline unsigned xmodem(const std::string& bytes) {
-  unsigned crc = 0;
-  for (unsigned char c : bytes) {
-    crc ^= static_cast<unsigned>(c) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
-  }
-  return crc;
-}
-inline std::string crc_text(const std::string& body) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%05u", xmodem(body));
-  return digits;
-}
 inline std::string header_line(const std::string& header, const std::string& body) {
-  return header + crc_text(body) + "\r\n";
-}
-// A finished list: header with the CRC of the body, the body, the end-of-file byte.
-inline std::string list_file(const std::string& header, const std::string& body) {
-  return header_line(header, body) + body + "\x1A";
+  return header + crc5(body) + "\r\n";
 }
 
 // The difference file from last week's list to this week's: the old header as
@@ -141,22 +128,7 @@ inline std::optional<std::vector<std::string>> apply_difference(const std::strin
 // 1:100/0.
 inline std::string submission_header(const std::string& subject, int dest_net, int dest_node, unsigned attr,
                                      const std::string& date = "Wed 15 Mar 00 12:00") {
-  std::string h(190, '\0');
-  auto put_text = [&](std::size_t at, const std::string& s) { h.replace(at, s.size(), s); };
-  auto put_word = [&](std::size_t at, unsigned v) {
-    h[at] = static_cast<char>(v & 0xFF);
-    h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  put_text(0, "Vorlix");
-  put_text(36, "Coordinator");
-  put_text(72, subject);
-  put_text(144, date);
-  put_word(166, static_cast<unsigned>(dest_node));
-  put_word(168, 0);    // origin node
-  put_word(172, 100);  // origin net
-  put_word(174, static_cast<unsigned>(dest_net));
-  put_word(186, attr);
-  return h;
+  return message_header_bytes({subject, dest_net, dest_node, 100, 0, attr, date});
 }
 
 // Sorted names of the entries of a host directory.
@@ -166,20 +138,6 @@ inline std::vector<std::string> names_in(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-inline std::string host_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t colon = rest.find(':', start);
-    if (colon == std::string::npos) colon = rest.size();
-    fs::path candidate = fs::path(rest.substr(start, colon - start)) / name;
-    if (!candidate.empty() && fs::exists(candidate)) return candidate.string();
-    start = colon + 1;
-  }
-  return name;
 }
 
 // The members of an archive, name -> bytes, taken out with the archiver

@@ -17,7 +17,7 @@ std::string difference_line(const std::string& diff) {
 std::string archive_line(const std::string& archive, const std::string& file) {
   return "\nCreating archive \"" + out_path(archive) + "\" containing \"" + out_path(file) + "\"\n";
 }
-std::string crc_line() { return "\nCRC = " + crc_text(this_week_body()) + "\n\n"; }
+std::string crc_line() { return "\nCRC = " + crc5(this_week_body()) + "\n\n"; }
 
 std::string new_list() { return list_file(kHeader077, this_week_body()); }
 std::string old_list() { return list_file(kHeader070, last_week_body()); }
@@ -269,7 +269,7 @@ TEST_F(PublishSubmitted, NothingAcceptedMeansNoBatchFileAndNoSubmission) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out, kBegin + "No file found for Hub 500 file HUB500\n" + difference_line("NODEDIFF.077") +
                             archive_line("NODELIST.A77", "NODELIST.077") +
-                            archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nCRC = " + crc_text(kCopyright) +
+                            archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nCRC = " + crc5(kCopyright) +
                             "\n\n");
   // The list changed all the same, so it is published in the output directory.
   const std::string list = list_file(kHeader077, kCopyright);
@@ -294,7 +294,7 @@ TEST_F(PublishSubmitted, AcceptedUpdateIsPublishedAndSubmittedAfterItsReceipt) {
                             "Moving \"C:\\UP\\HUB500.077\" to \"C:\\MASTER\\HUB500.077\"\n" +
                             difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
                             archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nSending \"" +
-                            out_path("NODELIST.A77") + "\" to 10/0\n" + "\nCRC = " + crc_text(body) + "\n\n");
+                            out_path("NODELIST.A77") + "\" to 10/0\n" + "\nCRC = " + crc5(body) + "\n\n");
   const std::string list = list_file(kHeader077, body);
   EXPECT_EQ(tree.out("NODELIST.077"), list);
   EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", list}}));

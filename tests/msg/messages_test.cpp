@@ -6,6 +6,7 @@
 
 #include "run/fatal.h"
 #include "run/run_context.h"
+#include "support/expected_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -21,19 +22,14 @@ std::string padded(const std::string& s, std::size_t width) {
   return out;
 }
 
-std::string le16(unsigned v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
 struct ExpectedHeader {
   std::string subject;
-  unsigned dest_net, dest_node, orig_net, orig_node, attribute;
+  int dest_net, dest_node, orig_net, orig_node;
+  unsigned attribute;
 
   std::string bytes() const {
-    return padded("Vorlix", 36) + padded("Coordinator", 36) + padded(subject, 72) +
-           padded("Tue 14 Mar 00 09:05", 20) + le16(0) + le16(dest_node) + le16(orig_node) +
-           le16(0) + le16(orig_net) + le16(dest_net) + std::string(8, '\0') + le16(0) +
-           le16(attribute) + le16(0);
+    return test::message_header_bytes(
+        {subject, dest_net, dest_node, orig_net, orig_node, attribute, "Tue 14 Mar 00 09:05"});
   }
 };
 

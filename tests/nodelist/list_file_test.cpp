@@ -1,29 +1,18 @@
 // A whole list written through the source processing and the list frame,
 // compared byte for byte with the file expected.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "nodelist/source.h"
 #include "run/list_frame.h"
 #include "run/run_context.h"
+#include "support/expected_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace vx {
 namespace {
-
-// CRC-16/XMODEM, bit by bit: polynomial 0x1021, initial 0, no reflection.
-std::uint16_t xmodem(const std::string& bytes) {
-  unsigned crc = 0;
-  for (unsigned char c : bytes) {
-    crc ^= static_cast<unsigned>(c) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-    crc &= 0xFFFF;
-  }
-  return static_cast<std::uint16_t>(crc);
-}
 
 TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
   test::TempDir dir;
@@ -81,10 +70,8 @@ TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
       ";E  -- Phone number \"555-1212\" has fewer than 3 parts\r\n"
       ";E checked by hand\r\n"
       ";S End of list\r\n";
-  char crc_digits[8];
-  std::snprintf(crc_digits, sizeof crc_digits, "%05u", static_cast<unsigned>(xmodem(body)));
-  EXPECT_EQ(dir.read("OUT/NODELIST.$$$"), run.st.header_text + crc_digits + "\r\n" + body + "\x1A");
-  EXPECT_EQ(run.st.list_crc, xmodem(body));
+  EXPECT_EQ(dir.read("OUT/NODELIST.$$$"), run.st.header_text + test::crc5(body) + "\r\n" + body + "\x1A");
+  EXPECT_EQ(run.st.list_crc, test::xmodem_crc(body));
   EXPECT_EQ(out.data(),
             ",12,N,L,O,555-1212,2400,\nHUB10.077 -- Phone number \"555-1212\" has fewer than 3 parts\n"
             "Hub,21,Second_hub,There,Op,1-234-567-821,9600,\n"

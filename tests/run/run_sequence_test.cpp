@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/env.h"
-#include "run/list_frame.h"
+#include "support/expected_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -77,10 +77,7 @@ TEST_F(RunSequenceTest, FirstIssueIsPublishedBatchedAndSent) {
   ASSERT_EQ(list.rfind(header, 0), 0u) << list;
   const std::size_t body = list.find("\r\n") + 2;
   ASSERT_EQ(list.back(), '\x1A');
-  std::uint16_t crc = crc16_bytes(list.data() + body, list.size() - body - 1, 0);
-  crc = crc16_step(0, crc16_step(0, crc));
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%05u", static_cast<unsigned>(crc));
+  const std::string digits = test::crc5(list.substr(body, list.size() - body - 1));
   EXPECT_EQ(list.substr(header.size(), 7), std::string(digits) + "\r\n");
 
   EXPECT_EQ(dir.read("AFTER.BAT"), "UPDNL.BAT " + dir.program("OUT") + "\\NODELIST no-diff 0 7 7 0 7 0\r\n");

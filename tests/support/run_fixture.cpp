@@ -1,10 +1,8 @@
 #include "support/run_fixture.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
 
-#include "run/list_frame.h"
+#include "support/expected_bytes.h"
 
 namespace vx::test {
 
@@ -16,11 +14,7 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
 
 std::string list_with_crc(const std::string& date, const std::string& day, const std::vector<std::string>& lines) {
   const std::string body = crlf_lines(lines);
-  std::uint16_t crc = crc16_bytes(body.data(), body.size(), 0);
-  crc = crc16_step(0, crc16_step(0, crc));
-  char number[8];
-  std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(crc));
-  return ";A Host Nodelist for " + date + " -- Day number " + day + " : " + number + "\r\n" + body + "\x1A";
+  return ";A Host Nodelist for " + date + " -- Day number " + day + " : " + crc5(body) + "\r\n" + body + "\x1A";
 }
 
 std::set<std::string> names_in(const std::filesystem::path& dir) {

@@ -22,6 +22,8 @@
 #include "platform/stream.h"
 #include "run/run_context.h"
 
+#include "sample_words.h"
+
 namespace {
 
 struct Figures {
@@ -39,12 +41,9 @@ struct Pair {
 };
 
 std::string entry(std::mt19937& rng, long n) {
-  static const char* places[] = {"Amsterdam_NL", "Berlin_DE", "Chicago_IL", "Dallas_TX", "Espoo_FI",
-                                 "Fresno_CA", "Graz_AT", "Helsinki_FI", "Izmir_TR", "Jena_DE"};
-  static const char* names[] = {"Jan_Smit", "Ann_Berg", "Bob_Hill", "Eva_Lind", "Tom_Rask",
-                                "Ida_Moe", "Leo_Varga", "Mia_Kohl", "Olaf_Dahl", "Pia_Rossi"};
-  static const char* flags[] = {"CM,XA,V34,IBN", "XA,V32B,V42B", "CM,MO,IBN,ITN", "XW,V34,U,PING",
-                                "CM,XX,IBN:24555,INA:fido.example.net", "MO,XA"};
+  const auto& places = vx::bench::kPlaces;
+  const auto& names = vx::bench::kNames;
+  const auto& flags = vx::bench::kFlags;
   char line[200];
   std::snprintf(line, sizeof line, ",%ld,Node_%ld_of_the_net,%s,%s,%d-%d-%d-%04d,9600,%s\r\n", n % 1000, n,
                 places[rng() % 10], names[rng() % 10], 1 + static_cast<int>(rng() % 99),

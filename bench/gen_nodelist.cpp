@@ -6,17 +6,16 @@
 #include <random>
 #include <string>
 
+#include "sample_words.h"
+
 int main(int argc, char** argv) {
   long target = argc > 1 ? std::atol(argv[1]) : 1000000;
   unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1;
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static const char* places[] = {"Amsterdam_NL", "Berlin_DE", "Chicago_IL", "Dallas_TX", "Espoo_FI",
-                                 "Fresno_CA", "Graz_AT", "Helsinki_FI", "Izmir_TR", "Jena_DE"};
-  static const char* names[] = {"Jan_Smit", "Ann_Berg", "Bob_Hill", "Eva_Lind", "Tom_Rask",
-                                "Ida_Moe", "Leo_Varga", "Mia_Kohl", "Olaf_Dahl", "Pia_Rossi"};
-  static const char* flags[] = {"CM,XA,V34,IBN", "XA,V32B,V42B", "CM,MO,IBN,ITN", "XW,V34,U,PING",
-                                "CM,XX,IBN:24555,INA:fido.example.net", "MO,XA"};
+  const auto& places = vx::bench::kPlaces;
+  const auto& names = vx::bench::kNames;
+  const auto& flags = vx::bench::kFlags;
   static const char* bauds[] = {"300", "1200", "2400", "9600"};
   long lines = 0;
   std::printf(";A Benchmark composite list\r\n;S generated\r\n");

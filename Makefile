@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test test-release test-asan demo bench fuzz clean
+.PHONY: all deps build test check-layers test-release test-asan demo bench fuzz clean
 
 all: build
 
@@ -16,7 +16,10 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: test-release test-asan
+test: check-layers test-release test-asan
+
+check-layers:
+	@scripts/check_layers.sh
 
 test-release:
 	@scripts/deps.sh test

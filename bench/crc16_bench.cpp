@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "run/list_frame.h"
+#include "core/crc16.h"
 
 int main() {
   const std::size_t size = 90u * 1024 * 1024;

@@ -20,7 +20,7 @@
 #include "output/difference.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 #include "sample_words.h"
 

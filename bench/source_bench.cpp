@@ -11,8 +11,9 @@
 #include <random>
 #include <string>
 
+#include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "intake/receive.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/fatal.h"
-#include "run/list_frame.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/crc16.h"
+#include "core/run_context.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "msg/messages.h"
 #include "nodelist/entry_kind.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -9,9 +9,9 @@
 #include "config/statement_tables.h"
 #include "nodelist/entry_fields.h"
 #include "platform/stream.h"
-#include "run/fatal.h"
-#include "run/keywords.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/keywords.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 // The control-file statement table and the tables of its argument words.
 #pragma once
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "config/statement_context.h"
 
 namespace vx {

@@ -2,9 +2,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "config/statement_context.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

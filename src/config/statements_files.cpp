@@ -1,14 +1,15 @@
 // Statements that name directories and files, and MAKE.
 #include <string>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
+#include "config/directory_setting.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/source.h"
-#include "run/keywords.h"
-#include "run/run_context.h"
+#include "core/keywords.h"
+#include "core/run_context.h"
 
 namespace vx {
 

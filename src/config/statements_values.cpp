@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
 #include "msg/address.h"
 #include "nodelist/entry_fields.h"
-#include "run/keywords.h"
-#include "run/run_context.h"
+#include "core/keywords.h"
+#include "core/run_context.h"
 
 namespace vx {
 

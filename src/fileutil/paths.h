@@ -9,7 +9,6 @@
 
 namespace vx {
 class Env;
-struct RunConfig;
 
 inline constexpr std::size_t kMaxPath = 255;
 inline constexpr std::size_t kMaxExtension = 3;
@@ -36,7 +35,5 @@ std::size_t last_component(std::string_view path);
 int resolve_path(Env& env, std::string& out, const std::string* path, std::size_t size);
 // 0 when out holds the full path of an existing directory, else -1.
 int check_directory(Env& env, std::string& out, const std::string& path, std::size_t size);
-// Stores the verified directory into the setting of the statement: 1, else 0.
-int store_directory_setting(Env& env, RunConfig& cfg, const std::string& value, int statement);
 
 }  // namespace vx

@@ -1,7 +1,6 @@
-// Full paths from relative ones, and the verified directory settings.
+// Full paths from relative ones, and directory checks.
 #include <cctype>
 
-#include "config/run_config.h"
 #include "fileutil/paths.h"
 #include "platform/env.h"
 
@@ -88,33 +87,6 @@ int check_directory(Env& env, std::string& out, const std::string& path, std::si
   strip_trailing_separator(copy);
   if (resolve_path(env, out, &copy, size) != 0) return -1;
   return env.entry_type(out) == EntryType::Directory ? 0 : -1;
-}
-
-namespace {
-
-struct DirectorySetting {
-  int statement;
-  std::string RunConfig::*field;
-};
-
-constexpr DirectorySetting kDirectorySettings[] = {
-    {STMT_BADFILES, &RunConfig::badfiles_dir}, {STMT_MAILFILES, &RunConfig::mailfiles_dir},
-    {STMT_MASTER, &RunConfig::master_dir},     {STMT_MESSAGES, &RunConfig::messages_dir},
-    {STMT_OUTPATH, &RunConfig::output_dir},    {STMT_UPDATE, &RunConfig::update_dir},
-    {STMT_UPLOADS, &RunConfig::uploads_dir},
-};
-
-}  // namespace
-
-int store_directory_setting(Env& env, RunConfig& cfg, const std::string& value, int statement) {
-  for (const DirectorySetting& s : kDirectorySettings) {
-    if (s.statement != statement) continue;
-    std::string full;
-    if (check_directory(env, full, value, kMaxPath + 1) != 0) return 0;
-    cfg.*s.field = std::move(full);
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace vx

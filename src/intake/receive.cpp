@@ -9,7 +9,7 @@
 #include "msg/messages.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -6,7 +6,7 @@
 #include "intake/receive_steps.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

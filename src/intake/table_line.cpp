@@ -6,7 +6,7 @@
 
 #include "msg/address.h"
 #include "nodelist/entry_fields.h"
-#include "run/keywords.h"
+#include "core/keywords.h"
 
 namespace vx {
 

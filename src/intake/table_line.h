@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 
 namespace vx {
 

@@ -5,7 +5,7 @@
 #include "output/archive.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

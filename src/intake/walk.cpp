@@ -7,15 +7,15 @@
 #include "fileutil/paths.h"
 #include "intake/receive.h"
 #include "intake/table_line.h"
-#include "intake/transfer.h"
+#include "output/transfer.h"
 #include "msg/messages.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
 #include "output/cleanup.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

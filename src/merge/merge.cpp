@@ -11,9 +11,9 @@
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "platform/env.h"
-#include "run/day_numbers.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/day_numbers.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

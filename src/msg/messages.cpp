@@ -6,8 +6,8 @@
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

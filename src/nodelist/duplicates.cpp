@@ -3,8 +3,9 @@
 #include <new>
 
 #include "nodelist/entry_error.h"
+#include "nodelist/entry_kind.h"
 #include "nodelist/hierarchy.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "platform/format_text.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -2,7 +2,7 @@
 // word of a kind.
 #pragma once
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 
 namespace vx {
 struct Run;

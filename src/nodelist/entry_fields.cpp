@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "nodelist/entry_error.h"
-#include "run/keywords.h"
-#include "run/run_context.h"
+#include "core/keywords.h"
+#include "core/run_context.h"
 
 namespace vx {
 

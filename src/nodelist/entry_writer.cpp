@@ -6,8 +6,8 @@
 
 #include "nodelist/source.h"
 #include "platform/stream.h"
-#include "run/list_frame.h"
-#include "run/run_context.h"
+#include "core/crc16.h"
+#include "core/run_context.h"
 
 namespace vx {
 

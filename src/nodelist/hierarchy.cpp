@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "nodelist/entry_error.h"
-#include "run/run_context.h"
+#include "nodelist/entry_kind.h"
+#include "core/run_context.h"
 
 namespace vx {
 

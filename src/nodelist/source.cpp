@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nodelist/entry_fields.h"
 #include "nodelist/hierarchy.h"
 #include "platform/stream.h"
-#include "run/list_frame.h"
-#include "run/run_context.h"
+#include "core/crc16.h"
+#include "core/run_context.h"
 
 namespace vx {
 

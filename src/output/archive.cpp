@@ -5,8 +5,8 @@
 #include <new>
 
 #include "fileutil/paths.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

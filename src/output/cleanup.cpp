@@ -6,7 +6,7 @@
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

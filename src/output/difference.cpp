@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "fileutil/paths.h"
-#include "intake/transfer.h"
+#include "output/transfer.h"
 #include "output/diff_list.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -3,11 +3,20 @@
 #include <cctype>
 #include <string_view>
 
-#include "run/fatal.h"
-#include "run/keywords.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/keywords.h"
+#include "core/run_context.h"
 
 namespace vx {
+
+const KeywordEntry switch_keywords[] = {
+    {"MERGE", 1, 'M'},
+    {"NAME", 1, 'N'},
+    {"PROCESS", 1, 'P'},
+    {"TEST", 1, 'T'},
+    {"ZONE", 1, 'Z'},
+    {nullptr, 0, 0},
+};
 
 namespace {
 

@@ -2,19 +2,14 @@
 // end-of-file byte.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "core/crc16.h"
 
 namespace vx {
 struct Run;
 class Stream;
-
-// CRC-16, polynomial 0x1021, augmented form (equals CRC-16/XMODEM once two
-// zero bytes have been fed).
-std::uint16_t crc16_step(unsigned char byte, std::uint16_t crc);
-std::uint16_t crc16_text(const char* text, std::uint16_t crc);
-std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc);
 
 // Copies one inserted text from master_dir into the list as comment lines.
 // name null: nothing. Returns the number of lines copied.

@@ -4,8 +4,8 @@
 #include "merge/merge.h"
 #include "msg/messages.h"
 #include "nodelist/source.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 #include "run/run_steps.h"
 
 namespace vx {

@@ -9,7 +9,7 @@
 #include "output/archive.h"
 #include "output/cleanup.h"
 #include "output/difference.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 #include "run/run_steps.h"
 
 namespace vx {

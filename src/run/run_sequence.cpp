@@ -4,10 +4,10 @@
 #include "merge/merge.h"
 #include "output/cleanup.h"
 #include "run/command_line.h"
-#include "run/day_numbers.h"
-#include "run/fatal.h"
+#include "core/day_numbers.h"
+#include "core/fatal.h"
 #include "run/list_frame.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 #include "run/run_steps.h"
 #include "config/control_file.h"
 

@@ -2,7 +2,7 @@
 // fill in, and the addresses they complete.
 #include <string>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "control_fixture.h"
 
 namespace vx::test {

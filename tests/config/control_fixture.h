@@ -9,8 +9,8 @@
 #include "config/control_file.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 #include "support/temp_dir.h"
 
 namespace vx::test {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 #include "control_fixture.h"
 
 namespace vx::test {

@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
+#include "config/directory_setting.h"
 #include "fileutil/paths.h"
 #include "platform/env.h"
 #include "platform/stream.h"

@@ -10,7 +10,7 @@
 
 #include "intake/receive.h"
 #include "intake_fixture.h"
-#include "run/fatal.h"
+#include "core/fatal.h"
 
 namespace vx {
 namespace {

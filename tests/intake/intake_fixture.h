@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "msg/messages.h"
-#include "run/list_frame.h"
+#include "core/crc16.h"
 #include "support/run_fixture.h"
 
 namespace vx::test {

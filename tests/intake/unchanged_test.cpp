@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "run/fatal.h"
+#include "core/fatal.h"
 #include "support/run_fixture.h"
 
 namespace vx {

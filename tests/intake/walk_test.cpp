@@ -10,7 +10,7 @@
 #include <string>
 
 #include "intake_fixture.h"
-#include "run/fatal.h"
+#include "core/fatal.h"
 
 namespace vx {
 namespace {

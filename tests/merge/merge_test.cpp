@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/fatal.h"
+#include "core/fatal.h"
 #include "support/run_fixture.h"
 
 namespace vx {

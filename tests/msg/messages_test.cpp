@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 #include "support/expected_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "nodelist_fixture.h"
-#include "run/list_frame.h"
+#include "core/crc16.h"
 
 namespace vx {
 namespace {

@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
 #include "run/list_frame.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 #include "support/expected_bytes.h"
 #include "support/temp_dir.h"
 

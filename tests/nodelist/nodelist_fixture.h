@@ -9,7 +9,7 @@
 
 #include "nodelist/entry_fields.h"
 #include "nodelist/source.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx::test {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/fatal.h"
+#include "core/fatal.h"
 #include "support/process.h"
 #include "support/run_fixture.h"
 

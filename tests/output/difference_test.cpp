@@ -11,8 +11,8 @@
 
 #include "intake/receive.h"
 #include "output/diff_support.h"
-#include "run/fatal.h"
-#include "run/list_frame.h"
+#include "core/fatal.h"
+#include "core/crc16.h"
 #include "support/run_fixture.h"
 
 namespace vx {

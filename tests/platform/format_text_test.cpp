@@ -10,8 +10,8 @@
 #include "nodelist/entry_error.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 namespace {

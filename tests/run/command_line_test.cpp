@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
+#include "core/run_context.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // Filing files away: destination naming, the console line, replacing an
 // existing file, moves that must fall back to copying, and copies.
-#include "intake/transfer.h"
+#include "output/transfer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "platform/env.h"
-#include "run/fatal.h"
+#include "core/fatal.h"
 #include "support/run_fixture.h"
 
 namespace vx {

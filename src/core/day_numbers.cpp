@@ -1,9 +1,9 @@
-#include "run/day_numbers.h"
+#include "core/day_numbers.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "run/run_context.h"
+#include "core/run_context.h"
 
 namespace vx {
 

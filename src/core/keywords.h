@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "config/run_config.h"
+#include "core/run_config.h"
 
 namespace vx {
 
@@ -11,8 +11,5 @@ namespace vx {
 // agrees with the word on more than the row's significant length; returns the
 // row's value, or the end row's value when no row is selected.
 int lookup_keyword(std::string_view word, const KeywordEntry* table);
-
-// The command-line switch table (MERGE, NAME, PROCESS, TEST, ZONE).
-extern const KeywordEntry switch_keywords[];
 
 }  // namespace vx

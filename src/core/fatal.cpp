@@ -1,4 +1,4 @@
-#include "run/fatal.h"
+#include "core/fatal.h"
 
 #include <cstdarg>
 

@@ -1,13 +1,13 @@
 // Filing a file away: moved by rename, or copied through text streams when
 // copying is asked for or the rename cannot be done (another drive).
-#include "intake/transfer.h"
+#include "output/transfer.h"
 
 #include <cctype>
 #include <memory>
 
 #include "fileutil/paths.h"
-#include "run/fatal.h"
-#include "run/run_context.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
 
 namespace vx {
 

@@ -1,11 +1,11 @@
 // Publication date and the day numbers of this issue and the three before it.
-#include "run/day_numbers.h"
+#include "core/day_numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "run/run_context.h"
+#include "core/run_context.h"
 #include "support/scoped_env.h"
 
 namespace vx {

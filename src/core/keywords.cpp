@@ -1,15 +1,6 @@
-#include "run/keywords.h"
+#include "core/keywords.h"
 
 namespace vx {
-
-const KeywordEntry switch_keywords[] = {
-    {"MERGE", 1, 'M'},
-    {"NAME", 1, 'N'},
-    {"PROCESS", 1, 'P'},
-    {"TEST", 1, 'T'},
-    {"ZONE", 1, 'Z'},
-    {nullptr, 0, 0},
-};
 
 int lookup_keyword(std::string_view word, const KeywordEntry* table) {
   if (table[0].keyword == nullptr || word.empty()) return table[0].value;

@@ -1,5 +1,5 @@
 // The abbreviation rule shared by every keyword lookup.
-#include "run/keywords.h"
+#include "core/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,12 @@ const KeywordEntry kStatements[] = {
     {"NAME", 3, 15},     {"NETADRESS", 3, 16}, {"NOTIFY", 3, 17}, {nullptr, 0, -1},
 };
 
+// Rows shaped like the command-line switches: one significant letter each.
+const KeywordEntry kSwitches[] = {
+    {"MERGE", 1, 'M'}, {"NAME", 1, 'N'}, {"PROCESS", 1, 'P'},
+    {"TEST", 1, 'T'},  {"ZONE", 1, 'Z'}, {nullptr, 0, 0},
+};
+
 TEST(LookupKeyword, SelectsByLeadingPartOrSignificantAgreement) {
   struct Case {
     const char* word;
@@ -20,16 +26,16 @@ TEST(LookupKeyword, SelectsByLeadingPartOrSignificantAgreement) {
     int value;
   };
   const Case cases[] = {
-      {"P", switch_keywords, 'P'},
-      {"PROC", switch_keywords, 'P'},
-      {"PROCESS", switch_keywords, 'P'},
-      {"PROCESSING", switch_keywords, 'P'},  // agrees on more than 1 character
-      {"PX", switch_keywords, 0},            // agrees on 1 only: unknown
-      {"", switch_keywords, 'M'},            // empty word: first row
-      {"M", switch_keywords, 'M'},
-      {"MERGEX", switch_keywords, 'M'},
-      {"Z", switch_keywords, 'Z'},
-      {"X", switch_keywords, 0},
+      {"P", kSwitches, 'P'},
+      {"PROC", kSwitches, 'P'},
+      {"PROCESS", kSwitches, 'P'},
+      {"PROCESSING", kSwitches, 'P'},  // agrees on more than 1 character
+      {"PX", kSwitches, 0},            // agrees on 1 only: unknown
+      {"", kSwitches, 'M'},            // empty word: first row
+      {"M", kSwitches, 'M'},
+      {"MERGEX", kSwitches, 'M'},
+      {"Z", kSwitches, 'Z'},
+      {"X", kSwitches, 0},
       {"MA", kStatements, 9},                // first of MAILFILES, MAKE, MASTER
       {"MAK", kStatements, 10},
       {"MAS", kStatements, 11},

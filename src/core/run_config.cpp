@@ -1,4 +1,4 @@
-#include "config/run_config.h"
+#include "core/run_config.h"
 
 namespace vx {
 

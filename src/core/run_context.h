@@ -1,11 +1,11 @@
 // One run: its settings, its shared state and the state of each module.
 #pragma once
 
-#include "config/run_config.h"
-#include "merge/merge.h"
-#include "msg/messages.h"
-#include "nodelist/entry_fields.h"
-#include "nodelist/hierarchy.h"
+#include "core/entry_state.h"
+#include "core/hierarchy_state.h"
+#include "core/merge_state.h"
+#include "core/message_state.h"
+#include "core/run_config.h"
 #include "platform/env.h"
 
 namespace vx {

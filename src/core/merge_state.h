@@ -1,0 +1,23 @@
+// The merge's run-wide state: the distribution list read and the merged copy
+// written, with the position reached in the hierarchy.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/stream.h"
+
+namespace vx {
+
+struct MergeState {
+  std::string list_name;                 // the distribution list, then the merged file
+  std::string temp_name;                 // the merged file while it is written
+  std::unique_ptr<Stream> distribution;  // input, byte for byte
+  std::unique_ptr<Stream> merged;        // output, byte for byte
+  std::string held_line;
+  int current[4] = {};
+  int target[4] = {};
+  int matched_depth = -1;
+};
+
+}  // namespace vx

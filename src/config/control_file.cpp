@@ -62,7 +62,7 @@ int read_control_file(Run& run, Stream& control) {
     if (words.empty()) continue;
 
     std::string keyword = upper_case(words[0]);
-    int number = lookup_keyword(keyword, statement_keywords());
+    int number = lookup_statement(keyword);
     const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
     if (rule == nullptr) {
       run.err().printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());

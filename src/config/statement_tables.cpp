@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "core/keywords.h"
+
 namespace vx {
 
 namespace {
@@ -58,6 +60,15 @@ constexpr auto kStatementKeywords = make_statement_keywords();
 }  // namespace
 
 const KeywordEntry* statement_keywords() { return kStatementKeywords.data(); }
+
+int lookup_statement(std::string_view word) {
+  // A keyword written in full is that statement. For the older statements the
+  // abbreviation rule gives the same row; a later statement whose keyword
+  // begins with an older one (NAMES after NAME) is reachable only this way.
+  for (const StatementRule& rule : kRules)
+    if (word == rule.keyword) return rule.number;
+  return lookup_keyword(word, statement_keywords());
+}
 
 const StatementRule* find_statement_rule(int number) {
   for (const StatementRule& rule : kRules)

@@ -1,6 +1,8 @@
 // The control-file statement table and the tables of its argument words.
 #pragma once
 
+#include <string_view>
+
 #include "core/run_config.h"
 #include "config/statement_context.h"
 
@@ -20,6 +22,10 @@ struct StatementRule {
 // The statement rows as a keyword table in table order, closed by the end row
 // (value -1: unknown keyword).
 const KeywordEntry* statement_keywords();
+// The statement number of a keyword word (upper case): a keyword written in
+// full selects its own row, anything else goes by the abbreviation rule.
+// -1: unknown.
+int lookup_statement(std::string_view word);
 // The first rule with the statement number, or null.
 const StatementRule* find_statement_rule(int number);
 

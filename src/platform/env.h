@@ -31,7 +31,16 @@ struct LocalTime {
 };
 
 enum class EntryType { None, File, Directory };
-enum class Access { Read, Write, ReadWrite };  // Write creates or truncates
+// Write creates or truncates; Append creates when missing and writes at the
+// end; CreateNew creates a file that must not exist yet (never through a link).
+enum class Access { Read, Write, ReadWrite, Append, CreateNew };
+
+// An exclusive lock on a file, held until the object is destroyed (or the
+// process ends: the kernel releases it).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
 
 class Env {
  public:
@@ -59,6 +68,11 @@ class Env {
   virtual bool rename_file(const std::string& from, const std::string& to) = 0;
   // Opens a plain file (never a directory); null when it cannot be opened.
   virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) = 0;
+  // Takes an exclusive lock on the file (created when missing, never through a
+  // symbolic link). wait: block until it is free; else fail at once when
+  // another process holds it. Null on failure, with the reason in *why.
+  virtual std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
+                                              std::string* why) = 0;
   // Names (bare, as on disk) of the plain files of dir that match the
   // wildcard pattern ("*", "?", "NAME.*" also matches "NAME"; case ignored),
   // sorted by their upper-case form. An empty dir is the current directory;

@@ -284,6 +284,8 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     case Access::Read: flags |= O_RDONLY; break;
     case Access::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Access::ReadWrite: flags |= O_RDWR; break;
+    case Access::Append: flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW; break;
+    case Access::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
   int fd = ::open(host_path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
@@ -293,7 +295,8 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<FileStream>(fd, mode, access != Access::Write, access != Access::Read);
+  const bool readable = access == Access::Read || access == Access::ReadWrite;
+  return std::make_unique<FileStream>(fd, mode, readable, access != Access::Read);
 }
 
 bool ConsoleStream::write(const char* data, std::size_t len) {

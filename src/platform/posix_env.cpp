@@ -1,9 +1,11 @@
 // The Env of this process on a POSIX host.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 
@@ -34,6 +36,17 @@ bool parse_seconds(const char* text, std::time_t& out) {
   out = static_cast<std::time_t>(v);
   return true;
 }
+
+class HostFileLock final : public FileLock {
+ public:
+  explicit HostFileLock(int fd) : fd_(fd) {}
+  ~HostFileLock() override { ::close(fd_); }
+  HostFileLock(const HostFileLock&) = delete;
+  HostFileLock& operator=(const HostFileLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 class PosixEnv final : public Env {
  public:
@@ -96,6 +109,24 @@ class PosixEnv final : public Env {
 
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
     return platform::open_file_stream(paths_.host_path(path), access, mode);
+  }
+
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
+                                      std::string* why) override {
+    const std::string host = paths_.host_path(path);
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (why != nullptr) *why = std::strerror(errno);
+      return nullptr;
+    }
+    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+      if (errno == EINTR) continue;
+      if (why != nullptr)
+        *why = errno == EWOULDBLOCK ? "held by another process" : std::strerror(errno);
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<HostFileLock>(fd);
   }
 
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/env.h"
+#include "platform/env_wrapper.h"
 #include "core/fatal.h"
 #include "support/run_fixture.h"
 
@@ -20,40 +20,16 @@ using test::ScopedEnvVar;
 
 // Passes everything to the host environment, counting renames and, when
 // asked, refusing them as a rename to another drive would be refused.
-class RenameWatch final : public Env {
+class RenameWatch final : public EnvWrapper {
  public:
-  explicit RenameWatch(std::unique_ptr<Env> inner) : inner_(std::move(inner)) {}
+  explicit RenameWatch(std::unique_ptr<Env> inner) : EnvWrapper(std::move(inner)) {}
   int renames = 0;
   bool refuse_renames = false;
 
-  char current_drive() const override { return inner_->current_drive(); }
-  bool set_current_drive(char letter) override { return inner_->set_current_drive(letter); }
-  bool current_dir(std::string& out) const override { return inner_->current_dir(out); }
-  bool change_dir(const std::string& path) override { return inner_->change_dir(path); }
-  EntryType entry_type(const std::string& path) override { return inner_->entry_type(path); }
-  long long file_size(const std::string& path) override { return inner_->file_size(path); }
-  bool remove_file(const std::string& path) override { return inner_->remove_file(path); }
   bool rename_file(const std::string& from, const std::string& to) override {
     ++renames;
-    return !refuse_renames && inner_->rename_file(from, to);
+    return !refuse_renames && EnvWrapper::rename_file(from, to);
   }
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    return inner_->open(path, access, mode);
-  }
-  std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
-    return inner_->find_files(dir, pattern);
-  }
-  std::time_t now() override { return inner_->now(); }
-  LocalTime local_time(std::time_t t) override { return inner_->local_time(t); }
-  int run_program(const std::string& program, const std::vector<std::string>& args) override {
-    return inner_->run_program(program, args);
-  }
-  Stream& out() override { return inner_->out(); }
-  Stream& err() override { return inner_->err(); }
-  std::string host_path(const std::string& path) override { return inner_->host_path(path); }
-
- private:
-  std::unique_ptr<Env> inner_;
 };
 
 class TransferTest : public test::RunTest {

@@ -105,3 +105,45 @@ TEST_F(FilesTest, LocalTimeFollowsTz) {
 
 }  // namespace
 }  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+class OpenModesTest : public PlatformTest {};
+
+TEST_F(OpenModesTest, AppendKeepsWhatIsThereAndCreateNewRefusesAnExistingName) {
+  tmp.write("Out/queue.flo", "first\n");
+  std::filesystem::create_symlink(tmp.host("Out/queue.flo"), tmp.host("Out/link.flo"));
+  Env& env = make_env();
+
+  auto appended = env.open(tmp.program("OUT\\QUEUE.FLO"), Access::Append, StreamMode::Binary);
+  ASSERT_NE(appended, nullptr);
+  appended->puts("second\n");
+  ASSERT_TRUE(appended->close());
+  EXPECT_EQ(tmp.read("Out/queue.flo"), "first\nsecond\n");
+  EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::Append, StreamMode::Binary), nullptr);
+
+  EXPECT_EQ(env.open(tmp.program("OUT\\QUEUE.FLO"), Access::CreateNew, StreamMode::Binary), nullptr);
+  EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::CreateNew, StreamMode::Binary), nullptr);
+  auto made = env.open(tmp.program("OUT\\NEW.MSG"), Access::CreateNew, StreamMode::Binary);
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->close());
+  EXPECT_EQ(tmp.read("Out/queue.flo"), "first\nsecond\n");
+}
+
+TEST_F(OpenModesTest, LockIsExclusiveUntilReleased) {
+  tmp.mkdir("Out");
+  Env& env = make_env();
+  std::string why;
+  auto first = env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why);
+  ASSERT_NE(first, nullptr) << why;
+  // flock locks belong to the open file: a second open in this process is
+  // refused as another process would be.
+  EXPECT_EQ(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why), nullptr);
+  EXPECT_EQ(why, "held by another process");
+  first.reset();
+  EXPECT_NE(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why), nullptr);
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -1,0 +1,52 @@
+// An Env that hands every call to another Env: the base of environments that
+// watch or change a few calls (fault injection in tests, for instance).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace vx {
+
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(std::unique_ptr<Env> target) : target_(std::move(target)) {}
+  Env& target() { return *target_; }
+
+  char current_drive() const override { return target_->current_drive(); }
+  bool set_current_drive(char letter) override { return target_->set_current_drive(letter); }
+  bool current_dir(std::string& out) const override { return target_->current_dir(out); }
+  bool change_dir(const std::string& path) override { return target_->change_dir(path); }
+  EntryType entry_type(const std::string& path) override { return target_->entry_type(path); }
+  long long file_size(const std::string& path) override { return target_->file_size(path); }
+  bool remove_file(const std::string& path) override { return target_->remove_file(path); }
+  bool rename_file(const std::string& from, const std::string& to) override {
+    return target_->rename_file(from, to);
+  }
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
+    return target_->open(path, access, mode);
+  }
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
+                                      std::string* why) override {
+    return target_->lock_file(path, wait, why);
+  }
+  std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
+    return target_->find_files(dir, pattern);
+  }
+  std::time_t now() override { return target_->now(); }
+  LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
+  int run_program(const std::string& program, const std::vector<std::string>& args) override {
+    return target_->run_program(program, args);
+  }
+  Stream& out() override { return target_->out(); }
+  Stream& err() override { return target_->err(); }
+  std::string host_path(const std::string& path) override { return target_->host_path(path); }
+
+ private:
+  std::unique_ptr<Env> target_;
+};
+
+}  // namespace vx

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto base = h.env->open(h.program_dir + "\\BASE.070", vx::Access::Read, vx::StreamMode::Text);
   if (!base) std::abort();
-  int r = vx::apply_difference_file(*h.run, std::move(base), h.program_dir + "\\NET5.D77",
+  int r = vx::apply_difference_file(h.run->env, std::move(base), h.program_dir + "\\NET5.D77",
                                     h.program_dir + "\\NET5.077");
   std::string result;
   bool made = h.read("/NET5.077", result);

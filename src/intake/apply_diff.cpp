@@ -110,12 +110,12 @@ int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream&
   return r;
 }
 
-int apply_difference_file(Run& run, std::unique_ptr<Stream> base, const std::string& diff_path,
+int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
                           const std::string& out_path) {
   if (!base) return -1;
-  std::unique_ptr<Stream> diff = run.env.open(diff_path, Access::Read, StreamMode::Text);
+  std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
   if (!diff) fatal_abort(254, 1, "Unable to open %s for input", diff_path.c_str());
-  std::unique_ptr<Stream> out = run.env.open(out_path, Access::Write, StreamMode::Binary);
+  std::unique_ptr<Stream> out = env.open(out_path, Access::Write, StreamMode::Binary);
   if (!out) fatal_abort(254, 1, "Unable to create %s", out_path.c_str());
 
   auto applier = std::make_unique<DifferenceApplier>();
@@ -147,7 +147,7 @@ int apply_difference_file(Run& run, std::unique_ptr<Stream> base, const std::str
   base->close();
   diff->close();
   if (verified && written) return 0;
-  run.env.remove_file(out_path);
+  env.remove_file(out_path);
   return -1;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace vx {
+class Env;
 struct Run;
 class Stream;
 
@@ -24,7 +25,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
                       std::string& found_path, const std::string& base, const std::string& ext,
                       bool kept_directory);
 // 0 when out_path was made and verified by its CRC, -1 otherwise. Closes base.
-int apply_difference_file(Run& run, std::unique_ptr<Stream> base, const std::string& diff_path,
+int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
                           const std::string& out_path);
 
 }  // namespace vx

@@ -41,7 +41,7 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
       stage = source;
       // Never write the new file over the issue it is made from.
       if (same_path(base_path, out_path)) continue;
-      if (apply_difference_file(run, std::move(input), diff_path, out_path) == 0) {
+      if (apply_difference_file(run.env, std::move(input), diff_path, out_path) == 0) {
         applied = true;
         break;
       }

@@ -13,7 +13,7 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   std::string wildcard = build_path("", dir, "*", "*");
   to_backslashes(wildcard);
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
-  if (run_command(run, "ARC", {"EW", archive_path, wildcard}) != 0) {
+  if (run_command(run.env, "ARC", {"EW", archive_path, wildcard}) != 0) {
     run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
     set_current_file_name(run, archive_path);
     send_failure_notice(run, "unpack archive", "Please resubmit it.");

@@ -126,17 +126,17 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
       }
       break;
     case SOURCE_UPLOADS:
-      remove_files(run, cfg.mailfiles_dir, table_name, "");
+      remove_files(run.env, cfg.mailfiles_dir, table_name, "");
       [[fallthrough]];
     case SOURCE_MAILFILES:
       close_message(run, s.severity);
-      remove_files(run, cfg.update_dir, table_name, "");
+      remove_files(run.env, cfg.update_dir, table_name, "");
       transfer_file(run, 0, s.found_path, processing ? cfg.master_dir : cfg.update_dir,
                     table_name);
       break;
     case SOURCE_UPDATE:
       if (processing) {
-        remove_files(run, cfg.master_dir, table_name, run.st.day_numbers[2]);
+        remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
         transfer_file(run, 0, s.found_path, cfg.master_dir, table_name);
       }
       break;
@@ -144,7 +144,7 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
       if (processing && get_extension(nullptr, table_name) == 0) {
         std::string current = build_path("", cfg.master_dir, table_name, run.st.day_numbers[0]);
         if (!same_path(s.found_path, current)) run.env.rename_file(s.found_path, current);
-        remove_files(run, cfg.master_dir, table_name, run.st.day_numbers[2]);
+        remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
       }
       break;
     default:  // SOURCE_ERROR: the line is passed over

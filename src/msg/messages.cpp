@@ -61,7 +61,7 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
   }
 
   ++w.message_number;
-  path = message_path(run, w.message_number);
+  path = message_path(run.cfg, w.message_number);
   std::unique_ptr<Stream> s = run.env.open(path, Access::Write, StreamMode::Binary);
   if (!s) fatal_abort(254, 1, "Cannot create %s", path.c_str());
   write_header(*s, w.header);
@@ -166,8 +166,8 @@ Stream* close_message(Run& run, int status) {
   return nullptr;
 }
 
-std::string message_path(const Run& run, unsigned number) {
-  return build_path("", run.cfg.messages_dir, std::to_string(number), "MSG");
+std::string message_path(const RunConfig& cfg, unsigned number) {
+  return build_path("", cfg.messages_dir, std::to_string(number), "MSG");
 }
 
 }  // namespace vx

@@ -27,6 +27,6 @@ Stream* open_message(Run& run, NetAddress& dest);
 bool open_message(Run& run, NetAddress& dest, const std::string& attached_path);
 // Finishes (status 0..2) or cancels (negative) the open notification; returns null.
 Stream* close_message(Run& run, int status);
-std::string message_path(const Run& run, unsigned number);
+std::string message_path(const RunConfig& cfg, unsigned number);
 
 }  // namespace vx

@@ -10,9 +10,9 @@
 
 namespace vx {
 
-int run_command(Run& run, const std::string& program, const std::vector<std::string>& args) {
+int run_command(Env& env, const std::string& program, const std::vector<std::string>& args) {
   try {
-    return run.env.run_program(program, args);
+    return env.run_program(program, args);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -62,7 +62,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   out.printf("\nCreating archive \"%s\" containing \"%s\"\n", archive.c_str(), file.c_str());
   out.flush();  // the archiver writes to the same console
 
-  if (run_command(run, "ARC", {cfg.archive_switch, archive, file}) != 0)
+  if (run_command(run.env, "ARC", {cfg.archive_switch, archive, file}) != 0)
     fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
 
   path = archive;

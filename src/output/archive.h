@@ -4,11 +4,12 @@
 #include <vector>
 
 namespace vx {
+class Env;
 struct Run;
 
 // 1 when an archive was made (path then names it), 0 when not archived.
 int make_archive(Run& run, std::string& path, int kind);
 // Runs an outside program with separate arguments, never through a shell.
-int run_command(Run& run, const std::string& program, const std::vector<std::string>& args);
+int run_command(Env& env, const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace vx

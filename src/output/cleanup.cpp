@@ -19,22 +19,22 @@ void remove_plain_file(Env& env, const std::string& path) {
 
 }  // namespace
 
-void remove_files(Run& run, const std::string& dir, const std::string& name, const std::string& ext) {
+void remove_files(Env& env, const std::string& dir, const std::string& name, const std::string& ext) {
   if (dir.empty()) return;
   if (get_extension(nullptr, name) > 0) {
-    remove_plain_file(run.env, build_path("", dir, name, ""));
+    remove_plain_file(env, build_path("", dir, name, ""));
     return;
   }
   if (!ext.empty()) {
-    remove_plain_file(run.env, build_path("", dir, name, ext));
+    remove_plain_file(env, build_path("", dir, name, ext));
     return;
   }
   std::string pattern = name + ".*";
   if (pattern.size() > kMaxPath) pattern.resize(kMaxPath);
   DirScan scan;
-  for (const std::string* found = scan_first(run.env, scan, dir, pattern); found != nullptr;
+  for (const std::string* found = scan_first(env, scan, dir, pattern); found != nullptr;
        found = scan_next(scan))
-    remove_plain_file(run.env, build_path("", dir, *found, ""));
+    remove_plain_file(env, build_path("", dir, *found, ""));
   scan_end(scan);
 }
 

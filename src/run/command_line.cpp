@@ -57,11 +57,11 @@ void apply_switch(RunConfig& cfg, int which, std::string_view value) {
 
 }  // namespace
 
-void parse_command_line(Run& run, const std::vector<std::string>& args) {
+void parse_command_line(RunConfig& cfg, const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
-      run.cfg.control_file_name = std::string(arg);
+      cfg.control_file_name = std::string(arg);
       continue;
     }
     std::string_view word = arg.substr(1);
@@ -70,7 +70,7 @@ void parse_command_line(Run& run, const std::vector<std::string>& args) {
       value = word.substr(eq + 1);
       word = word.substr(0, eq);
     }
-    apply_switch(run.cfg, lookup_keyword(upper(word), switch_keywords), value);
+    apply_switch(cfg, lookup_keyword(upper(word), switch_keywords), value);
   }
 }
 

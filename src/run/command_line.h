@@ -6,12 +6,11 @@
 #include "core/run_config.h"
 
 namespace vx {
-struct Run;
 
 // The switch table (MERGE, NAME, PROCESS, TEST, ZONE).
 extern const KeywordEntry switch_keywords[];
 
 // args[0] is the program name; the rest are switches and the control-file name.
-void parse_command_line(Run& run, const std::vector<std::string>& args);
+void parse_command_line(RunConfig& cfg, const std::vector<std::string>& args);
 
 }  // namespace vx

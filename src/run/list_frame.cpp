@@ -20,8 +20,8 @@ constexpr unsigned char kEndOfFile = 26;
 constexpr int kPieceLength = 156;
 constexpr int kPrefixLength = 3;  // room for ";S " in front of a piece
 
-[[noreturn]] void write_error(Run& run) {
-  fatal_abort(254, 1, "Write error on \"%s\"", run.cfg.outfile_name.c_str());
+[[noreturn]] void write_error(const RunConfig& cfg) {
+  fatal_abort(254, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
 }
 
 // Makes one piece of an inserted text into a comment line ending in CR LF.
@@ -65,7 +65,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
     ++count;
     std::size_t len = std::strlen(line);
     crc = crc16_bytes(line, len, crc);
-    if (!out.write(line, len)) write_error(run);
+    if (!out.write(line, len)) write_error(run.cfg);
   }
   in->close();
   return count;
@@ -85,7 +85,7 @@ void build_header_text(Run& run) {
 void write_list_header(Run& run) {
   Stream& out = *run.st.list_out;
   if (!out.printf("%s%05u\r\n", run.st.header_text.c_str(), static_cast<unsigned>(run.st.list_crc)))
-    write_error(run);
+    write_error(run.cfg);
 }
 
 void close_list(Run& run) {
@@ -93,13 +93,13 @@ void close_list(Run& run) {
   const std::string* epilog = run.cfg.epilog_file.empty() ? nullptr : &run.cfg.epilog_file;
   insert_text_file(run, out, epilog, nullptr, run.st.list_crc);
   run.st.list_crc = crc16_step(0, crc16_step(0, run.st.list_crc));
-  if (!out.putc(static_cast<char>(kEndOfFile))) write_error(run);
+  if (!out.putc(static_cast<char>(kEndOfFile))) write_error(run.cfg);
   // A rejected segment is taken back by seeking, so bytes of it may lie
   // behind this point; the file is cut here once the header is final.
   const long long end = out.tell();
-  if (end < 0 || !out.seek(0)) write_error(run);
+  if (end < 0 || !out.seek(0)) write_error(run.cfg);
   write_list_header(run);
-  if (!out.truncate(end) || !out.close()) write_error(run);
+  if (!out.truncate(end) || !out.close()) write_error(run.cfg);
   run.st.list_out.reset();
 }
 

@@ -21,7 +21,7 @@ namespace {
 void make_generic_products(Run& run, std::string& batch) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  remove_files(run, cfg.output_dir, cfg.outfile_name, st.day_numbers[2]);
+  remove_files(run.env, cfg.output_dir, cfg.outfile_name, st.day_numbers[2]);
   const int diff = make_difference(run, st.list_path);
   make_archive(run, st.list_path, 0);
   if ((diff & DIFF_NAMED_OUTDIFF) == 0) {

@@ -30,7 +30,7 @@ int run_steps(Run& run, const std::vector<std::string>& args) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
 
-  parse_command_line(run, args);
+  parse_command_line(run.cfg, args);
   open_control_file(run);
   st.control_end = read_control_file(run, *st.control_file);
   compute_day_numbers(run);

@@ -106,7 +106,7 @@ class ApplyDifferenceFileTest : public IntakeTest {
     dir.write("UPLOADS/NET5.D77", diff);
     auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text);
     EXPECT_NE(input, nullptr);
-    return apply_difference_file(*run, std::move(input), dir.program("UPLOADS/NET5.D77"),
+    return apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NET5.D77"),
                                  dir.program("UPLOADS/NET5.077"));
   }
   const std::string old_list = make_list("070", kOldLines);
@@ -173,7 +173,7 @@ TEST_F(ApplyDifferenceFileTest, MissingDifferenceFileEndsTheRun) {
   dir.write("UPDATE/BASE.070", old_list);
   auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text);
   try {
-    apply_difference_file(*run, std::move(input), dir.program("UPLOADS/NONE.D77"),
+    apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NONE.D77"),
                           dir.program("UPLOADS/NET5.077"));
     FAIL() << "no abort";
   } catch (const FatalAbort& a) {

@@ -91,7 +91,7 @@ class DiffRoundTripTest : public IntakeTest {
     EXPECT_EQ(make_difference(*run, list_path), DIFF_NAMED_OUTDIFF);
     auto base = env->open(dir.program("OUT/NODELIST.070"), Access::Read, StreamMode::Text);
     if (!base) return "<no base>";
-    if (apply_difference_file(*run, std::move(base), dir.program("OUT/NODEDIFF.077"),
+    if (apply_difference_file(run->env, std::move(base), dir.program("OUT/NODEDIFF.077"),
                               dir.program("UPLOADS/NODELIST.077")) != 0) {
       return "<not applied>";
     }

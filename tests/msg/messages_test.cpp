@@ -76,7 +76,7 @@ TEST_F(MessagesTest, NextNumberFollowsTheHighestInUse) {
   tmp.mkdir("msgs/30.MSG");  // a directory is not a message
   init_messages(*run);
   EXPECT_EQ(run->messages.message_number, 12u);
-  EXPECT_EQ(message_path(*run, 13), tmp.program("MSGS\\13.MSG"));
+  EXPECT_EQ(message_path(run->cfg, 13), tmp.program("MSGS\\13.MSG"));
   NetAddress to{0, 100, 5};
   run->cfg.message_flags = MSG_ON << 8;
   EXPECT_TRUE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));

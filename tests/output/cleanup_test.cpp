@@ -54,7 +54,7 @@ TEST_F(CleanupTest, RemoveFiles) {
     std::filesystem::remove_all(dir.host("D"));
     make_files(before);
     dir.mkdir("D/NET500.OLD");
-    remove_files(*run, c.empty_dir ? "" : dir.program("D"), c.name, c.ext);
+    remove_files(run->env, c.empty_dir ? "" : dir.program("D"), c.name, c.ext);
     EXPECT_EQ(left(), c.left);
   }
   EXPECT_EQ(out.data(), "");
@@ -62,8 +62,8 @@ TEST_F(CleanupTest, RemoveFiles) {
 
 TEST_F(CleanupTest, NamedDirectoryIsNeverRemoved) {
   dir.mkdir("D/NET500.123");
-  remove_files(*run, dir.program("D"), "NET500", "123");
-  remove_files(*run, dir.program("D"), "NET500.123", "");
+  remove_files(run->env, dir.program("D"), "NET500", "123");
+  remove_files(run->env, dir.program("D"), "NET500.123", "");
   EXPECT_EQ(left(), (Names{"NET500.123/"}));
 }
 

@@ -203,7 +203,7 @@ TEST_F(DifferenceTest, ManyChunksRebuildTheNewListThroughTheApplier) {
   std::unique_ptr<Stream> base = env->open(old_path(), Access::Read, StreamMode::Text);
   ASSERT_TRUE(base);
   std::string rebuilt = dir.program("OUT/REBUILT.005");
-  ASSERT_EQ(apply_difference_file(*run, std::move(base), list_path, rebuilt), 0);
+  ASSERT_EQ(apply_difference_file(run->env, std::move(base), list_path, rebuilt), 0);
   EXPECT_EQ(dir.read("OUT/REBUILT.005"), new_list);
 }
 

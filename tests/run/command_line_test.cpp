@@ -16,7 +16,7 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void parse(std::vector<std::string> args) {
     args.insert(args.begin(), "vorlix");
-    parse_command_line(run, args);
+    parse_command_line(run.cfg, args);
   }
   std::unique_ptr<Env> env = make_posix_env();
   vx::Run run{*env};
@@ -55,7 +55,7 @@ TEST_F(CommandLineTest, SwitchesFillTheConfiguration) {
     vx::Run fresh(*env);
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "vorlix");
-    parse_command_line(fresh, args);
+    parse_command_line(fresh.cfg, args);
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(fresh.cfg.process_mode, c.process_mode) << shown;
@@ -74,7 +74,7 @@ TEST_F(CommandLineTest, NameSwitchNamesTheCompositeListOverTheStatement) {
 TEST_F(CommandLineTest, NameSwitchWithoutValueChangesNothing) {
   for (const char* arg : {"/N", "/N=", "-NAME"}) {
     vx::Run fresh(*env);
-    parse_command_line(fresh, {"vorlix", arg});
+    parse_command_line(fresh.cfg, {"vorlix", arg});
     fresh.cfg.net_name = "Fromfile";
     EXPECT_EQ(fresh.cfg.kind_name(0), "Fromfile") << arg;
   }
@@ -91,7 +91,7 @@ TEST_F(CommandLineTest, UnknownSwitchEndsWithUsageAfterEarlierSwitchesTookEffect
   for (const char* bad : {"/PX", "/Q", "-X=1"}) {
     vx::Run fresh(*env);
     try {
-      parse_command_line(fresh, {"vorlix", "/T", bad, "/P", "later.ctl"});
+      parse_command_line(fresh.cfg, {"vorlix", "/T", bad, "/P", "later.ctl"});
       ADD_FAILURE() << bad << " accepted";
     } catch (const FatalAbort& abort) {
       EXPECT_EQ(abort.code, 255) << bad;

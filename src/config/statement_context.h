@@ -39,6 +39,8 @@ int do_private(StatementLine& s);
 int do_process(StatementLine& s);
 int do_publish(StatementLine& s);
 int do_threshold(StatementLine& s);
+int do_unpublished(StatementLine& s);
+int do_flags(StatementLine& s);
 
 // ASCII letters a-z turned to upper case.
 std::string upper_case(std::string_view word);

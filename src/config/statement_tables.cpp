@@ -43,6 +43,8 @@ constexpr StatementRule kRules[] = {
     {"THRESHOLD", 3, STMT_THRESHOLD, 1, 2, do_threshold},
     {"UPDATE", 3, STMT_UPDATE, 1, 1, do_directory},
     {"UPLOADS", 3, STMT_UPLOADS, 1, 1, do_directory},
+    {"UNPUBLISHED", 3, STMT_UNPUBLISHED, 1, 1, do_unpublished},
+    {"FLAGS", 3, STMT_FLAGS, 1, 1, do_flags},
 };
 
 constexpr std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];
@@ -93,6 +95,14 @@ const KeywordEntry private_level_keywords[] = {
 
 const KeywordEntry point_policy_keywords[] = {
     {"NONE", 3, -2}, {"HIDE", 1, -3}, {"OK", 1, 0}, {"NODE", 3, 5}, {nullptr, 0, -1},
+};
+
+const KeywordEntry unpublished_keywords[] = {
+    {"PVT", 3, 0}, {"ANY", 3, 1}, {nullptr, 0, -1},
+};
+
+const KeywordEntry flags_policy_keywords[] = {
+    {"ANY", 3, 0}, {"CHECK", 3, 1}, {nullptr, 0, -1},
 };
 
 const KeywordEntry notify_kind_keywords[] = {

@@ -34,6 +34,8 @@ extern const KeywordEntry list_kind_keywords[];      // MAKE
 extern const KeywordEntry week_day_keywords[];       // PROCESS, PUBLISH
 extern const KeywordEntry private_level_keywords[];  // PRIVATE
 extern const KeywordEntry point_policy_keywords[];   // POINTS
+extern const KeywordEntry unpublished_keywords[];    // UNPUBLISHED: 0 PVT, 1 ANY
+extern const KeywordEntry flags_policy_keywords[];   // FLAGS: 0 ANY, 1 CHECK
 extern const KeywordEntry notify_kind_keywords[];    // NOTIFY
 extern const KeywordEntry message_flag_keywords[];   // NOTIFY, SEND, SUBMIT
 

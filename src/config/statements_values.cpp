@@ -1,5 +1,5 @@
 // Statements that set single values: ARC, BAUDRATE, CLEANUP, MERGE, MINPHONE,
-// NAME, NETADRESS, POINTS, PRIVATE, PROCESS, PUBLISH.
+// NAME, NETADRESS, POINTS, PRIVATE, PROCESS, PUBLISH, UNPUBLISHED, FLAGS.
 #include <cstring>
 #include <string>
 
@@ -116,6 +116,20 @@ int do_publish(StatementLine& s) {
   int day = lookup_argument(s, week_day_keywords, Unknown::Day);
   if (day == -1) return -1;
   s.run.cfg.publish_day = (day + 1) % 7;
+  return 0;
+}
+
+int do_unpublished(StatementLine& s) {
+  int value = lookup_argument(s, unpublished_keywords, Unknown::Argument);
+  if (value == -1) return -1;
+  s.run.cfg.unpublished_any = value == 1;
+  return 0;
+}
+
+int do_flags(StatementLine& s) {
+  int value = lookup_argument(s, flags_policy_keywords, Unknown::Argument);
+  if (value == -1) return -1;
+  s.run.cfg.check_flags = value == 1;
   return 0;
 }
 

@@ -2,15 +2,20 @@
 // line split last.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vx {
 
-// Source lines are read at most kLineReadSize - 1 characters at a time; the
-// line buffer has room behind them for a CR LF and the terminating NUL (and
-// some slack), so nothing appended to a line of full length can overrun it.
-inline constexpr int kLineReadSize = 160;
+// Source lines are read whole: at most kLineReadSize - 1 (1,024) characters
+// before the line feed; a longer line is refused whole. The line buffer has
+// room behind a line of full length for its line feed, a CR LF and the
+// terminating NUL (and some slack), so nothing appended to it can overrun it.
+inline constexpr int kLineReadSize = 1025;
 inline constexpr int kLineBufferSize = kLineReadSize + 8;
+// A faulty line is echoed (on the console, in the list and in messages) with
+// at most this many characters, followed by "..." when it was cut.
+inline constexpr std::size_t kEchoLength = 200;
 
 // The eight fields of the line split last. Each points into the caller's
 // line buffer or to a constant text. keyword is null until the first entry
@@ -30,6 +35,9 @@ struct EntryFields {
 struct EntryState {
   EntryFields fields;
   std::string error_text;  // message of the check that failed last, kept whole
+  // When set, errors echo this text (a line too long to be split) instead of
+  // the split fields.
+  const char* raw_echo = nullptr;
   // The line buffer of the source-file processing; the fields of the lines
   // it splits point into it, so it lives as long as the run.
   char line[kLineBufferSize] = {};

@@ -93,6 +93,8 @@ struct RunConfig {
   std::string outfile_name;
   int points_policy = -2;   // -2 NONE, -3 HIDE, 0 OK, 5 NODE
   int private_level = 0;    // -2 NONE, 0 OK, 1 ZONE, 2 REGION, 3 HOST, 4 HUB
+  bool unpublished_any = false;  // UNPUBLISHED ANY: "-Unpublished-" on every kind
+  bool check_flags = false;      // FLAGS CHECK: the flags field is examined
   int publish_day = 6;      // (P + 1) mod 7 for publication week day P
   std::uint32_t archive_threshold = 10000;
   std::uint32_t diff_threshold = 16666;

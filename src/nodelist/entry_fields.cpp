@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nodelist/entry_error.h"
+#include "nodelist/flags_check.h"
 #include "core/keywords.h"
 #include "core/run_context.h"
 
@@ -133,6 +134,7 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
     if (result == 0) result = field_checks[i](run, field, kind, number);
   }
   fields.flags = skip_blank_chars(pos);
+  if (result == 0 && run.cfg.check_flags) result = check_flags_field(run, fields.flags);
 
   if (result == 0) fields.keyword = kind_word(run.cfg, kind);
   return result;
@@ -248,10 +250,18 @@ int examine_phone(Run& run, const char* phone) {
 }  // namespace
 
 int check_phone_field(Run& run, const char*& field, int& kind, int& /*number*/) {
+  if (kind == ENTRY_PVT) {
+    field = kUnpublished;
+    return 0;
+  }
+  // With UNPUBLISHED ANY every kind may publish no phone (a system reached
+  // over the Internet only); the word is written back in its one spelling.
+  // A phone number never begins with '-', so the test costs one compare.
+  if (field[0] == '-' && run.cfg.unpublished_any && equal_ignoring_case(field, kUnpublished)) {
+    field = kUnpublished;
+    return 0;
+  }
   switch (kind) {
-    case ENTRY_PVT:
-      field = kUnpublished;
-      return 0;
     case ENTRY_DOWN:
     case ENTRY_HOLD:
       return 0;

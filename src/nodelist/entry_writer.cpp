@@ -74,7 +74,9 @@ class LineBuilder {
     return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
   }
 
-  char local_[2048];
+  // Room for a line of fields that all lie in the run's line buffer (see
+  // write_entry), so that no list line needs the heap.
+  char local_[8 * kLineBufferSize + 256];
   std::string heap_;
   char* data_ = local_;
   std::size_t length_ = 0;
@@ -137,8 +139,29 @@ bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_
 
 bool write_error(Run& run, Stream& stream, const char* prefix, const char* name_prefix,
                  const char* line_end, std::uint16_t* crc) {
-  if (run.entry.fields.keyword != nullptr && !write_entry(run, stream, prefix, line_end, crc)) {
-    return false;
+  // The echo of the faulty line: the line as split (or as read, when it was
+  // too long to be split), cut after kEchoLength characters.
+  if (run.entry.raw_echo != nullptr || run.entry.fields.keyword != nullptr) {
+    std::string echo;
+    if (run.entry.raw_echo != nullptr) {
+      const char* raw = run.entry.raw_echo;
+      std::size_t n = 0;
+      while (n <= kEchoLength && raw[n] != '\0' && raw[n] != '\n') ++n;
+      echo.assign(raw, n);
+    } else {
+      MemoryStream text;
+      write_entry(run, text, "", "", nullptr);
+      echo = text.take();
+    }
+    if (echo.size() > kEchoLength) {
+      echo.resize(kEchoLength);
+      echo += "...";
+    }
+    LineBuilder line(std::strlen(prefix) + echo.size() + std::strlen(line_end));
+    line.add(prefix);
+    line.add(echo.data(), echo.size());
+    line.add(line_end);
+    if (!line.emit(stream, crc)) return false;
   }
   const std::string& message = run.entry.error_text;
   LineBuilder line(std::strlen(prefix) + std::strlen(name_prefix) + 4 + message.size() +

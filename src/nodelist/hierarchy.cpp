@@ -87,9 +87,19 @@ int point_policy(Run& run) {
   return kContinue;
 }
 
+// A translation phone is only ever a real phone. An entry that publishes
+// none (an Internet-only system, UNPUBLISHED ANY) clears it: the private
+// nodes and points below it have no phone to be given, and must not get the
+// phone of an earlier network or node.
 void copy_phone(std::string& to, const char* phone) {
   if (phone == nullptr) phone = "";
-  if (phone != to.c_str()) to.assign(phone);
+  if (phone == to.c_str()) return;
+  // The phone check writes the word back in its one spelling.
+  if (phone[0] == '-' && std::strcmp(phone, kUnpublished) == 0) {
+    to.clear();
+  } else {
+    to.assign(phone);
+  }
 }
 
 // The statement is accepted: it may become a translation phone and the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nodelist/entry_error.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/hierarchy.h"
 #include "platform/stream.h"
@@ -79,6 +80,33 @@ void take_back(Outputs& out) {
 
 bool is_statement(int kind) { return kind <= ENTRY_POINT; }
 
+// Reads the next line whole into line; false at the end of the input. A line
+// longer than kLineReadSize - 1 characters is read on to its end and marked
+// too long: its first characters stay in line for the echo, nothing of it is
+// taken as a line of its own.
+bool read_line(Stream& input, char* line, bool& too_long) {
+  // The byte behind the longest line is cleared by the read only when the
+  // read filled every place (a NUL inside the line cannot fool the test).
+  line[kLineReadSize] = 'x';
+  if (!input.gets(line, kLineReadSize + 1)) return false;
+  too_long = line[kLineReadSize] == '\0' && line[kLineReadSize - 1] != '\n';
+  if (too_long) {
+    for (int c = input.getc(); c >= 0 && c != '\n'; c = input.getc()) {
+    }
+  }
+  return true;
+}
+
+// Reports a line too long to be taken: it is echoed as read, cut.
+int report_long_line(Run& run, int severity, int so_far, Stream* list, Stream* message,
+                     std::uint16_t& crc) {
+  set_entry_error(run, "Line longer than %d characters, refused whole", kLineReadSize - 1);
+  run.entry.raw_echo = run.entry.line;
+  const int result = report_error(run, severity, so_far, list, message, crc);
+  run.entry.raw_echo = nullptr;
+  return result;
+}
+
 }  // namespace
 
 int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
@@ -114,8 +142,23 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   bool leave_open = false;
   bool first_done = false;
 
+  bool too_long = false;
+
   // Up to and including the first statement.
-  while (!first_done && input.gets(line, kLineReadSize)) {
+  while (!first_done && read_line(input, line, too_long)) {
+    if (too_long) {
+      // A comment too long to take drops only itself; anything else stands
+      // where the first statement should, and the file cannot be taken.
+      if (line[0] == ';') {
+        severity = report_long_line(run, 1, severity, list, message, crc);
+        continue;
+      }
+      first_done = true;
+      context = level;
+      check_duplicate(run, level, own_number, true);
+      severity = report_long_line(run, 2, severity, list, message, crc);
+      continue;
+    }
     int kind = ENTRY_INVALID;
     int number = 0;
     int result = split_entry(run, line, kind, number);
@@ -139,7 +182,11 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   }
 
   // The rest of the file.
-  while (first_done && input.gets(line, kLineReadSize)) {
+  while (first_done && read_line(input, line, too_long)) {
+    if (too_long) {
+      severity = report_long_line(run, 1, severity, list, message, crc);
+      continue;
+    }
     int kind = ENTRY_INVALID;
     int number = 0;
     int result = split_entry(run, line, kind, number);

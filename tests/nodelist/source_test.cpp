@@ -257,14 +257,100 @@ TEST_F(SourceTest, FilesLineAsFirstStatementRejectsTheData) {
             "Fatal error(s) caused file \"NET100.123\" to be rejected\r\n");
 }
 
-TEST_F(SourceTest, LongLineIsReadInPieces) {
-  const std::string node = ",1,N,L,O,1-2-3,300,";
-  const std::string flags(kLineReadSize - 1 - node.size(), 'F');
-  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n" + node + flags + "MORE,FLAGS\n", ENTRY_HOST, 100), 1);
-  EXPECT_EQ(list.data(),
-            ";\r\nHost,100,N,L,O,1-2-3,300,\r\n" + node + flags + "\r\n" +
-                ";E MORE,FLAGS,,,,,,\r\n;E  -- Invalid keyword -- \"MORE\"\r\n");
-  EXPECT_EQ(crc, list_crc());
+// A node line of exactly n characters (its flags fill it up).
+std::string node_line(std::size_t n, char fill = 'F') {
+  std::string line = ",1,N,L,O,1-2-3,300,";
+  line += std::string(n - line.size(), fill);
+  return line;
+}
+
+// Entry lines are read whole up to 1,024 characters, with or without a line
+// feed at the end of the file, and published whole.
+TEST_F(SourceTest, LongLinesArePublishedWhole) {
+  int net = 100;
+  const std::string region = "Region,24,Regional_Coordinator_of_the_Northern_Lakes_and_Coast,"
+                             "Lake_Town_and_Surrounding_Districts,Firstname_Lastname_J,"
+                             "-Unpublished-,300,INA:rc24.example.net,IBN";
+  for (const std::size_t n : {159u, 160u, 161u, 162u, 1023u, 1024u}) {
+    for (const char* end : {"\n", ""}) {
+      SCOPED_TRACE(std::to_string(n) + (*end ? " with line feed" : " at the end of the file"));
+      list.take();
+      merge.take();
+      out.take();
+      crc = 0;
+      const std::string node = node_line(n);
+      const std::string host = "Host," + std::to_string(++net) + ",N,L,O,1-2-3,300";
+      EXPECT_EQ(process(host + "\n" + node + end, ENTRY_HOST, net), 0);
+      EXPECT_EQ(list.data(), ";\r\n" + host + ",\r\n" + node + "\r\n");
+      EXPECT_EQ(merge.data(), host + ",\r\n" + node + "\r\n;\r\n");
+      EXPECT_EQ(crc, list_crc());
+      EXPECT_EQ(out.data(), "");
+    }
+  }
+  // A Region line of today's lists, 162 characters long.
+  run.cfg.unpublished_any = true;
+  list.take();
+  crc = 0;
+  ASSERT_EQ(region.size(), 162u);
+  EXPECT_EQ(process(region + "\n", ENTRY_REGION, 24), 0);
+  EXPECT_EQ(list.data(), ";\r\n" + region + "\r\n");
+}
+
+// A longer line is refused whole (nothing of it is published, its tail does
+// not come back as a line of its own) and echoed cut to 200 characters.
+TEST_F(SourceTest, TooLongLineIsRefusedWholeAndEchoedCut) {
+  int net = 100;
+  const std::string next = ",2,N,L,O,1-2-3,300";
+  const std::string junk = "ACE," + std::string(50 * 1024, 'j') + ",ZONE,1,X,Y,Z,1-2-3,300";
+  const std::string message_line = "Line longer than 1024 characters, refused whole";
+  for (const std::string& bad : {node_line(1025), node_line(4000, ','), junk}) {
+    SCOPED_TRACE(bad.size());
+    list.take();
+    merge.take();
+    out.take();
+    message.take();
+    crc = 0;
+    const std::string host = "Host," + std::to_string(++net) + ",N,L,O,1-2-3,300";
+    EXPECT_EQ(process(host + "\n" + bad + "\n" + next + "\n", ENTRY_HOST, net), 1);
+    const std::string echo = bad.substr(0, 200) + "...";
+    EXPECT_EQ(list.data(), ";\r\n" + host + ",\r\n;E " + echo + "\r\n;E  -- " + message_line + "\r\n" + next +
+                               ",\r\n");
+    EXPECT_EQ(crc, list_crc());
+    EXPECT_EQ(merge.data(), host + ",\r\n" + next + ",\r\n;\r\n");
+    EXPECT_EQ(out.data(), echo + "\nNET100.123 -- " + message_line + "\n");
+    EXPECT_EQ(message.data(), ".  Please correct the following errors and resubmit.\r\n\r\n" + echo + "\r\n -- " +
+                                  message_line + "\r\n\r\n");
+  }
+}
+
+// The echo of any faulty line is cut the same way; shorter ones are whole.
+TEST_F(SourceTest, FaultyLineEchoIsCutAt200Characters) {
+  int net = 100;
+  for (const std::size_t n : {199u, 200u, 201u, 900u}) {
+    SCOPED_TRACE(n);
+    out.take();
+    const std::string host = "Host," + std::to_string(++net) + ",N,L,O,1-2-3,300";
+    std::string bad = node_line(n);
+    bad.replace(bad.find("1-2-3"), 5, "1-2-X");
+    EXPECT_EQ(process(host + "\n" + bad + "\n", ENTRY_HOST, net), 1);
+    const std::string echo = n <= 200 ? bad : bad.substr(0, 200) + "...";
+    EXPECT_EQ(out.data(), echo + "\nNET100.123 -- Invalid phone number -- \"1-2-X\"\n");
+  }
+}
+
+// In place of the first statement a line too long to take rejects the file;
+// a comment too long to take drops only itself.
+TEST_F(SourceTest, TooLongFirstLineRejectsTheFile) {
+  const std::string host = "Host,100,N,L,O,1-2-3,300";
+  EXPECT_EQ(process("Host,100," + std::string(2000, 'N') + "\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(crc, 0);
+  EXPECT_EQ(merge.data(), "");
+  EXPECT_NE(out.data().find("Fatal error(s) caused file \"NET100.123\" to be rejected"), std::string::npos);
+  // The file's numbers are forgotten: the same net can come again.
+  list.take();
+  merge.take();
+  EXPECT_EQ(process(";" + std::string(3000, 'c') + "\n" + host + "\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(merge.data(), host + ",\r\n;\r\n");
 }
 
 TEST_F(SourceTest, CheckingRunWithoutListOrMessage) {

@@ -27,10 +27,17 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool all_digits_or_dots(std::string_view text) {
-  for (char c : text)
-    if (!is_digit(c) && c != '.') return false;
-  return true;
+// Digits and dots only, with at least one digit: meant as an IPv4 address.
+bool looks_numeric(std::string_view text) {
+  bool digit = false;
+  for (char c : text) {
+    if (is_digit(c)) {
+      digit = true;
+    } else if (c != '.') {
+      return false;
+    }
+  }
+  return digit;
 }
 
 // Four numbers 0 to 255 joined by dots.
@@ -137,13 +144,13 @@ const char* host_fault(std::string_view text) {
       return "bad IPv6 address";
     return nullptr;
   }
-  if (!text.empty() && all_digits_or_dots(text)) return is_ipv4(text) ? nullptr : "bad IPv4 address";
+  if (looks_numeric(text)) return is_ipv4(text) ? nullptr : "bad IPv4 address";
   return dns_name_fault(text);
 }
 
 const char* address_fault(std::string_view text) {
   if (text.empty()) return "empty value after ':'";
-  if (all_digits_or_dots(text) && text.find('.') == std::string_view::npos) return port_fault(text);
+  if (looks_numeric(text) && text.find('.') == std::string_view::npos) return port_fault(text);
   std::size_t host_end;
   if (text.front() == '[') {
     host_end = text.find(']');

@@ -119,6 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(c.make_kind, 4);
                     EXPECT_EQ(c.make_number, 7);
                   }},
+        ValueCase{"DefaultsKeepPhonesAndFlagsAsBefore", "",
+                  [](const RunConfig& c) {
+                    EXPECT_FALSE(c.unpublished_any);
+                    EXPECT_FALSE(c.check_flags);
+                  }},
+        ValueCase{"UnpublishedAny", "UNPUBLISHED any\n",
+                  [](const RunConfig& c) { EXPECT_TRUE(c.unpublished_any); }},
+        ValueCase{"UnpublishedPvtAfterAny", "UNPUB ANY\nUNPUBLISHED PVT\n",
+                  [](const RunConfig& c) { EXPECT_FALSE(c.unpublished_any); }},
+        ValueCase{"FlagsCheck", "FLAGS check\n",
+                  [](const RunConfig& c) { EXPECT_TRUE(c.check_flags); }},
+        ValueCase{"FlagsAnyAfterCheck", "FL CHECK\nFLAGS any\n",
+                  [](const RunConfig& c) { EXPECT_FALSE(c.check_flags); }},
         ValueCase{"CommentsAndEmptyLines", "; MERGE first\n\n   \t\nMERGE second ; not a word\n",
                   [](const RunConfig& c) { EXPECT_EQ(c.merge_list, "second"); }}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });

@@ -306,6 +306,41 @@ TEST_F(PrivateTest, PoliciesBindTheFirstStatementOfANodeFile) {
   EXPECT_EQ(error(), "Points not allowed in this list");
 }
 
+// With UNPUBLISHED ANY the translation phones come only from entries with a
+// real phone; an Internet-only Host leaves its private nodes without one
+// (never with the phone of an earlier network or of its Region).
+TEST_F(PrivateTest, InternetOnlyHostGivesNoTranslation) {
+  private_level(ENTRY_HOST);
+  run.cfg.unpublished_any = true;
+  start_file(ENTRY_ZONE, 2);
+  EXPECT_EQ(statement("Zone,2,N,L,O,1-2-3,300"), 0);
+  EXPECT_EQ(statement("Region,24,N,L,O,1-24-1,300"), 0);
+  EXPECT_EQ(statement("Host,100,N,L,O,1-100-1,300"), 0);
+  EXPECT_EQ(statement("Pvt,1,N,L,O,,300"), 0);
+  EXPECT_EQ(published(), ",1,N,L,O,1-100-1,300,PVT");
+  EXPECT_EQ(statement("Host,200,N,L,O,-Unpublished-,300,INA:net200.example.org"), 0);
+  EXPECT_EQ(statement("Pvt,1,N,L,O,,300"), 1);
+  EXPECT_EQ(error(), "No phone number translation available");
+  // An Internet-only Hub below a real Host does not count under HOST.
+  EXPECT_EQ(statement("Host,300,N,L,O,1-300-1,300"), 0);
+  EXPECT_EQ(statement("Hub,10,N,L,O,-UNPUBLISHED-,300"), 0);
+  EXPECT_EQ(statement("Pvt,11,N,L,O,,300"), 0);
+  EXPECT_EQ(published(), ",11,N,L,O,1-300-1,300,PVT");
+}
+
+TEST_F(PointsTest, InternetOnlyNodeGivesNoTranslation) {
+  run.cfg.points_policy = ENTRY_NODE;
+  run.cfg.unpublished_any = true;
+  start_file(ENTRY_HOST, 300);
+  EXPECT_EQ(statement("Host,300,N,L,O,1-300-1,300"), 0);
+  EXPECT_EQ(statement(",5,N,L,O,1-555-5,300"), 0);
+  EXPECT_EQ(statement("Point,1,N,L,O,-unpublished-,300"), 0);
+  EXPECT_EQ(published(), "Point,1,N,L,O,1-555-5,300,");
+  EXPECT_EQ(statement(",6,N,L,O,-Unpublished-,300,IBN"), 0);
+  EXPECT_EQ(statement("Point,1,N,L,O,-Unpublished-,300"), 1);
+  EXPECT_EQ(error(), "No phone number translation available");
+}
+
 TEST_F(PrivateTest, LongPhonesAndFlagsAreKeptWhole) {
   private_level(ENTRY_HOST);
   std::string phone = "1";

@@ -3,49 +3,63 @@
 # about 1,000,000 entry lines (Zone, Region, Host, Hub and node statements),
 # given as the DATA stream of the control file: prints MB/s and peak memory,
 # and fails unless the whole list passed without a single error.
+# A second run takes a list of today (every entry with Internet flags, most
+# without a phone) with UNPUBLISHED ANY and FLAGS CHECK.
 # Usage: bench/process_bench.sh <build-dir>   (BENCH_LINES sets the size)
 set -eu
 build=${1:-build}
 bin=$(cd "$build" && pwd)/vorlix
+gen=$(cd "$build" && pwd)/gen_nodelist
 lines=${BENCH_LINES:-1000000}
 work=$(mktemp -d /tmp/vorlix-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/out"
-cat > "$work/BENCH.CTL" <<CTL
-MAKE COMPOSITE
-NAME BenchNet
-OUTPATH out
-OUTFILE NODELIST.TXT
-DATA
-CTL
-"$(cd "$build" && pwd)/gen_nodelist" "$lines" >> "$work/BENCH.CTL"
-size=$(stat -c %s "$work/BENCH.CTL")
-cd "$work"
-# Warm the page cache so that the figure is the program's, not the disk's.
-cat BENCH.CTL > /dev/null
-start=$(date +%s.%N)
-status=0
-/usr/bin/time -f "%M %U %S" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
-end=$(date +%s.%N)
-if [ "$status" -ne 0 ]; then
-  echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
-fi
-# A clean run prints the Begin line and the CRC line only, and the list holds
-# every entry line of the input.
-if grep -v -e '^Begin processing ' -e '^CRC = ' -e '^$' "$work/stdout" >/dev/null; then
-  echo "errors in the generated list:"; head -20 "$work/stdout"; exit 1
-fi
-entries_in=$(grep -c '^[A-Za-z]*,' "$work/BENCH.CTL")
-entries_out=$(grep -c '^[A-Za-z]*,' "$work/out/NODELIST.TXT")
-if [ "$entries_in" -ne "$entries_out" ]; then
-  echo "the list holds $entries_out entry lines of $entries_in"; exit 1
-fi
-# The machine may be shared: the CPU time (user + system) tells the cost of
-# the program itself, the elapsed time what it got.
-read -r rss user sys < "$work/rss"
-awk -v s="$size" -v a="$start" -v b="$end" -v l="$entries_out" -v rss="$rss" -v user="$user" -v sys="$sys" 'BEGIN {
-  t = b - a; mb = s / 1e6; cpu = user + sys;
-  printf "input: %d entry lines, %.1f MB\n", l, mb;
-  printf "elapsed: %.3f s  throughput: %.1f MB/s\n", t, mb / t;
-  if (cpu > 0) printf "cpu (user + system): %.2f s  throughput: %.1f MB/s\n", cpu, mb / cpu;
-  printf "peak memory: %.1f MB\n", rss / 1024 }'
+
+# run_list <title> <generator mode> <extra statements>
+run_list() {
+  rm -rf "$work/out" "$work/BENCH.CTL"
+  mkdir -p "$work/out"
+  [ -z "$1" ] || echo "-- $1"
+  {
+    printf 'MAKE COMPOSITE\nNAME BenchNet\nOUTPATH out\nOUTFILE NODELIST.TXT\n%s' "$3"
+    echo DATA
+  } > "$work/BENCH.CTL"
+  "$gen" "$lines" 1 $2 >> "$work/BENCH.CTL"
+  size=$(stat -c %s "$work/BENCH.CTL")
+  cd "$work"
+  # Warm the page cache so that the figure is the program's, not the disk's.
+  cat BENCH.CTL > /dev/null
+  start=$(date +%s.%N)
+  status=0
+  /usr/bin/time -f "%M %U %S" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
+  end=$(date +%s.%N)
+  if [ "$status" -ne 0 ]; then
+    echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
+  fi
+  # A clean run prints the Begin line and the CRC line only, and the list holds
+  # every entry line of the input.
+  if grep -v -e '^Begin processing ' -e '^CRC = ' -e '^$' "$work/stdout" >/dev/null; then
+    echo "errors in the generated list:"; head -20 "$work/stdout"; exit 1
+  fi
+  entries_in=$(grep -c '^[A-Za-z]*,' "$work/BENCH.CTL")
+  entries_out=$(grep -c '^[A-Za-z]*,' "$work/out/NODELIST.TXT")
+  if [ "$entries_in" -ne "$entries_out" ]; then
+    echo "the list holds $entries_out entry lines of $entries_in"; exit 1
+  fi
+  # The machine may be shared: the CPU time (user + system) tells the cost of
+  # the program itself, the elapsed time what it got.
+  read -r rss user sys < "$work/rss"
+  awk -v s="$size" -v a="$start" -v b="$end" -v l="$entries_out" -v rss="$rss" -v user="$user" -v sys="$sys" 'BEGIN {
+    t = b - a; mb = s / 1e6; cpu = user + sys;
+    printf "input: %d entry lines, %.1f MB\n", l, mb;
+    printf "elapsed: %.3f s  throughput: %.1f MB/s\n", t, mb / t;
+    if (cpu > 0) printf "cpu (user + system): %.2f s  throughput: %.1f MB/s\n", cpu, mb / cpu;
+    printf "peak memory: %.1f MB\n", rss / 1024 }'
+  cd - >/dev/null
+}
+
+run_list "" "" ""
+run_list "today's list: Internet flags on every entry, UNPUBLISHED ANY, FLAGS CHECK" inet \
+  "UNPUBLISHED ANY
+FLAGS CHECK
+BAUDRATE 300,1200,2400,4800,9600,14400,16800,19200,28800,33600
+"

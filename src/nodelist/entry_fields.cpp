@@ -134,7 +134,9 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
     if (result == 0) result = field_checks[i](run, field, kind, number);
   }
   fields.flags = skip_blank_chars(pos);
-  if (result == 0 && run.cfg.check_flags) result = check_flags_field(run, fields.flags);
+  if (result == 0 && run.cfg.check_flags) {
+    result = check_flags_field(run, fields.flags, static_cast<std::size_t>(line_end - fields.flags));
+  }
 
   if (result == 0) fields.keyword = kind_word(run.cfg, kind);
   return result;

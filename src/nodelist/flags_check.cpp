@@ -1,6 +1,9 @@
 // The flags field examined flag by flag.
 #include "nodelist/flags_check.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "nodelist/entry_error.h"
@@ -23,22 +26,23 @@ namespace {
 constexpr std::size_t kMaxLabel = 63;
 constexpr std::size_t kMaxHostName = 253;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// Character classes of the scans, one table lookup a character.
+enum : std::uint8_t { CH_DIGIT = 1, CH_LETTER = 2, CH_DASH = 4, CH_DOT = 8, CH_MAIL = 16 };
+constexpr auto kClasses = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = CH_DIGIT;
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = CH_LETTER;
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = CH_LETTER;
+  t['-'] = CH_DASH;
+  t['.'] = CH_DOT;
+  // The other characters of the name part of an e-mail address.
+  for (const char* c = "!#$%&'*+/=?^_`{|}~"; *c != '\0'; ++c) t[static_cast<unsigned char>(*c)] = CH_MAIL;
+  return t;
+}();
+std::uint8_t char_class(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
-// Digits and dots only, with at least one digit: meant as an IPv4 address.
-bool looks_numeric(std::string_view text) {
-  bool digit = false;
-  for (char c : text) {
-    if (is_digit(c)) {
-      digit = true;
-    } else if (c != '.') {
-      return false;
-    }
-  }
-  return digit;
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Four numbers 0 to 255 joined by dots.
 bool is_ipv4(std::string_view text) {
@@ -96,33 +100,65 @@ bool is_ipv6(std::string_view text) {
   return gap ? groups < 8 : groups == 8;
 }
 
-// Labels of letters, digits and '-' (not at either end of a label), each at
-// most 63 characters, at most 253 in all; one trailing dot allowed.
-const char* dns_name_fault(std::string_view text) {
-  if (!text.empty() && text.back() == '.') text.remove_suffix(1);
-  if (text.empty()) return "empty host name";
-  if (text.size() > kMaxHostName) return "host name longer than 253 characters";
-  std::size_t label = 0;
-  char last = '.';
-  for (char c : text) {
-    if (c == '.') {
-      if (label == 0) return "empty label in host name";
-      if (last == '-') return "host name label ends with '-'";
-      label = 0;
-    } else if (is_letter(c) || is_digit(c) || c == '-') {
-      if (label == 0 && c == '-') return "host name label begins with '-'";
-      if (++label > kMaxLabel) return "host name label longer than 63 characters";
-    } else {
-      return "bad character in host name";
+// A host name read from the start of a text: labels of letters, digits and
+// '-' joined by dots, up to the first other character (or the end).
+struct NameScan {
+  std::size_t end = 0;          // where the name stops
+  const char* fault = nullptr;  // the first fault of its labels
+  bool numeric = false;         // digits and dots only: meant as an IPv4 address
+  bool dotted = false;
+};
+
+// Labels are at most 63 characters, not beginning or ending with '-', and
+// at most 253 characters in all; one trailing dot is allowed (also before a
+// ':').
+NameScan scan_name(std::string_view text) {
+  NameScan scan;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  std::uint8_t seen = 0;
+  for (;;) {
+    const std::size_t start = i;
+    std::uint8_t cls;
+    while (i < n && ((cls = char_class(text[i])) & (CH_DIGIT | CH_LETTER | CH_DASH)) != 0) {
+      seen |= cls;
+      ++i;
     }
-    last = c;
+    if (scan.fault == nullptr) {
+      if (i == start) {
+        scan.fault = start == 0 && (i == n || text[i] != '.' || i + 1 == n) ? "empty host name"
+                                                                            : "empty label in host name";
+      } else if (text[start] == '-') {
+        scan.fault = "host name label begins with '-'";
+      } else if (text[i - 1] == '-') {
+        scan.fault = "host name label ends with '-'";
+      } else if (i - start > kMaxLabel) {
+        scan.fault = "host name label longer than 63 characters";
+      }
+    }
+    if (i == n || text[i] != '.') break;
+    scan.dotted = true;
+    ++i;
+    if (i == n || text[i] == ':') {
+      if (scan.fault == nullptr && i == 1) scan.fault = "empty host name";
+      break;  // the trailing dot
+    }
   }
-  if (last == '-') return "host name label ends with '-'";
-  return nullptr;
+  scan.end = i;
+  scan.numeric = (seen & CH_DIGIT) != 0 && (seen & (CH_LETTER | CH_DASH)) == 0;
+  const std::size_t length = i > 0 && text[i - 1] == '.' ? i - 1 : i;
+  if (scan.fault == nullptr && length > kMaxHostName) scan.fault = "host name longer than 253 characters";
+  return scan;
+}
+
+// What is wrong with the host name (or IPv4 address) that the scan read.
+const char* name_fault(std::string_view text, const NameScan& scan) {
+  if (scan.numeric) return is_ipv4(text.substr(0, scan.end)) ? nullptr : "bad IPv4 address";
+  return scan.fault;
 }
 
 bool is_mail_name_char(char c) {
-  return is_letter(c) || is_digit(c) || (c != '\0' && std::strchr("!#$%&'*+-/=?^_`{|}~.", c) != nullptr);
+  return char_class(c) != 0;
 }
 
 }  // namespace
@@ -144,25 +180,31 @@ const char* host_fault(std::string_view text) {
       return "bad IPv6 address";
     return nullptr;
   }
-  if (looks_numeric(text)) return is_ipv4(text) ? nullptr : "bad IPv4 address";
-  return dns_name_fault(text);
+  const NameScan scan = scan_name(text);
+  if (scan.end != text.size()) return "bad character in host name";
+  return name_fault(text, scan);
 }
 
 const char* address_fault(std::string_view text) {
   if (text.empty()) return "empty value after ':'";
-  if (looks_numeric(text) && text.find('.') == std::string_view::npos) return port_fault(text);
-  std::size_t host_end;
+  std::size_t host_end = 0;
   if (text.front() == '[') {
-    host_end = text.find(']');
-    if (host_end == std::string_view::npos) return "bad IPv6 address";
+    // An IPv6 address ends at ']'.
+    while (host_end < text.size() && text[host_end] != ']') ++host_end;
+    if (host_end == text.size()) return "bad IPv6 address";
     ++host_end;
+    if (const char* fault = host_fault(text.substr(0, host_end))) return fault;
+    if (host_end == text.size()) return nullptr;
+    if (text[host_end] != ':') return "bad IPv6 address";
   } else {
-    host_end = text.find(':');
-    if (host_end == std::string_view::npos) host_end = text.size();
+    const NameScan scan = scan_name(text);
+    // A value of digits alone is a port.
+    if (scan.numeric && !scan.dotted && scan.end == text.size()) return port_fault(text);
+    host_end = scan.end;
+    if (host_end != text.size() && text[host_end] != ':') return "bad character in host name";
+    if (const char* fault = name_fault(text, scan)) return fault;
+    if (host_end == text.size()) return nullptr;
   }
-  if (const char* fault = host_fault(text.substr(0, host_end))) return fault;
-  if (host_end == text.size()) return nullptr;
-  if (text[host_end] != ':') return "bad IPv6 address";
   return port_fault(text.substr(host_end + 1));
 }
 
@@ -180,68 +222,134 @@ const char* mail_fault(std::string_view text) {
 
 namespace {
 
-// The rule of a flag that has one, else null. Only flags beginning with 'I'
-// are in the table today; the test of the first letter keeps the common
-// flags (CM, XA, V34 ...) off the table walk.
+// The rule of a flag that has one, else null. Only flags with a value are
+// looked up; the first letter settles most rows at once.
 const FlagRule* find_rule(std::string_view name) {
   if (name.empty()) return nullptr;
   for (const FlagRule* rule = flag_rules; rule->name != nullptr; ++rule) {
-    if (rule->name[0] == name[0] && name == rule->name) return rule;
+    if (rule->name[0] != name[0]) continue;
+    std::size_t i = 1;
+    while (i < name.size() && rule->name[i] == name[i]) ++i;
+    if (i == name.size() && rule->name[i] == '\0') return rule;
   }
   return nullptr;
 }
 
 // What is wrong with the value of a known flag, or null.
-const char* value_fault(const FlagRule& rule, std::string_view value) {
-  if (rule.value == FlagValue::ADDRESS_OR_MAIL && value.find('@') != std::string_view::npos)
-    return mail_fault(value);
-  if (value.find('@') != std::string_view::npos) return "no e-mail address allowed on this flag";
-  return address_fault(value);
+const char* value_fault(const FlagRule& rule, std::string_view value, bool mail) {
+  if (!mail) return address_fault(value);
+  if (rule.value == FlagValue::ADDRESS_OR_MAIL) return mail_fault(value);
+  return "no e-mail address allowed on this flag";
 }
 
 }  // namespace
 
-int check_flags_field(Run& run, const char* flags) {
-  if (*flags == '\0') return 0;
-  // A line holds at most a few hundred flags; the ones seen so far are kept
-  // to find one written twice.
-  constexpr int kMaxFlags = 1024;
-  const char* starts[kMaxFlags];
-  std::size_t lengths[kMaxFlags];
-  int count = 0;
-  const char* p = flags;
-  for (;;) {
-    const char* start = p;
-    while (*p != ',' && *p != '\0') ++p;
-    const std::size_t length = static_cast<std::size_t>(p - start);
+namespace {
+
+// The flags of one field seen so far, to find one written twice: each with a
+// key of its length and first bytes, so that most comparisons take one step.
+// A line holds at most a few hundred flags.
+class FlagScan {
+ public:
+  FlagScan(Run& run, const char* field, const char* field_end)
+      : run_(run), field_(field), field_end_(field_end) {}
+
+  // One flag of the field; false (with the message set) when it is faulty.
+  bool take(const char* start, const char* end, const char* colon, bool mail) {
+    const std::size_t length = static_cast<std::size_t>(end - start);
     if (length == 0) {
-      set_entry_error(run, "Empty flag in \"%s\"", flags);
-      return 1;
+      set_entry_error(run_, "Empty flag in \"%s\"", field_);
+      return false;
     }
-    const std::string_view flag(start, length);
-    for (int i = 0; i < count; ++i) {
-      if (lengths[i] == length && std::memcmp(starts[i], start, length) == 0) {
-        set_entry_error(run, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
-        return 1;
+    std::uint64_t key = 0;
+    if (std::endian::native == std::endian::little && field_end_ - start >= 8) {
+      // The word may take bytes of the next flags: they are masked off.
+      std::memcpy(&key, start, sizeof key);
+      key &= length >= 7 ? 0x00FFFFFFFFFFFFFFULL : (std::uint64_t{1} << (8 * length)) - 1;
+    } else {
+      for (std::size_t k = 0; k < length && k < 7; ++k)
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(start[k])) << (8 * k);
+    }
+    key |= static_cast<std::uint64_t>(length < 255 ? length : 255) << 56;
+    for (int i = 0; i < count_; ++i) {
+      if (seen_[i].key != key || seen_[i].length != length) continue;
+      std::size_t k = 7;
+      while (k < length && seen_[i].start[k] == start[k]) ++k;
+      if (k >= length) {
+        set_entry_error(run_, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
+        return false;
       }
     }
-    if (count < kMaxFlags) {
-      starts[count] = start;
-      lengths[count] = length;
-      ++count;
-    }
-    const std::size_t colon = flag.find(':');
-    if (const FlagRule* rule = find_rule(flag.substr(0, colon))) {
-      if (colon != std::string_view::npos) {
-        if (const char* fault = value_fault(*rule, flag.substr(colon + 1))) {
-          set_entry_error(run, "Invalid flag \"%.*s\" -- %s", static_cast<int>(length), start, fault);
-          return 1;
-        }
-      }
-    }
-    if (*p == '\0') return 0;
-    ++p;
+    if (count_ < kMaxFlags) seen_[count_++] = {key, start, length};
+    if (colon == nullptr) return true;  // a flag without a value is always sound
+    const FlagRule* rule = find_rule(std::string_view(start, static_cast<std::size_t>(colon - start)));
+    if (rule == nullptr) return true;
+    const char* fault = value_fault(*rule, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1)), mail);
+    if (fault == nullptr) return true;
+    set_entry_error(run_, "Invalid flag \"%.*s\" -- %s", static_cast<int>(length), start, fault);
+    return false;
   }
+
+ private:
+  static constexpr int kMaxFlags = 1024;
+  struct Seen {
+    std::uint64_t key;
+    const char* start;
+    std::size_t length;
+  };
+  Run& run_;
+  const char* field_;
+  const char* field_end_;
+  Seen seen_[kMaxFlags];
+  int count_ = 0;
+};
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of exactly each zero byte of v.
+std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
+
+}  // namespace
+
+int check_flags_field(Run& run, const char* flags, std::size_t length) {
+  if (length == 0) return 0;
+  FlagScan scan(run, flags, flags + length);
+  const char* const end = flags + length;
+  const char* start = flags;
+  const char* colon = nullptr;
+  bool mail = false;
+  // The places of ',', ':' and '@' decide everything; they are found eight
+  // bytes at a time while whole words fit in the field.
+  auto mark = [&](const char* q) {
+    if (*q == ',') {
+      if (!scan.take(start, q, colon, mail)) return false;
+      start = q + 1;
+      colon = nullptr;
+      mail = false;
+    } else if (*q == ':') {
+      if (colon == nullptr) colon = q;
+    } else {
+      mail = true;
+    }
+    return true;
+  };
+  const char* p = flags;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      std::uint64_t marks = zero_bytes(v ^ (',' * kEachByte)) | zero_bytes(v ^ (':' * kEachByte)) |
+                            zero_bytes(v ^ ('@' * kEachByte));
+      for (; marks != 0; marks &= marks - 1) {
+        if (!mark(p + std::countr_zero(marks) / 8)) return 1;
+      }
+    }
+  }
+  for (; p < end; ++p) {
+    if ((*p == ',' || *p == ':' || *p == '@') && !mark(p)) return 1;
+  }
+  return scan.take(start, end, colon, mail) ? 0 : 1;
 }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // mailers that read the list.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace vx {
@@ -23,10 +24,11 @@ struct FlagRule {
 // are (networks add flags of their own).
 extern const FlagRule flag_rules[];
 
-// 0 when the flags field (everything after the seventh comma) is sound; 1
-// with the message in the run's error text: an empty flag, a flag written
-// twice, or an Internet flag with a bad value.
-int check_flags_field(Run& run, const char* flags);
+// 0 when the flags field (everything after the seventh comma, length
+// characters, NUL-terminated) is sound; 1 with the message in the run's error
+// text: an empty flag, a flag written twice, or an Internet flag with a bad
+// value.
+int check_flags_field(Run& run, const char* flags, std::size_t length);
 
 // The value checks, each on a text without the flag name and ':'; exposed
 // for tests. Each returns null when the text is sound, else what is wrong.

@@ -136,6 +136,8 @@ TEST_F(InternetEntries, FaultyFlagsAreRefused) {
       {"IVM:192.0.2.256", "Invalid flag \"IVM:192.0.2.256\" -- bad IPv4 address"},
       {"IVM:192.0.2:3141", "Invalid flag \"IVM:192.0.2:3141\" -- bad IPv4 address"},
       {"IVM:192.0.2.1.5", "Invalid flag \"IVM:192.0.2.1.5\" -- bad IPv4 address"},
+      {"IVM:192.0.2.1.", "Invalid flag \"IVM:192.0.2.1.\" -- bad IPv4 address"},
+      {"IVM:192.0.2.1:0", "Invalid flag \"IVM:192.0.2.1:0\" -- port not in range 1 to 65535"},
       {"IVM:[2001:db8::1", "Invalid flag \"IVM:[2001:db8::1\" -- bad IPv6 address"},
       {"IVM:[2001:db8:::1]", "Invalid flag \"IVM:[2001:db8:::1]\" -- bad IPv6 address"},
       {"IVM:[1:2:3:4:5:6:7:8:9]", "Invalid flag \"IVM:[1:2:3:4:5:6:7:8:9]\" -- bad IPv6 address"},

@@ -1,0 +1,46 @@
+// Entry lines longer than the 159 characters of old, through the real binary
+// and its file reader: lines up to 1,024 characters are published whole, a
+// longer one is refused whole (its tail never comes back as a line of its
+// own), and every faulty line is echoed with at most 200 characters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/intake_e2e_fixture.h"
+
+namespace vx::e2e {
+namespace {
+
+// A node line of exactly n characters, its flags filling it up.
+std::string node_of_length(int node, std::size_t n) {
+  std::string line = "," + std::to_string(node) + ",Node,There,Op,1-234-567-" + std::to_string(node) + ",2400,";
+  return line + std::string(n - line.size(), 'F');
+}
+
+TEST_F(IntakeTree, LongLinesAreTakenWholeOrRefusedWhole) {
+  const std::string n161 = node_of_length(501, 161);
+  const std::string n1024 = node_of_length(502, 1024);
+  const std::string n1025 = node_of_length(503, 1025);
+  const std::string junk = "ET," + std::string(50 * 1024, 'x') + ",,,,,,";
+  write("NL/UP/HUB500.077", hub_line_in() + n161 + "\r\n" + n1024 + "\r\n" + n1025 + "\r\n" + junk + "\r\n" +
+                                node_line_in(504));
+
+  const auto result = run_net("HUB 500 HUB500\n");
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+
+  const std::string refused = "Line longer than 1024 characters, refused whole";
+  const std::string body =
+      net100_body(hub_line() + n161 + "\r\n" + n1024 + "\r\n" + ";E " + n1025.substr(0, 200) + "...\r\n" +
+                  ";E  -- " + refused + "\r\n" + ";E " + junk.substr(0, 200) + "...\r\n" + ";E  -- " + refused +
+                  "\r\n" + node_line(504));
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n" +
+                                           n1025.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" +
+                                           junk.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" +
+                                           "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                                       body));
+  EXPECT_EQ(after_banner(result.err), "");
+}
+
+}  // namespace
+}  // namespace vx::e2e

@@ -3,9 +3,10 @@
 # but only those that are missing. Usage: scripts/deps.sh [build|test|demo|bench|fuzz]
 set -eu
 what=${1:-test}
-pkgs="cmake make g++ libgtest-dev"
+pkgs="cmake make g++ libgtest-dev libarchive-dev"
 case "$what" in
-  test|demo) pkgs="$pkgs arc" ;;
+  test) pkgs="$pkgs arc unzip binkd" ;;
+  demo) pkgs="$pkgs arc" ;;
   bench) pkgs="$pkgs arc diffutils time" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev" ;;
 esac

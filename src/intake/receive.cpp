@@ -131,6 +131,11 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);
     if (ext.empty() && handled < kMaxConversions) {
+      // A ZIP archive is known by its first bytes, whatever its name.
+      if (run.env.is_zip_archive(found_path)) {
+        unpack_received_zip(run, dir, found_path);
+        continue;
+      }
       std::string found_ext;
       get_extension(&found_ext, name);
       char kind = found_ext.empty() ? '\0' : upper(found_ext[0]);

@@ -14,6 +14,11 @@ void set_current_file_name(Run& run, const std::string& path);
 // archive; tells the submitter when that fails.
 void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path);
 
+// Unpacks the ZIP archive at archive_path into dir in process and deletes
+// it. One that is not unpacked is moved to the bad-file directory (deleted
+// when there is none) and the submitter is told why.
+void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path);
+
 // Rebuilds base.N0 in dir from the difference file at diff_path against the
 // kept issues N0, N1, N2 of base, deletes the difference file and tells the
 // submitter when no issue gives a verified result. True when it worked.

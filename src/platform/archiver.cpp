@@ -82,7 +82,6 @@ void remove_contents(int dfd) {
   }
 }
 
-// Moves the acceptable files of work into dir; false when a move failed.
 // The path of target as seen from the directory from: arc refuses arguments
 // longer than about 90 characters, so it is run near its files and given
 // short relative names.
@@ -95,6 +94,8 @@ std::string parent_of(const std::string& host) {
   std::filesystem::path parent = std::filesystem::path(host).parent_path();
   return parent.empty() ? std::string(".") : parent.string();
 }
+
+}  // namespace
 
 bool move_plain_files(const std::string& work, const std::string& dir) {
   DIR* d = ::opendir(work.c_str());
@@ -118,6 +119,21 @@ bool move_plain_files(const std::string& work, const std::string& dir) {
   }
   return ok;
 }
+
+std::string make_unpack_holder(const std::string& dir, std::string& work) {
+  std::string holder = host_join(dir, std::string(UNPACK_PREFIX) + "XXXXXX");
+  if (::mkdtemp(holder.data()) == nullptr) return {};
+  // The unpacking works one level further down, so that even a name with one
+  // "../" in front stays inside the private directory.
+  work = host_join(holder, UNPACK_WORK);
+  if (::mkdir(work.c_str(), S_IRWXU) != 0) {
+    remove_tree(holder);
+    return {};
+  }
+  return holder;
+}
+
+namespace {
 
 int refuse(Stream& diag, const std::string& what) {
   diag.printf("ARC: %s\n", what.c_str());
@@ -161,20 +177,16 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   if (archive.empty() || dir.empty() || !is_directory(dir)) {
     return refuse(diag, "no such directory: " + args[2]);
   }
-  std::string holder = host_join(dir, std::string(UNPACK_PREFIX) + "XXXXXX");
-  if (::mkdtemp(holder.data()) == nullptr) return refuse(diag, "cannot unpack in " + dir);
-  // The archiver works one level further down, so that even a name with one
-  // "../" in front stays inside the private directory.
-  const std::string work = host_join(holder, UNPACK_WORK);
-  int status = STATUS_REFUSED;
-  if (::mkdir(work.c_str(), S_IRWXU) == 0) {
-    if (stand_in.empty()) {
-      status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture);
-    } else {
-      status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture);
-    }
-    if (status == 0 && !move_plain_files(work, dir)) status = refuse(diag, "cannot move the files into " + dir);
+  std::string work;
+  const std::string holder = make_unpack_holder(dir, work);
+  if (holder.empty()) return refuse(diag, "cannot unpack in " + dir);
+  int status;
+  if (stand_in.empty()) {
+    status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture);
+  } else {
+    status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture);
   }
+  if (status == 0 && !move_plain_files(work, dir)) status = refuse(diag, "cannot move the files into " + dir);
   remove_tree(holder);
   return status;
 }

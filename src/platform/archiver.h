@@ -52,4 +52,13 @@ int run_archiver(const HostPaths& paths, const std::string& stand_in,
 // Removes a host directory tree without following symbolic links.
 bool remove_tree(const std::string& path);
 
+// Moves the acceptable files of the host directory work into the host
+// directory dir by the rules above; false when a move failed.
+bool move_plain_files(const std::string& work, const std::string& dir);
+
+// Makes a fresh private directory below the host directory dir, with an empty
+// subdirectory in it for unpacking; returns the private directory (remove it
+// with remove_tree), empty on failure. work receives the subdirectory.
+std::string make_unpack_holder(const std::string& dir, std::string& work);
+
 }  // namespace vx::platform

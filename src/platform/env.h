@@ -95,6 +95,24 @@ class Env {
   // also when the program cannot be run (127) or a signal ended it.
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
+  // ZIP archives, read and written in process (see platform/zip_archive.h).
+  // True when the file begins as a ZIP archive does.
+  virtual bool is_zip_archive(const std::string& path) = 0;
+  // Unpacks the archive's plain files into dir. False when it was not
+  // unpacked (nothing then reaches dir), with a sentence for the submitter
+  // in *why.
+  virtual bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) = 0;
+  // Makes the archive from the files under their own names, replacing an
+  // archive of that name once the new one is complete and verified; with
+  // move the files are removed after that. False with the reason in *why.
+  virtual bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
+                        std::string* why) = 0;
+
+  // With lower set, a path component that does not exist yet gets its
+  // lower-case form on the host (files and directories made from then on);
+  // existing entries are still found whatever their letter case.
+  virtual void set_lower_case_names(bool lower) = 0;
+
   virtual Stream& out() = 0;  // standard output
   virtual Stream& err() = 0;  // standard error
 

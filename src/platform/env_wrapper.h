@@ -41,6 +41,15 @@ class EnvWrapper : public Env {
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
     return target_->run_program(program, args);
   }
+  bool is_zip_archive(const std::string& path) override { return target_->is_zip_archive(path); }
+  bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) override {
+    return target_->unpack_zip(archive, dir, why);
+  }
+  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
+                std::string* why) override {
+    return target_->pack_zip(archive, files, move, why);
+  }
+  void set_lower_case_names(bool lower) override { target_->set_lower_case_names(lower); }
   Stream& out() override { return target_->out(); }
   Stream& err() override { return target_->err(); }
   std::string host_path(const std::string& path) override { return target_->host_path(path); }

@@ -12,6 +12,12 @@ namespace {
 
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s) c = to_lower(c);
+  return s;
+}
+
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool entry_exists(const std::string& path) {
@@ -193,9 +199,12 @@ HostPaths::Place HostPaths::resolve(std::string_view path) const {
       std::string found = find_entry(join(place.drive, place.parts), name);
       if (found.empty()) {
         missing = place.parts.size();
+        if (lower_new_names_) name = lower_ascii(name);
       } else {
         name = std::move(found);
       }
+    } else if (lower_new_names_) {
+      name = lower_ascii(name);
     }
     place.parts.push_back(std::move(name));
   }

@@ -7,7 +7,8 @@
 // exact name first, then its lower-case form, then the first entry in byte
 // order that matches. A component that does not exist is kept as the program
 // wrote it, and so is everything after it. "." is skipped and ".." goes up one
-// level, never above the root of the drive.
+// level, never above the root of the drive. When lower-case names are asked
+// for, a component that does not exist takes its lower-case form instead.
 #pragma once
 
 #include <array>
@@ -55,6 +56,8 @@ class HostPaths {
   // Host path of a program path; empty when its drive does not exist or the
   // path cannot name a host file.
   std::string host_path(const std::string& path) const;
+  // Lower-case host names for components that do not exist yet.
+  void set_lower_case_names(bool lower) { lower_new_names_ = lower; }
   const std::string& root(int drive) const { return roots_[static_cast<std::size_t>(drive)]; }
 
  private:
@@ -69,6 +72,7 @@ class HostPaths {
   std::array<std::string, DRIVE_COUNT> roots_;
   std::array<std::vector<std::string>, DRIVE_COUNT> cwd_;
   int drive_ = DRIVE_C;
+  bool lower_new_names_ = false;
 };
 
 }  // namespace vx::platform

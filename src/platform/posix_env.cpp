@@ -15,6 +15,7 @@
 #include "platform/file_stream.h"
 #include "platform/host_paths.h"
 #include "platform/host_process.h"
+#include "platform/zip_archive.h"
 
 namespace vx {
 namespace {
@@ -181,6 +182,36 @@ class PosixEnv final : public Env {
     }
     return platform::run_host_program(host_program, host_args, {}, capture_);
   }
+
+  bool is_zip_archive(const std::string& path) override {
+    const std::string host = paths_.host_path(path);
+    return !host.empty() && platform::looks_like_zip(host);
+  }
+
+  bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) override {
+    const std::string a = paths_.host_path(archive);
+    const std::string d = paths_.host_path(dir.empty() ? "." : dir);
+    std::string reason = a.empty() || d.empty() ? "It cannot be unpacked here." : platform::unpack_zip(a, d);
+    if (why != nullptr) *why = reason;
+    return reason.empty();
+  }
+
+  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
+                std::string* why) override {
+    std::string reason;
+    const std::string a = paths_.host_path(archive);
+    std::vector<std::string> host;
+    for (const std::string& f : files) {
+      host.push_back(paths_.host_path(f));
+      if (host.back().empty()) reason = "no such drive: " + f;
+    }
+    if (a.empty()) reason = "no such drive: " + archive;
+    if (reason.empty()) reason = platform::pack_zip(a, host, move);
+    if (why != nullptr) *why = reason;
+    return reason.empty();
+  }
+
+  void set_lower_case_names(bool lower) override { paths_.set_lower_case_names(lower); }
 
   Stream& out() override { return *out_; }
   Stream& err() override { return *err_; }

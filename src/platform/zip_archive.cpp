@@ -1,0 +1,313 @@
+#include "platform/zip_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/archiver.h"
+#include "platform/host_paths.h"
+
+namespace vx::platform {
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kShownNameLength = 40;
+
+struct ReadDeleter {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteDeleter {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+struct EntryDeleter {
+  void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+using Reader = std::unique_ptr<archive, ReadDeleter>;
+using Writer = std::unique_ptr<archive, WriteDeleter>;
+using Entry = std::unique_ptr<archive_entry, EntryDeleter>;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    len -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Opens a ZIP reader on a regular host file (never through a link).
+Reader open_reader(const std::string& path, Fd& fd, long long* size) {
+  fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (size != nullptr) *size = st.st_size;
+  Reader r(archive_read_new());
+  if (!r || archive_read_support_format_zip(r.get()) != ARCHIVE_OK ||
+      archive_read_open_fd(r.get(), fd.get(), kBlock) != ARCHIVE_OK)
+    return nullptr;
+  return r;
+}
+
+std::string shown(const std::string& name) {
+  return name.size() <= kShownNameLength ? name : name.substr(0, kShownNameLength) + "...";
+}
+
+// True for a member that may reach the receiving directory: a plain file
+// whose name is a bare file name.
+bool usable_member(archive_entry* e) {
+  const char* name = archive_entry_pathname(e);
+  if (name == nullptr || archive_entry_filetype(e) != AE_IFREG) return false;
+  if (archive_entry_hardlink(e) != nullptr || archive_entry_symlink(e) != nullptr) return false;
+  const std::string n(name);
+  return is_safe_name(n) && n.find('/') == std::string::npos;
+}
+
+class Unpacker {
+ public:
+  Unpacker(const ZipLimits& limits, long long packed)
+      : limits_(limits),
+        ratio_cap_(std::max(limits.ratio_floor, packed > 0 ? packed * limits.ratio : 0)) {}
+
+  // Unpacks every usable member into the host directory work.
+  std::string run(archive* a, const std::string& work) {
+    for (int members = 0;; ++members) {
+      archive_entry* e = nullptr;
+      int r = archive_read_next_header(a, &e);
+      if (r == ARCHIVE_EOF) break;
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return damaged();
+      if (members + 1 > limits_.max_members) {
+        char text[80];
+        std::snprintf(text, sizeof text, "It holds more than %d files.", limits_.max_members);
+        return text;
+      }
+      if (!usable_member(e)) {
+        if (archive_read_data_skip(a) != ARCHIVE_OK) return damaged();
+        continue;
+      }
+      const std::string name = archive_entry_pathname(e);
+      if (!names_.insert(upper_ascii(name)).second)
+        return "It holds the name " + shown(name) + " twice.";
+      if (archive_entry_size_is_set(e)) {
+        std::string why = count(archive_entry_size(e), false);
+        if (!why.empty()) return why;
+      }
+      std::string why = extract(a, host_join(work, name));
+      if (!why.empty()) return why;
+      ++usable_;
+    }
+    if (usable_ == 0) return "It holds no file that can be used.";
+    return {};
+  }
+
+ private:
+  static std::string damaged() { return "It is damaged or incomplete."; }
+
+  // Checks that bytes more unpacked bytes stay within the limits; commit
+  // adds them to the total.
+  std::string count(long long bytes, bool commit) {
+    if (bytes < 0) return damaged();
+    const long long total = unpacked_ + bytes;
+    if (total > limits_.max_bytes) {
+      char text[80];
+      std::snprintf(text, sizeof text, "It unpacks to more than %lld MB.", limits_.max_bytes >> 20);
+      return text;
+    }
+    if (total > ratio_cap_) return "It is packed more tightly than a list can be.";
+    if (commit) unpacked_ = total;
+    return {};
+  }
+
+  std::string extract(archive* a, const std::string& path) {
+    Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (out.get() < 0) return "It cannot be unpacked here.";
+    char buf[kBlock];
+    for (;;) {
+      la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) return damaged();
+      std::string why = count(n, true);
+      if (!why.empty()) return why;
+      if (!write_all(out.get(), buf, static_cast<std::size_t>(n))) return "It cannot be unpacked here.";
+    }
+    if (!out.close()) return "It cannot be unpacked here.";
+    return {};
+  }
+
+  const ZipLimits& limits_;
+  const long long ratio_cap_;
+  long long unpacked_ = 0;
+  int usable_ = 0;
+  std::set<std::string> names_;
+};
+
+std::string base_name(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+std::string dir_name(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+std::string add_file(archive* w, const std::string& file) {
+  Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return "cannot read " + file;
+  Entry e(archive_entry_new());
+  archive_entry_set_pathname(e.get(), base_name(file).c_str());
+  archive_entry_set_filetype(e.get(), AE_IFREG);
+  archive_entry_set_perm(e.get(), 0644);
+  archive_entry_set_size(e.get(), st.st_size);
+  archive_entry_set_mtime(e.get(), st.st_mtime, 0);
+  if (archive_write_header(w, e.get()) != ARCHIVE_OK) return archive_error_string(w);
+  char buf[kBlock];
+  long long left = st.st_size;
+  while (left > 0) {
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "cannot read " + file;
+    if (archive_write_data(w, buf, static_cast<std::size_t>(n)) != n) return archive_error_string(w);
+    left -= n;
+  }
+  return {};
+}
+
+// True when the file's bytes are what the reader yields for its current member.
+bool member_equals_file(archive* a, const std::string& file) {
+  Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  char member[kBlock];
+  char disk[kBlock];
+  for (;;) {
+    la_ssize_t n = archive_read_data(a, member, sizeof member);
+    if (n < 0) return false;
+    std::size_t want = static_cast<std::size_t>(n);
+    std::size_t got = 0;
+    while (got < want) {
+      ssize_t m = ::read(in.get(), disk + got, want - got);
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) return false;
+      got += static_cast<std::size_t>(m);
+    }
+    if (std::memcmp(member, disk, want) != 0) return false;
+    if (n == 0) return ::read(in.get(), disk, 1) == 0;  // both ended
+  }
+}
+
+// Reads the archive back: its members must be the files, in order, byte for byte.
+bool verify(const std::string& archive_path, const std::vector<std::string>& files) {
+  Fd fd;
+  Reader r = open_reader(archive_path, fd, nullptr);
+  if (!r) return false;
+  for (const std::string& file : files) {
+    archive_entry* e = nullptr;
+    if (archive_read_next_header(r.get(), &e) != ARCHIVE_OK) return false;
+    const char* name = archive_entry_pathname(e);
+    if (name == nullptr || base_name(file) != name) return false;
+    if (!member_equals_file(r.get(), file)) return false;
+  }
+  archive_entry* e = nullptr;
+  return archive_read_next_header(r.get(), &e) == ARCHIVE_EOF;
+}
+
+std::string write_archive(int fd, const std::vector<std::string>& files) {
+  Writer w(archive_write_new());
+  if (!w || archive_write_set_format_zip(w.get()) != ARCHIVE_OK ||
+      archive_write_zip_set_compression_deflate(w.get()) != ARCHIVE_OK ||
+      archive_write_set_bytes_in_last_block(w.get(), 1) != ARCHIVE_OK ||
+      archive_write_open_fd(w.get(), fd) != ARCHIVE_OK)
+    return "cannot start the archive";
+  for (const std::string& file : files) {
+    std::string why = add_file(w.get(), file);
+    if (!why.empty()) return why;
+  }
+  if (archive_write_close(w.get()) != ARCHIVE_OK) return archive_error_string(w.get());
+  return {};
+}
+
+}  // namespace
+
+bool looks_like_zip(const std::string& host_file) {
+  Fd fd(::open(host_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char head[4];
+  if (::read(fd.get(), head, sizeof head) != static_cast<ssize_t>(sizeof head)) return false;
+  return std::memcmp(head, "PK\3\4", 4) == 0 || std::memcmp(head, "PK\5\6", 4) == 0;
+}
+
+std::string unpack_zip(const std::string& archive_path, const std::string& dir, const ZipLimits& limits) {
+  Fd fd;
+  long long packed = 0;
+  Reader r = open_reader(archive_path, fd, &packed);
+  if (!r) return "It is damaged or incomplete.";
+  std::string work;
+  const std::string holder = make_unpack_holder(dir, work);
+  if (holder.empty()) return "It cannot be unpacked here.";
+  Unpacker unpacker(limits, packed);
+  std::string why = unpacker.run(r.get(), work);
+  if (why.empty() && !move_plain_files(work, dir)) why = "It cannot be unpacked here.";
+  remove_tree(holder);
+  return why;
+}
+
+std::string pack_zip(const std::string& archive_path, const std::vector<std::string>& files, bool move) {
+  if (files.empty()) return "no file named";
+  std::string temp = dir_name(archive_path) + "/.vorlix-zip-XXXXXX";
+  Fd fd(::mkstemp(temp.data()));
+  if (fd.get() < 0) return std::string("cannot create a file beside ") + archive_path;
+  ::fchmod(fd.get(), 0644);
+  std::string why = write_archive(fd.get(), files);
+  if (why.empty() && ::fsync(fd.get()) != 0) why = std::strerror(errno);
+  if (!fd.close() && why.empty()) why = std::strerror(errno);
+  if (why.empty() && !verify(temp, files)) why = "the archive does not read back as written";
+  if (why.empty() && ::rename(temp.c_str(), archive_path.c_str()) != 0) why = std::strerror(errno);
+  if (!why.empty()) {
+    ::unlink(temp.c_str());
+    return why;
+  }
+  Fd dir(::open(dir_name(archive_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  if (move) {
+    for (const std::string& file : files) ::unlink(file.c_str());
+  }
+  return {};
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,40 @@
+// ZIP archives, read and written in process (libarchive), on host paths.
+//
+// Unpacking keeps the rules of the archiver (platform/archiver.h): the
+// members are written into a fresh private directory below the receiving
+// directory, and only plain files with plain names (no directory part, no
+// link, no device) move from there into it; nothing is written elsewhere.
+// An archive is unpacked whole or not at all: an archive that is damaged,
+// holds too many members, unpacks to too many bytes, is packed more tightly
+// than text can be, holds one name twice (letter case ignored) or holds no
+// usable file leaves nothing behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vx::platform {
+
+struct ZipLimits {
+  int max_members = 64;                       // entries of every kind
+  long long max_bytes = 64LL * 1024 * 1024;   // unpacked, all members together
+  long long ratio = 100;                      // unpacked bytes per archive byte
+  long long ratio_floor = 64 * 1024;          // this much may always be unpacked
+};
+
+// True when the host file begins with a ZIP local header ("PK\3\4") or is an
+// empty ZIP archive ("PK\5\6").
+bool looks_like_zip(const std::string& host_file);
+
+// Unpacks the ZIP archive into the host directory dir. Empty on success,
+// otherwise a sentence that tells the submitter why it was not unpacked.
+std::string unpack_zip(const std::string& archive, const std::string& dir,
+                       const ZipLimits& limits = {});
+
+// Writes a ZIP archive that holds the host files under their own names and
+// replaces archive with it once it is complete on disk and reads back equal
+// to the files; with move the files are removed after that. Empty on
+// success, otherwise what went wrong.
+std::string pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move);
+
+}  // namespace vx::platform

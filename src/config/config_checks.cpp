@@ -105,7 +105,9 @@ int check_messages(Run& run) {
   RunConfig& cfg = run.cfg;
   Stream& err = run.err();
   int r = 0;
-  if (cfg.messages_dir.empty()) {
+  // A submission through the outbound writes no message.
+  const bool only_outbound = !cfg.outbound_dir.empty() && (cfg.message_flags & ~MSG_SEND_MASK) == 0;
+  if (cfg.messages_dir.empty() && !only_outbound) {
     err.puts("No message directory specified for notification\n");
     r = -1;
   } else if (cfg.own_address.net == 0) {

@@ -23,6 +23,8 @@ struct StatementLine {
 using StatementHandler = int (*)(StatementLine&);
 
 int do_arc(StatementLine& s);
+int do_archiver(StatementLine& s);  // ARCHIVER ARC|ZIP
+int do_names(StatementLine& s);     // NAMES UPPER|LOWER
 int do_directory(StatementLine& s);
 int do_file_name(StatementLine& s);
 int do_as_written(StatementLine& s);

@@ -45,6 +45,9 @@ constexpr StatementRule kRules[] = {
     {"UPLOADS", 3, STMT_UPLOADS, 1, 1, do_directory},
     {"UNPUBLISHED", 3, STMT_UNPUBLISHED, 1, 1, do_unpublished},
     {"FLAGS", 3, STMT_FLAGS, 1, 1, do_flags},
+    {"ARCHIVER", 8, STMT_ARCHIVER, 1, 1, do_archiver},
+    {"NAMES", 5, STMT_NAMES, 1, 1, do_names},
+    {"OUTBOUND", 8, STMT_OUTBOUND, 1, 1, do_directory},
 };
 
 constexpr std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];

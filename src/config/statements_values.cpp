@@ -1,5 +1,6 @@
-// Statements that set single values: ARC, BAUDRATE, CLEANUP, MERGE, MINPHONE,
-// NAME, NETADRESS, POINTS, PRIVATE, PROCESS, PUBLISH, UNPUBLISHED, FLAGS.
+// Statements that set single values: ARC, ARCHIVER, BAUDRATE, CLEANUP, MERGE,
+// MINPHONE, NAME, NAMES, NETADRESS, POINTS, PRIVATE, PROCESS, PUBLISH,
+// UNPUBLISHED, FLAGS.
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,27 @@ int do_arc(StatementLine& s) {
   }
   std::string& sw = s.run.cfg.archive_switch;
   sw = std::string(1, sw.empty() ? 'A' : sw[0]) + arg;
+  return 0;
+}
+
+int do_archiver(StatementLine& s) {
+  const std::string word = upper_case(s.args[0]);
+  if (word != "ARC" && word != "ZIP") {
+    s.run.err().printf("%s\n -- Bad ARCHIVER parameter -- %s\n", s.line, s.args[0].c_str());
+    return -1;
+  }
+  s.run.cfg.zip_archives = word == "ZIP";
+  return 0;
+}
+
+int do_names(StatementLine& s) {
+  const std::string word = upper_case(s.args[0]);
+  if (word != "LOWER" && word != "UPPER") {
+    s.run.err().printf("%s\n -- Bad NAMES parameter -- %s\n", s.line, s.args[0].c_str());
+    return -1;
+  }
+  s.run.cfg.lower_case_names = word == "LOWER";
+  s.run.env.set_lower_case_names(s.run.cfg.lower_case_names);
   return 0;
 }
 

@@ -98,6 +98,9 @@ struct RunConfig {
   int publish_day = 6;      // (P + 1) mod 7 for publication week day P
   std::uint32_t archive_threshold = 10000;
   std::uint32_t diff_threshold = 16666;
+  bool zip_archives = false;       // ARCHIVER ZIP: archives made in process, letter Z
+  bool lower_case_names = false;   // NAMES LOWER: files made get lower-case host names
+  std::string outbound_dir;        // OUTBOUND: the submission goes into this outbound
 };
 
 struct RunState {

@@ -94,6 +94,9 @@ void init_messages(Run& run) {
     if (value > highest) highest = value;
   }
   scan_end(scan);
+  // Unix tossers keep 1.msg as their high-water mark and never send it: with
+  // lower-case names the first message is 2.msg.
+  if (run.cfg.lower_case_names && highest < 1) highest = 1;
   w.message_number = static_cast<unsigned>(highest);
 }
 

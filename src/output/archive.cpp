@@ -1,4 +1,5 @@
-// Archives of the published files, made by the outside archiver "ARC".
+// Archives of the published files: ARC archives made by the outside archiver
+// "ARC", or ZIP archives made in process (ARCHIVER ZIP).
 #include "output/archive.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ bool above_threshold(long long size, std::uint32_t threshold) {
 
 }  // namespace
 
+char archive_letter(const RunConfig& cfg) { return cfg.zip_archives ? 'Z' : 'A'; }
+
 int make_archive(Run& run, std::string& path, int kind) {
   RunConfig& cfg = run.cfg;
   if (cfg.outdiff_name.empty() && !above_threshold(file_size(run.env, path), cfg.archive_threshold))
@@ -37,9 +40,10 @@ int make_archive(Run& run, std::string& path, int kind) {
   std::string ext;
   split_path(path, nullptr, nullptr, &name, &ext);
 
-  // A difference file named after the list (extension Dnn) goes into ADn and
-  // is moved into the archive, as is any file of a kind above 0; the list
-  // itself is added and stays.
+  // A difference file named after the list (extension Dnn) goes into ADn
+  // (ZDn) and is moved into the archive, as is any file of a kind above 0;
+  // the list itself is added and stays.
+  const char letter = archive_letter(cfg);
   if (cfg.archive_switch.empty()) cfg.archive_switch = "A";
   if (!ext.empty() && ext[0] == 'D') {
     if (ext.size() < 2) ext.resize(2);
@@ -49,9 +53,9 @@ int make_archive(Run& run, std::string& path, int kind) {
     cfg.archive_switch[0] = kind > 0 ? 'M' : 'A';
   }
   if (ext.empty())
-    ext = "A";
+    ext = std::string(1, letter);
   else
-    ext[0] = 'A';
+    ext[0] = letter;
 
   std::string archive = build_path("", cfg.output_dir, name, ext);
   normalize_path(archive);
@@ -62,8 +66,15 @@ int make_archive(Run& run, std::string& path, int kind) {
   out.printf("\nCreating archive \"%s\" containing \"%s\"\n", archive.c_str(), file.c_str());
   out.flush();  // the archiver writes to the same console
 
-  if (run_command(run.env, "ARC", {cfg.archive_switch, archive, file}) != 0)
+  if (cfg.zip_archives) {
+    std::string why;
+    if (!run.env.pack_zip(archive, {file}, cfg.archive_switch[0] == 'M', &why)) {
+      run.err().printf("%s\n", why.c_str());
+      fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
+    }
+  } else if (run_command(run.env, "ARC", {cfg.archive_switch, archive, file}) != 0) {
     fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
+  }
 
   path = archive;
   return 1;

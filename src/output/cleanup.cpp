@@ -46,6 +46,8 @@ void remove_old_generations(Run& run) {
   auto remove_generation = [&](const std::string& name, const std::string& ext) {
     if (!name.empty()) remove_plain_file(run.env, build_path("", cfg.output_dir, name, ext));
   };
+  // With ZIP archives the ARC archives of earlier runs go as well.
+  const std::string letters = cfg.zip_archives ? "ZA" : "A";
   for (int slot = 1; slot <= 3; ++slot) {
     const std::string& day = run.st.day_numbers[static_cast<std::size_t>(slot)];
     if (day.size() != 3) continue;
@@ -53,11 +55,13 @@ void remove_old_generations(Run& run) {
     const std::string tail1 = day.substr(2);  // d3
     if (!cfg.outdiff_name.empty()) {
       remove_generation(cfg.outdiff_name, day);
-      remove_generation(cfg.outdiff_name, "A" + tail2);
+      for (char letter : letters) remove_generation(cfg.outdiff_name, letter + tail2);
     }
     remove_generation(cfg.outfile_name, "D" + tail2);
-    remove_generation(cfg.outfile_name, "A" + tail2);
-    remove_generation(cfg.outfile_name, "AD" + tail1);
+    for (char letter : letters) {
+      remove_generation(cfg.outfile_name, letter + tail2);
+      remove_generation(cfg.outfile_name, letter + ("D" + tail1));
+    }
   }
 }
 

@@ -95,6 +95,9 @@ class Env {
   // also when the program cannot be run (127) or a signal ended it.
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
+  // Makes a directory (its parent must exist); true when it exists afterwards.
+  virtual bool make_directory(const std::string& path) = 0;
+
   // ZIP archives, read and written in process (see platform/zip_archive.h).
   // True when the file begins as a ZIP archive does.
   virtual bool is_zip_archive(const std::string& path) = 0;

@@ -41,6 +41,7 @@ class EnvWrapper : public Env {
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
     return target_->run_program(program, args);
   }
+  bool make_directory(const std::string& path) override { return target_->make_directory(path); }
   bool is_zip_archive(const std::string& path) override { return target_->is_zip_archive(path); }
   bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) override {
     return target_->unpack_zip(archive, dir, why);

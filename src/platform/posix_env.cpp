@@ -183,6 +183,14 @@ class PosixEnv final : public Env {
     return platform::run_host_program(host_program, host_args, {}, capture_);
   }
 
+  bool make_directory(const std::string& path) override {
+    const std::string host = paths_.host_path(path);
+    if (host.empty()) return false;
+    if (::mkdir(host.c_str(), 0755) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
   bool is_zip_archive(const std::string& path) override {
     const std::string host = paths_.host_path(path);
     return !host.empty() && platform::looks_like_zip(host);

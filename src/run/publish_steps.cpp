@@ -5,6 +5,7 @@
 #include "fileutil/paths.h"
 #include "intake/unchanged.h"
 #include "msg/address.h"
+#include "msg/flow_file.h"
 #include "msg/messages.h"
 #include "output/archive.h"
 #include "output/cleanup.h"
@@ -63,7 +64,11 @@ void send_to_next_coordinator(Run& run) {
   RunState& st = run.st;
   if ((cfg.message_flags & MSG_SEND_MASK) == 0 || st.output_accepted == 0) return;
   NetAddress dest = cfg.submit_address;
-  if (!open_message(run, dest, st.list_path)) return;
+  if (!cfg.outbound_dir.empty()) {
+    queue_in_outbound(run, dest, st.list_path);
+  } else if (!open_message(run, dest, st.list_path)) {
+    return;
+  }
   const NetAddress& to = cfg.submit_address;
   st.send_to_text = to.zone == cfg.own_address.zone ? format_net_node(to) : format_zone_net_node(to);
   run.out().printf("\nSending \"%s\" to %s\n", st.list_path.c_str(), st.send_to_text.c_str());

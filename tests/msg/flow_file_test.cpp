@@ -88,7 +88,7 @@ TEST_F(FlowFileTest, AppendsToAnExistingFlowFileOnce) {
 // line goes in only once the lock is released.
 TEST_F(FlowFileTest, WaitsForTheLockOfTheFlowFile) {
   run->cfg.message_flags = 0x100;
-  const std::string flow = dir.program("OUTBOUND\\00010000.flo");
+  const std::string flow = dir.program("OUTBOUND") + "\\00010000.flo";
   std::string why;
   auto held = env->lock_file(flow, false, &why);
   ASSERT_TRUE(held) << why;

@@ -92,6 +92,9 @@ int read_control_file(Run& run, Stream& control) {
     if (rule->handler(statement) != 0) r = -1;
   }
 
+  if (control.error())
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", run.st.current_file_name.c_str(),
+                control.error_text().c_str());
   r = check_configuration(run, r);
   if (r == -1) fatal_abort(255, 1, "Errors in configuration file");
   return r;

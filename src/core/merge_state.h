@@ -15,6 +15,7 @@ struct MergeState {
   std::unique_ptr<Stream> distribution;  // input, byte for byte
   std::unique_ptr<Stream> merged;        // output, byte for byte
   std::string held_line;
+  bool distribution_failed = false;      // a read error ended the distribution list
   int current[4] = {};
   int target[4] = {};
   int matched_depth = -1;

@@ -104,12 +104,15 @@ struct RunConfig {
 };
 
 struct RunState {
+  std::unique_ptr<FileLock> run_lock;          // held for the whole run
+  std::string lock_path;                       // its file, removed at the end
   std::unique_ptr<Stream> control_file;
   int control_end = CONTROL_END_EOF;
   std::unique_ptr<Stream> master_input;
   std::unique_ptr<Stream> list_out;            // none in a checking run
   Stream* comments_out = nullptr;              // console stream, the file below, or none
   std::unique_ptr<Stream> comments_file_out;   // owns comments_out when it is a file
+  std::string comments_path;                   // its final name (written staged)
   Stream* merge_out = nullptr;                 // owned by the merge module
   Stream* message_out = nullptr;               // owned by the message writer
   std::array<std::string, 4> day_numbers;      // "%03d": this issue, 1..3 weeks earlier

@@ -12,6 +12,10 @@ struct DirScan {
   std::vector<std::string> names;  // the matches, in directory order
   std::size_t next = 0;
   std::string found_name;          // set by find_first_match
+  // Set when the directory could not be read: no names then, and that is
+  // not an empty directory.
+  bool failed = false;
+  std::string error;
 };
 
 // First matching name (bare, without directory), or null.

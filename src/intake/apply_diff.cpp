@@ -144,10 +144,16 @@ int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::str
   // A file that could not be written in full is no verified file either.
   bool written = !out->error();
   written = out->close() && written;
+  // A read or write error is a fault of this host, not of the difference
+  // file: the run ends and the difference file stays for the next one.
+  const Stream* failed = base->error() ? base.get() : diff->error() ? diff.get() : nullptr;
+  const std::string why = failed != nullptr ? failed->error_text() : out->error_text();
   base->close();
   diff->close();
   if (verified && written) return 0;
   env.remove_file(out_path);
+  if (failed != nullptr || !written)
+    fatal_abort(254, 1, "Unable to apply %s -- %s", diff_path.c_str(), why.c_str());
   return -1;
 }
 

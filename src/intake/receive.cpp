@@ -9,6 +9,7 @@
 #include "msg/messages.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/fatal.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -63,7 +64,12 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
                         std::string& name) {
   DirScan scan;
   bool found = false;
-  if (scan_first(run.env, scan, dir, pattern) != nullptr) {
+  const std::string* first = scan_first(run.env, scan, dir, pattern);
+  // A directory that cannot be read is not an empty one: its updates would
+  // be passed over and the old data published as if nothing had come.
+  if (scan.failed)
+    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", dir.c_str(), scan.error.c_str());
+  if (first != nullptr) {
     const std::vector<std::string>& names = scan.names;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!name_unusable(dir, names[i], names, i)) {
@@ -83,7 +89,13 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
   input = run.env.open(found_path, Access::Read, StreamMode::Text);
-  if (!input) return -1;
+  if (!input) {
+    // A file that is there but cannot be opened is not a missing one.
+    const std::string why = run.env.last_error();
+    if (run.env.entry_type(found_path) != EntryType::None)
+      fatal_abort(254, 1, "Unable to open %s for input -- %s", found_path.c_str(), why.c_str());
+    return -1;
+  }
   std::size_t pos = last_component(found_path);
   std::string name = found_path.substr(pos);
   normalize_path(name);

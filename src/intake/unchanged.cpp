@@ -66,6 +66,11 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   if (!new_list) fatal_abort(254, 1, "Unable to open new list \"%s\" for input\n", temp_path.c_str());
 
   const bool unchanged = old_list && cfg.outdiff_name.empty() && same_list(*old_list, *new_list);
+  // A list that could not be read to its end is not known to be the same.
+  if ((old_list && old_list->error()) || new_list->error())
+    fatal_abort(254, 1, "Read error comparing \"%s\" with \"%s\" -- %s", temp_path.c_str(),
+                list_path.c_str(),
+                (new_list->error() ? new_list : old_list)->error_text().c_str());
   if (old_list) old_list->close();
   new_list->close();
   old_list.reset();
@@ -85,11 +90,11 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
     return 1;
   }
 
-  if (g == 0)
-    env.remove_file(list_path);
-  else
-    list_path = generation(0);
-  env.rename_file(temp_path, list_path);
+  if (g != 0) list_path = generation(0);
+  // One step: the name holds the old issue or the new one, never neither.
+  if (!env.replace_file(temp_path, list_path))
+    fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", temp_path.c_str(),
+                list_path.c_str(), env.last_error().c_str());
   return 0;
 }
 

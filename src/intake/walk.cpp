@@ -143,7 +143,11 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
     case SOURCE_MASTER:
       if (processing && get_extension(nullptr, table_name) == 0) {
         std::string current = build_path("", cfg.master_dir, table_name, run.st.day_numbers[0]);
-        if (!same_path(s.found_path, current)) run.env.rename_file(s.found_path, current);
+        // The copy of two weeks ago is removed below: it must not be the one
+        // that failed to take this week's name.
+        if (!same_path(s.found_path, current) && !run.env.rename_file(s.found_path, current))
+          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", s.found_path.c_str(),
+                      current.c_str(), run.env.last_error().c_str());
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
       }
       break;
@@ -173,6 +177,8 @@ void walk_submission_table(Run& run, int control_end, Stream* control_file, Stre
     Search s = search_and_process(run, line, table_name, streams);
     file_away(run, line, table_name, s);
   }
+  if (control_file->error())
+    fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
 }
 
 }  // namespace vx

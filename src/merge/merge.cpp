@@ -34,6 +34,7 @@ bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
       if (c == '\n') break;
     }
   }
+  if (m.distribution && m.distribution->error()) m.distribution_failed = true;
   if (m.held_line.empty() || (stop_at_eof_mark && m.held_line[0] == 0x1A)) {
     if (m.distribution) m.distribution->close();
     m.distribution.reset();
@@ -132,7 +133,9 @@ Stream* begin_merge(Run& run) {
   // cut-off list in place of an earlier good one.
   m.list_name = replace_extension(m.list_name, "999");
   m.temp_name = replace_extension(m.list_name, "99$");
-  m.merged = run.env.open(m.temp_name, Access::Write, StreamMode::Binary);
+  FileStatus left;  // an interrupted run's copy: replaced, never written through
+  if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name);
+  m.merged = run.env.open(m.temp_name, Access::CreateNew, StreamMode::Binary);
   if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
@@ -173,10 +176,12 @@ void finish_merge(Run& run) {
     write_held_line(m);
     read_held_line(m, false);
   }
-  const bool written = m.merged->close();
+  // The distribution list must have been read to its end.
+  const bool read = !m.distribution_failed;
+  bool written = m.merged->sync() && !m.merged->error();
+  written = m.merged->close() && written;
   m.merged.reset();
-  run.env.remove_file(m.list_name);
-  if (!written || !run.env.rename_file(m.temp_name, m.list_name)) {
+  if (!read || !written || !run.env.replace_file(m.temp_name, m.list_name)) {
     run.env.remove_file(m.temp_name);
     fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
   }

@@ -5,6 +5,7 @@
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
 #include "nodelist/entry_fields.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
@@ -12,6 +13,14 @@
 namespace vx {
 
 namespace {
+
+// The finished message takes its number; a message that cannot be written
+// whole ends the run (an empty message would be sent as if all were well).
+void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::string& path) {
+  std::string why;
+  if (!commit_staged(run.env, s, path, false, &why))
+    fatal_abort(254, 1, "Write error on %s -- %s", path.c_str(), why.c_str());
+}
 
 constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -62,8 +71,14 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
 
   ++w.message_number;
   path = message_path(run.cfg, w.message_number);
-  std::unique_ptr<Stream> s = run.env.open(path, Access::Write, StreamMode::Binary);
-  if (!s) fatal_abort(254, 1, "Cannot create %s", path.c_str());
+  // Written under a temporary name and put in place only when complete, and
+  // never over an existing message.
+  std::string why;
+  std::unique_ptr<Stream> s = create_staged(run.env, path, StreamMode::Binary, &why);
+  if (!s) {
+    run.err().printf("%s -- %s\n", path.c_str(), why.c_str());
+    fatal_abort(254, 1, "Cannot create %s", path.c_str());
+  }
   write_header(*s, w.header);
   if (intl)
     s->printf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
@@ -86,9 +101,14 @@ void init_messages(Run& run) {
   // The highest number in use; names that do not begin with one count 0.
   int highest = 0;
   DirScan scan;
-  for (const std::string* name =
-           scan_first(run.env, scan, run.cfg.messages_dir, build_path("", "", "*", "MSG"));
-       name != nullptr; name = scan_next(scan)) {
+  const std::string* first =
+      scan_first(run.env, scan, run.cfg.messages_dir, build_path("", "", "*", "MSG"));
+  // Numbering from 1 in a directory that could not be read would write over
+  // the messages still waiting there (one that is not there holds none).
+  if (scan.failed && run.env.entry_type(run.cfg.messages_dir) != EntryType::None)
+    fatal_abort(254, 1, "Unable to read message directory \"%s\" -- %s",
+                run.cfg.messages_dir.c_str(), scan.error.c_str());
+  for (const std::string* name = first; name != nullptr; name = scan_next(scan)) {
     int value = 0;
     parse_number(name->c_str(), value);
     if (value > highest) highest = value;
@@ -136,7 +156,7 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   std::string path;
   std::unique_ptr<Stream> s = create_message(run, dest, path);
   if (!s) return false;
-  s->close();
+  put_message_in_place(run, s, path);
   return true;
 }
 
@@ -157,11 +177,10 @@ Stream* close_message(Run& run, int status) {
     w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
     w.current->seek(0);
     write_header(*w.current, w.header);
-    w.current->close();
+    put_message_in_place(run, w.current, w.current_path);
   } else {
     // Nobody wants this outcome reported: the next message takes the number.
-    w.current->close();
-    run.env.remove_file(w.current_path);
+    abandon_staged(run.env, w.current, w.current_path);
     --w.message_number;
   }
   w.current.reset();

@@ -9,6 +9,7 @@
 #include "nodelist/hierarchy.h"
 #include "platform/stream.h"
 #include "core/crc16.h"
+#include "core/fatal.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -209,6 +210,11 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       copy_comment(out, line, true);
     }
   }
+
+  // A read error is not the end of the file: what was read of it is not
+  // published as if it were all.
+  if (input.error())
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
   if (severity == 2) {
     restore_duplicates(run);

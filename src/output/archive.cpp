@@ -6,6 +6,7 @@
 #include <new>
 
 #include "fileutil/paths.h"
+#include "output/archive_check.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -66,6 +67,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   out.printf("\nCreating archive \"%s\" containing \"%s\"\n", archive.c_str(), file.c_str());
   out.flush();  // the archiver writes to the same console
 
+  const long long size = file_size(run.env, file);
   if (cfg.zip_archives) {
     std::string why;
     if (!run.env.pack_zip(archive, {file}, cfg.archive_switch[0] == 'M', &why)) {
@@ -75,6 +77,13 @@ int make_archive(Run& run, std::string& path, int kind) {
   } else if (run_command(run.env, "ARC", {cfg.archive_switch, archive, file}) != 0) {
     fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
   }
+  // An archiver may report success after a failed write: the archive it
+  // made must hold the file, whole. (A stand-in archiver that makes no file
+  // at all is left to its own devices.)
+  std::string made_why;
+  if (size >= 0 && run.env.entry_type(archive) != EntryType::None &&
+      !archive_holds(run.env, archive, file.substr(last_component(file)), size, made_why))
+    fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", archive.c_str(), made_why.c_str());
 
   path = archive;
   return 1;

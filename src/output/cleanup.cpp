@@ -6,6 +6,7 @@
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
+#include "core/fatal.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -32,8 +33,10 @@ void remove_files(Env& env, const std::string& dir, const std::string& name, con
   std::string pattern = name + ".*";
   if (pattern.size() > kMaxPath) pattern.resize(kMaxPath);
   DirScan scan;
-  for (const std::string* found = scan_first(env, scan, dir, pattern); found != nullptr;
-       found = scan_next(scan))
+  const std::string* first = scan_first(env, scan, dir, pattern);
+  if (scan.failed)
+    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", dir.c_str(), scan.error.c_str());
+  for (const std::string* found = first; found != nullptr; found = scan_next(scan))
     remove_plain_file(env, build_path("", dir, *found, ""));
   scan_end(scan);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
 #include "output/transfer.h"
 #include "output/diff_list.h"
 #include "platform/env.h"
@@ -27,14 +28,21 @@ struct DiffFiles {
   void close_all() {
     if (old_list) old_list->close();
     if (new_list) new_list->close();
-    if (diff) diff->close();
   }
 };
 
-// Closes everything, removes the difference file and gives up.
+// A list that could not be read to its end: no difference file is made
+// from a part of it.
+void check_read(const std::unique_ptr<Stream>& list, const std::string& path) {
+  if (list && list->error())
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", path.c_str(), list->error_text().c_str());
+}
+
+// Closes everything, drops the difference file being written and gives up.
 int abandon(Run& run, DiffFiles& files, const std::string& diff_path) {
   files.close_all();
-  run.env.remove_file(diff_path);
+  abandon_staged(run.env, files.diff, diff_path);
+  run.env.remove_file(diff_path);  // nor one of an earlier run under this name
   return DIFF_NONE;
 }
 
@@ -47,7 +55,14 @@ int make_difference(Run& run, std::string& list_path) {
   std::string old_path = replace_extension(list_path, day_numbers[1]);
 
   // A size that cannot be read (-1) counts as larger than any threshold.
-  auto size = static_cast<unsigned long long>(file_size(run.env, list_path));
+  // A size that cannot be taken of a list that is there must not pass for
+  // a large one: the difference file would be sent in the list's place. A
+  // list that is not there at all is reported when it is opened below.
+  const long long bytes = file_size(run.env, list_path);
+  if (bytes < 0 && run.env.entry_type(list_path) != EntryType::None)
+    fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", list_path.c_str(),
+                run.env.last_error().c_str());
+  auto size = static_cast<unsigned long long>(bytes);
   int result;
   std::string diff_path;
   if (size > cfg.diff_threshold) {
@@ -63,18 +78,26 @@ int make_difference(Run& run, std::string& list_path) {
   DiffFiles files;
   files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text);
   if (!files.old_list) {
+    // A previous issue that is there but cannot be read is a fault, not a
+    // first issue.
+    FileStatus old_status;
+    const std::string why = run.env.last_error();
+    if (!run.env.file_status(old_path, old_status) || old_status.exists)
+      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", old_path.c_str(), why.c_str());
     run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", old_path.c_str());
     return DIFF_NONE;
   }
   files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
   if (!files.new_list) fatal_abort(254, 1, "Unable to open new node list -- \"%s\"\n", list_path.c_str());
-  files.diff = run.env.open(diff_path, Access::Write, StreamMode::Text);
+  files.diff = create_staged(run.env, diff_path, StreamMode::Text, nullptr);
   if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", diff_path.c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
   char line[DIFF_LINE_SIZE];
   bool new_has_line = files.new_list->gets(line, DIFF_LINE_SIZE);
   if (!new_has_line || !files.old_list->gets(line, DIFF_LINE_SIZE)) {
+    check_read(files.new_list, list_path);
+    check_read(files.old_list, old_path);
     return abandon(run, files, diff_path);
   }
   std::size_t len = std::strlen(line);
@@ -104,13 +127,18 @@ int make_difference(Run& run, std::string& list_path) {
   bool written = compare_lists(work);
 
   area.reset();
+  check_read(files.old_list, old_path);
+  check_read(files.new_list, list_path);
   files.old_list->close();
   files.new_list->close();
-  bool closed = files.diff->close();
-  if (!written || !closed) {
-    run.env.remove_file(diff_path);
-    fatal_abort(254, 1, "Write error on \"%s\"", diff_path.c_str());
+  if (!written) {
+    const std::string why = files.diff->error_text();
+    abandon_staged(run.env, files.diff, diff_path);
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", diff_path.c_str(), why.c_str());
   }
+  std::string why;
+  if (!commit_staged(run.env, files.diff, diff_path, true, &why))
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", diff_path.c_str(), why.c_str());
 
   if (result == DIFF_REPLACES_LIST) {
     list_path = diff_path;

@@ -1,11 +1,12 @@
-// Filing a file away: moved by rename, or copied through text streams when
-// copying is asked for or the rename cannot be done (another drive).
+// Filing a file away: moved by rename (or, on another drive, copied byte for
+// byte and the source removed), or copied as text when copying is asked for.
 #include "output/transfer.h"
 
 #include <cctype>
 #include <memory>
 
 #include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -25,17 +26,20 @@ bool same_path_text(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Copies source to dest character by character through text streams. The
-// source is kept until the copy stands complete.
-void copy_text_file(Env& env, const std::string& source, const std::string& dest) {
-  std::unique_ptr<Stream> out = env.open(dest, Access::Write, StreamMode::Text);
-  if (!out) fatal_abort(254, 1, "Unable to open %s for output", dest.c_str());
-  std::unique_ptr<Stream> in = env.open(source, Access::Read, StreamMode::Text);
+// Copies source to dest through streams of the given mode. The copy is
+// written under a temporary name and put in place whole; the source is
+// untouched. The reason of a failure goes to the console before the abort.
+void copy_file(Env& env, const std::string& source, const std::string& dest, StreamMode mode) {
+  std::string why;
+  StagedFile out;
+  if (!out.open(env, dest, mode, &why)) {
+    env.err().printf("%s -- %s\n", dest.c_str(), why.c_str());
+    fatal_abort(254, 1, "Unable to open %s for output", dest.c_str());
+  }
+  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode);
   if (!in) {
-    // No empty file is left standing in place of the one that could not be read.
-    out->close();
-    out.reset();
-    env.remove_file(dest);
+    env.err().printf("%s -- %s\n", source.c_str(), env.last_error().c_str());
+    out.abandon();
     fatal_abort(254, 1, "Unable to open %s for input", source.c_str());
   }
   std::string block;
@@ -44,14 +48,16 @@ void copy_text_file(Env& env, const std::string& source, const std::string& dest
   for (int c = in->getc(); c != -1 && ok; c = in->getc()) {
     block.push_back(static_cast<char>(c));
     if (block.size() == 8192) {
-      ok = out->write(block.data(), block.size());
+      ok = out.stream().write(block.data(), block.size());
       block.clear();
     }
   }
-  if (ok && !block.empty()) ok = out->write(block.data(), block.size());
+  if (ok && !block.empty()) ok = out.stream().write(block.data(), block.size());
+  if (in->error())
+    fatal_abort(254, 1, "Read error on %s -- %s", source.c_str(), in->error_text().c_str());
   in->close();
-  ok = out->close() && ok;
-  if (!ok) fatal_abort(254, 1, "Unable to write %s", dest.c_str());
+  if (!ok) why = out.stream().error_text();
+  if (!ok || !out.commit(true, &why)) fatal_abort(254, 1, "Unable to write %s -- %s", dest.c_str(), why.c_str());
 }
 
 }  // namespace
@@ -75,8 +81,12 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
   env.remove_file(dest);
   if (!copy && env.rename_file(source, dest)) return;
 
-  copy_text_file(env, source, dest);
-  if (!copy) env.remove_file(source);
+  // A move the rename cannot do (another file system) copies every byte as
+  // it is (a rejected file may hold anything, a 0x1A byte included), and the
+  // source goes only once the copy stands in place.
+  copy_file(env, source, dest, copy ? StreamMode::Text : StreamMode::Binary);
+  if (!copy && !env.remove_file(source))
+    fatal_abort(254, 1, "Unable to remove %s -- %s", source.c_str(), env.last_error().c_str());
 }
 
 }  // namespace vx

@@ -11,5 +11,8 @@ namespace vx::platform {
 // Directories, symbolic links, devices and the like are never listed, nor
 // names that are not safe for the program (see is_safe_name).
 std::vector<std::string> list_plain_files(const std::string& dir, const std::string& pattern);
+// The same; false with errno set when the directory cannot be opened or read.
+bool list_plain_files(const std::string& dir, const std::string& pattern,
+                      std::vector<std::string>& names);
 
 }  // namespace vx::platform

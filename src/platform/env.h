@@ -35,6 +35,16 @@ enum class EntryType { None, File, Directory };
 // end; CreateNew creates a file that must not exist yet (never through a link).
 enum class Access { Read, Write, ReadWrite, Append, CreateNew };
 
+// What a path names, seen without following a symbolic link.
+struct FileStatus {
+  bool exists = false;
+  bool symlink = false;   // a symbolic link (followed for nothing else below)
+  bool regular = false;   // a plain file (for a link: what it points to)
+  bool device = false;    // a character or block device, a pipe or a socket
+  unsigned long links = 0;  // hard links to the file
+  long long size = -1;
+};
+
 // An exclusive lock on a file, held until the object is destroyed (or the
 // process ends: the kernel releases it).
 class FileLock {
@@ -66,11 +76,33 @@ class Env {
   virtual bool remove_file(const std::string& path) = 0;
   // Renames; fails when the target exists or lies on another host file system.
   virtual bool rename_file(const std::string& from, const std::string& to) = 0;
+  // Renames over the target in one step when it exists (a plain file or a
+  // link, never a directory): the target's name always holds either the old
+  // file or the new one.
+  virtual bool replace_file(const std::string& from, const std::string& to) {
+    remove_file(to);
+    return rename_file(from, to);
+  }
+  // What path names; false when it cannot be looked at (st.exists false).
+  virtual bool file_status(const std::string& path, FileStatus& st) {
+    st = FileStatus{};
+    const EntryType t = entry_type(path);
+    st.exists = t != EntryType::None;
+    st.regular = t == EntryType::File;
+    st.links = st.exists ? 1 : 0;
+    st.size = st.regular ? file_size(path) : -1;
+    return true;
+  }
+  // Why the latest failing call of this Env failed (the system's text, such
+  // as "No space left on device"); "" when it is not known.
+  virtual std::string last_error() { return ""; }
   // Opens a plain file (never a directory); null when it cannot be opened.
   virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) = 0;
   // Takes an exclusive lock on the file (created when missing, never through a
   // symbolic link). wait: block until it is free; else fail at once when
   // another process holds it. Null on failure, with the reason in *why.
+  // The holder may remove the file before it lets go: a lock is only taken
+  // on the file that the name stands for.
   virtual std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
                                               std::string* why) = 0;
   // Names (bare, as on disk) of the plain files of dir that match the
@@ -81,6 +113,14 @@ class Env {
   // would change meaning when joined to a path (a backslash, a colon or a
   // control character in them).
   virtual std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) = 0;
+  // find_files that tells an empty directory from one that cannot be read:
+  // false (the reason in last_error()) when the directory cannot be opened
+  // or read to its end.
+  virtual bool list_files(const std::string& dir, const std::string& pattern,
+                          std::vector<std::string>& names) {
+    names = find_files(dir, pattern);
+    return true;
+  }
 
   // Seconds since the epoch (VORLIX_NOW when set) and local time (TZ).
   virtual std::time_t now() = 0;

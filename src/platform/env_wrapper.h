@@ -26,6 +26,13 @@ class EnvWrapper : public Env {
   bool rename_file(const std::string& from, const std::string& to) override {
     return target_->rename_file(from, to);
   }
+  bool replace_file(const std::string& from, const std::string& to) override {
+    return target_->replace_file(from, to);
+  }
+  bool file_status(const std::string& path, FileStatus& st) override {
+    return target_->file_status(path, st);
+  }
+  std::string last_error() override { return target_->last_error(); }
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
     return target_->open(path, access, mode);
   }
@@ -35,6 +42,10 @@ class EnvWrapper : public Env {
   }
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
     return target_->find_files(dir, pattern);
+  }
+  bool list_files(const std::string& dir, const std::string& pattern,
+                  std::vector<std::string>& names) override {
+    return target_->list_files(dir, pattern, names);
   }
   std::time_t now() override { return target_->now(); }
   LocalTime local_time(std::time_t t) override { return target_->local_time(t); }

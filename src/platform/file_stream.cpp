@@ -78,7 +78,8 @@ bool FileStream::fill() {
   for (;;) {
     ssize_t n = ::read(fd_, buf_.get(), BUFFER_SIZE);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return fail();
+    if (n == 0) return false;
     tail_ = static_cast<std::size_t>(n);
     return true;
   }
@@ -151,10 +152,20 @@ bool FileStream::gets(char* out, int n) {
   return got > 0;
 }
 
-bool FileStream::write_all(const char* data, std::size_t len) {
-  if (write_fd(fd_, data, len)) return true;
+bool FileStream::fail() {
+  if (!error_) errno_ = errno;
   error_ = true;
   return false;
+}
+
+std::string FileStream::error_text() const {
+  if (!error_) return "";
+  return errno_ != 0 ? std::strerror(errno_) : "input/output error";
+}
+
+bool FileStream::write_all(const char* data, std::size_t len) {
+  if (write_fd(fd_, data, len)) return true;
+  return fail();
 }
 
 bool FileStream::drain() {
@@ -173,17 +184,14 @@ bool FileStream::drain() {
 bool FileStream::start_writing() {
   if (fd_ < 0) return false;
   if (!writable_) {
-    error_ = true;
-    return false;
+    errno = EBADF;
+    return fail();
   }
   if (state_ == State::Reading) {
     // The descriptor stands after the read-ahead; go back to where the
     // reader stopped.
     long long at = base_ + static_cast<long long>(head_);
-    if (head_ != tail_ && ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) {
-      error_ = true;
-      return false;
-    }
+    if (head_ != tail_ && ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return fail();
     base_ = at;
   }
   if (state_ != State::Writing) {
@@ -238,6 +246,18 @@ bool FileStream::flush() {
   return ok;
 }
 
+bool FileStream::sync() {
+  if (!flush()) return false;
+  if (!writable_) return true;
+  while (::fsync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    // A device or pipe cannot be synced, and need not be.
+    if (errno == EINVAL || errno == EROFS) return true;
+    return fail();
+  }
+  return true;
+}
+
 bool FileStream::seek(long long pos) {
   if (fd_ < 0 || pos < 0) return false;
   if (state_ == State::Reading && pos >= base_ && pos <= base_ + static_cast<long long>(tail_)) {
@@ -255,7 +275,7 @@ bool FileStream::seek(long long pos) {
 bool FileStream::truncate(long long pos) {
   if (fd_ < 0 || pos < 0 || !flush()) return false;
   long long at = tell();
-  if (::ftruncate(fd_, static_cast<off_t>(pos)) != 0) return false;
+  if (::ftruncate(fd_, static_cast<off_t>(pos)) != 0) return fail();
   if (state_ == State::Reading) {
     // The read-ahead may hold bytes that are gone now.
     if (::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return false;
@@ -269,7 +289,7 @@ bool FileStream::truncate(long long pos) {
 bool FileStream::close() {
   if (fd_ < 0) return false;
   bool ok = flush();
-  if (::close(fd_) != 0) ok = false;
+  if (::close(fd_) != 0 && errno != EINTR) ok = fail();
   fd_ = -1;
   state_ = State::Idle;
   head_ = tail_ = 0;
@@ -277,8 +297,12 @@ bool FileStream::close() {
 }
 
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode) {
-  if (host_path.empty()) return nullptr;
+                                         StreamMode mode, std::string* why) {
+  auto refuse = [why](const char* reason) -> std::unique_ptr<Stream> {
+    if (why != nullptr) *why = reason;
+    return nullptr;
+  };
+  if (host_path.empty()) return refuse("no such place");
   int flags = O_CLOEXEC | O_NONBLOCK;  // no hanging on a named pipe
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
@@ -288,11 +312,16 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     case Access::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
   int fd = ::open(host_path.c_str(), flags, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse(std::strerror(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
-    return nullptr;
+    return refuse(std::strerror(e));
+  }
+  if (!(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    return refuse("not a plain file");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const bool readable = access == Access::Read || access == Access::ReadWrite;

@@ -31,9 +31,11 @@ class FileStream final : public Stream {
   bool seek(long long pos) override;
   bool truncate(long long pos) override;
   bool flush() override;
+  bool sync() override;
   bool close() override;
   bool is_open() const override { return fd_ >= 0; }
   bool error() const override { return error_; }
+  std::string error_text() const override;
 
  private:
   enum class State { Idle, Reading, Writing };
@@ -43,12 +45,14 @@ class FileStream final : public Stream {
   bool put(const char* data, std::size_t len);
   bool drain();
   bool write_all(const char* data, std::size_t len);
+  bool fail();  // records errno as the stream's error; false
 
   int fd_;
   StreamMode mode_;
   bool readable_;
   bool writable_;
   bool error_ = false;
+  int errno_ = 0;  // the first failure's
   State state_ = State::Idle;
   std::unique_ptr<char[]> buf_;
   // Reading: the unread bytes are buf_[head_, tail_). Writing: buf_[0, tail_)
@@ -59,9 +63,10 @@ class FileStream final : public Stream {
 };
 
 // Opens a host file; null when it cannot be opened or is not a plain file
-// (a character device such as /dev/null is accepted, a directory never).
+// (a character device such as /dev/null is accepted, a directory never), with
+// the reason in *why when why is given.
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode);
+                                         StreamMode mode, std::string* why = nullptr);
 
 // Standard output or error: binary, every write goes straight to the
 // descriptor, so that lines of the two keep their order. The descriptor is

@@ -80,11 +80,23 @@ class PosixEnv final : public Env {
 
   long long file_size(const std::string& path) override {
     const std::string host = paths_.host_path(path);
-    if (host.empty()) return -1;
+    if (host.empty()) {
+      failed(ENOENT);
+      return -1;
+    }
     int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+      failed(errno);
+      return -1;
+    }
     struct stat st;
-    long long size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : -1;
+    long long size = -1;
+    if (::fstat(fd, &st) != 0)
+      failed(errno);
+    else if (!S_ISREG(st.st_mode))
+      last_error_ = "not a plain file";
+    else
+      size = st.st_size;
     ::close(fd);
     return size;
   }
@@ -92,24 +104,56 @@ class PosixEnv final : public Env {
   bool remove_file(const std::string& path) override {
     const std::string host = paths_.host_path(path);
     struct stat st;
-    if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(host.c_str()) == 0;
+    if (host.empty()) return failed(ENOENT);
+    if (::lstat(host.c_str(), &st) != 0) return failed(errno);
+    if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+    return ::unlink(host.c_str()) == 0 || failed(errno);
   }
 
   bool rename_file(const std::string& from, const std::string& to) override {
     const std::string a = paths_.host_path(from);
     const std::string b = paths_.host_path(to);
-    if (a.empty() || b.empty()) return false;
+    if (a.empty() || b.empty()) return failed(ENOENT);
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;  // EEXIST, EXDEV, ...
+    if (errno != EINVAL && errno != ENOSYS) return failed(errno);  // EEXIST, EXDEV, ...
     // A file system without RENAME_NOREPLACE.
     struct stat st;
-    if (::lstat(b.c_str(), &st) == 0) return false;
-    return ::rename(a.c_str(), b.c_str()) == 0;
+    if (::lstat(b.c_str(), &st) == 0) return failed(EEXIST);
+    return ::rename(a.c_str(), b.c_str()) == 0 || failed(errno);
   }
 
+  bool replace_file(const std::string& from, const std::string& to) override {
+    const std::string a = paths_.host_path(from);
+    const std::string b = paths_.host_path(to);
+    if (a.empty() || b.empty()) return failed(ENOENT);
+    struct stat st;
+    if (::lstat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(EISDIR);
+    return ::rename(a.c_str(), b.c_str()) == 0 || failed(errno);
+  }
+
+  bool file_status(const std::string& path, FileStatus& out) override {
+    out = FileStatus{};
+    const std::string host = paths_.host_path(path);
+    struct stat st;
+    if (host.empty()) return failed(ENOENT);
+    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? true : failed(errno);
+    out.exists = true;
+    out.symlink = S_ISLNK(st.st_mode);
+    if (out.symlink && ::stat(host.c_str(), &st) != 0) return true;  // dangling
+    out.regular = S_ISREG(st.st_mode);
+    out.device = !out.regular && !S_ISDIR(st.st_mode);
+    out.links = static_cast<unsigned long>(st.st_nlink);
+    out.size = out.regular ? static_cast<long long>(st.st_size) : -1;
+    return true;
+  }
+
+  std::string last_error() override { return last_error_; }
+
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    return platform::open_file_stream(paths_.host_path(path), access, mode);
+    std::string why;
+    std::unique_ptr<Stream> s = platform::open_file_stream(paths_.host_path(path), access, mode, &why);
+    if (!s) last_error_ = why;
+    return s;
   }
 
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
@@ -117,7 +161,8 @@ class PosixEnv final : public Env {
     const std::string host = paths_.host_path(path);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (why != nullptr) *why = std::strerror(errno);
+      failed(errno);
+      if (why != nullptr) *why = last_error_;
       return nullptr;
     }
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
@@ -126,6 +171,15 @@ class PosixEnv final : public Env {
         *why = errno == EWOULDBLOCK ? "held by another process" : std::strerror(errno);
       ::close(fd);
       return nullptr;
+    }
+    // The holder before may have removed the file as it let go: the lock
+    // counts only while the name still stands for the locked file.
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 &&
+        (::lstat(host.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+         named.st_dev != held.st_dev)) {
+      ::close(fd);
+      return lock_file(path, wait, why);
     }
     return std::make_unique<HostFileLock>(fd);
   }
@@ -146,8 +200,20 @@ class PosixEnv final : public Env {
       what.erase(0, sep + 1);
     }
     const std::string host = paths_.host_path(where.empty() ? "." : where);
-    if (host.empty()) return {};
-    return platform::list_plain_files(host, what);
+    std::vector<std::string> names;
+    if (host.empty()) {
+      failed(ENOENT);
+      return names;
+    }
+    if (!platform::list_plain_files(host, what, names)) failed(errno);
+    return names;
+  }
+
+  bool list_files(const std::string& dir, const std::string& pattern,
+                  std::vector<std::string>& names) override {
+    last_error_.clear();
+    names = find_files(dir, pattern);
+    return last_error_.empty();
   }
 
   std::time_t now() override { return fixed_now_ ? now_ : std::time(nullptr); }
@@ -227,6 +293,12 @@ class PosixEnv final : public Env {
   std::string host_path(const std::string& path) override { return paths_.host_path(path); }
 
  private:
+  // Records the reason of a failing call; always false.
+  bool failed(int error) {
+    last_error_ = std::strerror(error);
+    return false;
+  }
+
   HostPaths paths_;
   platform::ConsoleStream console_out_;
   platform::ConsoleStream console_err_;
@@ -234,6 +306,7 @@ class PosixEnv final : public Env {
   Stream* err_;
   Stream* capture_;  // where outside programs write, when not our standard error
   std::string arc_program_;
+  std::string last_error_;
   bool fixed_now_ = false;
   std::time_t now_ = 0;
 };

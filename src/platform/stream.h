@@ -43,12 +43,18 @@ class Stream {
   // when it now lies beyond the end: seek to where work goes on.
   virtual bool truncate(long long pos) = 0;
   virtual bool flush() = 0;
+  // Flushes and asks the system to put the data on the disk (fsync); a
+  // stream without a disk behind it only flushes.
+  virtual bool sync() { return flush(); }
   // Flushes and releases the stream; further calls fail. Returns false when
   // buffered data could not be written.
   virtual bool close() = 0;
   virtual bool is_open() const = 0;
-  // True once a write has failed.
+  // True once a read or a write has failed: a read error is never the end of
+  // the data, so a reader that stops checks this before taking what it has.
   virtual bool error() const = 0;
+  // Why the stream failed (the system's text), or "" while all went well.
+  virtual std::string error_text() const { return error() ? "input/output error" : ""; }
 };
 
 // A stream over a string held in memory: used for console capture in tests

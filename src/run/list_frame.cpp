@@ -20,7 +20,9 @@ constexpr unsigned char kEndOfFile = 26;
 constexpr int kPieceLength = 156;
 constexpr int kPrefixLength = 3;  // room for ";S " in front of a piece
 
-[[noreturn]] void write_error(const RunConfig& cfg) {
+[[noreturn]] void write_error(const RunConfig& cfg, const Stream* out = nullptr) {
+  if (out != nullptr && out->error())
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
   fatal_abort(254, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
 }
 
@@ -67,6 +69,9 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
     crc = crc16_bytes(line, len, crc);
     if (!out.write(line, len)) write_error(run.cfg);
   }
+  // A text cut short by a read error is not published as if it were whole.
+  if (in->error())
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", path.c_str(), in->error_text().c_str());
   in->close();
   return count;
 }
@@ -99,7 +104,7 @@ void close_list(Run& run) {
   const long long end = out.tell();
   if (end < 0 || !out.seek(0)) write_error(run.cfg);
   write_list_header(run);
-  if (!out.truncate(end) || !out.close()) write_error(run.cfg);
+  if (!out.truncate(end) || !out.sync() || !out.close()) write_error(run.cfg, &out);
   run.st.list_out.reset();
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
+#include "core/fatal.h"
 #include "intake/unchanged.h"
 #include "msg/address.h"
 #include "msg/flow_file.h"
@@ -53,10 +55,16 @@ std::string day_digits(const RunState& st) {
 
 void write_batch_file(Run& run, std::string batch) {
   if (run.st.output_accepted == 0 || run.cfg.batch_file.empty()) return;
-  std::unique_ptr<Stream> file = run.env.open(run.cfg.batch_file, Access::Write, StreamMode::Text);
-  if (!file) return;  // the batch file is a convenience: no message
-  file->puts(to_backslashes(batch));
-  file->close();
+  // The batch file is a convenience: one whose directory is not there is
+  // passed over without a word. Any other failure ends the run, as a batch
+  // file cut short or missing would not send the issue.
+  const std::string& path = run.cfg.batch_file;
+  std::string dir = path.substr(0, last_component(path));
+  if (dir.size() > 1 && dir.back() != ':') strip_trailing_separator(dir);
+  if (!dir.empty() && run.env.entry_type(dir) != EntryType::Directory) return;
+  std::string why;
+  if (!write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text, &why))
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", run.cfg.batch_file.c_str(), why.c_str());
 }
 
 void send_to_next_coordinator(Run& run) {

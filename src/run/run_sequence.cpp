@@ -33,6 +33,7 @@ int run_steps(Run& run, const std::vector<std::string>& args) {
   parse_command_line(run.cfg, args);
   open_control_file(run);
   st.control_end = read_control_file(run, *st.control_file);
+  lock_output_directory(run);
   compute_day_numbers(run);
   announce_run(run);
   if (cfg.process_mode != 0) open_list(run);
@@ -42,6 +43,7 @@ int run_steps(Run& run, const std::vector<std::string>& args) {
   walk_submission_table(run, st.control_end, st.control_file.get(), st.list_out.get(),
                         st.comments_out, st.merge_out, st.list_crc);
   finish_merge(run);
+  close_comments_log(run);
 
   if (cfg.process_mode == 0) {
     st.run_result += 3;  // no list was made
@@ -66,6 +68,11 @@ int run_vorlix(Env& env, const std::vector<std::string>& args) {
       Stream& console = abort.selector != 0 ? env.err() : env.out();
       console.printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
+    }
+    // The lock's file goes while the lock is still held.
+    if (run.st.run_lock) {
+      env.remove_file(run.st.lock_path);
+      run.st.run_lock.reset();
     }
     // The run's streams are closed here, as at program exit.
   }

@@ -8,6 +8,10 @@ struct Run;
 // current_file_name and start_dir set.
 void open_control_file(Run& run);
 
+// The output directory's lock taken (held until the run ends): a second
+// run at the same time stops here, before it has changed anything.
+void lock_output_directory(Run& run);
+
 // Header text and the "Begin processing" line (after the day numbers).
 void announce_run(Run& run);
 
@@ -15,8 +19,10 @@ void announce_run(Run& run);
 // the copyright and prolog texts.
 void open_list(Run& run);
 
-// The comments log chosen by the COMMENTS statement, if any.
+// The comments log chosen by the COMMENTS statement, if any; a file is
+// written under a temporary name and put in place by close_comments_log.
 void open_comments_log(Run& run);
+void close_comments_log(Run& run);
 
 // Merge begun, self-notification opened, the coordinator's own segment
 // processed and the notification closed; any error in it ends the run.

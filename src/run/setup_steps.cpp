@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "run/list_frame.h"
@@ -35,6 +36,10 @@ void open_control_file(Run& run) {
     st.work_path = replace_extension(name, "CTL");
     name = st.work_path;
   }
+  // A device (a link to /dev/zero, say) would be read for ever.
+  FileStatus status;
+  if (run.env.file_status(name, status) && status.exists && !status.regular)
+    fatal_abort(254, 1, "\"%s\" is not a plain file", name.c_str());
   st.control_file = run.env.open(name, Access::Read, StreamMode::Text);
   if (!st.control_file) fatal_abort(254, 1, kUnableToOpen, name.c_str(), "Input");
 
@@ -43,6 +48,18 @@ void open_control_file(Run& run) {
   normalize_path(st.current_file_name);
   if (!run.env.current_dir(cfg.start_dir)) cfg.start_dir.clear();
   normalize_path(cfg.start_dir);
+}
+
+void lock_output_directory(Run& run) {
+  const std::string& dir = run.cfg.output_dir;
+  if (dir.empty()) return;
+  const std::string path = build_path("", dir, "VORLIX", "LCK");
+  std::string why;
+  run.st.run_lock = run.env.lock_file(path, false, &why);
+  if (run.st.run_lock) run.st.lock_path = path;
+  if (!run.st.run_lock)
+    fatal_abort(254, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
+                dir.c_str(), path.c_str(), why.c_str());
 }
 
 void announce_run(Run& run) {
@@ -57,7 +74,11 @@ void open_list(Run& run) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
   st.list_path = replace_extension(build_path("", cfg.output_dir, cfg.outfile_name, ""), "$$$");
-  st.list_out = run.env.open(st.list_path, Access::Write, StreamMode::Binary);
+  // Only this run (it holds the lock) writes here: a temporary list already
+  // there is an interrupted run's; it is replaced, never written through.
+  FileStatus left;
+  if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path);
+  st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
   if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, st.list_path.c_str(), "Output");
 
   write_list_header(run);
@@ -77,10 +98,20 @@ void open_comments_log(Run& run) {
   } else if (same_word(name, "STDERR")) {
     st.comments_out = &run.err();
   } else {
-    st.comments_file_out = run.env.open(name, Access::Write, StreamMode::Text);
+    st.comments_file_out = create_staged(run.env, name, StreamMode::Text, nullptr);
     if (!st.comments_file_out) fatal_abort(254, 1, kUnableToOpen, name.c_str(), "Output");
+    st.comments_path = name;
     st.comments_out = st.comments_file_out.get();
   }
+}
+
+void close_comments_log(Run& run) {
+  RunState& st = run.st;
+  if (!st.comments_file_out) return;
+  st.comments_out = nullptr;
+  std::string why;
+  if (!commit_staged(run.env, st.comments_file_out, st.comments_path, true, &why))
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", st.comments_path.c_str(), why.c_str());
 }
 
 }  // namespace vx

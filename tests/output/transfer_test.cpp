@@ -158,7 +158,8 @@ TEST_F(TransferTest, MoveThatCannotRenameCopiesAndDeletesTheSource) {
   transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
   EXPECT_EQ(watch->renames, 1);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
-  EXPECT_EQ(dir.read("MASTER/HUB500.077"), "first\r\nsecond\r\nthird");
+  // Every byte, the 0x1A and what follows it included.
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), "first\nsecond\r\nthird\x1A trailing bytes");
 }
 
 // A second drive on another host file system: the rename is refused by the
@@ -183,7 +184,7 @@ TEST_F(TransferTest, MoveToAnotherDrive) {
 
   EXPECT_EQ(out.take(), "Moving \"" + dir.program("UPLOADS/HUB500.123") + "\" to \"D:\\MASTER\\HUB500.077\"\n");
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
-  EXPECT_EQ(test::read_file(std::string(other) + "/MASTER/HUB500.077"), kSegmentCopied);
+  EXPECT_EQ(test::read_file(std::string(other) + "/MASTER/HUB500.077"), kSegment);
 }
 
 TEST_F(TransferTest, UnreadableSourceEndsTheRunWithoutLeavingAnEmptyFile) {

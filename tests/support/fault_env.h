@@ -1,0 +1,71 @@
+// An environment that makes one file operation go wrong, for the tests that
+// prove a run loses nothing and never reports success after a failure.
+//
+// Every file operation through it is counted: open, remove, rename,
+// directory scan, file size and status, lock, the archiver, and on the
+// streams it opens the first read, every 16th read, the first write, every
+// 16th write, flush, sync, truncate and close. Armed with n, the n-th
+// operation either fails with the given errno (the operation does nothing;
+// a stream that failed stays failed, as a real one does) or, as a kill
+// would, stops the process's effects: that operation and every later one
+// fails without touching the disk (streams it opened drop every write, and
+// write their data straight through before), so that what stands on disk is
+// what a killed process would have left. The run goes on to its end in this
+// state; its status and console mean nothing then.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env_wrapper.h"
+
+namespace vx::test {
+
+class FaultEnv final : public EnvWrapper {
+ public:
+  enum class Mode { Count, Fail, Kill };
+
+  explicit FaultEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
+
+  void arm(Mode mode, long at, int error) {
+    mode_ = mode;
+    at_ = at;
+    error_ = error;
+  }
+  long operations() const { return count_; }
+  bool fired() const { return fired_; }
+  bool killed() const { return killed_; }
+  const std::string& fired_on() const { return fired_on_; }
+
+  // Counts one operation; true when it is the one to fail (errno set), or
+  // when the run has been killed.
+  bool hit(const std::string& what);
+  bool dead() const { return killed_; }
+  int error() const { return error_; }
+
+  bool remove_file(const std::string& path) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
+  bool replace_file(const std::string& from, const std::string& to) override;
+  long long file_size(const std::string& path) override;
+  bool file_status(const std::string& path, FileStatus& st) override;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
+  std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override;
+  bool list_files(const std::string& dir, const std::string& pattern,
+                  std::vector<std::string>& names) override;
+  int run_program(const std::string& program, const std::vector<std::string>& args) override;
+  std::string last_error() override;
+
+ private:
+  Mode mode_ = Mode::Count;
+  long at_ = 0;
+  int error_ = 0;
+  long count_ = 0;
+  bool fired_ = false;
+  bool killed_ = false;
+  bool injected_last_ = false;  // the latest failure was ours
+  std::string fired_on_;
+};
+
+}  // namespace vx::test

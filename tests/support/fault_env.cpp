@@ -168,7 +168,7 @@ bool FaultEnv::list_files(const std::string& dir, const std::string& pattern,
 
 int FaultEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
   if (killed_) return 1;
-  if (hit("run " + program)) return 1;
+  if (hit("run " + program + (args.empty() ? "" : " " + args[0]))) return 1;
   return EnvWrapper::run_program(program, args);
 }
 

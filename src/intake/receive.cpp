@@ -59,6 +59,22 @@ std::string printable(const std::string& s) {
   return p;
 }
 
+// A file the run may take: a plain file under its only name. A symbolic
+// link, a second name of a file elsewhere (a hard link) or a device is left
+// alone, with a line on the console.
+bool plain_single_file(Run& run, const std::string& path) {
+  FileStatus st;
+  if (!run.env.file_status(path, st))
+    fatal_abort(254, 1, "Unable to look at %s -- %s", path.c_str(), run.env.last_error().c_str());
+  if (!st.exists) return false;
+  const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
+                     : st.links > 1                     ? "a link to a file elsewhere"
+                                                        : nullptr;
+  if (what == nullptr) return true;
+  run.err().printf("Ignoring \"%s\": %s\n", printable(path).c_str(), what);
+  return false;
+}
+
 // The first usable file of dir, in directory order, that matches pattern.
 bool first_usable_match(Run& run, const std::string& dir, const std::string& pattern,
                         std::string& name) {
@@ -73,6 +89,7 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
     const std::vector<std::string>& names = scan.names;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!name_unusable(dir, names[i], names, i)) {
+        if (!plain_single_file(run, build_path("", dir, names[i], ""))) continue;
         name = names[i];
         found = true;
         break;
@@ -128,7 +145,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
     for (int k = 0; k < 3; ++k) {
       std::string path = build_path("", dir, base, run.st.day_numbers[k]);
       to_backslashes(path);
-      if (run.env.entry_type(path) == EntryType::File) {
+      if (run.env.entry_type(path) == EntryType::File && plain_single_file(run, path)) {
         found_path = path;
         return open_found(run, input, found_path);
       }

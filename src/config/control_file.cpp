@@ -53,43 +53,51 @@ std::string upper_case(std::string_view word) {
   return out;
 }
 
+int carry_out_statement(Run& run, char* line) {
+  clean_line(line);
+  std::vector<std::string> words = split_words(line);
+  if (words.empty()) return 0;
+
+  std::string keyword = upper_case(words[0]);
+  int number = lookup_statement(keyword);
+  const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
+  if (rule == nullptr) {
+    run.err().printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
+    return STATEMENT_UNKNOWN;
+  }
+
+  std::size_t after = words.size() - 1;
+  std::size_t most = static_cast<std::size_t>(rule->most_words);
+  if (after < static_cast<std::size_t>(rule->least_words)) {
+    run.err().printf("%s\n -- Too few parameters\n", line);
+    return -1;
+  }
+  if (after > most) {
+    run.err().printf("%s\n -- Too many parameters\n", line);
+    return -1;
+  }
+
+  if (rule->handler == nullptr) return number;  // DATA or FILES: the statements end here
+  StatementLine statement{run, line, std::move(keyword),
+                          std::vector<std::string>(words.begin() + 1, words.end()), number};
+  return rule->handler(statement) != 0 ? -1 : 0;
+}
+
 int read_control_file(Run& run, Stream& control) {
   int r = 0;
   char line[kLinePiece + 1];
   while (control.gets(line, sizeof line)) {
-    clean_line(line);
-    std::vector<std::string> words = split_words(line);
-    if (words.empty()) continue;
-
-    std::string keyword = upper_case(words[0]);
-    int number = lookup_statement(keyword);
-    const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
-    if (rule == nullptr) {
-      run.err().printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
+    const int done = carry_out_statement(run, line);
+    if (done == STATEMENT_UNKNOWN) {
       r = -1;
       break;
     }
-
-    std::size_t after = words.size() - 1;
-    std::size_t most = static_cast<std::size_t>(rule->most_words);
-    if (after < static_cast<std::size_t>(rule->least_words)) {
-      run.err().printf("%s\n -- Too few parameters\n", line);
+    if (done == -1) {
       r = -1;
-      continue;
-    }
-    if (after > most) {
-      run.err().printf("%s\n -- Too many parameters\n", line);
-      r = -1;
-      continue;
-    }
-
-    if (rule->handler == nullptr) {  // DATA or FILES: the statements end here
-      r |= number;
+    } else if (done > 0) {
+      r |= done;
       break;
     }
-    StatementLine statement{run, line, std::move(keyword),
-                            std::vector<std::string>(words.begin() + 1, words.end()), number};
-    if (rule->handler(statement) != 0) r = -1;
   }
 
   if (control.error())

@@ -43,6 +43,7 @@ int do_publish(StatementLine& s);
 int do_threshold(StatementLine& s);
 int do_unpublished(StatementLine& s);
 int do_flags(StatementLine& s);
+int do_logfile(StatementLine& s);
 
 // ASCII letters a-z turned to upper case.
 std::string upper_case(std::string_view word);

@@ -48,6 +48,7 @@ constexpr StatementRule kRules[] = {
     {"ARCHIVER", 8, STMT_ARCHIVER, 1, 1, do_archiver},
     {"NAMES", 5, STMT_NAMES, 1, 1, do_names},
     {"OUTBOUND", 8, STMT_OUTBOUND, 1, 1, do_directory},
+    {"LOGFILE", 7, STMT_LOGFILE, 1, 1, do_logfile},
 };
 
 constexpr std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];

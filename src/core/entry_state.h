@@ -31,6 +31,16 @@ struct EntryFields {
   const char* flags = nullptr;
 };
 
+// Told of every fault that the source-file processing finds, with the number
+// of the line in its file and the line as read: how a checker shows them
+// (a run leaves it unset).
+class FaultSink {
+ public:
+  virtual ~FaultSink() = default;
+  virtual void fault(long line_number, const std::string& line, const std::string& message,
+                     int severity) = 0;
+};
+
 // Run-wide state of the entry splitter.
 struct EntryState {
   EntryFields fields;
@@ -41,6 +51,11 @@ struct EntryState {
   // The line buffer of the source-file processing; the fields of the lines
   // it splits point into it, so it lives as long as the run.
   char line[kLineBufferSize] = {};
+  // With a fault sink: the number of the line read last in its file (a line
+  // read in pieces keeps its number) and its text.
+  FaultSink* faults = nullptr;
+  long line_number = 0;
+  std::string raw_line;
 };
 
 }  // namespace vx

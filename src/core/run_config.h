@@ -101,6 +101,7 @@ struct RunConfig {
   bool zip_archives = false;       // ARCHIVER ZIP: archives made in process, letter Z
   bool lower_case_names = false;   // NAMES LOWER: files made get lower-case host names
   std::string outbound_dir;        // OUTBOUND: the submission goes into this outbound
+  std::string log_file;  // LOGFILE: where the console lines are logged too
 };
 
 struct RunState {
@@ -130,6 +131,9 @@ struct RunState {
   int output_accepted = 0;
   int notify_flags = 0;
   NetAddress notify_address;
+  // The log file opened by the LOGFILE statement, until the console log of
+  // the run takes it over.
+  std::unique_ptr<Stream> log_out;
 };
 
 }  // namespace vx

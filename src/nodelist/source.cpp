@@ -108,10 +108,23 @@ int report_long_line(Run& run, int severity, int so_far, Stream* list, Stream* m
   return result;
 }
 
+// With a fault sink: the number and text of the line just read (a line too
+// long to take shows its first characters).
+void note_line(Run& run, const char* line, long& next_line) {
+  if (run.entry.faults == nullptr) return;
+  std::string& raw = run.entry.raw_line;
+  raw.assign(line);
+  if (!raw.empty() && raw.back() == '\n') raw.pop_back();
+  run.entry.line_number = next_line++;
+}
+
 }  // namespace
 
 int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
                  std::uint16_t& crc) {
+  if (run.entry.faults != nullptr) {
+    run.entry.faults->fault(run.entry.line_number, run.entry.raw_line, run.entry.error_text, severity);
+  }
   write_error(run, run.out(), "", run.st.current_file_name.c_str(), "\n", nullptr);
   if (list != nullptr) write_error(run, *list, ";E ", "", "\r\n", &crc);
   if (message != nullptr) {
@@ -144,9 +157,11 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   bool first_done = false;
 
   bool too_long = false;
+  long next_line = 1;
 
   // Up to and including the first statement.
   while (!first_done && read_line(input, line, too_long)) {
+    note_line(run, line, next_line);
     if (too_long) {
       // A comment too long to take drops only itself; anything else stands
       // where the first statement should, and the file cannot be taken.
@@ -184,6 +199,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
 
   // The rest of the file.
   while (first_done && read_line(input, line, too_long)) {
+    note_line(run, line, next_line);
     if (too_long) {
       severity = report_long_line(run, 1, severity, list, message, crc);
       continue;

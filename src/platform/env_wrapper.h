@@ -1,5 +1,6 @@
 // An Env that hands every call to another Env: the base of environments that
-// watch or change a few calls (fault injection in tests, for instance).
+// watch or change a few calls (fault injection in tests, the console log of a
+// run, for instance). It owns the other Env, or borrows one that outlives it.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,9 @@ namespace vx {
 
 class EnvWrapper : public Env {
  public:
-  explicit EnvWrapper(std::unique_ptr<Env> target) : target_(std::move(target)) {}
+  explicit EnvWrapper(std::unique_ptr<Env> target)
+      : owned_(std::move(target)), target_(owned_.get()) {}
+  explicit EnvWrapper(Env& target) : target_(&target) {}
   Env& target() { return *target_; }
 
   char current_drive() const override { return target_->current_drive(); }
@@ -67,7 +70,8 @@ class EnvWrapper : public Env {
   std::string host_path(const std::string& path) override { return target_->host_path(path); }
 
  private:
-  std::unique_ptr<Env> target_;
+  std::unique_ptr<Env> owned_;
+  Env* target_;
 };
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include "core/fatal.h"
 #include "core/keywords.h"
 #include "core/run_context.h"
+#include "run/usage.h"
 
 namespace vx {
 
@@ -19,9 +20,6 @@ const KeywordEntry switch_keywords[] = {
 };
 
 namespace {
-
-constexpr const char* kUsage =
-    "\n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>]\n";
 
 std::string upper(std::string_view text) {
   std::string s(text);
@@ -51,7 +49,7 @@ void apply_switch(RunConfig& cfg, int which, std::string_view value) {
       cfg.kind_names[2] = cfg.kind_names[1];
       break;
     default:
-      fatal_abort(255, 1, "%s", kUsage);
+      fatal_abort(255, 1, "%s", kUsageAbort);
   }
 }
 

@@ -1,38 +1,40 @@
 #include "run/run_sequence.h"
 
+#include <optional>
+
 #include "intake/walk.h"
 #include "merge/merge.h"
 #include "output/cleanup.h"
 #include "run/command_line.h"
+#include "run/console_log.h"
+#include "run/other_commands.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "run/list_frame.h"
 #include "core/run_context.h"
 #include "run/run_steps.h"
+#include "run/usage.h"
 #include "config/control_file.h"
 
 namespace vx {
 
 namespace {
 
-constexpr const char* kProgramName = "Vorlix";
-constexpr const char* kVersionMajor = "1";
-constexpr const char* kVersionMinor = "00";
-
 void write_banner(Env& env) {
-  env.err().printf("%s -- Version %s.%s\n", kProgramName, kVersionMajor, kVersionMinor);
+  env.err().printf("%s -- Version %s\n", kProgramName, kVersion);
   env.err().puts("Nodelist processing for network coordinators; free to use and to pass on\n");
 }
 
 }  // namespace
 
-int run_steps(Run& run, const std::vector<std::string>& args) {
+int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
 
   parse_command_line(run.cfg, args);
   open_control_file(run);
   st.control_end = read_control_file(run, *st.control_file);
+  if (log != nullptr) log->settle(std::move(st.log_out));
   lock_output_directory(run);
   compute_day_numbers(run);
   announce_run(run);
@@ -57,14 +59,21 @@ int run_steps(Run& run, const std::vector<std::string>& args) {
   return st.run_result;
 }
 
-int run_vorlix(Env& env, const std::vector<std::string>& args) {
+int run_vorlix(Env& host, const std::vector<std::string>& args) {
+  if (const std::optional<int> status = run_other_command(host, args)) return *status;
+
+  ConsoleLog log(host);
+  LoggingEnv env(host, log);
   write_banner(env);
   int status;
   {
     Run run(env);
     try {
-      status = run_steps(run, args);
+      status = run_steps(run, args, &log);
     } catch (const FatalAbort& abort) {
+      // A log file named before the control file went wrong still gets the
+      // lines up to here.
+      log.settle(std::move(run.st.log_out));
       Stream& console = abort.selector != 0 ? env.err() : env.out();
       console.printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
@@ -78,6 +87,7 @@ int run_vorlix(Env& env, const std::vector<std::string>& args) {
   }
   env.out().flush();
   env.err().flush();
+  log.finish(status);
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 namespace vx {
+class ConsoleLog;
 class Env;
 struct Run;
 
@@ -11,7 +12,8 @@ struct Run;
 // code returned).
 int run_vorlix(Env& env, const std::vector<std::string>& args);
 
-// The steps after the banner, for one Run; throws FatalAbort.
-int run_steps(Run& run, const std::vector<std::string>& args);
+// The steps after the banner, for one Run; throws FatalAbort. Once the
+// control file is read, the console log (if any) learns of the log file.
+int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log = nullptr);
 
 }  // namespace vx

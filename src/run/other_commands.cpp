@@ -1,0 +1,30 @@
+#include "run/other_commands.h"
+
+#include "platform/env.h"
+#include "run/usage.h"
+
+namespace vx {
+
+std::optional<int> run_other_command(Env& env, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      env.out().puts(kHelpText);
+      env.out().flush();
+      return 0;
+    }
+    if (args[i] == "--version") {
+      env.out().printf("%s %s\n", kProgramName, kVersion);
+      env.out().flush();
+      return 0;
+    }
+  }
+  if (args.size() > 1 && args[1] == "--check") {
+    const int status = check_segments(env, std::vector<std::string>(args.begin() + 2, args.end()));
+    env.out().flush();
+    env.err().flush();
+    return status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vx

@@ -1,0 +1,40 @@
+// The program's name, version and usage texts.
+#pragma once
+
+namespace vx {
+
+inline constexpr const char* kProgramName = "Vorlix";
+inline constexpr const char* kVersion = "1.00";
+
+// The usage line that ends a run with an unknown switch (after "ABORT -- ").
+inline constexpr const char* kUsageAbort =
+    "\n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n";
+
+// What --help prints.
+inline constexpr const char* kHelpText =
+    "Usage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n"
+    "       vorlix --check [--kind zone|region|net|hub|node] [--set 'STATEMENT ...']... FILE...\n"
+    "       vorlix --help | -h | --version\n"
+    "\n"
+    "Makes this week's issue of the nodelist segment as the control file says\n"
+    "(default VORLIX.CTL; \".CTL\" is added to a name without extension).\n"
+    "Switches begin with \"/\" or \"-\" and may be cut to their first letter:\n"
+    "  /P, /PROCESS       make the list now, whatever the PROCESS day\n"
+    "  /T, /TEST          checking run: check received updates, make no list\n"
+    "  /M, /MERGE[=LIST]  merge the segment into the distribution list LIST (NODELIST)\n"
+    "  /N, /NAME=NAME     network name for the header of a composite list\n"
+    "  /Z, /ZONE          write region entries as zone entries\n"
+    "  --check FILE...    check segment files as a run checks submissions; writes nothing\n"
+    "  --kind LEVEL       with --check: the level of the files (default: their first line)\n"
+    "  --set 'STATEMENT'  with --check: a control-file statement whose policy applies\n"
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Exit status of a run: 0 all accepted, 1 entries refused, 2 a file rejected,\n"
+    "3 to 5 the same when no list was made; 253 archiver failure, 254 a file could\n"
+    "not be opened or written, 255 usage or control-file error.\n"
+    "--check: 0 clean, 1 entries would be refused, 2 a file would be rejected whole.\n"
+    "\n"
+    "Manual: man vorlix (switches, files, exit statuses), man vorlix.ctl (statements).\n";
+
+}  // namespace vx

@@ -3,9 +3,16 @@ JOBS ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
+DESTDIR ?=
+# Line tables only (-g1): enough for a debugger's and the sanitizers' stack
+# traces, at a fraction of the compile and link time of full debug data.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+# The sanitizer build: -O1 keeps the checks (and readable stack traces) and
+# runs the tests faster than -O0.
+ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DVORLIX_SANITIZE=ON
 
-.PHONY: all deps build test check-layers test-release test-asan demo bench fuzz clean
+.PHONY: all deps build test check-layers test-release test-asan demo bench fuzz install clean
 
 all: build
 
@@ -29,13 +36,28 @@ test-release:
 
 test-asan:
 	@scripts/deps.sh test
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORLIX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) $(ASAN_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only the program: the tests are built by `make test`.
+demo:
 	@scripts/deps.sh demo
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vorlix
 	@examples/demo.sh $(BUILD)/vorlix
+
+# The program and its two manual pages: PREFIX (/usr/local) and DESTDIR as
+# usual. VORLIX_BIN names a program already built (then nothing is built).
+VORLIX_BIN ?=
+install:
+ifeq ($(VORLIX_BIN),)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vorlix
+	@scripts/install.sh $(BUILD)/vorlix "$(DESTDIR)$(PREFIX)"
+else
+	@scripts/install.sh "$(VORLIX_BIN)" "$(DESTDIR)$(PREFIX)"
+endif
 
 bench:
 	@scripts/deps.sh bench

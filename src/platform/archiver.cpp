@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/file_mode.h"
 #include "platform/host_paths.h"
 #include "platform/host_process.h"
 #include "platform/stream.h"
@@ -148,9 +149,12 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
     host.push_back(paths.host_path(args[i]));
     if (host.back().empty()) return refuse(diag, "no such drive: " + args[i]);
   }
+  const std::string archive = host[0];
   if (!stand_in.empty()) {
     host.insert(host.begin(), args[0]);
-    return run_host_program(stand_in, host, {}, capture);
+    const int status = run_host_program(stand_in, host, {}, capture);
+    if (status == 0) give_usual_mode(archive);
+    return status;
   }
   // arc reads file arguments as patterns and says nothing when none matches:
   // hand it only existing files whose names it takes literally.
@@ -165,6 +169,9 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
   for (const std::string& h : host) words.push_back(relative_to(h, cwd));
   int status = run_host_program(REAL_ARCHIVER, words, cwd, capture);
   if (status == 0 && !is_regular(host[0], true)) return refuse(diag, "no archive made: " + args[1]);
+  // arc writes the archive as its private temporary file and renames it into
+  // place: it is published, so it gets the permissions of the other files.
+  if (status == 0) give_usual_mode(archive);
   return status;
 }
 

@@ -1,0 +1,142 @@
+// vorlix --check: segment files checked as a run checks submissions, each
+// fault printed "FILE:LINE: message" with the line after it, nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace vx {
+namespace {
+
+using test::ProcessResult;
+using test::TempDir;
+
+const std::string kHost = "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\n";
+const std::string kNode1 = ",1,Node_One,Here,Op,1-234-567-891,2400\n";
+const std::string kNode2 = ",2,Node_Two,Here,Op,1-234-567-892,2400\n";
+// An entry of 200 characters: read in two pieces, the second refused as a
+// line of its own, on the same line number.
+const std::string kLongName(150, 'L');
+const std::string kLongEntry = ",3," + kLongName + ",Here,Op,1-234-567-893,2400,CM,XA\n";
+
+class Check : public ::testing::Test {
+ protected:
+  ProcessResult check(std::vector<std::string> args) {
+    args.insert(args.begin(), "--check");
+    return test::run_process(test::vorlix_binary(), args, dir.path().string(), {{"TZ", "UTC"}});
+  }
+
+  // Every file of the directory with its bytes.
+  std::map<std::string, std::string> contents() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      files[e.path().filename().string()] = dir.read(e.path().filename().string());
+    }
+    return files;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Check, CleanFileSaysNothing) {
+  dir.write("NET100", ";S Net 100\n" + kHost + kNode1 + "\n;S the end\n" + kNode2);
+  const auto r = check({"NET100"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Check, RefusedEntriesAreShownWithTheirLineNumbers) {
+  dir.write("net100.txt", ";S Net 100\n" + kHost + kLongEntry + "\n\n" + kNode1 +
+                              ",4,Short_Phone,Here,Op,1-234,2400\n" + kNode2 + kNode1 +
+                              ",5,Bad Speed,Here,Op,1-234-567-895,1234\n");
+  const std::string before = dir.read("net100.txt");
+  const auto r = check({"net100.txt"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "net100.txt:3: Unknown keyword \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL,Here,Op,1-234-567-893,2400,CM,XA\"\n"
+            "    LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL,Here,Op,1-234-567-893,2400,CM,XA\n"
+            "net100.txt:7: Phone number \"1-234\" has fewer than 3 parts\n"
+            "    ,4,Short_Phone,Here,Op,1-234,2400\n"
+            "net100.txt:9: Duplicate Node number -- \"1\"\n"
+            "    ,1,Node_One,Here,Op,1-234-567-891,2400\n"
+            "net100.txt:10: Invalid baud rate \"1234\"\n"
+            "    ,5,Bad Speed,Here,Op,1-234-567-895,1234\n");
+  EXPECT_EQ(dir.read("net100.txt"), before);
+}
+
+TEST_F(Check, SetStatementsApplyTheirPolicies) {
+  dir.write("NET100", kHost + kNode1 + ",4,Short_Phone,Here,Op,1-234,2400\n" +
+                          "Pvt,6,Private,Here,Op,-Unpublished-,2400\n");
+  // The defaults: three phone parts, private nodes allowed.
+  auto r = check({"NET100"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "NET100:3: Phone number \"1-234\" has fewer than 3 parts\n"
+                   "    ,4,Short_Phone,Here,Op,1-234,2400\n");
+  r = check({"--set", "MINPHONE 2", "NET100"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  r = check({"--set=MINPHONE 2", "--set", "private none", "NET100"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "NET100:4: Private nodes not allowed in this network\n"
+                   "    Pvt,6,Private,Here,Op,-Unpublished-,2400\n");
+}
+
+TEST_F(Check, FileRejectedWholeAndTheWorstStatusOfSeveralFiles) {
+  dir.write("NET100", kHost + kNode1);
+  dir.write("NET200", "Host,200,Net_200,There,Op,1-234-567-000,9600\n" + kNode1 +
+                          "Zone,2,Zone_Two,There,Op,1-234-567-002,9600\n" + kNode2);
+  const auto r = check({"NET100", "NET200"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.out, "NET200:3: Unexpected \"Zone\" statement in Network file\n"
+                   "    Zone,2,Zone_Two,There,Op,1-234-567-002,9600\n"
+                   "NET200: the whole file would be rejected\n");
+  // Checked as a hub's segment, a network file is wrong from its first line.
+  const auto as_hub = check({"--kind", "hub", "NET100"});
+  EXPECT_EQ(as_hub.status, 2) << as_hub.out << as_hub.err;
+  EXPECT_EQ(as_hub.out, "NET100:1: Expected \"Hub 100\", got \"Host 100\"\n"
+                        "    Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\n"
+                        "NET100: the whole file would be rejected\n");
+  EXPECT_EQ(check({"--kind=net", "NET100"}).status, 0);
+}
+
+TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
+  dir.write("NET100", kHost + kNode1);
+  const auto files = contents();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string usage =
+      "Usage: vorlix --check [--kind zone|region|net|hub|node] [--set 'STATEMENT ...']... FILE...\n";
+  const std::vector<Case> cases = {
+      {{}, 255, usage},
+      {{"--kind", "county", "NET100"}, 255, "--kind: \"county\" is none of zone, region, net, hub, node\n" + usage},
+      {{"--set"}, 255, usage},
+      {{"--frobnicate", "NET100"}, 255, "Unknown option \"--frobnicate\"\n" + usage},
+      {{"--set", "MINPHONE 12", "NET100"}, 255, "MINPHONE argument \"12\" not in range 1 to 9\n"},
+      {{"--set", "NOSUCH 1", "NET100"}, 255, "NOSUCH 1\n  -- Unknown keyword -- \"NOSUCH\"\n"},
+      {{"--set", "DATA", "NET100"}, 255, "DATA\n -- Not a policy statement\n"},
+      // A check writes nothing, not even a log.
+      {{"--set", "LOGFILE check.log", "NET100"}, 255,
+       "LOGFILE check.log\n -- Unable to open the log file \"check.log\" for appending\n"},
+      {{"NET100", "NET999"}, 254, "NET999: cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = check(c.args);
+    EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, c.err) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.out, "") << ::testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(contents(), files);
+}
+
+}  // namespace
+}  // namespace vx

@@ -19,8 +19,8 @@ using test::TempDir;
 const std::string kHost = "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\n";
 const std::string kNode1 = ",1,Node_One,Here,Op,1-234-567-891,2400\n";
 const std::string kNode2 = ",2,Node_Two,Here,Op,1-234-567-892,2400\n";
-// An entry of 200 characters: read in two pieces, the second refused as a
-// line of its own, on the same line number.
+// An entry of 186 characters: read in two pieces, both refused on the same
+// line number.
 const std::string kLongName(150, 'L');
 const std::string kLongEntry = ",3," + kLongName + ",Here,Op,1-234-567-893,2400,CM,XA\n";
 
@@ -60,13 +60,15 @@ TEST_F(Check, RefusedEntriesAreShownWithTheirLineNumbers) {
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "net100.txt:3: Unknown keyword \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL,Here,Op,1-234-567-893,2400,CM,XA\"\n"
-            "    LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL,Here,Op,1-234-567-893,2400,CM,XA\n"
+            "net100.txt:3: Invalid phone number -- \"\"\n"
+            "    ,3," + kLongName + ",Here,\n"
+            "net100.txt:3: Invalid keyword -- \"OP\"\n"
+            "    Op,1-234-567-893,2400,CM,XA\n"
             "net100.txt:7: Phone number \"1-234\" has fewer than 3 parts\n"
             "    ,4,Short_Phone,Here,Op,1-234,2400\n"
             "net100.txt:9: Duplicate Node number -- \"1\"\n"
             "    ,1,Node_One,Here,Op,1-234-567-891,2400\n"
-            "net100.txt:10: Invalid baud rate \"1234\"\n"
+            "net100.txt:10: Invalid baud rate -- \"1234\"\n"
             "    ,5,Bad Speed,Here,Op,1-234-567-895,1234\n");
   EXPECT_EQ(dir.read("net100.txt"), before);
 }

@@ -45,8 +45,7 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
   EXPECT_EQ(groff.status, 0);
   EXPECT_EQ(groff.err, "");
   if (fs::exists("/usr/bin/man")) {
-    const auto man = run_process("/usr/bin/man", {"-l", "-Tutf8", page}, kSource,
-                                 {{"MANWIDTH", "80"}, {"MAN_KEEP_FORMATTING", ""}, {"MANPAGER", "cat"}});
+    const auto man = run_process("/usr/bin/man", {"-l", page}, kSource, {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}});
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.err, "");
     EXPECT_NE(man.out.find("NAME"), std::string::npos);

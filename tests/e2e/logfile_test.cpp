@@ -3,6 +3,7 @@
 // itself stays as it is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 
 const char* const kNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC
 
-const std::string kStatements = "MAKE NETWORK 100\nMASTER MASTER\nOUTPATH OUT\n";
+const std::string kStatements = "MAKE NETWORK 100\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n";
 const std::string kData =
     "DATA\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n,1,One,Here,Op,1-234-567-891,2400\n";
 
@@ -36,7 +37,6 @@ TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
   write("NL/NET.CTL", kStatements + "LOGFILE logs/vorlix.log\n" + kData);
   write("NL/PLAIN.CTL", kStatements + kData);
   dir.mkdir("NL/logs");
-  dir.mkdir("PLAIN");
 
   const auto week1 = run({"NET.CTL"});
   ASSERT_EQ(week1.status, 0) << week1.out << week1.err;
@@ -50,7 +50,10 @@ TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
                 stamped("2000-03-22 12:00:00 ", week2.err + week2.out + "Exit status 3\n"));
   EXPECT_EQ(week1.out.substr(0, 17), "Begin processing ");
 
-  // The console is the same as without the log.
+  // The console is the same as without the log (the same run again, on an
+  // empty output directory).
+  std::filesystem::remove_all(dir.path() / "NL/OUT");
+  dir.mkdir("NL/OUT");
   const auto plain = run({"PLAIN.CTL"});
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, week1.out);

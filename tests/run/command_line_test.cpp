@@ -10,7 +10,7 @@ namespace vx {
 namespace {
 
 constexpr const char* kUsage =
-    "\n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>]\n";
+    "\n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n";
 
 class CommandLineTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/env.h"
@@ -134,6 +135,10 @@ struct RunState {
   // The log file opened by the LOGFILE statement, until the console log of
   // the run takes it over.
   std::unique_ptr<Stream> log_out;
+  // Files this run is still making under a name of their own (the list's
+  // temporary file, a difference file being written): removed when the run
+  // ends through fatal_abort, so that no half-made file stays behind.
+  std::vector<std::string> unfinished_files;
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "intake/pending_file.h"
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"
 #include "platform/env.h"
@@ -110,13 +111,13 @@ int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream&
   return r;
 }
 
-int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          const std::string& out_path) {
+int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                          PendingFile& result) {
   if (!base) return -1;
   std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
   if (!diff) fatal_abort(254, 1, "Unable to open %s for input", diff_path.c_str());
-  std::unique_ptr<Stream> out = env.open(out_path, Access::Write, StreamMode::Binary);
-  if (!out) fatal_abort(254, 1, "Unable to create %s", out_path.c_str());
+  Stream* out = result.create(StreamMode::Binary);
+  if (out == nullptr) fatal_abort(254, 1, "Unable to create %s", result.final_path().c_str());
 
   auto applier = std::make_unique<DifferenceApplier>();
   DifferenceApplier& a = *applier;
@@ -141,20 +142,35 @@ int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::str
     crc = crc16_step(static_cast<unsigned char>(stated & 0xFF), crc);
     verified = has_crc && crc == 0;
   }
-  // A file that could not be written in full is no verified file either.
-  bool written = !out->error();
-  written = out->close() && written;
-  // A read or write error is a fault of this host, not of the difference
-  // file: the run ends and the difference file stays for the next one.
+  // A read error is a fault of this host, not of the difference file: the
+  // run ends and the difference file stays for the next one.
   const Stream* failed = base->error() ? base.get() : diff->error() ? diff.get() : nullptr;
-  const std::string why = failed != nullptr ? failed->error_text() : out->error_text();
+  const std::string why = failed != nullptr ? failed->error_text() : std::string();
   base->close();
   diff->close();
-  if (verified && written) return 0;
-  env.remove_file(out_path);
-  if (failed != nullptr || !written)
+  if (failed != nullptr) {
+    result.discard();
     fatal_abort(254, 1, "Unable to apply %s -- %s", diff_path.c_str(), why.c_str());
+  }
+  // Nor does a file that could not be written in full say anything of it.
+  if (!result.finish()) {
+    result.discard();
+    fatal_abort(254, 1, "Unable to write %s", result.temp_path().c_str());
+  }
+  if (verified) return 0;
+  result.discard();
   return -1;
+}
+
+int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                          const std::string& out_path) {
+  PendingFile result(env, out_path);
+  if (apply_difference_into(env, std::move(base), diff_path, result) != 0) return -1;
+  env.remove_file(out_path);  // a file of that name is replaced
+  if (!result.put_in_place()) {
+    fatal_abort(254, 1, "Unable to rename %s to %s", result.temp_path().c_str(), out_path.c_str());
+  }
+  return 0;
 }
 
 }  // namespace vx

@@ -169,7 +169,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       get_extension(&found_ext, name);
       char kind = found_ext.empty() ? '\0' : upper(found_ext[0]);
       if (kind == 'A') {
-        unpack_received_archive(run, dir, found_path);
+        unpack_received_archive(run, dir, found_path, base);
         continue;
       }
       if (kind == 'D') {

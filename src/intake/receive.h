@@ -9,6 +9,7 @@ namespace vx {
 class Env;
 struct Run;
 class Stream;
+class PendingFile;
 
 enum SubmissionSource : int {
   SOURCE_ERROR = -1,
@@ -24,8 +25,15 @@ int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string&
 int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
                       std::string& found_path, const std::string& base, const std::string& ext,
                       bool kept_directory);
-// 0 when out_path was made and verified by its CRC, -1 otherwise. Closes base.
+// 0 when out_path was made and verified by its CRC, -1 otherwise (nothing
+// is left then). The new file is written under a temporary name and renamed
+// into place once verified. Closes base. A file that cannot be written or
+// renamed here ends the run (254).
 int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
                           const std::string& out_path);
+// The same, but the verified file is left finished under result's
+// temporary name, for the caller to put in place.
+int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                          PendingFile& result);
 
 }  // namespace vx

@@ -2,10 +2,13 @@
 #include <string>
 
 #include "fileutil/paths.h"
+#include "intake/pending_file.h"
 #include "intake/receive.h"
 #include "intake/receive_steps.h"
+#include "intake/unusable_upload.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/fatal.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -18,42 +21,100 @@ bool same_path(const std::string& a, const std::string& b) {
   return normalize_path(ua) == normalize_path(ub);
 }
 
-}  // namespace
+// True when the two files hold the same bytes.
+bool same_bytes(Env& env, const std::string& a, const std::string& b) {
+  if (env.file_size(a) != env.file_size(b)) return false;
+  std::unique_ptr<Stream> sa = env.open(a, Access::Read, StreamMode::Binary);
+  std::unique_ptr<Stream> sb = env.open(b, Access::Read, StreamMode::Binary);
+  if (!sa || !sb) return false;
+  for (;;) {
+    int ca = sa->getc();
+    if (ca != sb->getc()) return false;
+    if (ca < 0) return true;
+  }
+}
 
-bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
-                               const std::string& base) {
-  run.out().printf("Attempting to apply difference file \"%s\"\n", diff_path.c_str());
-  const std::string out_path = build_path("", dir, base, run.st.day_numbers[0]);
-  // A usable file of the result's name would have been found before the
-  // difference file; one that is there now is left alone for its name (a
-  // letter-case twin), or is a directory. Writing the result would replace
-  // it or end the run, so the difference file counts as not applicable.
-  const bool name_taken = run.env.entry_type(out_path) != EntryType::None;
-  bool applied = false;
-  for (int k = 0; k < 3 && !applied && !name_taken; ++k) {
+// True when a kept copy of an earlier issue of the sub-segment (update or
+// master directory, N1 or N2) holds exactly the bytes of the rebuilt file:
+// the update was taken in a week or two ago, and the difference file is a
+// leftover of a run that stopped after putting its result in place. (A
+// result equal to this issue's copy N0 is harmless: it says the same.)
+bool result_already_kept(Run& run, const std::string& rebuilt, const std::string& base) {
+  for (const std::string* dir : {&run.cfg.update_dir, &run.cfg.master_dir}) {
+    if (dir->empty()) continue;
+    for (int k = 1; k < 3; ++k) {
+      std::string kept = build_path("", *dir, base, run.st.day_numbers[k]);
+      to_backslashes(kept);
+      if (run.env.entry_type(kept) == EntryType::File && same_bytes(run.env, rebuilt, kept)) return true;
+    }
+  }
+  return false;
+}
+
+enum class Applied { No, Yes, Before };
+
+// Tries the kept issues N0, N1, N2 (update copy before master copy) as the
+// base of the difference file.
+Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::string& base,
+                             PendingFile& result) {
+  for (int k = 0; k < 3; ++k) {
     const std::string issue = replace_extension(base, run.st.day_numbers[k]);
     int stage = SOURCE_MAILFILES;
     for (;;) {
       std::unique_ptr<Stream> input;
       std::string base_path;
       int source = find_submission(run, input, issue, base_path, stage, false);
-      if (source <= SOURCE_NONE) break;
+      // A base that is there but cannot be read is this host's fault.
+      if (source == SOURCE_ERROR) fatal_abort(254, 1, "Unable to open %s for input", base_path.c_str());
+      if (source == SOURCE_NONE) break;
       stage = source;
       // Never write the new file over the issue it is made from.
-      if (same_path(base_path, out_path)) continue;
-      if (apply_difference_file(run.env, std::move(input), diff_path, out_path) == 0) {
-        applied = true;
-        break;
+      if (same_path(base_path, result.final_path())) continue;
+      if (apply_difference_into(run.env, std::move(input), diff_path, result) == 0) {
+        return result_already_kept(run, result.temp_path(), base) ? Applied::Before : Applied::Yes;
       }
     }
   }
-  run.env.remove_file(diff_path);
-  if (!applied) {
-    run.out().printf("Unable to apply difference file \"%s\".  ", diff_path.c_str());
-    set_current_file_name(run, diff_path);
-    send_failure_notice(run, "apply difference file", "Please submit your full update file.");
+  return Applied::No;
+}
+
+}  // namespace
+
+// The rebuilt file is written under a temporary name, verified, renamed
+// into place, and only then is the difference file removed. A run stopped
+// before the rename leaves the difference file and no result (the next run
+// starts again); one stopped after it leaves both, and the result, which
+// sorts before the difference file, is taken first. A difference file met
+// again in a later week, after its result has been filed, rebuilds a file
+// equal to the kept copy of an earlier issue: it is removed without being
+// applied a second time, so it can never win over a newer upload.
+bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
+                               const std::string& base) {
+  run.out().printf("Attempting to apply difference file \"%s\"\n", diff_path.c_str());
+  PendingFile result(run.env, build_path("", dir, base, run.st.day_numbers[0]));
+  // A usable file of the result's name would have been found before the
+  // difference file; one that is there now is left alone for its name (a
+  // letter-case twin), or is a directory. Writing the result would replace
+  // it, so the difference file counts as not applicable.
+  const bool name_taken = run.env.entry_type(result.final_path()) != EntryType::None;
+  const Applied applied = name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result);
+  if (applied == Applied::Yes && !result.put_in_place()) {
+    fatal_abort(254, 1, "Unable to rename %s to %s", result.temp_path().c_str(),
+                result.final_path().c_str());
   }
-  return applied;
+  if (applied != Applied::No) {
+    result.discard();
+    if (applied == Applied::Before) {
+      run.out().printf("Difference file \"%s\" was applied before: removed\n", diff_path.c_str());
+    }
+    run.env.remove_file(diff_path);
+    return applied == Applied::Yes;
+  }
+  run.out().printf("Unable to apply difference file \"%s\".\n", diff_path.c_str());
+  set_current_file_name(run, diff_path);
+  send_failure_notice(run, "apply difference file", "Please submit your full update file.");
+  set_aside_upload(run, diff_path, UploadFault::Submitter);
+  return false;
 }
 
 }  // namespace vx

@@ -10,9 +10,11 @@ struct Run;
 // Makes current_file_name the upper-cased file-name part of path.
 void set_current_file_name(Run& run, const std::string& path);
 
-// Unpacks the archive at archive_path into dir through "ARC" and deletes the
-// archive; tells the submitter when that fails.
-void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path);
+// Unpacks the files base.* of the archive at archive_path into dir through
+// "ARC" and deletes the archive. An archive that cannot be unpacked is set
+// aside (intake/unusable_upload.h) and the submitter told why.
+void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path,
+                             const std::string& base);
 
 // Unpacks the ZIP archive at archive_path into dir in process and deletes
 // it. One that is not unpacked is moved to the bad-file directory (deleted
@@ -20,8 +22,9 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path);
 
 // Rebuilds base.N0 in dir from the difference file at diff_path against the
-// kept issues N0, N1, N2 of base, deletes the difference file and tells the
-// submitter when no issue gives a verified result. True when it worked.
+// kept issues N0, N1, N2 of base and deletes the difference file once the
+// result is in place. When no issue gives a verified result, the submitter
+// is told and the difference file is set aside. True when it worked.
 bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
                                const std::string& base);
 

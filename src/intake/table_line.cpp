@@ -45,9 +45,10 @@ class FieldScanner {
   // "%d": white space, one sign, decimal digits. Every digit is consumed; a
   // value beyond the range of int is held at its limit. Returns 1 when read,
   // 0 on a matching failure, -1 at the end of the text.
-  int number(int& out, bool& overflow) {
+  int number(int& out, bool& overflow, std::string& text) {
     skip_space();
     if (at_end()) return -1;
+    const std::size_t start = pos_;
     bool negative = false;
     if (text_[pos_] == '+' || text_[pos_] == '-') {
       negative = text_[pos_] == '-';
@@ -72,6 +73,7 @@ class FieldScanner {
     } else {
       out = static_cast<int>(-value);
     }
+    text.assign(text_.substr(start, pos_ - start));
     return 1;
   }
 
@@ -91,7 +93,7 @@ TableFields scan_table_fields(std::string_view line) {
     return f;
   }
   f.fields = 1;
-  if (scan.number(f.number, f.number_overflow) != 1) return f;
+  if (scan.number(f.number, f.number_overflow, f.number_text) != 1) return f;
   f.fields = 2;
   if (!scan.word(kTableNameWidth, f.file_name)) return f;
   f.fields = 3;
@@ -131,6 +133,14 @@ bool read_table_line(std::string_view raw, int make_kind, TableLine& out) {
   if (out.scan.fields == 4 && parse_net_address(out.scan.address_text, out.address) != 0) {
     out.error = TABLE_LINE_BAD_ADDRESS;
     out.message = "Invalid NOTIFY address \"" + out.scan.address_text + "\" ignored\n";
+    return true;
+  }
+  // A number beyond the range of int would stand for another sub-segment
+  // than the one written.
+  if (out.scan.number_overflow && out.scan.number > 0) {
+    out.error = TABLE_LINE_BAD_NUMBER;
+    out.message = out.text + "\n -- \"" + out.scan.number_text +
+                  "\" is invalid list number -- Statement ignored\n";
     return true;
   }
   if (out.scan.number < 0) {

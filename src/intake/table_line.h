@@ -27,7 +27,7 @@ enum TableLineError : int {
   TABLE_LINE_TOO_FEW = 1,      // fewer than three fields
   TABLE_LINE_BAD_TYPE = 2,     // type unknown or not below make_kind
   TABLE_LINE_BAD_ADDRESS = 3,  // notify address text not parsable
-  TABLE_LINE_BAD_NUMBER = 4,   // negative number
+  TABLE_LINE_BAD_NUMBER = 4,   // negative number, or one beyond the range of int
 };
 
 // What the scan "%7s %d %12s %17s" read from a line. fields counts the
@@ -39,6 +39,7 @@ struct TableFields {
   std::string type_word;
   int number = 0;
   bool number_overflow = false;
+  std::string number_text;  // the number as written, sign included
   std::string file_name;
   std::string address_text;
 };

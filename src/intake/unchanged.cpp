@@ -76,6 +76,8 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   old_list.reset();
   new_list.reset();
 
+  // From here on the new list is either dropped or given its final name.
+  std::erase(run.st.unfinished_files, temp_path);
   if (unchanged) {
     env.remove_file(temp_path);
     if (generic) {

@@ -2,24 +2,53 @@
 
 #include "fileutil/paths.h"
 #include "intake/receive_steps.h"
+#include "intake/unusable_upload.h"
 #include "output/archive.h"
-#include "output/transfer.h"
+#include "platform/archiver.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/run_context.h"
 
 namespace vx {
 
-void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path) {
-  std::string wildcard = build_path("", dir, "*", "*");
+namespace {
+
+// The status of a program that could not be started, or of a run_command
+// that could not even be asked (no memory).
+constexpr int kArchiverNotStarted = 127;
+
+}  // namespace
+
+void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path,
+                             const std::string& base) {
+  // Only the archive's own sub-segment (base.*) is taken out of it: one
+  // submitter's archive cannot bring in, or replace, another's upload.
+  std::string wildcard = build_path("", dir, base, "*");
   to_backslashes(wildcard);
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
-  if (run_command(run.env, "ARC", {"EW", archive_path, wildcard}) != 0) {
-    run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
-    set_current_file_name(run, archive_path);
-    send_failure_notice(run, "unpack archive", "Please resubmit it.");
+  const int status = run_command(run.env, "ARC", {"EW", archive_path, wildcard});
+  if (status == 0) {
+    run.env.remove_file(archive_path);
+    return;
   }
-  run.env.remove_file(archive_path);
+  if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
+    set_aside_upload(run, archive_path, UploadFault::Local,
+                     "Unable to unpack archive \"" + archive_path + "\" here; it is left where it is");
+  }
+  run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
+  std::string request = "Please resubmit it.";
+  if (status == UNPACK_OVER_LIMIT) {
+    request = "It holds more than " + std::to_string(kUnpackMaxMembers) + " files or more than " +
+              std::to_string(kUnpackMaxBytes / (1024 * 1024)) + " MB.  " + request;
+    run.err().printf("It holds more than %lld files or more than %lld MB.\n", kUnpackMaxMembers,
+                     kUnpackMaxBytes / (1024 * 1024));
+  } else if (status == UNPACK_NOTHING_TAKEN) {
+    request = "It holds no new file " + base + ".*.  " + request;
+    run.err().printf("It holds no new file %s.*.\n", base.c_str());
+  }
+  set_current_file_name(run, archive_path);
+  send_failure_notice(run, "unpack archive", request.c_str());
+  set_aside_upload(run, archive_path, UploadFault::Submitter);
 }
 
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path) {
@@ -34,11 +63,7 @@ void unpack_received_zip(Run& run, const std::string& dir, const std::string& ar
   const std::string request = why + "  Please resubmit it.";
   send_failure_notice(run, "unpack archive", request.c_str());
   // The upload is kept for the coordinator to look at, as a rejected file is.
-  if (!run.cfg.badfiles_dir.empty()) {
-    transfer_file(run, 0, archive_path, run.cfg.badfiles_dir, run.st.current_file_name);
-  } else {
-    run.env.remove_file(archive_path);
-  }
+  set_aside_upload(run, archive_path, UploadFault::Submitter);
 }
 
 }  // namespace vx

@@ -9,12 +9,14 @@
 #include "intake/table_line.h"
 #include "output/transfer.h"
 #include "msg/messages.h"
+#include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
 #include "output/cleanup.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/fatal.h"
+#include "core/entry_state.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -91,7 +93,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     Stream* comments = s.source == SOURCE_MASTER ? nullptr : streams.comments_out;
     s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out,
                                 comments, streams.merge_out, message, streams.list_crc,
-                                streams.control_end);
+                                streams.control_end, true);
     input.reset();
     if (s.severity < 2) {
       if (s.severity > run.st.run_result) run.st.run_result = s.severity;
@@ -156,7 +158,40 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
   }
 }
 
+// A line of the DATA stream that ends it: its first field begins with
+// FILES, in any letter case (source-file processing stops there).
+bool ends_data_stream(const char* line) {
+  if (line[0] == ';') return false;
+  const char* p = skip_blanks(line);
+  static constexpr char kFiles[] = "FILES";
+  for (int i = 0; i < 5; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kFiles[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void check_submission_table(Run& run, int control_end, Stream* control_file) {
+  if (control_file == nullptr || !control_file->is_open()) return;
+  if (control_end != CONTROL_END_FILES && control_end != CONTROL_END_DATA) return;
+  const long long start = control_file->tell();
+  if (start < 0) return;
+  // Pieces as the source-file processing and the walk read them.
+  char buf[kLineReadSize > kTableLineBuffer ? kLineReadSize : kTableLineBuffer];
+  bool in_table = control_end == CONTROL_END_FILES;
+  while (!in_table && control_file->gets(buf, kLineReadSize)) in_table = ends_data_stream(buf);
+  TableLine line;
+  while (in_table && control_file->gets(buf, kTableLineBuffer)) {
+    if (read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, line) &&
+        line.error != TABLE_LINE_OK) {
+      fatal_abort(255, 1, "%s", line.message.c_str());
+    }
+  }
+  control_file->seek(start);
+}
 
 void walk_submission_table(Run& run, int control_end, Stream* control_file, Stream* list_out,
                            Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {

@@ -139,7 +139,10 @@ Stream* open_message(Run& run, NetAddress& dest) {
 
 bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) {
   MessageWriter& w = run.messages;
-  w.header.subject = attached_path;
+  // The tosser and mailer of this host open the file by the subject: it
+  // names the file as the host does, not in the program's drive form.
+  const std::string host_path = run.env.host_path(attached_path);
+  w.header.subject = host_path;
   w.groups = (run.cfg.message_flags & MSG_SEND_MASK) >> 8;
   w.header.attribute = SUBMISSION_ATTRIBUTE | group_attributes(w.groups);
   w.current.reset();
@@ -147,15 +150,16 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   if (w.groups == 0) return false;
   // The subject is the path of the file to send: a path cut to fit would
   // send another file, or none, so such a message is not written.
-  if (attached_path.size() > kSubjectChars) {
+  if (host_path.empty() || host_path.size() > kSubjectChars) {
     run.out().printf("\nWARNING -- Path \"%s\" is too long for a file-attach message, not sent\n\n",
-                     attached_path.c_str());
+                     host_path.empty() ? attached_path.c_str() : host_path.c_str());
     return false;
   }
 
   std::string path;
   std::unique_ptr<Stream> s = create_message(run, dest, path);
   if (!s) return false;
+  s->putc('\0');  // the empty body ends like every other message's
   put_message_in_place(run, s, path);
   return true;
 }

@@ -137,7 +137,7 @@ int report_error(Run& run, int severity, int so_far, Stream* list, Stream* messa
 
 int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
-                   int& control_end) {
+                   int& control_end, bool needs_entry) {
   Outputs out{list, comments, merge, crc};
   const char* file_name = run.st.current_file_name.c_str();
   const bool sectioned = level <= ENTRY_HOST;
@@ -232,8 +232,17 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   if (input.error())
     fatal_abort(254, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
+  if (!first_done && needs_entry) {
+    // Nothing to echo: the error stands alone.
+    run.entry.fields = EntryFields{};
+    run.entry.error_text = "No nodelist entry in the file";
+    severity = report_error(run, 2, severity, list, message, crc);
+  }
+
   if (severity == 2) {
-    restore_duplicates(run);
+    // The numbers recorded since this file's first statement go again (a
+    // file without one recorded none).
+    if (first_done) restore_duplicates(run);
     run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
     if (message != nullptr) {
       message->printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/file_mode.h"
 #include "platform/host_paths.h"
+#include "platform/env.h"
 #include "platform/host_process.h"
 #include "platform/stream.h"
 
@@ -52,6 +55,13 @@ std::string program_dir_of(const std::string& pattern_path) {
   // A separator right after the drive (or at the start) is the root itself.
   const bool root = sep == (drive ? 2u : 0u);
   return pattern_path.substr(0, root ? sep + 1 : sep);
+}
+
+// The file-name pattern of "DIR\\*.*" ("*.*" when there is none).
+std::string program_pattern_of(const std::string& pattern_path) {
+  std::size_t sep = pattern_path.find_last_of("\\/:");
+  std::string pattern = sep == std::string::npos ? pattern_path : pattern_path.substr(sep + 1);
+  return pattern.empty() ? std::string("*.*") : pattern;
 }
 
 void remove_contents(int dfd) {
@@ -98,27 +108,94 @@ std::string parent_of(const std::string& host) {
 
 }  // namespace
 
-bool move_plain_files(const std::string& work, const std::string& dir) {
-  DIR* d = ::opendir(work.c_str());
-  if (d == nullptr) return false;
+namespace {
+
+// The entries of the host directory work (but "." and "..").
+std::vector<std::string> entries_of(const std::string& work) {
   std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  DIR* d = ::opendir(work.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name(e->d_name);
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
   ::closedir(d);
-  bool ok = true;
+  return names;
+}
+
+// The entries of work and the bytes of its regular files.
+struct Members {
+  std::vector<std::string> names;
+  long long bytes = 0;
+  bool over_limit() const {
+    return static_cast<long long>(names.size()) > kUnpackMaxMembers || bytes > kUnpackMaxBytes;
+  }
+};
+
+Members count_members(const std::string& work) {
+  Members m;
+  m.names = entries_of(work);
+  for (const std::string& name : m.names) {
+    struct stat st;
+    if (::lstat(host_join(work, name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      m.bytes += static_cast<long long>(st.st_size);
+    }
+  }
+  return m;
+}
+
+// The members and unpacked bytes the real arc's listing states ("Total  n
+// bytes", its last line); false when the listing cannot be had.
+bool listed_totals(const std::string& archive, const std::string& cwd, long long& members,
+                   long long& bytes) {
+  MemoryStream listing;
+  if (run_host_program(REAL_ARCHIVER, {"l", relative_to(archive, cwd)}, cwd, &listing) != 0) return false;
+  members = 0;
+  bytes = 0;
+  const std::string& text = listing.data();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    long long n = 0;
+    long long b = 0;
+    if (std::sscanf(line.c_str(), " Total %lld %lld", &n, &b) == 2) {
+      members = n;
+      bytes = b;
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+// Moves the acceptable files of work that match pattern into dir: 0,
+// UNPACK_NOTHING_TAKEN when no file was moved, UNPACK_LOCAL_FAULT when a
+// move failed.
+int move_members(const std::vector<std::string>& names, const std::string& work,
+                 const std::string& dir, const std::string& pattern) {
+  int moved = 0;
   for (const auto& name : names) {
-    if (!is_safe_name(name)) continue;
+    if (!is_safe_name(name) || !match_wildcard(pattern, name)) continue;
     const std::string from = host_join(work, name);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
-    std::string target = find_entry(dir, name);
-    if (target.empty()) {
-      target = name;
-    } else if (!is_regular(host_join(dir, target), false)) {
-      continue;  // a directory or link of that name stays as it is
+    if (!find_entry(dir, name).empty()) continue;  // never over anything that is there
+    // link() fails when the name has come into being meanwhile.
+    const std::string to = host_join(dir, name);
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return UNPACK_LOCAL_FAULT;
     }
-    if (::rename(from.c_str(), host_join(dir, target).c_str()) != 0) ok = false;
+    ::unlink(from.c_str());
+    ++moved;
   }
-  return ok;
+  return moved > 0 ? 0 : UNPACK_NOTHING_TAKEN;
+}
+
+}  // namespace
+
+bool move_plain_files(const std::string& work, const std::string& dir) {
+  return move_members(entries_of(work), work, dir, "*.*") != UNPACK_LOCAL_FAULT;
 }
 
 std::string make_unpack_holder(const std::string& dir, std::string& work) {
@@ -186,14 +263,30 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   }
   std::string work;
   const std::string holder = make_unpack_holder(dir, work);
-  if (holder.empty()) return refuse(diag, "cannot unpack in " + dir);
-  int status;
-  if (stand_in.empty()) {
-    status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture);
-  } else {
-    status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture);
+  if (holder.empty()) {
+    diag.printf("ARC: cannot unpack in %s\n", dir.c_str());
+    return UNPACK_LOCAL_FAULT;
   }
-  if (status == 0 && !move_plain_files(work, dir)) status = refuse(diag, "cannot move the files into " + dir);
+  // A file held at one byte over the limit still counts as over it below.
+  const long long file_limit = kUnpackMaxBytes + 1;
+  long long members = 0;
+  long long bytes = 0;
+  int status;
+  if (stand_in.empty() && listed_totals(archive, work, members, bytes) &&
+      (members > kUnpackMaxMembers || bytes > kUnpackMaxBytes)) {
+    status = UNPACK_OVER_LIMIT;
+  } else if (stand_in.empty()) {
+    status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture, file_limit);
+  } else {
+    status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture, file_limit);
+  }
+  if (status == 128 + SIGXFSZ) status = UNPACK_OVER_LIMIT;
+  if (status == 0) {
+    const Members found = count_members(work);
+    status = found.over_limit() ? UNPACK_OVER_LIMIT
+                                : move_members(found.names, work, dir, program_pattern_of(args[2]));
+    if (status == UNPACK_LOCAL_FAULT) diag.printf("ARC: cannot move the files into %s\n", dir.c_str());
+  }
   remove_tree(holder);
   return status;
 }

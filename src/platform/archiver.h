@@ -15,10 +15,16 @@
 //
 // Extraction never writes into DIR directly. The archiver runs in a fresh
 // private directory below DIR; afterwards only regular files with plain names
-// (see is_safe_name; no links, no subdirectories, no second hard link) move
-// from there into DIR, each replacing a regular file of the same name
-// (letter case ignored) but nothing else, and the private directory goes
-// with whatever else is in it.
+// (see is_safe_name; no links, no subdirectories, no second hard link) that
+// match the pattern of the target ("DIR\HUB500.*" takes only HUB500.*) move
+// from there into DIR, never over an entry of the same name (letter case
+// ignored): one submitter's archive cannot replace another's upload, nor an
+// archive itself. The private directory goes with whatever else is in it.
+//
+// Limits: an archive of more than kUnpackMaxMembers members or of more than
+// kUnpackMaxBytes unpacked is not unpacked (the real arc's listing is read
+// first; each file it writes is held to the byte limit; what any archiver
+// leaves is counted again).
 #pragma once
 
 #include <string>
@@ -26,7 +32,19 @@
 
 namespace vx {
 class Stream;
-}
+
+inline constexpr long long kUnpackMaxMembers = 64;
+inline constexpr long long kUnpackMaxBytes = 64LL * 1024 * 1024;
+
+// Statuses an extraction gets from this layer itself, beside the archiver's:
+// over a limit (nothing unpacked); no member could be taken (none new, or
+// none of the pattern); this host could not unpack it (no room for the
+// private directory, a move that failed). Any other non-zero status is the
+// archiver's own refusal of the archive.
+inline constexpr int UNPACK_OVER_LIMIT = 120;
+inline constexpr int UNPACK_NOTHING_TAKEN = 121;
+inline constexpr int UNPACK_LOCAL_FAULT = 122;
+}  // namespace vx
 
 namespace vx::platform {
 

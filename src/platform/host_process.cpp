@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ void close_fd(int& fd) {
 }  // namespace
 
 int run_host_program(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, Stream* capture) {
+                     const std::string& cwd, Stream* capture, long long file_limit) {
   if (program.empty()) return STATUS_NOT_STARTED;
   std::vector<std::string> strings;
   strings.reserve(args.size() + 1);
@@ -67,8 +68,19 @@ int run_host_program(const std::string& program, const std::vector<std::string>&
     if (!ok) fa.fail();
   }
   pid_t pid = -1;
+  // The child inherits the file size limit; ours is put back at once (the
+  // program is single-threaded and writes nothing in between).
+  struct rlimit saved {};
+  const bool limited = file_limit > 0 && ::getrlimit(RLIMIT_FSIZE, &saved) == 0;
+  if (limited) {
+    struct rlimit lower = saved;
+    const rlim_t wanted = static_cast<rlim_t>(file_limit);
+    if (lower.rlim_cur == RLIM_INFINITY || lower.rlim_cur > wanted) lower.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
   int rc = fa.ok() ? ::posix_spawnp(&pid, program.c_str(), fa.get(), nullptr, argv.data(), environ)
                    : -1;
+  if (limited) ::setrlimit(RLIMIT_FSIZE, &saved);
   close_fd(pipe_fds[1]);
   if (rc != 0) {
     close_fd(pipe_fds[0]);

@@ -18,7 +18,9 @@ inline constexpr int STATUS_NOT_STARTED = 127;
 // /dev/null; its standard output and error both go to our standard error, or
 // into capture when one is given. Returns its exit status, 128 + the signal
 // when a signal ended it, STATUS_NOT_STARTED when it could not be started.
+// A file_limit above 0 holds every file the program writes to that many
+// bytes (a write beyond it ends the program).
 int run_host_program(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, Stream* capture);
+                     const std::string& cwd, Stream* capture, long long file_limit = 0);
 
 }  // namespace vx::platform

@@ -25,6 +25,13 @@ void write_banner(Env& env) {
   env.err().puts("Nodelist processing for network coordinators; free to use and to pass on\n");
 }
 
+// Closes the list and removes what the run had not finished making.
+void remove_unfinished_files(Run& run) {
+  if (run.st.list_out) run.st.list_out->close();
+  for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path);
+  run.st.unfinished_files.clear();
+}
+
 }  // namespace
 
 int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
@@ -35,6 +42,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   open_control_file(run);
   st.control_end = read_control_file(run, *st.control_file);
   if (log != nullptr) log->settle(std::move(st.log_out));
+  check_submission_table(run, st.control_end, st.control_file.get());
   lock_output_directory(run);
   compute_day_numbers(run);
   announce_run(run);
@@ -77,6 +85,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       Stream& console = abort.selector != 0 ? env.err() : env.out();
       console.printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
+      remove_unfinished_files(run);
     }
     // The lock's file goes while the lock is still held.
     if (run.st.run_lock) {

@@ -80,6 +80,7 @@ void open_list(Run& run) {
   if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path);
   st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
   if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, st.list_path.c_str(), "Output");
+  st.unfinished_files.push_back(st.list_path);
 
   write_list_header(run);
   const std::string* copyright = cfg.copyright_file.empty() ? nullptr : &cfg.copyright_file;

@@ -138,7 +138,7 @@ TEST_F(DataStream, ZoneList) {
 }
 
 // Errors of any severity in the coordinator's own data end the run; the
-// unfinished list stays behind under its temporary name.
+// unfinished list under its temporary name is removed.
 struct OwnErrorCase {
   const char* name;
   std::string control;      // NL/NET.CTL
@@ -157,13 +157,13 @@ std::vector<OwnErrorCase> own_error_cases() {
            ",1,Again,Place,Op,1-234-567-899,9600\n",
        ",2,Node_2,Place,Op,1-234,9600,\nNET.CTL -- Phone number \"1-234\" has fewer than 3 parts\n"
        ",1,Again,Place,Op,1-234-567-899,9600,\nNET.CTL -- Duplicate Node number -- \"1\"\n",
-       {"NL/MASTER/NET123.TXT", "NL/NET.CTL", "NL/OUT/NODELIST.$$$"}},
+       {"NL/MASTER/NET123.TXT", "NL/NET.CTL"}},
       {"WrongFirstStatementInTheDataStream",
        statements + "DATA\nHost,124,Net_124,Somewhere,Sys_Op,1-234-567-890,9600\n,1,Node_1,Place,Op,1-234-567-891,9600\n",
        "",
        "Host,124,Net_124,Somewhere,Sys_Op,1-234-567-890,9600,\nNET.CTL -- Expected \"Host 123\", got \"Host 124\"\n"
        "Fatal error(s) caused file \"NET.CTL\" to be rejected\r\n",
-       {"NL/NET.CTL", "NL/OUT/NODELIST.$$$"}},
+       {"NL/NET.CTL"}},
   };
 }
 
@@ -332,9 +332,8 @@ TEST_F(SelfNotification, ErrorsInTheOwnDataAreReportedToTheCoordinator) {
       ",2,Node_2,Place,Op,1-234,9600,\r\n -- Phone number \"1-234\" has fewer than 3 parts\r\n\r\n"
       "Hub,1,Again,Place,Op,1-234-567-899,9600,\r\n -- Duplicate Node number -- \"1\"\r\n\r\n";
   EXPECT_EQ(read("NL/MSG/1.MSG"), self_notification_header("NET.CTL received with errors") + body + '\0');
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.$$$",
-                                               "NL/master/CPYRIGHT.TXT", "NL/master/EPILOG.TXT",
-                                               "NL/master/NET123.TXT"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/master/CPYRIGHT.TXT",
+                                               "NL/master/EPILOG.TXT", "NL/master/NET123.TXT"}));
 }
 
 TEST_F(SelfNotification, CleanOwnDataLeavesNoMessage) {

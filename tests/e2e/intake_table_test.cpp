@@ -1,5 +1,5 @@
 // The FILES table through the real binary: faulty table lines end the run
-// with status 255 after the lines before them were handled, and the receipt
+// with status 255 before anything was handled, and the receipt
 // of each sub-segment goes to the address its line and the list kind give.
 #include <gtest/gtest.h>
 
@@ -44,14 +44,16 @@ std::vector<FaultCase> fault_cases() {
       {"NegativeNumber", "HUB -1 HUB501\n", shown("HUB -1 HUB501", "\"-1\" is invalid list number")},
       {"NegativeNumberWithAddress", "NODE -77 NODE77 100/77\n",
        shown("NODE -77 NODE77 100/77", "\"-77\" is invalid list number")},
+      // A number beyond the range of int is not taken for another one.
+      {"NumberBeyondInt", "HUB 99999999999 HUB501\n",
+       shown("HUB 99999999999 HUB501", "\"99999999999\" is invalid list number")},
   };
 }
 
 class TableFault : public IntakeTree, public ::testing::WithParamInterface<FaultCase> {};
 
-// The line before the faulty one is handled in full; the run stops at the
-// faulty one, leaving the list under its temporary name and the next
-// sub-segment where it was.
+// The whole table is checked before the run begins: a faulty line stops it
+// before any upload is moved, any receipt written or any list begun.
 TEST_P(TableFault, EndsTheRunWith255) {
   const FaultCase& c = GetParam();
   write("NL/UP/HUB500.077", hub500_in());
@@ -60,12 +62,9 @@ TEST_P(TableFault, EndsTheRunWith255) {
   const auto result = run_net("HUB 500 HUB500\n; the next line is faulty\n\n" + c.line + "HUB 600 HUB600\n");
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(after_banner(result.err), c.abort);
-  EXPECT_EQ(result.out, begin_line("NODELIST") +
-                            "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
-                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n");
-  EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077")));
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/NET.CTL",
-                                               "NL/OUT/NODELIST.$$$", "NL/UP/HUB600.077"}));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(read("NL/UP/HUB500.077"), hub500_in());
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/NET.CTL", "NL/UP/HUB500.077", "NL/UP/HUB600.077"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(IntakeTable, TableFault, ::testing::ValuesIn(fault_cases()),

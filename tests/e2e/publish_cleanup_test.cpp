@@ -170,7 +170,7 @@ TEST(PublishNewYear, DayNumbersWrapInNamesBatchLineAndCleanup) {
   EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST C:\\OUT\\NODEDIFF 0 0 7 3 6 5\r\n");
   ASSERT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
   EXPECT_EQ(tree.dir.read("MSG/1.MSG"),
-            submission_header("C:\\OUT\\NODELIST.A07", 10, 0, 0x0191, "Fri  7 Jan 00 12:00"));
+            file_attach(tree.dir.host("OUT/NODELIST.A07"), 10, 0, 0x0191, "", "Fri  7 Jan 00 12:00"));
 }
 
 }  // namespace

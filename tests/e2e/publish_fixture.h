@@ -131,6 +131,14 @@ inline std::string submission_header(const std::string& subject, int dest_net, i
   return message_header_bytes({subject, dest_net, dest_node, 100, 0, attr, date});
 }
 
+// The file-attach message that submits the list: its subject is the host
+// path of the file sent (what a tosser on this host opens), and its empty
+// body ends with the NUL that ends every message.
+inline std::string file_attach(const std::string& host_path, int dest_net, int dest_node, unsigned attr,
+                               const std::string& body = "", const std::string& date = "Wed 15 Mar 00 12:00") {
+  return submission_header(host_path, dest_net, dest_node, attr, date) + body + '\0';
+}
+
 // Sorted names of the entries of a host directory.
 inline std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;

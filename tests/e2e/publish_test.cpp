@@ -126,7 +126,7 @@ TEST_P(Products, OutputDirectoryBatchLineAndSubmission) {
             "tools\\UPDNL.BAT C:\\OUT\\NODELIST " + c.diff_word + " 0 7 7 0 7 0\r\n");
 
   ASSERT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
-  EXPECT_EQ(tree.dir.read("MSG/1.MSG"), submission_header(out_path(c.sent), 10, 0, 0x0191));
+  EXPECT_EQ(tree.dir.read("MSG/1.MSG"), file_attach(tree.dir.host("OUT/" + c.sent), 10, 0, 0x0191));
 
   EXPECT_EQ(names_in(tree.dir.path()),
             (std::vector<std::string>{"MASTER", "MSG", "NET.CTL", "NLBATCH.BAT", "OUT"}));
@@ -185,7 +185,7 @@ TEST_P(Submission, MessageAndSendingLine) {
             kBegin + "\nSending \"" + out_path("NODELIST.077") + "\" to " + c.sent_to + "\n" + crc_line());
   ASSERT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
   EXPECT_EQ(tree.dir.read("MSG/1.MSG"),
-            submission_header(out_path("NODELIST.077"), c.dest_net, c.dest_node, c.attr) + c.intl);
+            file_attach(tree.dir.host("OUT/NODELIST.077"), c.dest_net, c.dest_node, c.attr, c.intl));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +307,7 @@ TEST_F(PublishSubmitted, AcceptedUpdateIsPublishedAndSubmittedAfterItsReceipt) {
   // The receipt to the hub took number 1; the submission follows it.
   ASSERT_EQ(tree.message_names(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
   EXPECT_EQ(tree.dir.read("MSG/1.MSG").substr(72, 20), std::string("HUB500.077 received\0", 20));
-  EXPECT_EQ(tree.dir.read("MSG/2.MSG"), submission_header(out_path("NODELIST.A77"), 10, 0, 0x0191));
+  EXPECT_EQ(tree.dir.read("MSG/2.MSG"), file_attach(tree.dir.host("OUT/NODELIST.A77"), 10, 0, 0x0191));
 }
 
 struct FailingArchiver {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,13 +240,19 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   dir.write("UPDATE/NET5.070", wrong);
   dir.write("MASTER/NET5.070", wrong);
   dir.write("MASTER/NET5.063", wrong);
-  dir.write("UPLOADS/NET5.D77", diff_against(old_list, new_list));
+  const std::string diff = diff_against(old_list, new_list);
+  dir.write("UPLOADS/NET5.D77", diff);
   EXPECT_EQ(find_net5(true), SOURCE_NONE);
   const std::string up = run->cfg.uploads_dir;
   EXPECT_EQ(out.data(), "Attempting to apply difference file \"" + up + "\\NET5.D77\"\n" +
-                            "Unable to apply difference file \"" + up + "\\NET5.D77\".  ");
+                            "Unable to apply difference file \"" + up + "\\NET5.D77\".\n" + "Moving \"" + up +
+                            "\\NET5.D77\" to \"" + run->cfg.badfiles_dir + "\\NET5.D77\"\n");
+  // Filed with the rejected files, never deleted; the run says so.
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
+  EXPECT_EQ(dir.read("BAD/NET5.D77"), diff);
+  EXPECT_EQ(run->st.run_result, 2);
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
+  EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
   EXPECT_EQ(run->st.current_file_name, "NET5.D77");
   EXPECT_EQ(message_body(1),
             "Unable to apply difference file \"NET5.D77\".  Please submit your full update file." +
@@ -257,6 +264,7 @@ TEST_F(ReceivedDifferenceTest, NoBaseAtAllFailsTheSameWay) {
   dir.write("UPLOADS/NET5.D77", diff_against(old_list, new_list));
   EXPECT_EQ(find_net5(), SOURCE_NONE);
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
+  EXPECT_TRUE(dir.exists("BAD/NET5.D77"));
   EXPECT_TRUE(message_exists(1));
 }
 
@@ -281,6 +289,7 @@ TEST_F(ReceivedDifferenceTest, AbsurdDifferenceFilesFailCleanly) {
   EXPECT_EQ(content(), "the next file\n");
   for (std::size_t i = 0; i < diffs.size(); ++i) {
     EXPECT_FALSE(dir.exists("UPLOADS/NET5.D" + std::to_string(10 + i)));
+    EXPECT_EQ(dir.read("BAD/NET5.D" + std::to_string(10 + i)), diffs[i]);
   }
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   EXPECT_EQ(dir.read("MASTER/NET5.070"), old_list);

@@ -26,10 +26,10 @@ class IntakeTest : public RunTest {
     start();
   }
 
-  // (Re)makes the environment and the run; the environment reads VORLIX_ARC
-  // when it is made.
-  void start() {
-    RunTest::start();
+  // (Re)makes the environment (the host's unless another is given) and the
+  // run; the host environment reads VORLIX_ARC when it is made.
+  void start(std::unique_ptr<Env> given = nullptr) {
+    RunTest::start(std::move(given));
     RunConfig& cfg = run->cfg;
     cfg.uploads_dir = dir.program("UPLOADS");
     cfg.mailfiles_dir = dir.program("MAILFILES");

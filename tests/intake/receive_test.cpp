@@ -141,6 +141,9 @@ class FailingArchiverTest : public ReceiveTest {
   }
 };
 
+// An archive the archiver refuses is the submitter's fault: it is filed
+// with the rejected files (never deleted), the submitter is told, and the
+// run's result says a file was rejected.
 TEST_F(FailingArchiverTest, FailedUnpackTellsTheSubmitterAndTheSearchGoesOn) {
   dir.write("UPLOADS/hub500.a23", "garbage");
   dir.write("UPLOADS/HUB500.A24", "more garbage");
@@ -149,6 +152,9 @@ TEST_F(FailingArchiverTest, FailedUnpackTellsTheSubmitterAndTheSearchGoesOn) {
   EXPECT_EQ(content(), "the full file\n");
   EXPECT_FALSE(dir.exists("UPLOADS/hub500.a23"));
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.A24"));
+  EXPECT_EQ(dir.read("BAD/HUB500.A23"), "garbage");
+  EXPECT_EQ(dir.read("BAD/HUB500.A24"), "more garbage");
+  EXPECT_EQ(run->st.run_result, 2);
   const std::string up = run->cfg.uploads_dir;
   EXPECT_EQ(err.data(), "Unable to unpack archive \"" + up + "\\hub500.a23\".  Unable to unpack archive \"" +
                             up + "\\HUB500.A24\".  ");
@@ -163,6 +169,7 @@ TEST_F(FailingArchiverTest, WithoutNotificationsNoNoticeIsWritten) {
   dir.write("MAILFILES/HUB500.A23", "garbage");
   EXPECT_EQ(search("HUB500", SOURCE_NONE), SOURCE_NONE);
   EXPECT_FALSE(dir.exists("MAILFILES/HUB500.A23"));
+  EXPECT_EQ(dir.read("BAD/HUB500.A23"), "garbage");
   EXPECT_FALSE(message_exists(1));
 }
 
@@ -189,10 +196,11 @@ TEST_F(ReceiveTest, ArchivesThatKeepBringingEachOtherBackAreCutShort) {
 }
 
 // A real arc archive that is no archive: arc itself fails.
-TEST_F(ReceiveTest, ArchiveThatArcCannotReadIsDeleted) {
+TEST_F(ReceiveTest, ArchiveThatArcCannotReadIsSetAside) {
   dir.write("UPLOADS/HUB500.A23", "this is not an arc archive");
   EXPECT_EQ(search("HUB500", SOURCE_NONE), SOURCE_NONE);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.A23"));
+  EXPECT_EQ(dir.read("BAD/HUB500.A23"), "this is not an arc archive");
   EXPECT_NE(err.data().find("Unable to unpack archive"), std::string::npos);
 }
 

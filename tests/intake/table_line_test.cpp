@@ -131,7 +131,12 @@ TEST(TableLine, ChecksInOrderAndGivesTheFatalMessage) {
       // A cut file name spills into the address field.
       {"HUB 500 HUB500NAME.TXT", 3, TABLE_LINE_BAD_ADDRESS, 4, "Invalid NOTIFY address \"XT\" ignored\n"},
       {"HUB 500 HUB500 2:250/10   ; notify the hub", 3, TABLE_LINE_OK, 4, ""},
-      {"HUB 5000000000 HUB500", 3, TABLE_LINE_OK, 4, ""},
+      // A number beyond the range of int would stand for another sub-segment.
+      {"HUB 5000000000 HUB500", 3, TABLE_LINE_BAD_NUMBER, 4,
+       "HUB 5000000000 HUB500\n -- \"5000000000\" is invalid list number -- Statement ignored\n"},
+      {"HUB 99999999999 HUB500", 3, TABLE_LINE_BAD_NUMBER, 4,
+       "HUB 99999999999 HUB500\n -- \"99999999999\" is invalid list number -- Statement ignored\n"},
+      {"HUB +2147483647 HUB500", 3, TABLE_LINE_OK, 4, ""},
       {"HUB -5000000000 HUB500", 3, TABLE_LINE_BAD_NUMBER, 4,
        "HUB -5000000000 HUB500\n -- \"-2147483648\" is invalid list number -- Statement ignored\n"},
   };

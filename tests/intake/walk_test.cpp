@@ -110,6 +110,69 @@ TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
   }
 }
 
+// The whole table is checked before the run changes anything, behind the
+// FILES statement or behind the DATA stream; a clean table leaves the
+// control file where it was.
+TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
+  struct Case {
+    const char* name;
+    int control_end;
+    const char* rest;  // the control file after its statements
+    const char* message;  // empty: the table is clean
+  };
+  const Case cases[] = {
+      {"clean table", CONTROL_END_FILES, "HUB 500 HUB500\nNODE 7 NODE7.TXT\n", ""},
+      {"last line faulty", CONTROL_END_FILES, "HUB 500 HUB500\nHUB 600\n",
+       "HUB 600\n -- Too few parameters -- Statement ignored\n"},
+      {"behind the data", CONTROL_END_DATA,
+       "Host,123,Net,Town,Op,1-2-3,300\n;S files follow\n  files\nHUB 500 HUB500\nHUB 99999999999 H\n",
+       "HUB 99999999999 H\n -- \"99999999999\" is invalid list number -- Statement ignored\n"},
+      {"data without a table", CONTROL_END_DATA, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", ""},
+      {"no table", CONTROL_END_EOF, "HUB 600\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStream control(StreamMode::Text, std::string("MAKE NETWORK 123\n") + c.rest);
+    char line[80];
+    ASSERT_TRUE(control.gets(line, sizeof line));
+    std::string message;
+    try {
+      check_submission_table(*run, c.control_end, &control);
+    } catch (const FatalAbort& a) {
+      EXPECT_EQ(a.code, 255);
+      message = a.message;
+    }
+    EXPECT_EQ(message, c.message);
+    if (message.empty()) {
+      EXPECT_EQ(control.tell(), 17);
+    }
+  }
+  EXPECT_EQ(out.data(), "");
+}
+
+// A submitted segment without a single entry line is refused like any
+// faulty file: filed as bad, and the search goes on to the master copy.
+TEST_F(WalkTest, SegmentWithoutEntriesIsRejected) {
+  const std::string contents[] = {"", std::string(64, '\0'), "\x1AHub,500,Hub,Town,Op,1-234-567,300\r\n",
+                                  ";S only a comment\r\n\r\n;A and another\r\n"};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content.size());
+    start();
+    dir.write("UPLOADS/HUB500.077", content);
+    dir.write("MASTER/HUB500.070", kHub500);
+    ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+    EXPECT_EQ(dir.read("BAD/HUB500.077"), content);
+    EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
+    EXPECT_EQ(run->st.run_result, 2);
+    const std::string shown = out.take();
+    EXPECT_NE(shown.find("HUB500.077 -- No nodelist entry in the file\n"
+                         "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"),
+              std::string::npos)
+        << shown;
+    std::filesystem::remove(dir.host("MASTER/HUB500.077"));
+  }
+}
+
 TEST_F(WalkTest, NoFileFoundIsReportedInAProcessingRunOnly) {
   const std::string table = "\n;comment\n  hub 500 hub500 ; the hub\nNODE 0 node0.txt\n";
   ASSERT_FALSE(walk(table));

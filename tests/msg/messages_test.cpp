@@ -143,10 +143,12 @@ TEST_P(SubmissionAttribute, HeaderOnly) {
   init_messages(*run);
   run->cfg.message_flags = (GetParam().send_group << 8) | MSG_ON | (MSG_ON << 4);
   NetAddress to{0, 10, 1};
-  ASSERT_TRUE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
+  tmp.write("Out/NODELIST.A23", "archive");
+  ASSERT_TRUE(open_message(*run, to, tmp.program("OUT/NODELIST.A23")));
   EXPECT_EQ(to, (NetAddress{1, 10, 1}));  // the caller's zone is filled in
-  ExpectedHeader h{"C:\\OUT\\NODELIST.A23", 10, 1, 100, 0, GetParam().attribute};
-  EXPECT_EQ(message(1), h.bytes());
+  // The subject names the file as this host's tosser and mailer open it.
+  ExpectedHeader h{tmp.host("Out/NODELIST.A23"), 10, 1, 100, 0, GetParam().attribute};
+  EXPECT_EQ(message(1), h.bytes() + std::string(1, '\0'));
   EXPECT_FALSE(run->messages.current);
 }
 
@@ -206,20 +208,23 @@ TEST_F(MessagesTest, LongSubjectIsCut) {
 
   run->cfg.message_flags = MSG_ON << 8;
   NetAddress to{0, 10, 1};
-  std::string path = "C:\\" + std::string(68, 'P');
-  ASSERT_TRUE(open_message(*run, to, path));
-  EXPECT_EQ(message(2).substr(72, 72), path + std::string(1, '\0'));
+  // A host path of 71 characters, the most a subject holds.
+  const std::string name(72 - tmp.host("X").size(), 'P');
+  ASSERT_EQ(tmp.host(name).size(), 71u);
+  ASSERT_TRUE(open_message(*run, to, tmp.program(name)));
+  EXPECT_EQ(message(2).substr(72, 72), tmp.host(name) + std::string(1, '\0'));
 }
 
 TEST_F(MessagesTest, FileAttachForAPathLongerThanTheSubjectIsNotWritten) {
   init_messages(*run);
   run->cfg.message_flags = MSG_ON << 8;
   NetAddress to{0, 10, 1};
-  std::string path = "C:\\" + std::string(69, 'P');
-  EXPECT_FALSE(open_message(*run, to, path));
+  const std::string name(73 - tmp.host("X").size(), 'P');
+  EXPECT_FALSE(open_message(*run, to, tmp.program(name)));
   EXPECT_FALSE(exists(1));
   EXPECT_EQ(run->messages.message_number, 0u);
-  EXPECT_EQ(out.data(), "\nWARNING -- Path \"" + path + "\" is too long for a file-attach message, not sent\n\n");
+  EXPECT_EQ(out.data(),
+            "\nWARNING -- Path \"" + tmp.host(name) + "\" is too long for a file-attach message, not sent\n\n");
 }
 
 TEST_F(MessagesTest, OriginAndNumbersAreCutToSixteenBits) {

@@ -117,7 +117,7 @@ TEST_F(RunSequenceTest, ErrorInOwnDataEndsTheRun) {
   ASSERT_GE(err.data().size(), abort.size());
   EXPECT_EQ(err.data().substr(err.data().size() - abort.size()), abort);
   EXPECT_EQ(out.data().find("CRC = "), std::string::npos);
-  EXPECT_EQ(files("OUT"), std::vector<std::string>{"NODELIST.$$$"});  // left behind
+  EXPECT_TRUE(files("OUT").empty());  // the unfinished list is removed
   EXPECT_FALSE(dir.exists("AFTER.BAT"));
 }
 

@@ -1,0 +1,24 @@
+#include "intake/unusable_upload.h"
+
+#include "fileutil/paths.h"
+#include "output/transfer.h"
+#include "platform/env.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
+
+namespace vx {
+
+void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
+                      const std::string& reason) {
+  if (fault == UploadFault::Local) fatal_abort(254, 1, "%s", reason.c_str());
+  run.st.run_result = 2;
+  if (run.cfg.badfiles_dir.empty()) {
+    run.env.remove_file(path);
+    return;
+  }
+  std::string name = path.substr(last_component(path));
+  normalize_path(name);
+  transfer_file(run, 0, path, run.cfg.badfiles_dir, name);
+}
+
+}  // namespace vx

@@ -1,0 +1,22 @@
+// An update that cannot be used is never deleted: when the fault is the
+// submitter's, it is filed with the rejected files; when it lies with this
+// host (a file that cannot be written, read or renamed here), it stays
+// where it is and the run ends, so that a later run can take it.
+#pragma once
+
+#include <string>
+
+namespace vx {
+struct Run;
+
+enum class UploadFault { Submitter, Local };
+
+// Submitter: the file at path goes into the bad-file directory under its
+// upper-cased name, like a rejected segment (and like one it is deleted
+// only where no bad-file directory is set); the run's result becomes 2.
+// Telling the submitter why is the caller's part, as it knows the reason.
+// Local: the file is left alone and the run ends with 254 and reason.
+void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
+                      const std::string& reason = "");
+
+}  // namespace vx

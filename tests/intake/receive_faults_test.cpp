@@ -1,0 +1,270 @@
+// Received updates when something goes wrong: a rebuilt file that cannot be
+// written or renamed here, a run stopped while writing it, a difference file
+// left behind by a stopped run, an archiver that cannot be started, an
+// archive over the unpacking limits. Nothing submitted is ever deleted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "intake/receive.h"
+#include "intake_fixture.h"
+#include "platform/env_wrapper.h"
+#include "core/fatal.h"
+
+namespace vx {
+namespace {
+
+using test::crlf_lines;
+using test::make_list;
+
+const std::vector<std::string> kOld = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
+                                       ",2,Two,Town,Op,1-2-5,300,"};
+const std::vector<std::string> kNew = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
+                                       ",3,Three,Town,Op,1-2-6,300,"};
+
+std::string first_line(const std::string& list) { return list.substr(0, list.find("\r\n")); }
+
+// The difference file that makes kNew of a list of kOld lines.
+std::string diff_of(const std::string& old_list, const std::string& new_list) {
+  return crlf_lines({first_line(old_list), "D1", "A1", first_line(new_list), "C2", "D1", "A1", kNew[2]});
+}
+
+// A run stopped from outside: thrown through the program like a kill.
+struct Killed {};
+
+// A stream whose writes fail (or stop the run) and otherwise passes on.
+class BrokenWrites final : public Stream {
+ public:
+  BrokenWrites(std::unique_ptr<Stream> inner, bool kill) : inner_(std::move(inner)), kill_(kill) {}
+  int getc() override { return inner_->getc(); }
+  bool write(const char* data, std::size_t len) override {
+    if (kill_) throw Killed{};
+    failed_ = true;
+    (void)data;
+    (void)len;
+    return false;
+  }
+  long long tell() override { return inner_->tell(); }
+  bool seek(long long pos) override { return inner_->seek(pos); }
+  bool truncate(long long pos) override { return inner_->truncate(pos); }
+  bool flush() override { return inner_->flush() && !failed_; }
+  bool close() override { return inner_->close() && !failed_; }
+  bool is_open() const override { return inner_->is_open(); }
+  bool error() const override { return failed_; }
+
+ private:
+  std::unique_ptr<Stream> inner_;
+  bool kill_;
+  bool failed_ = false;
+};
+
+// Breaks the writing of files opened for output in the receiving
+// directory, or the renames, as the test asks.
+class FaultyEnv final : public EnvWrapper {
+ public:
+  explicit FaultyEnv(std::unique_ptr<Env> inner) : EnvWrapper(std::move(inner)) {}
+  enum class Fault { None, Write, Kill, Rename } fault = Fault::None;
+  std::vector<std::string> renamed_to;
+
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
+    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
+    if (!s || access == Access::Read || (fault != Fault::Write && fault != Fault::Kill)) return s;
+    return std::make_unique<BrokenWrites>(std::move(s), fault == Fault::Kill);
+  }
+  bool rename_file(const std::string& from, const std::string& to) override {
+    if (fault == Fault::Rename) return false;
+    renamed_to.push_back(to);
+    return EnvWrapper::rename_file(from, to);
+  }
+};
+
+class ReceiveFaultTest : public test::IntakeTest {
+ protected:
+  void SetUp() override {
+    IntakeTest::SetUp();
+    auto faulty = std::make_unique<FaultyEnv>(make_posix_env(&out, &err));
+    env_ = faulty.get();
+    start(std::move(faulty));
+    enable_messages();
+    dir.write("MASTER/NET5.070", old_list);
+    dir.write("UPLOADS/NET5.D77", diff);
+  }
+  int find_net5() {
+    input.reset();
+    found.clear();
+    return find_submission(*run, input, "NET5", found, SOURCE_NONE, false);
+  }
+  // The abort code of a search that ends the run, or 0.
+  int aborted_search() {
+    try {
+      find_net5();
+    } catch (const FatalAbort& a) {
+      return a.code;
+    }
+    return 0;
+  }
+
+  FaultyEnv* env_ = nullptr;
+  const std::string old_list = make_list("070", kOld);
+  const std::string new_list = make_list("077", kNew);
+  const std::string diff = diff_of(old_list, new_list);
+  std::unique_ptr<Stream> input;
+  std::string found;
+};
+
+// The rebuilt file is written under a name no search meets and renamed
+// into place once verified.
+TEST_F(ReceiveFaultTest, RebuiltFileIsRenamedIntoPlace) {
+  ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
+  EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
+  EXPECT_EQ(env_->renamed_to, std::vector<std::string>{dir.program("UPLOADS") + "\\NET5.077"});
+  EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.077"});
+}
+
+// A fault of this host while the result is written or put in place: the
+// run ends with 254, the difference file stays for the next run, nothing
+// half-made is left under any name, and the submitter is not troubled.
+TEST_F(ReceiveFaultTest, LocalFaultEndsTheRunAndKeepsTheDifferenceFile) {
+  for (FaultyEnv::Fault fault : {FaultyEnv::Fault::Write, FaultyEnv::Fault::Rename}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    env_->fault = fault;
+    EXPECT_EQ(aborted_search(), 254);
+    EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.D77"});
+    EXPECT_EQ(dir.read("UPLOADS/NET5.D77"), diff);
+    EXPECT_TRUE(names_in("BAD").empty());
+    EXPECT_FALSE(message_exists(1));
+  }
+  // Once the fault is gone, the next run takes the update.
+  env_->fault = FaultyEnv::Fault::None;
+  ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
+  EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
+}
+
+// A run stopped while the result is written leaves nothing under the
+// result's name: the next run cannot take a half-made segment for a full
+// upload, applies the difference file again and gets the whole result.
+TEST_F(ReceiveFaultTest, RunStoppedWhileWritingLeavesNoHalfMadeSegment) {
+  env_->fault = FaultyEnv::Fault::Kill;
+  EXPECT_THROW(find_net5(), Killed);
+  EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
+  EXPECT_TRUE(dir.exists("UPLOADS/NET5.D77"));
+
+  env_->fault = FaultyEnv::Fault::None;
+  ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
+  EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
+  EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
+}
+
+// A difference file left behind by a run stopped after its result was put
+// in place: a later week finds the result filed as an earlier issue. It is
+// not applied a second time, and the newer full upload is taken.
+TEST_F(ReceiveFaultTest, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
+  const std::string base = make_list("063", kOld);
+  const std::string result = make_list("070", kNew);
+  std::filesystem::remove(dir.host("UPLOADS/NET5.D77"));
+  dir.write("MASTER/NET5.063", base);
+  dir.write("MASTER/NET5.070", result);  // filed last week
+  dir.write("UPLOADS/NET5.D70", diff_of(base, result));
+  dir.write("UPLOADS/NET5.TXT", "the newer full upload\n");
+
+  ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
+  std::string text;
+  for (int c = input->getc(); c >= 0; c = input->getc()) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(text, "the newer full upload\n");
+  EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.TXT"});
+  const std::string up = run->cfg.uploads_dir;
+  EXPECT_EQ(out.data(), "Attempting to apply difference file \"" + up + "\\NET5.D70\"\n" + "Difference file \"" +
+                            up + "\\NET5.D70\" was applied before: removed\n");
+  EXPECT_FALSE(message_exists(1));
+}
+
+// --- Archives ----------------------------------------------------------------
+
+class ArchiveFaultTest : public test::IntakeTest {
+ protected:
+  void use_archiver(const std::string& script) {
+    dir.write("arc.sh", "#!/bin/sh\n" + script);
+    std::filesystem::permissions(dir.host("arc.sh"), std::filesystem::perms::owner_all);
+    arc_.set(dir.host("arc.sh"));
+    start();
+    enable_messages();
+  }
+  int search() {
+    input.reset();
+    found.clear();
+    return find_submission(*run, input, "HUB500", found, SOURCE_NONE, false);
+  }
+  std::unique_ptr<Stream> input;
+  std::string found;
+};
+
+// An archiver that cannot be started is no fault of the submitter's: the
+// archive stays where it is and the run ends with 254.
+TEST_F(ArchiveFaultTest, ArchiverThatCannotBeStartedLeavesTheArchive) {
+  arc_.set(dir.host("no-such-archiver"));
+  start();
+  enable_messages();
+  dir.write("UPLOADS/HUB500.A77", "an archive");
+  try {
+    search();
+    FAIL() << "no abort";
+  } catch (const FatalAbort& a) {
+    EXPECT_EQ(a.code, 254);
+    EXPECT_EQ(a.message, "Unable to unpack archive \"" + run->cfg.uploads_dir +
+                             "\\HUB500.A77\" here; it is left where it is");
+  }
+  EXPECT_EQ(dir.read("UPLOADS/HUB500.A77"), "an archive");
+  EXPECT_FALSE(message_exists(1));
+}
+
+// An archive over the limits is not unpacked; it is set aside and the
+// submitter told why.
+TEST_F(ArchiveFaultTest, ArchiveOverTheLimitsIsSetAsideAndTheSubmitterToldWhy) {
+  use_archiver("i=0; while [ $i -lt 65 ]; do echo x > HUB500.$i; i=$((i+1)); done\n");
+  dir.write("UPLOADS/HUB500.A77", "65 members");
+  EXPECT_EQ(search(), SOURCE_NONE);
+  EXPECT_EQ(dir.read("BAD/HUB500.A77"), "65 members");
+  EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
+  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
+                            "\\HUB500.A77\".  It holds more than 64 files or more than 64 MB.\n");
+  EXPECT_EQ(message_body(1),
+            "Unable to unpack archive \"HUB500.A77\".  It holds more than 64 files or more than 64 MB.  "
+            "Please resubmit it." +
+                std::string(1, '\0'));
+}
+
+// Only the archive's own sub-segment comes out of it, and never over a
+// file that is there: a hub's archive cannot replace node 77's upload, and
+// an archive that holds nothing new is set aside, not deleted.
+TEST_F(ArchiveFaultTest, ArchiveCannotReplaceAnotherUploadNorItself) {
+  use_archiver("echo forged > NODE77.TXT; echo forged > HUB500.A77; echo segment > HUB500.077\n");
+  dir.write("UPLOADS/NODE77.TXT", "node 77's own upload\n");
+  dir.write("UPLOADS/HUB500.A77", "the archive");
+  ASSERT_EQ(search(), SOURCE_UPLOADS);
+  EXPECT_EQ(found, run->cfg.uploads_dir + "\\HUB500.077");
+  EXPECT_EQ(dir.read("UPLOADS/NODE77.TXT"), "node 77's own upload\n");
+  EXPECT_EQ(names_in("UPLOADS"), (std::set<std::string>{"HUB500.077", "NODE77.TXT"}));
+
+  EXPECT_EQ(err.data(), "");
+}
+
+TEST_F(ArchiveFaultTest, ArchiveHoldingOnlyItsOwnNameIsSetAside) {
+  use_archiver("echo forged > HUB500.A77\n");
+  dir.write("UPLOADS/HUB500.A77", "the archive");
+  EXPECT_EQ(search(), SOURCE_NONE);
+  EXPECT_EQ(dir.read("BAD/HUB500.A77"), "the archive");
+  EXPECT_TRUE(names_in("UPLOADS").empty());
+  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
+                            "\\HUB500.A77\".  It holds no new file HUB500.*.\n");
+  EXPECT_EQ(message_body(1),
+            "Unable to unpack archive \"HUB500.A77\".  It holds no new file HUB500.*.  Please resubmit it." +
+                std::string(1, '\0'));
+}
+
+}  // namespace
+}  // namespace vx

@@ -178,19 +178,64 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   expect_files({"NL/BAD/HUB500.BIN", "NL/MSG/1.MSG"});
 }
 
-// An empty upload holds no statement and is accepted: hub 500 is then
-// missing from the list.
-TEST_F(Hostile, EmptyUploadIsAcceptedAsAnEmptySegment) {
-  write("NL/UP/HUB500.077", "");
+// An upload without a single entry line (empty, NUL bytes, the end-of-file
+// byte first, comments only) is refused like any faulty file: filed as
+// bad, the submitter told, and the hub stays in the list from last week's
+// master copy.
+struct EmptyCase {
+  const char* name;
+  std::string content;
+};
+
+class HostileEmpty : public Hostile, public ::testing::WithParamInterface<EmptyCase> {};
+
+TEST_P(HostileEmpty, IsRefusedAndTheHubKept) {
+  const EmptyCase& c = GetParam();
+  write("NL/UP/HUB500.077", c.content);
   write("NL/MASTER/HUB500.070", hub500_in());
 
   const auto result = run_net(kTable);
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
-  const std::string body = net100_body();
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out(accepted_walk("HUB500.077"), body));
-  EXPECT_EQ(read("NL/MASTER/HUB500.077"), "");
-  expect_files({"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+                                       "HUB500.077 -- No nodelist entry in the file\n"
+                                       "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
+                                       "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
+                                       body));
+  EXPECT_EQ(read("NL/BAD/HUB500.077"), c.content);
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.077 received with errors", 100, 500},
+                         "Your nodelist update, HUB500.077, has been received"
+                         ".  Please correct the following errors and resubmit.\r\n\r\n"
+                         " -- No nodelist entry in the file\r\n\r\n"
+                         "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"));
+  expect_files({"NL/BAD/HUB500.077", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeHostile, HostileEmpty,
+    ::testing::Values(EmptyCase{"Empty", ""}, EmptyCase{"NulBytes", std::string(512, '\0')},
+                      EmptyCase{"EndOfFileByteFirst", "\x1A" + hub500_in()},
+                      EmptyCase{"CommentsOnly", ";A Hub 500\r\n;S nothing this week\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random bytes under an archive's name: the archiver refuses them; the
+// upload is filed with the rejected files, never deleted, and the status
+// says a file was rejected.
+TEST_F(Hostile, RandomBytesAsAnArchiveAreSetAside) {
+  const std::string bytes = junk(4096);
+  write("NL/UP/HUB500.A77", bytes);
+
+  const auto result = run_net(kTable);
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), bytes);
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.A77 received with errors", 100, 500},
+                         "Unable to unpack archive \"HUB500.A77\".  Please resubmit it."));
+  expect_files({"NL/BAD/HUB500.A77", "NL/MSG/1.MSG"});
 }
 
 // --- Archives and difference files with shell syntax in their names -------
@@ -250,7 +295,7 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   write("NL/MASTER/HUB500.070", hub_issue("March 10", "070", old_body));
   write("NL/UP/HUB500.D77", hub_issue_header("March 10", "070", old_body) + "D1\r\nA1\r\n" +
                                 hub_issue_header("March 17", "077", new_body) + "C2\r\nD1\r\n");
-  std::vector<std::string> kept = {"NL/MASTER/HUB500.077", "NL/MSG/1.MSG"};
+  std::vector<std::string> kept = {"NL/BAD/HUB500.D77", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"};
   if (c.twins) {
     write("NL/UP/HUB500.077", hub_line_in(501) + ";S upper\n");
     write("NL/UP/hub500.077", hub_line_in(501) + ";S lower\n");
@@ -261,11 +306,12 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   }
 
   const auto result = run_net(kTable);
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(old_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
-                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".  "
+                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
                                        body));
   EXPECT_EQ(after_banner(result.err), c.err);

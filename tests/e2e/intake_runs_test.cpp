@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,21 @@ TEST_F(IntakeArchive, UploadedArchiveIsUnpackedProcessedAndFiledUnderThisIssue) 
                                                "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
-// An archive the archiver refuses is deleted, the submitter is asked to send
-// it again, and the search goes on with the next HUB500.* of the directory.
-TEST_F(IntakeArchive, UnreadableArchiveIsDeletedAndTheNextFileTaken) {
+// An archive the archiver refuses is filed with the rejected files (never
+// deleted), the submitter is asked to send it again, the run's status says
+// a file was rejected, and the search goes on with the next HUB500.* of the
+// directory.
+TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
   write("NL/UP/HUB500.A77", "this is no archive\n");
   write("NL/UP/HUB500.TXT", hub500_in());
 
   const auto result = run_net(kHub500Table);
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_EQ(result.status, 2) << result.out << result.err;
 
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\BAD\\HUB500.A77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
@@ -70,10 +74,77 @@ TEST_F(IntakeArchive, UnreadableArchiveIsDeletedAndTheNextFileTaken) {
                          "Unable to unpack archive \"HUB500.A77\".  Please resubmit it."));
   EXPECT_EQ(read("NL/MSG/2.MSG"), notification({"HUB500.TXT received", 100, 500}, receipt_body("HUB500.TXT")));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
-                                               "NL/OUT/NODELIST.077"}));
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), "this is no archive\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
+                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
+// A hub's archive that also holds node 77's segment cannot bring it in nor
+// replace node 77's own waiting upload: only HUB500.* comes out of it.
+TEST_F(IntakeArchive, OneSubmittersArchiveCannotReplaceAnothersUpload) {
+  write("NL/UP/HUB500.077", hub500_in());
+  write("NL/UP/NODE77.TXT", node_line_in(999));  // the forged entry
+  pack("UP/HUB500.A77", "UP/HUB500.077");
+  pack("UP/HUB500.A77", "UP/NODE77.TXT");
+  write("NL/UP/NODE77.TXT", node_line_in(77));  // node 77's own upload
+
+  const auto result = run_net(kHub500Table + "NODE 77 NODE77.TXT\n");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list() + node_line(77));
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(read("NL/MASTER/NODE77.TXT"), node_line_in(77));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/NODE77.TXT", "NL/MSG/1.MSG",
+                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+// An archive whose only member is named like the archive itself: the
+// member never replaces the archive, and the archive, which gives nothing
+// new, is filed with the rejected files instead of vanishing.
+TEST_F(IntakeArchive, ArchiveHoldingItsOwnNameDoesNotDeleteItself) {
+  write("NL/UP/HUB500.A77", "a member named like its archive\n");
+  pack("UP/PACKED.ARC", "UP/HUB500.A77");
+  std::filesystem::rename(dir.path() / "NL/UP/PACKED.ARC", dir.path() / "NL/UP/HUB500.A77");
+  const std::string archive = read("NL/UP/HUB500.A77");
+  write("NL/MASTER/HUB500.070", hub500_in());
+
+  const auto result = run_net(kHub500Table);
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list())));
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), archive);
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.A77 received with errors", 100, 500},
+                         "Unable to unpack archive \"HUB500.A77\".  It holds no new file HUB500.*.  "
+                         "Please resubmit it."));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
+                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+// An archive bomb: its listing states 200 MB unpacked. It is not unpacked,
+// the submitter is told why, and the archive is filed as rejected.
+TEST_F(IntakeArchive, ArchiveBombIsNotUnpacked) {
+  auto le = [](unsigned long v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  const std::string bomb = std::string("\x1A\x02") + std::string("HUB500.077\0\0\0", 13) + le(8, 4) + le(0, 4) +
+                           le(0, 2) + le(200UL * 1024 * 1024, 4) + "zeros..." + std::string("\x1A\0", 2);
+  write("NL/UP/HUB500.A77", bomb);
+  write("NL/MASTER/HUB500.070", hub500_in());
+
+  const auto result = run_net(kHub500Table);
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list())));
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), bomb);
+  EXPECT_EQ(after_banner(result.err), "Unable to unpack archive \"C:\\NL\\UP\\HUB500.A77\".  "
+                                      "It holds more than 64 files or more than 64 MB.\n");
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.A77 received with errors", 100, 500},
+                         "Unable to unpack archive \"HUB500.A77\".  It holds more than 64 files or more than 64 MB.  "
+                         "Please resubmit it."));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
+                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
 
 // --- Difference files ----------------------------------------------------
 
@@ -148,8 +219,9 @@ TEST_F(IntakeDifference, TheOnlyFittingBaseIsTheLastCandidate) {
 // A difference file made against an issue the coordinator does not hold:
 // refused by its reference line (D first), or, when its first command does
 // not drop a line, by the CRC of the rebuilt file. Nothing it made stays;
-// the submitter is asked for the full file, and the search goes on to the
-// master copy of last week, which becomes this issue's.
+// the difference file is filed with the rejected files, the submitter is
+// asked for the full file, and the search goes on to the master copy of
+// last week, which becomes this issue's.
 struct WrongIssueCase {
   const char* name;
   std::string diff;
@@ -164,14 +236,15 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
   write("NL/UP/HUB500.D77", GetParam().diff);
 
   const auto result = run_net(kHub500Table);
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_EQ(result.status, 2) << result.out << result.err;
 
   // The update copy of last week is the first full file the search meets.
   const std::string body = net100_body(kBody070);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
             processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
-                           "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".  "
+                           "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n"
+                           "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                            "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.070\n"
                            "Moving \"C:\\NL\\UPD\\HUB500.070\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                            body));
@@ -180,9 +253,38 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
             notification({"HUB500.D77 received with errors", 100, 500},
                          "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file."));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue070);
+  EXPECT_EQ(read("NL/BAD/HUB500.D77"), GetParam().diff);
   // Generation 063 of the master directory goes when an update copy is filed.
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
-                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.D77", "NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077",
+                                               "NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+}
+
+// A difference file left behind by a run stopped after its result was put
+// in place, met again a week later beside the hub's newer full upload: its
+// result is already filed (as issue 070), so it is removed unapplied and
+// the newer upload is published.
+TEST_F(IntakeDifference, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
+  const std::string diff063to070 = hub_issue_header("March 3", "063", kBody070) + "D1\r\nA1\r\n" +
+                                   hub_issue_header("March 10", "070", kBody077) + "C2\r\nD1\r\nA1\r\n" +
+                                   node_line(503);
+  write("NL/MASTER/HUB500.063", kIssue063);
+  write("NL/MASTER/HUB500.070", hub_issue("March 10", "070", kBody077));  // its result, filed last week
+  write("NL/UP/HUB500.D70", diff063to070);
+  write("NL/UP/HUB500.TXT", hub500_in());  // the newer full upload
+
+  const auto result = run_net(kHub500Table);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const std::string body = net100_body(hub500_list());
+  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D70\"\n"
+                                       "Difference file \"C:\\NL\\UP\\HUB500.D70\" was applied before: removed\n"
+                                       "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                                       body));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.063", "NL/MASTER/HUB500.070",
+                                               "NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/NET.CTL",
+                                               "NL/OUT/NODELIST.077"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

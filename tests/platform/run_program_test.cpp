@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/archiver.h"
 #include "platform_fixture.h"
 
 namespace vx::test {
@@ -141,14 +142,71 @@ TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
                     "echo x > '..\\EVIL.TXT'\n"
                     "mkfifo PIPE.TXT\n"));
   Env& env = make_env();
-  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("UP.A23"), tmp.program("IN\\*.*")}), 0);
+  // Nothing the archiver left could be taken.
+  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("UP.A23"), tmp.program("IN\\*.*")}), UNPACK_NOTHING_TAKEN);
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"good.123", "link2.txt", "sub2.txt"}));
-  EXPECT_EQ(tmp.read("In/good.123"), "new\n");  // a plain file of the same name is replaced
+  EXPECT_EQ(tmp.read("In/good.123"), "old");  // a file that is there is never replaced
   EXPECT_TRUE(fs::is_symlink(tmp.host("In/link2.txt")));
   EXPECT_TRUE(fs::is_directory(tmp.host("In/sub2.txt")));
   EXPECT_EQ(tmp.read("secret.txt"), "secret");
   EXPECT_FALSE(tmp.exists("escape"));
   EXPECT_FALSE(tmp.exists("In/escape"));
+}
+
+// Only files of the target's pattern come out, and none over a file of the
+// same name: one submitter's archive cannot bring in or replace another's.
+TEST_F(RunProgramTest, ExtractionTakesOnlyNewFilesOfItsPattern) {
+  arc_.set(recorder(0, "echo hub > hub500.077\necho forged > NODE77.TXT\necho forged > HUB500.TXT\n"));
+  tmp.write("In/HUB500.txt", "waiting upload");
+  Env& env = make_env();
+  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB500.A23"), tmp.program("IN\\HUB500.*")}), 0);
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB500.txt", "hub500.077"}));
+  EXPECT_EQ(tmp.read("In/HUB500.txt"), "waiting upload");
+  EXPECT_EQ(tmp.read("In/hub500.077"), "hub\n");
+}
+
+// More than 64 members or more than 64 MB unpacked: nothing is unpacked.
+// The real arc's listing is read first; what a stand-in leaves is counted,
+// and a file written beyond the limit ends the archiver.
+TEST_F(RunProgramTest, ExtractionLimits) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int status;
+  };
+  const Case cases[] = {
+      {"64 members", "i=0; while [ $i -lt 64 ]; do echo x > F$i; i=$((i+1)); done\n", 0},
+      {"65 members", "i=0; while [ $i -lt 65 ]; do echo x > F$i; i=$((i+1)); done\n", UNPACK_OVER_LIMIT},
+      {"64 MB in two files", "truncate -s 32M A; truncate -s 32M B\n", 0},
+      {"more than 64 MB in two files", "truncate -s 32M A; truncate -s 33M B\n", UNPACK_OVER_LIMIT},
+      {"one file beyond 64 MB", "head -c 67108865 /dev/zero > A\n", UNPACK_OVER_LIMIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tmp.host("In"));
+    tmp.mkdir("In");
+    arc_.set(recorder(0, c.script));
+    Env& env = make_env();
+    EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("OUT\\X.A23"), tmp.program("IN\\*.*")}), c.status);
+    EXPECT_EQ(listing("In").empty(), c.status != 0);
+  }
+}
+
+TEST_F(RunProgramTest, RealArcBombIsNotUnpacked) {
+  if (!have_arc()) GTEST_SKIP() << "arc is not installed";
+  // One member stored as 8 bytes whose header states 200 MB unpacked.
+  auto le = [](unsigned long v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string name("BOMB.123\0\0\0\0\0", 13);
+  tmp.write("In/BOMB.A23", std::string("\x1A\x02") + name + le(8, 4) + le(0, 4) + le(0, 2) +
+                               le(200UL * 1024 * 1024, 4) + "zeros..." + std::string("\x1A\0", 2));
+  Env& env = make_env();
+  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\BOMB.A23"), tmp.program("IN\\*.*")}),
+            UNPACK_OVER_LIMIT);
+  EXPECT_EQ(listing("In"), std::vector<std::string>{"BOMB.A23"});
 }
 
 TEST_F(RunProgramTest, FailedExtractionMovesNothing) {

@@ -17,10 +17,10 @@ namespace vx {
 namespace {
 
 // Archives and difference files handled in one search at most. Each one is
-// deleted once handled, so a directory runs out of them long before; the
-// limit only stops archives that keep bringing each other back (or one that
-// cannot be deleted): the file found then is opened as it is, and is
-// rejected as a segment like any other unreadable file.
+// removed or set aside once handled, so a directory runs out of them long
+// before; the limit only stops archives that keep bringing each other back
+// (or one that cannot be moved): the file found then is opened as it is, and
+// is rejected as a segment like any other unreadable file.
 constexpr int kMaxConversions = 64;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -67,6 +67,39 @@ inline std::string receipt_body(const std::string& name) {
   return "Your nodelist update, " + name + ", has been received and processed without error.\r\n";
 }
 
+// The body of the notice for a rejected update: the receipt, the request to
+// correct, the errors as given, the rejection.
+inline std::string rejection_body(const std::string& name, const std::string& errors) {
+  return "Your nodelist update, " + name + ", has been received" +
+         ".  Please correct the following errors and resubmit.\r\n\r\n" + errors + "Fatal error(s) caused file \"" +
+         name + "\" to be rejected\r\n";
+}
+
+// One member of an ARC archive made by hand, stored without compression
+// (the archiver would not store every name); stated_size, when given, is
+// the unpacked size its header claims.
+inline std::string arc_member(const std::string& name, const std::string& data,
+                              unsigned long stated_size = 0) {
+  auto crc16 = [](const std::string& bytes) {  // CRC-16/ARC
+    unsigned crc = 0;
+    for (unsigned char b : bytes) {
+      crc ^= b;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+  };
+  auto le = [](unsigned long v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string header = "\x1A\x02";  // stored without compression
+  std::string padded = name.substr(0, 12);
+  padded.resize(13, '\0');
+  return header + padded + le(data.size(), 4) + le(0, 2) + le(0, 2) + le(crc16(data), 2) +
+         le(stated_size != 0 ? stated_size : data.size(), 4) + data;
+}
+
 class IntakeTree : public Tree {
  protected:
   IntakeTree() {

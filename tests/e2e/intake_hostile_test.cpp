@@ -206,12 +206,8 @@ TEST_P(HostileEmpty, IsRefusedAndTheHubKept) {
                                        body));
   EXPECT_EQ(read("NL/BAD/HUB500.077"), c.content);
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
-  EXPECT_EQ(read("NL/MSG/1.MSG"),
-            notification({"HUB500.077 received with errors", 100, 500},
-                         "Your nodelist update, HUB500.077, has been received"
-                         ".  Please correct the following errors and resubmit.\r\n\r\n"
-                         " -- No nodelist entry in the file\r\n\r\n"
-                         "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"));
+  EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.077 received with errors", 100, 500},
+                                               rejection_body("HUB500.077", " -- No nodelist entry in the file\r\n\r\n")));
   expect_files({"NL/BAD/HUB500.077", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
 }
 
@@ -336,27 +332,6 @@ INSTANTIATE_TEST_SUITE_P(
 // An archive made by hand (the archiver would not store such names): its
 // members "..\\OUT" and "C:EVIL" have names the program could take for
 // paths and are dropped; the segment beside them is taken.
-std::string arc_member(const std::string& name, const std::string& data) {
-  auto crc16 = [](const std::string& bytes) {  // CRC-16/ARC
-    unsigned crc = 0;
-    for (unsigned char b : bytes) {
-      crc ^= b;
-      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-  };
-  auto le = [](unsigned long v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  std::string header = "\x1A\x02";  // stored without compression
-  std::string padded = name.substr(0, 12);
-  padded.resize(13, '\0');
-  return header + padded + le(data.size(), 4) + le(0, 2) + le(0, 2) + le(crc16(data), 2) + le(data.size(), 4) +
-         data;
-}
-
 TEST_F(Hostile, ArchiveMembersWithPathNamesAreDropped) {
   write("NL/UP/HUB500.A77", arc_member("..\\OUT", "escaped\n") + arc_member("C:EVIL", "escaped\n") +
                                 arc_member("HUB500.077", hub500_in()) + std::string("\x1A\0", 2));

@@ -122,13 +122,8 @@ TEST_F(IntakeArchive, ArchiveHoldingItsOwnNameDoesNotDeleteItself) {
 // An archive bomb: its listing states 200 MB unpacked. It is not unpacked,
 // the submitter is told why, and the archive is filed as rejected.
 TEST_F(IntakeArchive, ArchiveBombIsNotUnpacked) {
-  auto le = [](unsigned long v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  const std::string bomb = std::string("\x1A\x02") + std::string("HUB500.077\0\0\0", 13) + le(8, 4) + le(0, 4) +
-                           le(0, 2) + le(200UL * 1024 * 1024, 4) + "zeros..." + std::string("\x1A\0", 2);
+  const std::string bomb =
+      arc_member("HUB500.077", "zeros...", 200UL * 1024 * 1024) + std::string("\x1A\0", 2);
   write("NL/UP/HUB500.A77", bomb);
   write("NL/MASTER/HUB500.070", hub500_in());
 
@@ -333,11 +328,8 @@ TEST_F(IntakeTree, RejectedUploadGoesToBadFilesAndTheUpdateCopyIsUsed) {
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(read("NL/MSG/1.MSG"),
             notification({"HUB500.077 received with errors", 100, 500},
-                         "Your nodelist update, HUB500.077, has been received"
-                         ".  Please correct the following errors and resubmit.\r\n\r\n"
-                         "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\r\n"
-                         " -- Expected \"Hub 500\", got \"Hub 501\"\r\n\r\n"
-                         "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"));
+                         rejection_body("HUB500.077", "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\r\n"
+                                                      " -- Expected \"Hub 500\", got \"Hub 501\"\r\n\r\n")));
   // No receipt for the update copy; master's generation 063 is removed.
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.077", "NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077",
                                                "NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));

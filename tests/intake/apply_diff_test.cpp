@@ -17,7 +17,11 @@ namespace vx {
 namespace {
 
 using test::crlf_lines;
+using test::diff_against;
+using test::first_line;
 using test::IntakeTest;
+using test::kNewLines;
+using test::kOldLines;
 using test::make_list;
 
 // Runs the reader over base and diff: the lines it yields, then its last
@@ -86,18 +90,6 @@ TEST(NextDifferenceLine, LongLinesComeInPiecesAndOnlyFullPiecesAreCut) {
   EXPECT_EQ(std::string(a.line), std::string(41, 'x') + "\n");
   EXPECT_FALSE(a.line_cut);
   EXPECT_EQ(next_difference_line(a, false, b, d), 1);
-}
-
-const std::vector<std::string> kOldLines = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
-                                            ",2,Two,Town,Op,1-2-5,300,"};
-const std::vector<std::string> kNewLines = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
-                                            ",3,Three,Town,Op,1-2-6,300,"};
-
-std::string first_line(const std::string& list) { return list.substr(0, list.find("\r\n")); }
-
-// The difference file of kNewLines against the given old list.
-std::string diff_against(const std::string& old_list, const std::string& new_list) {
-  return crlf_lines({first_line(old_list), "D1", "A1", first_line(new_list), "C2", "D1", "A1", kNewLines[2]});
 }
 
 class ApplyDifferenceFileTest : public IntakeTest {

@@ -19,6 +19,21 @@ inline std::string make_list(const std::string& day, const std::vector<std::stri
   return list_with_crc("Friday, March 17, 2000", day, lines);
 }
 
+// A short list of net 123 and the one that follows it: node 2 goes, node 3
+// comes.
+inline const std::vector<std::string> kOldLines = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
+                                                   ",2,Two,Town,Op,1-2-5,300,"};
+inline const std::vector<std::string> kNewLines = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
+                                                   ",3,Three,Town,Op,1-2-6,300,"};
+
+inline std::string first_line(const std::string& list) { return list.substr(0, list.find("\r\n")); }
+
+// The difference file of kNewLines (under new_list's header) against the
+// given list of kOldLines.
+inline std::string diff_against(const std::string& old_list, const std::string& new_list) {
+  return crlf_lines({first_line(old_list), "D1", "A1", first_line(new_list), "C2", "D1", "A1", kNewLines[2]});
+}
+
 class IntakeTest : public RunTest {
  protected:
   void SetUp() override {

@@ -18,20 +18,10 @@
 namespace vx {
 namespace {
 
-using test::crlf_lines;
+using test::diff_against;
+using test::kNewLines;
+using test::kOldLines;
 using test::make_list;
-
-const std::vector<std::string> kOld = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
-                                       ",2,Two,Town,Op,1-2-5,300,"};
-const std::vector<std::string> kNew = {"Host,123,Net,Town,Op,1-2-3,300,", ",1,One,Town,Op,1-2-4,300,",
-                                       ",3,Three,Town,Op,1-2-6,300,"};
-
-std::string first_line(const std::string& list) { return list.substr(0, list.find("\r\n")); }
-
-// The difference file that makes kNew of a list of kOld lines.
-std::string diff_of(const std::string& old_list, const std::string& new_list) {
-  return crlf_lines({first_line(old_list), "D1", "A1", first_line(new_list), "C2", "D1", "A1", kNew[2]});
-}
 
 // A run stopped from outside: thrown through the program like a kill.
 struct Killed {};
@@ -109,9 +99,9 @@ class ReceiveFaultTest : public test::IntakeTest {
   }
 
   FaultyEnv* env_ = nullptr;
-  const std::string old_list = make_list("070", kOld);
-  const std::string new_list = make_list("077", kNew);
-  const std::string diff = diff_of(old_list, new_list);
+  const std::string old_list = make_list("070", kOldLines);
+  const std::string new_list = make_list("077", kNewLines);
+  const std::string diff = diff_against(old_list, new_list);
   std::unique_ptr<Stream> input;
   std::string found;
 };
@@ -163,12 +153,12 @@ TEST_F(ReceiveFaultTest, RunStoppedWhileWritingLeavesNoHalfMadeSegment) {
 // in place: a later week finds the result filed as an earlier issue. It is
 // not applied a second time, and the newer full upload is taken.
 TEST_F(ReceiveFaultTest, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
-  const std::string base = make_list("063", kOld);
-  const std::string result = make_list("070", kNew);
+  const std::string base = make_list("063", kOldLines);
+  const std::string result = make_list("070", kNewLines);
   std::filesystem::remove(dir.host("UPLOADS/NET5.D77"));
   dir.write("MASTER/NET5.063", base);
   dir.write("MASTER/NET5.070", result);  // filed last week
-  dir.write("UPLOADS/NET5.D70", diff_of(base, result));
+  dir.write("UPLOADS/NET5.D70", diff_against(base, result));
   dir.write("UPLOADS/NET5.TXT", "the newer full upload\n");
 
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);

@@ -120,33 +120,30 @@ bool read_table_line(std::string_view raw, int make_kind, TableLine& out) {
   }
   if (out.scan.fields < 3) {
     out.error = TABLE_LINE_TOO_FEW;
-    out.message = out.text + "\n -- Too few parameters -- Statement ignored\n";
+    out.message = out.text + "\n -- Too few parameters\n";
     return true;
   }
   out.kind = lookup_keyword(out.scan.type_word, list_type_keywords);
   if (make_kind >= out.kind) {
     out.error = TABLE_LINE_BAD_TYPE;
-    out.message =
-        out.text + "\n -- \"" + out.scan.type_word + "\" is invalid list type -- Statement ignored\n";
+    out.message = out.text + "\n -- \"" + out.scan.type_word + "\" is invalid list type\n";
     return true;
   }
   if (out.scan.fields == 4 && parse_net_address(out.scan.address_text, out.address) != 0) {
     out.error = TABLE_LINE_BAD_ADDRESS;
-    out.message = "Invalid NOTIFY address \"" + out.scan.address_text + "\" ignored\n";
+    out.message = "Invalid NOTIFY address \"" + out.scan.address_text + "\"\n";
     return true;
   }
   // A number beyond the range of int would stand for another sub-segment
   // than the one written.
   if (out.scan.number_overflow && out.scan.number > 0) {
     out.error = TABLE_LINE_BAD_NUMBER;
-    out.message = out.text + "\n -- \"" + out.scan.number_text +
-                  "\" is invalid list number -- Statement ignored\n";
+    out.message = out.text + "\n -- \"" + out.scan.number_text + "\" is invalid list number\n";
     return true;
   }
   if (out.scan.number < 0) {
     out.error = TABLE_LINE_BAD_NUMBER;
-    out.message = out.text + "\n -- \"" + std::to_string(out.scan.number) +
-                  "\" is invalid list number -- Statement ignored\n";
+    out.message = out.text + "\n -- \"" + std::to_string(out.scan.number) + "\" is invalid list number\n";
     return true;
   }
   return true;

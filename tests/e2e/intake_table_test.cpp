@@ -21,7 +21,7 @@ struct FaultCase {
 
 std::vector<FaultCase> fault_cases() {
   auto shown = [](const std::string& line, const std::string& what) {
-    return "ABORT -- " + line + "\n -- " + what + " -- Statement ignored\n\n";
+    return "ABORT -- " + line + "\n -- " + what + "\n\n";
   };
   return {
       {"TypeAndNumberOnly", "HUB 501   ; the file name is missing\n", shown("HUB 501", "Too few parameters")},
@@ -35,12 +35,12 @@ std::vector<FaultCase> fault_cases() {
       {"Master", "MASTER 0 WORLD\n", shown("MASTER 0 WORLD", "\"MASTER\" is invalid list type")},
       {"UnknownType", "Bogus 5 X ; with a comment\n", shown("Bogus 5 X", "\"BOGUS\" is invalid list type")},
       {"TypeCheckedBeforeNumber", "Bogus -1 X\n", shown("Bogus -1 X", "\"BOGUS\" is invalid list type")},
-      {"AddressWithoutNode", "HUB 501 HUB501 1:100\n", "ABORT -- Invalid NOTIFY address \"1:100\" ignored\n\n"},
+      {"AddressWithoutNode", "HUB 501 HUB501 1:100\n", "ABORT -- Invalid NOTIFY address \"1:100\"\n\n"},
       {"AddressWithZoneZero", "HUB 501 HUB501 0:100/501\n",
-       "ABORT -- Invalid NOTIFY address \"0:100/501\" ignored\n\n"},
+       "ABORT -- Invalid NOTIFY address \"0:100/501\"\n\n"},
       // The file name is cut at 12 characters; the rest is read as the address.
-      {"FileNameTooLong", "HUB 501 HUB501.TXTABCDE\n", "ABORT -- Invalid NOTIFY address \"CDE\" ignored\n\n"},
-      {"AddressCheckedBeforeNumber", "HUB -1 HUB501 x\n", "ABORT -- Invalid NOTIFY address \"x\" ignored\n\n"},
+      {"FileNameTooLong", "HUB 501 HUB501.TXTABCDE\n", "ABORT -- Invalid NOTIFY address \"CDE\"\n\n"},
+      {"AddressCheckedBeforeNumber", "HUB -1 HUB501 x\n", "ABORT -- Invalid NOTIFY address \"x\"\n\n"},
       {"NegativeNumber", "HUB -1 HUB501\n", shown("HUB -1 HUB501", "\"-1\" is invalid list number")},
       {"NegativeNumberWithAddress", "NODE -77 NODE77 100/77\n",
        shown("NODE -77 NODE77 100/77", "\"-77\" is invalid list number")},

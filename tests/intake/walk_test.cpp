@@ -96,10 +96,10 @@ TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
     const char* message;
   };
   const Case cases[] = {
-      {"; expected segments\nHUB 500   ; no file name\n", "HUB 500\n -- Too few parameters -- Statement ignored\n"},
-      {"network 5 NET5\n", "network 5 NET5\n -- \"NETWORK\" is invalid list type -- Statement ignored\n"},
-      {"HUB 500 HUB500FILENAME\n", "Invalid NOTIFY address \"ME\" ignored\n"},
-      {"HUB -1 HUB500\n", "HUB -1 HUB500\n -- \"-1\" is invalid list number -- Statement ignored\n"},
+      {"; expected segments\nHUB 500   ; no file name\n", "HUB 500\n -- Too few parameters\n"},
+      {"network 5 NET5\n", "network 5 NET5\n -- \"NETWORK\" is invalid list type\n"},
+      {"HUB 500 HUB500FILENAME\n", "Invalid NOTIFY address \"ME\"\n"},
+      {"HUB -1 HUB500\n", "HUB -1 HUB500\n -- \"-1\" is invalid list number\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -123,10 +123,10 @@ TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
   const Case cases[] = {
       {"clean table", CONTROL_END_FILES, "HUB 500 HUB500\nNODE 7 NODE7.TXT\n", ""},
       {"last line faulty", CONTROL_END_FILES, "HUB 500 HUB500\nHUB 600\n",
-       "HUB 600\n -- Too few parameters -- Statement ignored\n"},
+       "HUB 600\n -- Too few parameters\n"},
       {"behind the data", CONTROL_END_DATA,
        "Host,123,Net,Town,Op,1-2-3,300\n;S files follow\n  files\nHUB 500 HUB500\nHUB 99999999999 H\n",
-       "HUB 99999999999 H\n -- \"99999999999\" is invalid list number -- Statement ignored\n"},
+       "HUB 99999999999 H\n -- \"99999999999\" is invalid list number\n"},
       {"data without a table", CONTROL_END_DATA, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", ""},
       {"no table", CONTROL_END_EOF, "HUB 600\n", ""},
   };

@@ -172,6 +172,16 @@ bool ends_data_stream(const char* line) {
   return true;
 }
 
+// Reads the next line, of any length, without its line feed; false at the
+// end of the input.
+bool read_whole_line(Stream& in, std::string& line) {
+  line.clear();
+  int c = in.getc();
+  if (c < 0) return false;
+  for (; c >= 0 && c != '\n'; c = in.getc()) line.push_back(static_cast<char>(c));
+  return true;
+}
+
 }  // namespace
 
 void check_submission_table(Run& run, int control_end, Stream* control_file) {
@@ -179,10 +189,14 @@ void check_submission_table(Run& run, int control_end, Stream* control_file) {
   if (control_end != CONTROL_END_FILES && control_end != CONTROL_END_DATA) return;
   const long long start = control_file->tell();
   if (start < 0) return;
-  // Pieces as the source-file processing and the walk read them.
-  char buf[kLineReadSize > kTableLineBuffer ? kLineReadSize : kTableLineBuffer];
+  // Data lines whole, as the source-file processing reads them (one too
+  // long to take never ends the stream); table lines as the walk reads them.
   bool in_table = control_end == CONTROL_END_FILES;
-  while (!in_table && control_file->gets(buf, kLineReadSize)) in_table = ends_data_stream(buf);
+  std::string data_line;
+  while (!in_table && read_whole_line(*control_file, data_line)) {
+    in_table = data_line.size() < static_cast<std::size_t>(kLineReadSize) && ends_data_stream(data_line.c_str());
+  }
+  char buf[kTableLineBuffer];
   TableLine line;
   while (in_table && control_file->gets(buf, kTableLineBuffer)) {
     if (read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, line) &&

@@ -110,6 +110,9 @@ TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
   }
 }
 
+const std::string kLongFilesLine =
+    "Host,123,Net,Town,Op,1-2-3,300\nFILES" + std::string(2000, ' ') + "x\nHUB 600\n";
+
 // The whole table is checked before the run changes anything, behind the
 // FILES statement or behind the DATA stream; a clean table leaves the
 // control file where it was.
@@ -128,6 +131,8 @@ TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
        "Host,123,Net,Town,Op,1-2-3,300\n;S files follow\n  files\nHUB 500 HUB500\nHUB 99999999999 H\n",
        "HUB 99999999999 H\n -- \"99999999999\" is invalid list number\n"},
       {"data without a table", CONTROL_END_DATA, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", ""},
+      // A line too long to take is refused whole, never the end of the data.
+      {"long line in the data", CONTROL_END_DATA, kLongFilesLine.c_str(), ""},
       {"no table", CONTROL_END_EOF, "HUB 600\n", ""},
   };
   for (const Case& c : cases) {

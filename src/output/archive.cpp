@@ -45,7 +45,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   // (ZDn) and is moved into the archive, as is any file of a kind above 0;
   // the list itself is added and stays.
   const char letter = archive_letter(cfg);
-  if (cfg.archive_switch.empty()) cfg.archive_switch = "A";
+  if (cfg.archive_switch.empty()) cfg.archive_switch.push_back('A');
   if (!ext.empty() && ext[0] == 'D') {
     if (ext.size() < 2) ext.resize(2);
     ext[1] = 'D';
@@ -79,9 +79,10 @@ int make_archive(Run& run, std::string& path, int kind) {
   }
   // An archiver may report success after a failed write: the archive it
   // made must hold the file, whole. (A stand-in archiver that makes no file
-  // at all is left to its own devices.)
+  // at all is left to its own devices.) A ZIP archive was read back and
+  // compared before it took its name.
   std::string made_why;
-  if (size >= 0 && run.env.entry_type(archive) != EntryType::None &&
+  if (!cfg.zip_archives && size >= 0 && run.env.entry_type(archive) != EntryType::None &&
       !archive_holds(run.env, archive, file.substr(last_component(file)), size, made_why))
     fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", archive.c_str(), made_why.c_str());
 

@@ -81,8 +81,10 @@ Reader open_reader(const std::string& path, Fd& fd, long long* size) {
   return r;
 }
 
-std::string shown(const std::string& name) {
-  return name.size() <= kShownNameLength ? name : name.substr(0, kShownNameLength) + "...";
+// Appends name to text, cut after kShownNameLength characters.
+void append_shown(std::string& text, const std::string& name) {
+  text.append(name, 0, kShownNameLength);
+  if (name.size() > kShownNameLength) text.append("...");
 }
 
 // True for a member that may reach the receiving directory: a plain file
@@ -118,8 +120,12 @@ class Unpacker {
         continue;
       }
       const std::string name = archive_entry_pathname(e);
-      if (!names_.insert(upper_ascii(name)).second)
-        return "It holds the name " + shown(name) + " twice.";
+      if (!names_.insert(upper_ascii(name)).second) {
+        std::string text = "It holds the name ";
+        append_shown(text, name);
+        text.append(" twice.");
+        return text;
+      }
       if (archive_entry_size_is_set(e)) {
         std::string why = count(archive_entry_size(e), false);
         if (!why.empty()) return why;

@@ -59,11 +59,8 @@ TEST_F(Check, RefusedEntriesAreShownWithTheirLineNumbers) {
   const auto r = check({"net100.txt"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.err, "");
+  // The long entry is read whole and is sound; the lines after it keep their numbers.
   EXPECT_EQ(r.out,
-            "net100.txt:3: Invalid phone number -- \"\"\n"
-            "    ,3," + kLongName + ",Here,\n"
-            "net100.txt:3: Invalid keyword -- \"OP\"\n"
-            "    Op,1-234-567-893,2400,CM,XA\n"
             "net100.txt:7: Phone number \"1-234\" has fewer than 3 parts\n"
             "    ,4,Short_Phone,Here,Op,1-234,2400\n"
             "net100.txt:9: Duplicate Node number -- \"1\"\n"

@@ -107,7 +107,7 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
     if (applied == Applied::Before) {
       run.out().printf("Difference file \"%s\" was applied before: removed\n", diff_path.c_str());
     }
-    run.env.remove_file(diff_path);
+    remove_used_upload(run, diff_path);
     return applied == Applied::Yes;
   }
   run.out().printf("Unable to apply difference file \"%s\".\n", diff_path.c_str());

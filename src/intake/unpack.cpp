@@ -28,7 +28,7 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
   const int status = run_command(run.env, "ARC", {"EW", archive_path, wildcard});
   if (status == 0) {
-    run.env.remove_file(archive_path);
+    remove_used_upload(run, archive_path);
     return;
   }
   if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
@@ -55,7 +55,7 @@ void unpack_received_zip(Run& run, const std::string& dir, const std::string& ar
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
   std::string why;
   if (run.env.unpack_zip(archive_path, dir, &why)) {
-    run.env.remove_file(archive_path);
+    remove_used_upload(run, archive_path);
     return;
   }
   run.err().printf("Unable to unpack archive \"%s\".  %s\n", archive_path.c_str(), why.c_str());

@@ -21,4 +21,9 @@ void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
   transfer_file(run, 0, path, run.cfg.badfiles_dir, name);
 }
 
+void remove_used_upload(Run& run, const std::string& path) {
+  if (!run.env.remove_file(path))
+    fatal_abort(254, 1, "Unable to remove %s -- %s", path.c_str(), run.env.last_error().c_str());
+}
+
 }  // namespace vx

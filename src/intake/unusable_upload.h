@@ -19,4 +19,9 @@ enum class UploadFault { Submitter, Local };
 void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
                       const std::string& reason = "");
 
+// Removes an archive or difference file whose result is in place. A removal
+// that fails ends the run with 254 and the reason: the upload would
+// otherwise be taken again, and the run must not pass for a clean one.
+void remove_used_upload(Run& run, const std::string& path);
+
 }  // namespace vx

@@ -209,17 +209,12 @@ class FaultSweep : public ::testing::Test {
   std::string last_week;
 };
 
-// Faults whose handling belongs to the intake of uploads and is being reworked
-// there: an archive that cannot be unpacked is deleted, an upload whose
-// removal fails after it was filed away stays for the next run, and the
-// segment rebuilt from a difference file is written under its final name.
-// They are counted and shown, not failed.
-bool intake_owned(const std::string& fired_on, const std::string& violation) {
-  if (fired_on.starts_with("run ARC EW")) return true;
-  if (fired_on.starts_with("remove ") && fired_on.find("\\UP\\") != std::string::npos &&
-      violation.find("the result differs: +UP/") != std::string::npos)
-    return true;
-  return violation.ends_with("part of a file under UP/HUB600.077");
+// An archiver that fails cannot be told from an archive it cannot read: the
+// upload is filed with the rejected files and the submitter asked to send it
+// again, so the run ends 2 with a result unlike the clean run's. Nothing is
+// lost (the sweep still checks that); these are counted and shown, not failed.
+bool intake_owned(const std::string& fired_on, const std::string&) {
+  return fired_on.starts_with("run ARC EW");
 }
 
 struct Tally {
@@ -342,12 +337,12 @@ TEST_F(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
   std::printf("[ sweep    ] kills: %ld injected; %ld re-runs differ from a clean run; "
               "%ld temporary files left after re-runs\n",
               tally[1].runs, tally[1].rerun_differs, tally[0].temporaries_left + tally[1].temporaries_left);
-  std::printf("[ sweep    ] violations: %zu after failures, %zu after kills; left to the intake "
-              "rework: %zu after failures, %zu after kills\n",
+  std::printf("[ sweep    ] violations: %zu after failures, %zu after kills; archiver "
+              "failures filed as rejected: %zu after failures, %zu after kills\n",
               tally[0].violations.size(), tally[1].violations.size(), tally[0].intake.size(),
               tally[1].intake.size());
   for (const Tally& t : tally) {
-    for (const auto& v : t.intake) std::printf("[ intake   ] %s\n", v.c_str());
+    for (const auto& v : t.intake) std::printf("[ archiver ] %s\n", v.c_str());
     for (const auto& v : t.violations) ADD_FAILURE() << v;
   }
 }

@@ -2,15 +2,14 @@
 
 #include <utility>
 
-#include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
 #include "platform/env.h"
 
 namespace vx {
 
 PendingFile::PendingFile(Env& env, std::string final_path)
     : env_(env), final_path_(std::move(final_path)) {
-  const std::size_t name = last_component(final_path_);
-  temp_path_ = final_path_.substr(0, name) + "~" + final_path_.substr(name);
+  temp_path_ = staged_temp_path(final_path_);
 }
 
 PendingFile::~PendingFile() {
@@ -19,15 +18,15 @@ PendingFile::~PendingFile() {
 
 Stream* PendingFile::create(StreamMode mode) {
   stream_.reset();
-  env_.remove_file(temp_path_);
-  stream_ = env_.open(temp_path_, Access::CreateNew, mode);
+  std::string why;
+  stream_ = create_staged(env_, final_path_, mode, &why);
   return stream_.get();
 }
 
 bool PendingFile::finish() {
   if (!stream_) return false;
   bool ok = !stream_->error();
-  ok = stream_->flush() && ok;
+  ok = stream_->sync() && ok;  // on the disk before it can take its name
   ok = stream_->close() && ok;
   stream_.reset();
   return ok;

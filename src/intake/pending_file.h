@@ -13,8 +13,9 @@ class Env;
 
 class PendingFile {
  public:
-  // The temporary name is the final name with "~" in front, in the same
-  // directory: no search for a sub-segment's files (NAME.*) meets it.
+  // The temporary name is the staged-file name of the final name (a "~"
+  // before the name and after the extension), in the same directory: no
+  // search for a sub-segment's files (NAME.*) meets it.
   PendingFile(Env& env, std::string final_path);
   ~PendingFile();  // removes the temporary file unless it was put in place
   PendingFile(const PendingFile&) = delete;
@@ -27,7 +28,7 @@ class PendingFile {
   // replaced); null when it cannot be created.
   Stream* create(StreamMode mode);
   Stream* stream() { return stream_.get(); }
-  // Flushes and closes the temporary file; false when any write failed.
+  // Flushes, syncs and closes the temporary file; false when any write failed.
   bool finish();
   // Renames the finished file to the final name, which must not exist.
   bool put_in_place();

@@ -15,19 +15,6 @@ namespace {
 
 constexpr unsigned char TEXT_END = 0x1A;
 
-bool write_fd(int fd, const char* data, std::size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Offset of the first carriage return or end-of-text byte in p[0, n), or n.
 // Eight bytes are looked at a time, never beyond p + n.
 std::size_t first_cr_or_end(const char* p, std::size_t n) {
@@ -50,6 +37,19 @@ std::size_t first_cr_or_end(const char* p, std::size_t n) {
 }
 
 }  // namespace
+
+bool write_fd(int fd, const char* data, std::size_t len) {
+  while (len > 0) {
+    ssize_t n = ::write(fd, data, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    len -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable)
     : fd_(fd), mode_(mode), readable_(readable), writable_(writable),

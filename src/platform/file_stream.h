@@ -62,6 +62,10 @@ class FileStream final : public Stream {
   long long base_ = 0;
 };
 
+// Writes all of data to the descriptor, again after an interruption; false
+// on a write error.
+bool write_fd(int fd, const char* data, std::size_t len);
+
 // Opens a host file; null when it cannot be opened or is not a plain file
 // (a character device such as /dev/null is accepted, a directory never), with
 // the reason in *why when why is given.

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/archiver.h"
+#include "platform/file_stream.h"
 #include "platform/host_paths.h"
 
 namespace vx::platform {
@@ -54,19 +55,6 @@ class Fd {
  private:
   int fd_;
 };
-
-bool write_all(int fd, const char* data, std::size_t len) {
-  while (len > 0) {
-    ssize_t n = ::write(fd, data, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Opens a ZIP reader on a regular host file (never through a link).
 Reader open_reader(const std::string& path, Fd& fd, long long* size) {
@@ -166,7 +154,7 @@ class Unpacker {
       if (n < 0) return damaged();
       std::string why = count(n, true);
       if (!why.empty()) return why;
-      if (!write_all(out.get(), buf, static_cast<std::size_t>(n))) return "It cannot be unpacked here.";
+      if (!write_fd(out.get(), buf, static_cast<std::size_t>(n))) return "It cannot be unpacked here.";
     }
     if (!out.close()) return "It cannot be unpacked here.";
     return {};

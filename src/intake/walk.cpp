@@ -172,16 +172,6 @@ bool ends_data_stream(const char* line) {
   return true;
 }
 
-// Reads the next line, of any length, without its line feed; false at the
-// end of the input.
-bool read_whole_line(Stream& in, std::string& line) {
-  line.clear();
-  int c = in.getc();
-  if (c < 0) return false;
-  for (; c >= 0 && c != '\n'; c = in.getc()) line.push_back(static_cast<char>(c));
-  return true;
-}
-
 }  // namespace
 
 void check_submission_table(Run& run, int control_end, Stream* control_file) {
@@ -192,9 +182,16 @@ void check_submission_table(Run& run, int control_end, Stream* control_file) {
   // Data lines whole, as the source-file processing reads them (one too
   // long to take never ends the stream); table lines as the walk reads them.
   bool in_table = control_end == CONTROL_END_FILES;
-  std::string data_line;
-  while (!in_table && read_whole_line(*control_file, data_line)) {
-    in_table = data_line.size() < static_cast<std::size_t>(kLineReadSize) && ends_data_stream(data_line.c_str());
+  // The stream is read in pieces of up to kLineReadSize characters: only a
+  // whole line shorter than that, beginning a piece, can end the data.
+  char piece[kLineReadSize + 2];
+  bool line_start = true;
+  while (!in_table && control_file->gets(piece, kLineReadSize + 1)) {
+    const std::size_t n = std::strlen(piece);
+    const bool whole = n > 0 && piece[n - 1] == '\n';
+    if (line_start && (whole || n < static_cast<std::size_t>(kLineReadSize)))
+      in_table = ends_data_stream(piece);
+    line_start = whole;
   }
   char buf[kTableLineBuffer];
   TableLine line;

@@ -21,8 +21,8 @@ const std::string kNode1 = ",1,Node_One,Here,Op,1-234-567-891,2400\n";
 const std::string kNode2 = ",2,Node_Two,Here,Op,1-234-567-892,2400\n";
 // An entry of 186 characters: read in two pieces, both refused on the same
 // line number.
-const std::string kLongName(150, 'L');
-const std::string kLongEntry = ",3," + kLongName + ",Here,Op,1-234-567-893,2400,CM,XA\n";
+const std::string kCheckLongName(150, 'L');
+const std::string kLongEntry = ",3," + kCheckLongName + ",Here,Op,1-234-567-893,2400,CM,XA\n";
 
 class Check : public ::testing::Test {
  protected:

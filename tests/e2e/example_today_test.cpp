@@ -17,7 +17,7 @@
 namespace vx::test {
 namespace {
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
+std::string today_crlf_lines(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";
   return s;
@@ -70,7 +70,7 @@ TEST(ExampleToday, RegionOfInternetOnlySystems) {
     console += line + "\nNET2401.TXT -- " + message + "\n";
   }
 
-  const std::string body = crlf_lines({
+  const std::string body = today_crlf_lines({
       ";",
       "Region,24,ExampleNet_Region_24_Lakes_and_Northern_Fields,Lake_Town,Tove_Regional,-Unpublished-,300,"
       "CM,IBN,INA:region24.example.org,IEM:rc24@example.org,U,ENC,PING",

@@ -14,7 +14,7 @@ namespace {
 
 const char* const kNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC
 
-const std::string kStatements = "MAKE NETWORK 100\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n";
+const std::string kLogfileStatements = "MAKE NETWORK 100\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n";
 const std::string kData =
     "DATA\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n,1,One,Here,Op,1-234-567-891,2400\n";
 
@@ -34,8 +34,8 @@ std::string stamped(const std::string& stamp, const std::string& text) {
 class LogFile : public Tree {};
 
 TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
-  write("NL/NET.CTL", kStatements + "LOGFILE logs/vorlix.log\n" + kData);
-  write("NL/PLAIN.CTL", kStatements + kData);
+  write("NL/NET.CTL", kLogfileStatements + "LOGFILE logs/vorlix.log\n" + kData);
+  write("NL/PLAIN.CTL", kLogfileStatements + kData);
   dir.mkdir("NL/logs");
 
   const auto week1 = run({"NET.CTL"});
@@ -63,7 +63,7 @@ TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
 TEST_F(LogFile, LinesBeforeTheStatementAndTheAbortAreLogged) {
   // Errors in the statements before and after LOGFILE: the run ends with 255,
   // and the log has every line of it.
-  write("NL/NET.CTL", "MINPHONE 12\nLOGFILE vorlix.log\nPUBLISH NEVERDAY\n" + kStatements + kData);
+  write("NL/NET.CTL", "MINPHONE 12\nLOGFILE vorlix.log\nPUBLISH NEVERDAY\n" + kLogfileStatements + kData);
   const auto r = run({"NET.CTL"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(after_banner(r.err),
@@ -74,7 +74,7 @@ TEST_F(LogFile, LinesBeforeTheStatementAndTheAbortAreLogged) {
 }
 
 TEST_F(LogFile, ALogThatCannotBeOpenedIsAControlFileError) {
-  write("NL/NET.CTL", kStatements + "LOGFILE nosuchdir/vorlix.log\n" + kData);
+  write("NL/NET.CTL", kLogfileStatements + "LOGFILE nosuchdir/vorlix.log\n" + kData);
   const auto r = run({"NET.CTL"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(after_banner(r.err),

@@ -48,7 +48,7 @@ const std::string kOddLines =
     "Bogus,96,whatever\r\n";
 
 // The coordinator of net 123 in zone 1, own data in the control file.
-const std::string kNetStatements =
+const std::string kMergeNetStatements =
     "MAKE NETWORK 123\nNETADRESS 1:123/0\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n";
 const std::string kNetData =
     "Host,123,Net 123,Somewhere,Sys Op,1-234-567-890,9600,CM\n"
@@ -105,7 +105,7 @@ struct ReplaceCase {
 void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ReplaceCase> replace_cases() {
-  const std::string net_control = kNetStatements + "MERGE\nDATA\n" + kNetData;
+  const std::string net_control = kMergeNetStatements + "MERGE\nDATA\n" + kNetData;
   const std::string hub_control = kHubStatements + "MERGE\nDATA\n" + kHubData;
   const std::string node_control = kNodeStatements + "MERGE\nDATA\n" + kNodeData;
   return {
@@ -173,7 +173,7 @@ std::vector<ReplaceCase> replace_cases() {
       // A name with an extension is searched with the day numbers in its
       // place; the newest issue wins, the file of the given name is ignored.
       {.name = "SwitchNameWithAnExtension",
-       .control = kNetStatements + "DATA\n" + kNetData, .args = {"NET.CTL", "/M=dist\\node1.txt"},
+       .control = kMergeNetStatements + "DATA\n" + kNetData, .args = {"NET.CTL", "/M=dist\\node1.txt"},
        .segment = kNetSegment,
        .before = kZone1Start, .old = host(123, "Old"), .after = host(124) + "\x1A",
        .dist_path = "NL/DIST/NODE1.077", .merged_path = "NL/DIST/NODE1.999",
@@ -184,13 +184,13 @@ std::vector<ReplaceCase> replace_cases() {
       // created under that spelling next to the distribution list, here the
       // issue of two weeks ago.
       {.name = "StatementNameWithADirectory",
-       .control = kNetStatements + "MERGE dist/zone1\nDATA\n" + kNetData, .args = {"NET.CTL"},
+       .control = kMergeNetStatements + "MERGE dist/zone1\nDATA\n" + kNetData, .args = {"NET.CTL"},
        .segment = kNetSegment,
        .before = kZone1Start, .old = host(123, "Old") + node(1, "Old") + kSep, .after = host(124) + "\x1A",
        .dist_path = "NL/DIST/ZONE1.063", .merged_path = "NL/DIST/zone1.999"},
       // A checking run makes no list, but the merged file all the same.
       {.name = "CheckingRun",
-       .control = kNetStatements + "DATA\n" + kNetData, .args = {"NET.CTL", "/T", "/M"}, .segment = kNetSegment,
+       .control = kMergeNetStatements + "DATA\n" + kNetData, .args = {"NET.CTL", "/T", "/M"}, .segment = kNetSegment,
        .before = kZone1Start, .old = host(123, "Old") + node(1, "Old") + kSep, .after = host(124) + "\x1A",
        .list = "", .dist_path = "NL/NODELIST.077", .status = 3},
   };
@@ -249,13 +249,13 @@ std::vector<NoMergeCase> no_merge_cases() {
   const std::string list = kDistHeader + zone(1) + host(123, "Old");
   return {
       // Three weeks old, next week's and one without day number: none counts.
-      {.name = "NoIssueNewEnough", .statements = kNetStatements, .data = kNetData, .merge_statement = "MERGE\n",
+      {.name = "NoIssueNewEnough", .statements = kMergeNetStatements, .data = kNetData, .merge_statement = "MERGE\n",
        .files = {{"NL/NODELIST.056", list}, {"NL/NODELIST.084", list}, {"NL/NODELIST", list}},
        .err = "Unable to find distribution file \"NODELIST\"\n" + kNotFound},
-      {.name = "NoIssueNewEnoughInACheckingRun", .statements = kNetStatements, .data = kNetData,
+      {.name = "NoIssueNewEnoughInACheckingRun", .statements = kMergeNetStatements, .data = kNetData,
        .switches = {"/T"}, .merge_switches = {"/M"}, .files = {{"NL/NODELIST.056", list}},
        .err = "Unable to find distribution file \"NODELIST\"\n" + kNotFound, .status = 3},
-      {.name = "NameWithAnExtensionNotFound", .statements = kNetStatements, .data = kNetData,
+      {.name = "NameWithAnExtensionNotFound", .statements = kMergeNetStatements, .data = kNetData,
        .merge_switches = {"/M=dist\\node1.txt"}, .files = {{"NL/DIST/NODE1.TXT", list}},
        .err = "Unable to find distribution file \"DIST\\NODE1\"\n" + kNotFound},
       // A zone coordinator without NETADRESS has no net: no merge, although
@@ -376,7 +376,7 @@ TEST_F(MergeTree, MergeKeepsLongLinesWhole) {
                              std::string(300, 'F') + "\r\n" + kSep;
   const std::string old = host(123, "Old") + node(4, "Old") + long_flags + node(6, "Old") + kSep;
   const std::string after = host(124) + ",1,Long,Place,Op,1-555-555-1,9600," + std::string(170, 'T') + "\r\n\x1A";
-  write("NL/NET.CTL", kNetStatements + "MERGE\nDATA\n" + kNetData);
+  write("NL/NET.CTL", kMergeNetStatements + "MERGE\nDATA\n" + kNetData);
   write("NL/NODELIST.077", kDistHeader + before + old + after);
 
   const auto result = run({"NET.CTL"});
@@ -531,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A merged file left by an earlier run of the day is replaced whole, also
 // when it was longer.
 TEST_F(MergeTree, EarlierMergedFileReplaced) {
-  write("NL/NET.CTL", kNetStatements + "MERGE\nDATA\n" + kNetData);
+  write("NL/NET.CTL", kMergeNetStatements + "MERGE\nDATA\n" + kNetData);
   write("NL/NODELIST.077", kDistHeader + kZone1Start + host(123, "Old") + host(124) + "\x1A");
   write("NL/NODELIST.999", kMergeHeader + std::string(20000, 'J'));
 
@@ -542,7 +542,7 @@ TEST_F(MergeTree, EarlierMergedFileReplaced) {
 
 // A merged file that cannot be created ends the run.
 TEST_F(MergeTree, MergedFileThatCannotBeCreatedEndsTheRun) {
-  write("NL/NET.CTL", kNetStatements + "MERGE\nDATA\n" + kNetData);
+  write("NL/NET.CTL", kMergeNetStatements + "MERGE\nDATA\n" + kNetData);
   write("NL/NODELIST.077", kDistHeader + kZone1Start + host(123, "Old") + "\x1A");
   dir.mkdir("NL/NODELIST.999");
 

@@ -164,7 +164,7 @@ TEST(Publish, ArchiverReceivesTheCommandWordsAndHostPaths) {
   EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", new_list()}}));
 }
 
-struct AddressCase {
+struct PublishAddressCase {
   const char* name;
   const char* statement;
   const char* sent_to;
@@ -174,10 +174,10 @@ struct AddressCase {
   std::string intl;  // text after the header
 };
 
-class Submission : public ::testing::TestWithParam<AddressCase> {};
+class Submission : public ::testing::TestWithParam<PublishAddressCase> {};
 
 TEST_P(Submission, MessageAndSendingLine) {
-  const AddressCase& c = GetParam();
+  const PublishAddressCase& c = GetParam();
   PublishTree tree;
   const auto result = tree.run(std::string(c.statement) + "\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
@@ -190,11 +190,11 @@ TEST_P(Submission, MessageAndSendingLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Publish, Submission,
-    ::testing::Values(AddressCase{"OwnZoneWithoutZone", "SUBMIT 10/0", "10/0", 10, 0, 0x0191, ""},
-                      AddressCase{"OwnZoneGivenWithHold", "SUBMIT 1:10/0 HOLD", "10/0", 10, 0, 0x0391, ""},
-                      AddressCase{"OwnZoneForcedIntl", "SEND 10/0 INTL", "10/0", 10, 0, 0x0191,
+    ::testing::Values(PublishAddressCase{"OwnZoneWithoutZone", "SUBMIT 10/0", "10/0", 10, 0, 0x0191, ""},
+                      PublishAddressCase{"OwnZoneGivenWithHold", "SUBMIT 1:10/0 HOLD", "10/0", 10, 0, 0x0391, ""},
+                      PublishAddressCase{"OwnZoneForcedIntl", "SEND 10/0 INTL", "10/0", 10, 0, 0x0191,
                                   "\x01INTL 1:10/0 1:100/0\r\n"},
-                      AddressCase{"OtherZoneViaGatewayWithCrash", "SUBMIT 2:20/0 CRASH", "2:20/0", 1, 2, 0x0193,
+                      PublishAddressCase{"OtherZoneViaGatewayWithCrash", "SUBMIT 2:20/0 CRASH", "2:20/0", 1, 2, 0x0193,
                                   "\x01INTL 2:20/0 1:100/0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,7 +10,7 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kHub500Table = "HUB 500 HUB500\n";
+const std::string kTransportHub500Table = "HUB 500 HUB500\n";
 const char* const kNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC, issue 084
 
 class TransportRuns : public IntakeTree {
@@ -43,7 +43,7 @@ class TransportRuns : public IntakeTree {
 TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
   // Week 1: hub 500 sends its segment as a ZIP archive under a Z name.
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  auto result = run_net(kHub500Table, {}, extra());
+  auto result = run_net(kTransportHub500Table, {}, extra());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.Z77\"\n"), std::string::npos);
   EXPECT_NE(result.out.find("Creating archive \"C:\\NL\\OUT\\NODELIST.Z77\" containing \"C:\\NL\\OUT\\NODELIST.077\""),
@@ -98,7 +98,7 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
 // the flow file keeps one line for the archive.
 TEST_F(TransportRuns, RepeatedRunFindsItsOwnLowerCaseFiles) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  ASSERT_EQ(run_net(kHub500Table, {}, extra()).status, 0);
+  ASSERT_EQ(run_net(kTransportHub500Table, {}, extra()).status, 0);
   const auto again = run({"NET.CTL"});
   ASSERT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(flow_lines(), std::vector<std::string>{dir.host("NL/OUT/nodelist.z77")});

@@ -15,11 +15,11 @@ namespace {
 
 using test::ZipMember;
 
-const std::string kSegment = "Hub,500,Hub_Town,Town,Op,-Unpublished-,300\r\n";
+const std::string kZipSegment = "Hub,500,Hub_Town,Town,Op,-Unpublished-,300\r\n";
 
 std::string arc_archive(const test::TempDir& dir) {
   dir.mkdir("arcsrc");
-  dir.write("arcsrc/hub500.123", kSegment);
+  dir.write("arcsrc/hub500.123", kZipSegment);
   test::ProcessResult made =
       test::run_process("/usr/bin/arc", {"a", dir.host("made.a23"), "hub500.123"}, dir.host("arcsrc"));
   EXPECT_EQ(made.status, 0) << made.err;
@@ -52,30 +52,30 @@ class ZipIntakeTest : public test::IntakeTest {
 };
 
 TEST_F(ZipIntakeTest, ReceivedFilesTable) {
-  const std::string good = test::make_zip({{"HUB500.123", kSegment}});
+  const std::string good = test::make_zip({{"HUB500.123", kZipSegment}});
   std::string truncated = good.substr(0, good.size() / 2);
   const Received cases[] = {
       {"zip under a Z name", "HUB500.Z23", good, "HUB500.123", ""},
       {"zip under an A name", "hub500.a23", good, "HUB500.123", ""},
       {"arc archive", "HUB500.A23", arc_archive(dir), "HUB500.123", ""},
-      {"plain text under a Z name", "HUB500.Z23", kSegment, "HUB500.Z23", ""},
+      {"plain text under a Z name", "HUB500.Z23", kZipSegment, "HUB500.Z23", ""},
       {"directory member", "HUB500.Z23",
        test::make_zip({{"sub/", "", ZipMember::Directory}, {"sub/HUB500.124", "deep\r\n"},
-                       {"HUB500.123", kSegment}}),
+                       {"HUB500.123", kZipSegment}}),
        "HUB500.123", ""},
       {"link beside a file", "HUB500.Z23",
-       test::make_zip({{"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"HUB500.123", kSegment}}),
+       test::make_zip({{"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"HUB500.123", kZipSegment}}),
        "HUB500.123", ""},
-      {"parent directory", "HUB500.Z23", test::make_zip({{"../HUB500.123", kSegment}}), "",
+      {"parent directory", "HUB500.Z23", test::make_zip({{"../HUB500.123", kZipSegment}}), "",
        "It holds no file that can be used."},
-      {"absolute name", "HUB500.Z23", test::make_zip({{"/tmp/HUB500.123", kSegment}}), "",
+      {"absolute name", "HUB500.Z23", test::make_zip({{"/tmp/HUB500.123", kZipSegment}}), "",
        "It holds no file that can be used."},
       {"link only", "HUB500.Z23", test::make_zip({{"HUB500.123", "/etc/passwd", ZipMember::Symlink}}), "",
        "It holds no file that can be used."},
-      {"name stored twice", "HUB500.Z23", test::make_zip({{"HUB500.123", kSegment}, {"HUB500.123", "other\r\n"}}),
+      {"name stored twice", "HUB500.Z23", test::make_zip({{"HUB500.123", kZipSegment}, {"HUB500.123", "other\r\n"}}),
        "", "It holds the name HUB500.123 twice."},
       {"names differing in case", "HUB500.Z23",
-       test::make_zip({{"HUB500.123", kSegment}, {"hub500.123", "other\r\n"}}), "",
+       test::make_zip({{"HUB500.123", kZipSegment}, {"hub500.123", "other\r\n"}}), "",
        "It holds the name hub500.123 twice."},
       {"64 members", "HUB500.Z23", many_members(64), "HUB500.100", ""},
       {"65 members", "HUB500.Z23", many_members(65), "", "It holds more than 64 files."},
@@ -136,7 +136,7 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
 TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsPlainFiles) {
   dir.write("UPLOADS/HUB500.Z23",
             test::make_zip({{"sub/", "", ZipMember::Directory}, {"sub/HUB500.124", "deep\r\n"},
-                            {"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"hub500.123", kSegment}}));
+                            {"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"hub500.123", kZipSegment}}));
   std::unique_ptr<Stream> input;
   std::string found;
   ASSERT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 1);
@@ -148,7 +148,7 @@ TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsPlainFiles) {
 TEST_F(ZipIntakeTest, RefusedArchiveWithoutBadFileDirectoryIsRemoved) {
   run->cfg.badfiles_dir.clear();
   dir.write("UPLOADS/HUB500.Z23", many_members(65));
-  dir.write("UPLOADS/HUB500.ZZZ", kSegment);
+  dir.write("UPLOADS/HUB500.ZZZ", kZipSegment);
   std::unique_ptr<Stream> input;
   std::string found;
   ASSERT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 1);

@@ -16,7 +16,7 @@ namespace {
 using test::ScopedEnvVar;
 
 // Text of the given width: the characters, then NULs.
-std::string padded(const std::string& s, std::size_t width) {
+std::string message_padded(const std::string& s, std::size_t width) {
   std::string out = s.substr(0, width - 1);
   out.resize(width, '\0');
   return out;
@@ -115,7 +115,7 @@ TEST_F(MessagesTest, UnwantedOutcomeIsCancelledAndItsNumberReused) {
   EXPECT_FALSE(exists(4));
   notify({0, 100, 7}, 2, "Rejected\r\n");
   ASSERT_TRUE(exists(4));
-  EXPECT_EQ(message(4).substr(72, 40), padded("HUB500.123 received with errors", 40));
+  EXPECT_EQ(message(4).substr(72, 40), message_padded("HUB500.123 received with errors", 40));
   EXPECT_EQ(tmp.read("msgs/3.MSG"), "keep");
   EXPECT_EQ(run->messages.message_number, 4u);
 }
@@ -204,7 +204,7 @@ TEST_F(MessagesTest, LongSubjectIsCut) {
   std::string m = message(1);
   ASSERT_EQ(m.size(), kMessageHeaderSize + 1);
   EXPECT_EQ(m.substr(72, 72), std::string(71, 'F') + std::string(1, '\0'));
-  EXPECT_EQ(m.substr(144, 20), padded("Tue 14 Mar 00 09:05", 20));
+  EXPECT_EQ(m.substr(144, 20), message_padded("Tue 14 Mar 00 09:05", 20));
 
   run->cfg.message_flags = MSG_ON << 8;
   NetAddress to{0, 10, 1};

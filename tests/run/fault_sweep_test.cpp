@@ -50,7 +50,7 @@ std::string hub_line(int hub) {
   const std::string n = std::to_string(hub);
   return "Hub," + n + ",Hub_" + n + ",There,Hub_Op,1-234-567-" + n + ",9600,CM\r\n";
 }
-std::string node_line(int node) {
+std::string sweep_node_line(int node) {
   const std::string n = std::to_string(node);
   return "," + n + ",Node_" + n + ",There,Op,1-234-567-" + n + ",2400,\r\n";
 }
@@ -63,16 +63,16 @@ std::string issue(const char* date, const char* day, const std::string& body) {
   return issue_header(date, day, body) + body + "\x1A";
 }
 
-const std::string kBody600Old = hub_line(600) + node_line(601) + node_line(602);
-const std::string kBody600New = hub_line(600) + node_line(601) + node_line(603);
+const std::string kBody600Old = hub_line(600) + sweep_node_line(601) + sweep_node_line(602);
+const std::string kBody600New = hub_line(600) + sweep_node_line(601) + sweep_node_line(603);
 const std::string kIssue600Old = issue("March 10", "070", kBody600Old);
 const std::string kDiff600 = issue_header("March 10", "070", kBody600Old) + "D1\r\nA1\r\n" +
                              issue_header("March 17", "077", kBody600New) + "C2\r\nD1\r\nA1\r\n" +
-                             node_line(603);
-const std::string kHub500Old = hub_line(500) + node_line(501);
-const std::string kHub500New = ";A Hub 500, this week\r\n" + hub_line(500) + node_line(501) + node_line(502);
-const std::string kHub700 = hub_line(700) + node_line(701);
-const std::string kHub700Wrong = hub_line(701) + node_line(702);  // a hub under the wrong number
+                             sweep_node_line(603);
+const std::string kHub500Old = hub_line(500) + sweep_node_line(501);
+const std::string kHub500New = ";A Hub 500, this week\r\n" + hub_line(500) + sweep_node_line(501) + sweep_node_line(502);
+const std::string kHub700 = hub_line(700) + sweep_node_line(701);
+const std::string kHub700Wrong = hub_line(701) + sweep_node_line(702);  // a hub under the wrong number
 
 bool is_temporary(const std::string& rel) {
   const std::string name = fs::path(rel).filename().string();

@@ -13,7 +13,7 @@ namespace vx {
 
 namespace {
 
-constexpr int kLineSize = 160;
+constexpr int kCompareLineSize = 160;
 
 // The header's CRC field: the text from the last blank to the end of the line.
 const char* crc_field(const char* line) { return std::strrchr(line, ' '); }
@@ -21,13 +21,13 @@ const char* crc_field(const char* line) { return std::strrchr(line, ' '); }
 // Equal when both headers carry the same CRC field and the following lines
 // agree until one of the two lists ends.
 bool same_list(Stream& old_list, Stream& new_list) {
-  char a[kLineSize];
-  char b[kLineSize];
-  if (!old_list.gets(a, kLineSize) || !new_list.gets(b, kLineSize)) return false;
+  char a[kCompareLineSize];
+  char b[kCompareLineSize];
+  if (!old_list.gets(a, kCompareLineSize) || !new_list.gets(b, kCompareLineSize)) return false;
   const char* field_a = crc_field(a);
   const char* field_b = crc_field(b);
   if (field_a == nullptr || field_b == nullptr || std::strcmp(field_a, field_b) != 0) return false;
-  while (old_list.gets(a, kLineSize) && new_list.gets(b, kLineSize))
+  while (old_list.gets(a, kCompareLineSize) && new_list.gets(b, kCompareLineSize))
     if (std::strcmp(a, b) != 0) return false;
   return true;
 }

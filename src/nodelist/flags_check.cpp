@@ -304,11 +304,11 @@ class FlagScan {
   int count_ = 0;
 };
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kFlagEachByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 
 // The high bit of exactly each zero byte of v.
-std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
+std::uint64_t exact_zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
 
 }  // namespace
 
@@ -339,8 +339,8 @@ int check_flags_field(Run& run, const char* flags, std::size_t length) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t v;
       std::memcpy(&v, p, sizeof v);
-      std::uint64_t marks = zero_bytes(v ^ (',' * kEachByte)) | zero_bytes(v ^ (':' * kEachByte)) |
-                            zero_bytes(v ^ ('@' * kEachByte));
+      std::uint64_t marks = exact_zero_bytes(v ^ (',' * kFlagEachByte)) | exact_zero_bytes(v ^ (':' * kFlagEachByte)) |
+                            exact_zero_bytes(v ^ ('@' * kFlagEachByte));
       for (; marks != 0; marks &= marks - 1) {
         if (!mark(p + std::countr_zero(marks) / 8)) return 1;
       }

@@ -13,7 +13,7 @@ namespace vx {
 
 namespace {
 
-constexpr const char* kUnpublished = "-Unpublished-";
+constexpr const char* kUnpublishedWord = "-Unpublished-";
 constexpr int kContinue = -1;  // a policy let the statement go on to the remaining checks
 
 // The least context each statement kind needs, GLOBAL to POINT.
@@ -73,14 +73,14 @@ int point_policy(Run& run) {
     return 1;
   }
   if (policy == -3) {
-    fields.phone = kUnpublished;
+    fields.phone = kUnpublishedWord;
   } else if (policy != 0) {
     const std::string& phone = run.hierarchy.point_phone;
     if (phone.empty()) {
       set_entry_error(run, "No phone number translation available");
       return 1;
     }
-    if (fields.phone != nullptr && std::strcmp(fields.phone, kUnpublished) == 0) {
+    if (fields.phone != nullptr && std::strcmp(fields.phone, kUnpublishedWord) == 0) {
       fields.phone = phone.c_str();
     }
   }
@@ -95,7 +95,7 @@ void copy_phone(std::string& to, const char* phone) {
   if (phone == nullptr) phone = "";
   if (phone == to.c_str()) return;
   // The phone check writes the word back in its one spelling.
-  if (phone[0] == '-' && std::strcmp(phone, kUnpublished) == 0) {
+  if (phone[0] == '-' && std::strcmp(phone, kUnpublishedWord) == 0) {
     to.clear();
   } else {
     to.assign(phone);

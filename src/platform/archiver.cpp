@@ -37,7 +37,7 @@ bool is_regular(const std::string& path, bool follow) {
   return rc == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_directory(const std::string& path) {
+bool is_host_directory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -258,7 +258,7 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   const std::string archive = paths.host_path(args[1]);
   std::string dir_path = program_dir_of(args[2]);
   const std::string dir = paths.host_path(dir_path.empty() ? "." : dir_path);
-  if (archive.empty() || dir.empty() || !is_directory(dir)) {
+  if (archive.empty() || dir.empty() || !is_host_directory(dir)) {
     return refuse(diag, "no such directory: " + args[2]);
   }
   std::string work;

@@ -79,22 +79,30 @@ TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
                                                "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
-// A hub's archive that also holds node 77's segment cannot bring it in nor
-// replace node 77's own waiting upload: only HUB500.* comes out of it.
+// A hub's archive that also holds node 77's segment can neither bring it in
+// nor replace node 77's own waiting upload: the archive is refused whole,
+// hub 500 keeps last week's segment, and node 77's own upload is taken.
 TEST_F(IntakeArchive, OneSubmittersArchiveCannotReplaceAnothersUpload) {
   write("NL/UP/HUB500.077", hub500_in());
   write("NL/UP/NODE77.TXT", node_line_in(999));  // the forged entry
   pack("UP/HUB500.A77", "UP/HUB500.077");
   pack("UP/HUB500.A77", "UP/NODE77.TXT");
+  const std::string archive = read("NL/UP/HUB500.A77");
   write("NL/UP/NODE77.TXT", node_line_in(77));  // node 77's own upload
+  write("NL/MASTER/HUB500.070", hub500_in());
 
   const auto result = run_net(kHub500Table + "NODE 77 NODE77.TXT\n");
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(hub500_list() + node_line(77));
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(read("NL/MASTER/NODE77.TXT"), node_line_in(77));
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/NODE77.TXT", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), archive);
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.A77 received with errors", 100, 500},
+                         "Unable to unpack archive \"HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* "
+                         "may be in it.  Please resubmit it."));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/MASTER/HUB500.077", "NL/MASTER/NODE77.TXT",
+                                               "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
 // An archive whose only member is named like the archive itself: the

@@ -58,8 +58,8 @@ inline void count_key(std::uint8_t* table, std::uint32_t hash) {
 // Reads the list's next line into its buffer; false at the end.
 inline bool next_line(DiffList& list) {
   list.line_start = list.stream->tell();
-  if (!list.stream->gets(list.line, DIFF_LINE_SIZE)) {
-    list.line[0] = '\0';
+  if (!get_line(*list.stream, list.line)) {
+    list.line.clear();
     return false;
   }
   ++list.lines_read;
@@ -113,12 +113,11 @@ int load_chunk(DiffWork& work, DiffList& list) {
       work.cut_short = true;
       break;
     }
-    std::size_t len = std::strlen(list.line);
-    std::uint32_t hash = line_hash(list.line, len);
+    std::uint32_t hash = line_hash(list.line.data(), list.line.size());
     list.slots[list.line_count++] = static_cast<std::int32_t>(hash);
     count_key(list.key_counts, hash);
-    // A line that is neither full nor ended by a line feed is the last one.
-    list.ends_unterminated = len + 1 < DIFF_LINE_SIZE && (len == 0 || list.line[len - 1] != '\n');
+    // A line not ended by a line feed is the last one.
+    list.ends_unterminated = list.line.empty() || list.line.back() != '\n';
   }
   list.stream->seek(list.chunk_start);
   list.lines_read = 0;
@@ -126,7 +125,7 @@ int load_chunk(DiffWork& work, DiffList& list) {
   return list.line_count;
 }
 
-const char* read_line_at(DiffList& list, int n) {
+const std::string& read_line_at(DiffList& list, int n) {
   while (list.lines_read <= n) {
     if (!next_line(list)) break;
   }

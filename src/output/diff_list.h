@@ -1,16 +1,18 @@
 // The comparison behind the difference file: both lists are taken in chunks
 // of at most `capacity` lines, each line held only as a 32-bit hash, and the
 // line texts are read again from the lists while the commands are written.
+// A line is a whole line, whatever its length: the commands count lines as
+// every applier of difference files does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vx {
 class Stream;
 
-inline constexpr int DIFF_LINE_SIZE = 160;        // line buffer: 159 characters and NUL
 inline constexpr int DIFF_FULL_CAPACITY = 16200;  // lines per chunk when memory allows
 inline constexpr int DIFF_CAPACITY_STEP = 100;
 inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit counters
@@ -29,10 +31,10 @@ struct DiffList {
   int line_count = 0;                  // lines in the chunk
   long long chunk_start = 0;           // stream position of the chunk's first line
   long long line_start = 0;            // stream position of the line read last
-  // The chunk's last line is the list's last line, shorter than a full
-  // buffer and without a line feed: nothing may follow it in the file.
+  // The chunk's last line is the list's last line, without a line feed:
+  // nothing may follow it in the file.
   bool ends_unterminated = false;
-  char line[DIFF_LINE_SIZE] = {};      // the line read last
+  std::string line;                    // the line read last
 };
 
 struct DiffWork {
@@ -46,7 +48,7 @@ struct DiffWork {
   // The new list's unterminated last line, when an insert reached it while
   // old lines were still to be dropped: written after every other command.
   bool line_held = false;
-  char held_line[DIFF_LINE_SIZE] = {};
+  std::string held_line;
 };
 
 // The 32-bit hash of a line text (top bit always set).
@@ -66,7 +68,7 @@ void attach_work_area(DiffWork& work, unsigned char* area);
 // Reads the next chunk of the list; returns its line count.
 int load_chunk(DiffWork& work, DiffList& list);
 // Makes list.line hold line n of the chunk (reading forward only).
-const char* read_line_at(DiffList& list, int n);
+const std::string& read_line_at(DiffList& list, int n);
 // Moves the list's reading position to the start of line n of the chunk.
 void seek_to_line(DiffList& list, int n);
 

@@ -98,7 +98,7 @@ constexpr ZipMethod ZIP_METHODS[] = {
     {10, "DCL Implode", false}, {12, "BZIP2", true},    {14, "LZMA", true},
     {18, "TERSE", false},       {19, "LZ77", false},    {93, "Zstandard", false},
     {94, "MP3", false},         {95, "XZ", true},       {96, "JPEG", false},
-    {97, "WavPack", false},     {98, "PPMd", true},    {99, "AES encryption", false},
+    {97, "WavPack", false},     {98, "PPMd", true},     {99, "AES encryption", false},
 };
 
 constexpr std::size_t kLocalHeaderSize = 30;

@@ -1,7 +1,9 @@
 // The difference file as a receiver applies it: ifcico's nlpatch, written
 // by others, rebuilds this week's list from last week's with the file the
 // real binary made, and the CRC it checks agrees. The lists hold lines of
-// 158, 159, 161, 318 and 1,024 characters, kept, dropped and inserted.
+// 158, 159, 161, 318 and 500 characters, kept, dropped and inserted (nlpatch
+// itself takes lines of up to about 509 characters; lines up to the 1,024
+// characters of a list line are tested with the program's own applier).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,19 +30,19 @@ TEST(NlpatchPeer, AppliesTheDifferenceFileOverLongLines) {
   const std::string n159_changed = peer_node_of_length(3, 159, 'G');
   const std::string n161 = peer_node_of_length(4, 161);
   const std::string n318 = peer_node_of_length(5, 318);
-  const std::string n1024 = peer_node_of_length(6, 1024);
-  const std::string n1024_new = peer_node_of_length(9, 1024, 'H');
+  const std::string n500 = peer_node_of_length(6, 500);
+  const std::string n500_new = peer_node_of_length(9, 500, 'H');
   const std::string n161_new = peer_node_of_length(10, 161, 'J');
 
   // Last week: node 1, the long lines, node 7. This week: node 1 dropped,
   // the 159-character line changed, two long lines inserted, node 8 added.
   const std::string old_body = kCopyright + ";\r\n" + kHost + node(1, "Node_One") + n158 + "\r\n" + n159 + "\r\n" +
-                               n161 + "\r\n" + n318 + "\r\n" + n1024 + "\r\n" + node(7, "Node_Seven");
+                               n161 + "\r\n" + n318 + "\r\n" + n500 + "\r\n" + node(7, "Node_Seven");
   const std::string new_body = kCopyright + ";\r\n" + kHost + n158 + "\r\n" + n159_changed + "\r\n" + n161 +
-                               "\r\n" + n1024_new + "\r\n" + n318 + "\r\n" + n161_new + "\r\n" + n1024 + "\r\n" +
+                               "\r\n" + n500_new + "\r\n" + n318 + "\r\n" + n161_new + "\r\n" + n500 + "\r\n" +
                                node(7, "Node_Seven") + node(8, "Node_Eight");
-  const std::string data = kHostIn + n158 + "\n" + n159_changed + "\n" + n161 + "\n" + n1024_new + "\n" + n318 +
-                           "\n" + n161_new + "\n" + n1024 + "\n" + node_in(7, "Node_Seven") +
+  const std::string data = kHostIn + n158 + "\n" + n159_changed + "\n" + n161 + "\n" + n500_new + "\n" + n318 +
+                           "\n" + n161_new + "\n" + n500 + "\n" + node_in(7, "Node_Seven") +
                            node_in(8, "Node_Eight");
 
   PublishTree tree;
@@ -54,7 +56,7 @@ TEST(NlpatchPeer, AppliesTheDifferenceFileOverLongLines) {
   ASSERT_EQ(members.count("NODEDIFF.077"), 1u);
   const std::string diff = members.at("NODEDIFF.077");
   // Every long line counts as one: the commands are those of whole lines.
-  EXPECT_NE(diff.find("\r\nC2\r\nD1\r\nC1\r\nD1\r\nA1\r\n" + n159_changed + "\r\nC1\r\nA1\r\n" + n1024_new +
+  EXPECT_NE(diff.find("\r\nC2\r\nD1\r\nC1\r\nD1\r\nA1\r\n" + n159_changed + "\r\nC1\r\nA1\r\n" + n500_new +
                       "\r\nC1\r\nA1\r\n" + n161_new + "\r\nC2\r\nA1\r\n" + node(8, "Node_Eight")),
             std::string::npos)
       << diff;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "output/diff_list.h"
 #include "platform/stream.h"
@@ -17,7 +18,7 @@ void write_command(DiffWork& work, char letter, int count) {
   work.diff_stream->write(text, static_cast<std::size_t>(len));
 }
 
-void write_text(DiffWork& work, const std::string& text) {
+void write_text(DiffWork& work, std::string_view text) {
   work.diff_stream->write(text.data(), text.size());
 }
 
@@ -36,7 +37,7 @@ void insert_lines(DiffWork& work, int from, int count, int o) {
     for (int n = from; n < from + written; ++n) write_text(work, read_line_at(list, n));
   }
   if (hold) {
-    work.held_line = read_line_at(list, from + count - 1);
+    work.held_line = std::string(read_line_at(list, from + count - 1));
     work.line_held = true;
   }
 }
@@ -71,8 +72,8 @@ void emit_commands(DiffWork& work) {
   while (o < old_count && w < new_count) {
     int run = 0;
     while (o < old_count && w < new_count && os[o] == w) {
-      const std::string& old_text = read_line_at(old_list, o);
-      const std::string& new_text = read_line_at(new_list, w);
+      const std::string_view old_text = read_line_at(old_list, o);
+      const std::string_view new_text = read_line_at(new_list, w);
       if (old_text != new_text) {
         os[o] = -1;
         ns[w] = -1;

@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vx {
 class Stream;
 
+// One read of a line: a line of up to 1,024 characters and its line feed
+// comes in one; a longer one is put together from several.
+inline constexpr int DIFF_PIECE_SIZE = 1026;
 inline constexpr int DIFF_FULL_CAPACITY = 16200;  // lines per chunk when memory allows
 inline constexpr int DIFF_CAPACITY_STEP = 100;
 inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit counters
@@ -34,7 +38,15 @@ struct DiffList {
   // The chunk's last line is the list's last line, without a line feed:
   // nothing may follow it in the file.
   bool ends_unterminated = false;
-  std::string line;                    // the line read last
+  // The line read last: in piece when one read took it whole, else in
+  // long_line. Use text().
+  char piece[DIFF_PIECE_SIZE] = {};
+  std::size_t piece_length = 0;
+  bool in_long_line = false;
+  std::string long_line;
+  std::string_view text() const {
+    return in_long_line ? std::string_view(long_line) : std::string_view(piece, piece_length);
+  }
 };
 
 struct DiffWork {
@@ -67,8 +79,9 @@ void attach_work_area(DiffWork& work, unsigned char* area);
 
 // Reads the next chunk of the list; returns its line count.
 int load_chunk(DiffWork& work, DiffList& list);
-// Makes list.line hold line n of the chunk (reading forward only).
-const std::string& read_line_at(DiffList& list, int n);
+// The text of line n of the chunk (reading forward only), valid until the
+// list's next read.
+std::string_view read_line_at(DiffList& list, int n);
 // Moves the list's reading position to the start of line n of the chunk.
 void seek_to_line(DiffList& list, int n);
 

@@ -5,7 +5,7 @@ set -eu
 what=${1:-test}
 pkgs="cmake make g++ libgtest-dev libarchive-dev"
 case "$what" in
-  test) pkgs="$pkgs arc unzip binkd groff-base man-db" ;;
+  test) pkgs="$pkgs arc unzip binkd groff-base man-db ifcico p7zip-full" ;;
   demo) pkgs="$pkgs arc" ;;
   bench) pkgs="$pkgs arc diffutils time" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev" ;;

@@ -130,6 +130,7 @@ int do_process(StatementLine& s) {
   int day = lookup_argument(s, week_day_keywords, Unknown::Day);
   if (day == -1) return -1;
   Env& env = s.run.env;
+  s.run.cfg.process_day = day;
   if (day != env.local_time(env.now()).wday) s.run.cfg.process_mode &= ~1;
   return 0;
 }

@@ -54,6 +54,7 @@ struct RunConfig {
   std::string control_file_name = "VORLIX.CTL";
   int process_mode = 1;  // 0 checking, 1 normal, 2 forced on another day, 3 forced
   int test_switch = 0;
+  int process_day = -1;  // week day of the PROCESS statement (0 = Sunday), -1 none
   std::string merge_list;
 
   // Word written for each EntryKind 0..10. Entry 0 is the network name: the

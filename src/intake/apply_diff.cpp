@@ -16,33 +16,21 @@
 
 namespace vx {
 
-int read_piece(Stream& in, char* buf, int n) {
-  int i = 0;
-  while (i < n - 1) {
-    int c = in.getc();
-    if (c < 0) break;
-    buf[i++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  if (n > 0) buf[i] = '\0';
-  return i;
-}
-
 namespace {
 
-// Reads one piece into the applier's line buffer; 0 at the end of the data.
-int read_line(DifferenceApplier& a, Stream& in) {
-  int n = read_piece(in, a.line, kDiffLineBuffer);
-  a.line_cut = n == kDiffLineBuffer - 1 && a.line[n - 1] != '\n';
-  return n;
+// Reads one whole line into line: 1, 0 at the end of the data, -1 for a line
+// longer than kDiffLineLimit.
+int read_line(Stream& in, std::string& line) {
+  if (!get_line(in, line, kDiffLineLimit)) return 0;
+  return line.size() > kDiffLineLimit ? -1 : 1;
 }
 
 int drop_lines(DifferenceApplier& a, bool first, Stream& base) {
   for (int i = 0; i < a.count; ++i) {
-    if (read_line(a, base) == 0) return -1;
+    if (read_line(base, a.line) <= 0) return -1;
     if (first && a.reference_pending) {
       a.reference_pending = false;
-      if (std::strcmp(a.line, a.reference) != 0) return -1;
+      if (a.line != a.reference) return -1;
     }
   }
   a.count = 0;
@@ -53,12 +41,14 @@ int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
   if (first) {
     a.count = 0;
     a.reference_pending = true;
-    if (read_piece(diff, a.reference, kDiffLineBuffer) == 0) return -1;
+    if (read_line(diff, a.reference) <= 0) return -1;
   }
   while (a.count == 0) {
-    if (read_line(a, diff) == 0) return 1;
+    const int got = read_line(diff, a.line);
+    if (got == 0) return 1;
+    if (got < 0 || a.line.empty()) return -1;
     int value = 0;
-    parse_number(a.line + 1, value);
+    parse_number(a.line.c_str() + 1, value);
     // A count below 0 is no command the writer makes; refusing it keeps the
     // line loops below from running on to the end of either file.
     if (value < 0) return -1;
@@ -72,7 +62,7 @@ int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
       default: return -1;
     }
   }
-  if (read_line(a, a.add_mode ? diff : base) == 0) return -1;
+  if (read_line(a.add_mode ? diff : base, a.line) <= 0) return -1;
   --a.count;
   return 0;
 }
@@ -92,14 +82,11 @@ bool stated_crc(const char* header, std::uint16_t& crc) {
   return true;
 }
 
-// A line of the new file: a whole line loses its trailing white space and
-// ends in CR LF; a piece cut off by the buffer goes out as it is, since its
-// line continues in the next piece.
-void finish_line(DifferenceApplier& a, std::string& out) {
-  out.assign(a.line);
-  if (a.line_cut) return;
-  trim_trailing(a.line);
-  out.assign(a.line);
+// A line of the new file: it loses its trailing white space and ends in
+// CR LF.
+void finish_line(const std::string& line, std::string& out) {
+  out.assign(line);
+  out.resize(std::strlen(trim_trailing(out.data())));
   out += "\r\n";
 }
 
@@ -124,8 +111,8 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   bool verified = false;
   if (next_difference_line(a, true, *base, *diff) == 0) {
     std::string text;
-    trim_trailing(a.line);
-    text.assign(a.line);
+    finish_line(a.line, text);
+    text.resize(text.size() - 2);
     std::uint16_t stated = 0;
     bool has_crc = stated_crc(text.c_str(), stated);
     text += "\r\n";
@@ -133,7 +120,7 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
 
     std::uint16_t crc = 0;
     while (next_difference_line(a, false, *base, *diff) == 0) {
-      finish_line(a, text);
+      finish_line(a.line, text);
       crc = crc16_text(text.c_str(), crc);
       out->write(text.data(), text.size());
     }

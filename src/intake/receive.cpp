@@ -162,7 +162,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
     if (ext.empty() && handled < kMaxConversions) {
       // A ZIP archive is known by its first bytes, whatever its name.
       if (run.env.is_zip_archive(found_path)) {
-        unpack_received_zip(run, dir, found_path);
+        unpack_received_zip(run, dir, found_path, base);
         continue;
       }
       std::string found_ext;

@@ -21,12 +21,14 @@ constexpr int kArchiverNotStarted = 127;
 
 void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path,
                              const std::string& base) {
-  // Only the archive's own sub-segment (base.*) is taken out of it: one
-  // submitter's archive cannot bring in, or replace, another's upload.
+  // The archive may hold the sub-segment's own files (base.*) and nothing
+  // else: one submitter's archive cannot bring in, or replace, another's
+  // upload, and one that holds anything else is refused whole.
   std::string wildcard = build_path("", dir, base, "*");
   to_backslashes(wildcard);
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
   const int status = run_command(run.env, "ARC", {"EW", archive_path, wildcard});
+  const std::string refusal = status == UNPACK_FOREIGN_MEMBER ? run.env.last_error() : std::string();
   if (status == 0) {
     remove_used_upload(run, archive_path);
     return;
@@ -45,16 +47,20 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   } else if (status == UNPACK_NOTHING_TAKEN) {
     request = "It holds no new file " + base + ".*.  " + request;
     run.err().printf("It holds no new file %s.*.\n", base.c_str());
+  } else if (status == UNPACK_FOREIGN_MEMBER) {
+    request = refusal + "  " + request;
+    run.err().printf("%s\n", refusal.c_str());
   }
   set_current_file_name(run, archive_path);
   send_failure_notice(run, "unpack archive", request.c_str());
   set_aside_upload(run, archive_path, UploadFault::Submitter);
 }
 
-void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path) {
+void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path,
+                         const std::string& base) {
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
   std::string why;
-  if (run.env.unpack_zip(archive_path, dir, &why)) {
+  if (run.env.unpack_zip(archive_path, dir, base + ".*", &why)) {
     remove_used_upload(run, archive_path);
     return;
   }

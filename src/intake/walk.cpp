@@ -128,9 +128,16 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
       }
       break;
     case SOURCE_UPLOADS:
-      remove_files(run.env, cfg.mailfiles_dir, table_name, "");
-      [[fallthrough]];
     case SOURCE_MAILFILES:
+      // A checking run files an accepted update into the update directory;
+      // without one it stays where it is, for the next run to take.
+      if (!processing && cfg.update_dir.empty()) {
+        close_message(run, s.severity);
+        run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
+                         s.found_path.c_str());
+        break;
+      }
+      if (s.source == SOURCE_UPLOADS) remove_files(run.env, cfg.mailfiles_dir, table_name, "");
       close_message(run, s.severity);
       remove_files(run.env, cfg.update_dir, table_name, "");
       transfer_file(run, 0, s.found_path, processing ? cfg.master_dir : cfg.update_dir,

@@ -2,7 +2,8 @@
 // both chunks from their starts.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "output/diff_list.h"
 #include "platform/stream.h"
@@ -17,8 +18,8 @@ void write_command(DiffWork& work, char letter, int count) {
   work.diff_stream->write(text, static_cast<std::size_t>(len));
 }
 
-void write_text(DiffWork& work, const char* text) {
-  work.diff_stream->write(text, std::strlen(text));
+void write_text(DiffWork& work, std::string_view text) {
+  work.diff_stream->write(text.data(), text.size());
 }
 
 // "A" with the count, then the new lines from `from` on, read again. The new
@@ -36,7 +37,7 @@ void insert_lines(DiffWork& work, int from, int count, int o) {
     for (int n = from; n < from + written; ++n) write_text(work, read_line_at(list, n));
   }
   if (hold) {
-    std::memcpy(work.held_line, read_line_at(list, from + count - 1), DIFF_LINE_SIZE);
+    work.held_line = std::string(read_line_at(list, from + count - 1));
     work.line_held = true;
   }
 }
@@ -71,9 +72,9 @@ void emit_commands(DiffWork& work) {
   while (o < old_count && w < new_count) {
     int run = 0;
     while (o < old_count && w < new_count && os[o] == w) {
-      const char* old_text = read_line_at(old_list, o);
-      const char* new_text = read_line_at(new_list, w);
-      if (std::strcmp(old_text, new_text) != 0) {
+      const std::string_view old_text = read_line_at(old_list, o);
+      const std::string_view new_text = read_line_at(new_list, w);
+      if (old_text != new_text) {
         os[o] = -1;
         ns[w] = -1;
         break;

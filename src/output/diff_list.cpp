@@ -58,9 +58,22 @@ inline void count_key(std::uint8_t* table, std::uint32_t hash) {
 // Reads the list's next line into its buffer; false at the end.
 inline bool next_line(DiffList& list) {
   list.line_start = list.stream->tell();
-  if (!list.stream->gets(list.line, DIFF_LINE_SIZE)) {
-    list.line[0] = '\0';
+  list.in_long_line = false;
+  if (!list.stream->gets(list.piece, DIFF_PIECE_SIZE)) {
+    list.piece_length = 0;
     return false;
+  }
+  std::size_t n = std::strlen(list.piece);
+  list.piece_length = n;
+  // Not whole in one read: the rest of the line follows.
+  if (n + 1 == DIFF_PIECE_SIZE && list.piece[n - 1] != '\n') {
+    list.long_line.assign(list.piece, n);
+    while (list.stream->gets(list.piece, DIFF_PIECE_SIZE)) {
+      n = std::strlen(list.piece);
+      list.long_line.append(list.piece, n);
+      if (n + 1 < DIFF_PIECE_SIZE || list.piece[n - 1] == '\n') break;
+    }
+    list.in_long_line = true;
   }
   ++list.lines_read;
   return true;
@@ -113,12 +126,12 @@ int load_chunk(DiffWork& work, DiffList& list) {
       work.cut_short = true;
       break;
     }
-    std::size_t len = std::strlen(list.line);
-    std::uint32_t hash = line_hash(list.line, len);
+    const std::string_view text = list.text();
+    std::uint32_t hash = line_hash(text.data(), text.size());
     list.slots[list.line_count++] = static_cast<std::int32_t>(hash);
     count_key(list.key_counts, hash);
-    // A line that is neither full nor ended by a line feed is the last one.
-    list.ends_unterminated = len + 1 < DIFF_LINE_SIZE && (len == 0 || list.line[len - 1] != '\n');
+    // A line not ended by a line feed is the last one.
+    list.ends_unterminated = text.empty() || text.back() != '\n';
   }
   list.stream->seek(list.chunk_start);
   list.lines_read = 0;
@@ -126,11 +139,11 @@ int load_chunk(DiffWork& work, DiffList& list) {
   return list.line_count;
 }
 
-const char* read_line_at(DiffList& list, int n) {
+std::string_view read_line_at(DiffList& list, int n) {
   while (list.lines_read <= n) {
     if (!next_line(list)) break;
   }
-  return list.line;
+  return list.text();
 }
 
 void seek_to_line(DiffList& list, int n) {

@@ -1,16 +1,22 @@
 // The comparison behind the difference file: both lists are taken in chunks
 // of at most `capacity` lines, each line held only as a 32-bit hash, and the
 // line texts are read again from the lists while the commands are written.
+// A line is a whole line, whatever its length: the commands count lines as
+// every applier of difference files does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace vx {
 class Stream;
 
-inline constexpr int DIFF_LINE_SIZE = 160;        // line buffer: 159 characters and NUL
+// One read of a line: a line of up to 1,024 characters and its line feed
+// comes in one; a longer one is put together from several.
+inline constexpr int DIFF_PIECE_SIZE = 1026;
 inline constexpr int DIFF_FULL_CAPACITY = 16200;  // lines per chunk when memory allows
 inline constexpr int DIFF_CAPACITY_STEP = 100;
 inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit counters
@@ -29,10 +35,18 @@ struct DiffList {
   int line_count = 0;                  // lines in the chunk
   long long chunk_start = 0;           // stream position of the chunk's first line
   long long line_start = 0;            // stream position of the line read last
-  // The chunk's last line is the list's last line, shorter than a full
-  // buffer and without a line feed: nothing may follow it in the file.
+  // The chunk's last line is the list's last line, without a line feed:
+  // nothing may follow it in the file.
   bool ends_unterminated = false;
-  char line[DIFF_LINE_SIZE] = {};      // the line read last
+  // The line read last: in piece when one read took it whole, else in
+  // long_line. Use text().
+  char piece[DIFF_PIECE_SIZE] = {};
+  std::size_t piece_length = 0;
+  bool in_long_line = false;
+  std::string long_line;
+  std::string_view text() const {
+    return in_long_line ? std::string_view(long_line) : std::string_view(piece, piece_length);
+  }
 };
 
 struct DiffWork {
@@ -46,7 +60,7 @@ struct DiffWork {
   // The new list's unterminated last line, when an insert reached it while
   // old lines were still to be dropped: written after every other command.
   bool line_held = false;
-  char held_line[DIFF_LINE_SIZE] = {};
+  std::string held_line;
 };
 
 // The 32-bit hash of a line text (top bit always set).
@@ -65,8 +79,9 @@ void attach_work_area(DiffWork& work, unsigned char* area);
 
 // Reads the next chunk of the list; returns its line count.
 int load_chunk(DiffWork& work, DiffList& list);
-// Makes list.line hold line n of the chunk (reading forward only).
-const char* read_line_at(DiffList& list, int n);
+// The text of line n of the chunk (reading forward only), valid until the
+// list's next read.
+std::string_view read_line_at(DiffList& list, int n);
 // Moves the list's reading position to the start of line n of the chunk.
 void seek_to_line(DiffList& list, int n);
 

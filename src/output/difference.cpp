@@ -93,18 +93,17 @@ int make_difference(Run& run, std::string& list_path) {
   if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", diff_path.c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
-  char line[DIFF_LINE_SIZE];
-  bool new_has_line = files.new_list->gets(line, DIFF_LINE_SIZE);
-  if (!new_has_line || !files.old_list->gets(line, DIFF_LINE_SIZE)) {
+  std::string line;
+  bool new_has_line = get_line(*files.new_list, line);
+  if (!new_has_line || !get_line(*files.old_list, line)) {
     check_read(files.new_list, list_path);
     check_read(files.old_list, old_path);
     return abandon(run, files, diff_path);
   }
-  std::size_t len = std::strlen(line);
-  files.diff->write(line, len);
-  // A short reference line without a line feed (a one-line list without
-  // one) would run into the first command.
-  if (len + 1 < DIFF_LINE_SIZE && (len == 0 || line[len - 1] != '\n')) files.diff->putc('\n');
+  files.diff->write(line.data(), line.size());
+  // A reference line without a line feed (a one-line list without one)
+  // would run into the first command.
+  if (line.empty() || line.back() != '\n') files.diff->putc('\n');
 
   run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", diff_path.c_str(),
                    old_path.c_str(), list_path.c_str());

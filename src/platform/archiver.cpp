@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -171,14 +172,33 @@ bool listed_totals(const std::string& archive, const std::string& cwd, long long
 // Moves the acceptable files of work that match pattern into dir: 0,
 // UNPACK_NOTHING_TAKEN when no file was moved, UNPACK_LOCAL_FAULT when a
 // move failed.
+// Empty when the entry of work may reach the receiving directory (a plain
+// file under its only name, its name bare and of the pattern), otherwise
+// why not.
+std::string entry_refusal(const std::string& work, const std::string& name, const std::string& pattern) {
+  struct stat st;
+  const bool plain =
+      ::lstat(host_join(work, name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+  return member_refusal(name, pattern, plain);
+}
+
+// Why the first entry of work, in name order, that may not reach the
+// receiving directory is refused; empty when every entry may.
+std::string first_refusal(std::vector<std::string> names, const std::string& work, const std::string& pattern) {
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    std::string why = entry_refusal(work, name, pattern);
+    if (!why.empty()) return why;
+  }
+  return {};
+}
+
 int move_members(const std::vector<std::string>& names, const std::string& work,
                  const std::string& dir, const std::string& pattern) {
   int moved = 0;
   for (const auto& name : names) {
-    if (!is_safe_name(name) || !match_wildcard(pattern, name)) continue;
+    if (!entry_refusal(work, name, pattern).empty()) continue;
     const std::string from = host_join(work, name);
-    struct stat st;
-    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
     if (!find_entry(dir, name).empty()) continue;  // never over anything that is there
     // link() fails when the name has come into being meanwhile.
     const std::string to = host_join(dir, name);
@@ -253,7 +273,7 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
 }
 
 int extract(const HostPaths& paths, const std::string& stand_in,
-            const std::vector<std::string>& args, Stream* capture, Stream& diag) {
+            const std::vector<std::string>& args, Stream* capture, Stream& diag, std::string* refusal) {
   if (args.size() != 3) return refuse(diag, "extraction needs an archive and a directory");
   const std::string archive = paths.host_path(args[1]);
   std::string dir_path = program_dir_of(args[2]);
@@ -283,8 +303,16 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   if (status == 128 + SIGXFSZ) status = UNPACK_OVER_LIMIT;
   if (status == 0) {
     const Members found = count_members(work);
-    status = found.over_limit() ? UNPACK_OVER_LIMIT
-                                : move_members(found.names, work, dir, program_pattern_of(args[2]));
+    const std::string pattern = program_pattern_of(args[2]);
+    const std::string why = found.over_limit() ? std::string() : first_refusal(found.names, work, pattern);
+    if (found.over_limit()) {
+      status = UNPACK_OVER_LIMIT;
+    } else if (!why.empty()) {
+      status = UNPACK_FOREIGN_MEMBER;
+      if (refusal != nullptr) *refusal = why;
+    } else {
+      status = move_members(found.names, work, dir, pattern);
+    }
     if (status == UNPACK_LOCAL_FAULT) diag.printf("ARC: cannot move the files into %s\n", dir.c_str());
   }
   remove_tree(holder);
@@ -309,15 +337,30 @@ bool remove_tree(const std::string& path) {
   return ::rmdir(path.c_str()) == 0;
 }
 
+std::string member_refusal(const std::string& name, const std::string& pattern, bool plain_file) {
+  const bool bare = is_safe_name(name) && name.find('/') == std::string::npos;
+  if (bare && plain_file && match_wildcard(pattern, name)) return {};
+  constexpr std::size_t kShown = 40;
+  std::string shown = name.substr(0, kShown);
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  if (name.size() > kShown) shown += "...";
+  if (bare && match_wildcard(pattern, name)) return "It holds \"" + shown + "\", which is not a plain file.";
+  return "It holds \"" + shown + "\"; only files " + pattern + " may be in it.";
+}
+
 int run_archiver(const HostPaths& paths, const std::string& stand_in,
-                 const std::vector<std::string>& args, Stream* capture, Stream& diag) {
+                 const std::vector<std::string>& args, Stream* capture, Stream& diag,
+                 std::string* refusal) {
   if (args.empty()) return refuse(diag, "no command");
   switch (archiver_action(args[0])) {
     case ArchiverAction::Add:
     case ArchiverAction::Move:
       return add_or_move(paths, stand_in, archiver_action(args[0]), args, capture, diag);
     case ArchiverAction::Extract:
-      return extract(paths, stand_in, args, capture, diag);
+      return extract(paths, stand_in, args, capture, diag, refusal);
     case ArchiverAction::Unknown:
       break;
   }

@@ -14,12 +14,14 @@
 // arguments, and its exit status counts.
 //
 // Extraction never writes into DIR directly. The archiver runs in a fresh
-// private directory below DIR; afterwards only regular files with plain names
-// (see is_safe_name; no links, no subdirectories, no second hard link) that
-// match the pattern of the target ("DIR\HUB500.*" takes only HUB500.*) move
-// from there into DIR, never over an entry of the same name (letter case
-// ignored): one submitter's archive cannot replace another's upload, nor an
-// archive itself. The private directory goes with whatever else is in it.
+// private directory below DIR. What it left there must be regular files with
+// plain names (see is_safe_name; no links, no subdirectories, no second hard
+// link) that match the pattern of the target ("DIR\HUB500.*" takes only
+// HUB500.*): anything else refuses the archive whole, and nothing of it
+// reaches DIR. The files then move into DIR, never over an entry of the same
+// name (letter case ignored): one submitter's archive cannot replace
+// another's upload, nor an archive itself. The private directory goes with
+// whatever else is in it.
 //
 // Limits: an archive of more than kUnpackMaxMembers members or of more than
 // kUnpackMaxBytes unpacked is not unpacked (the real arc's listing is read
@@ -44,6 +46,9 @@ inline constexpr long long kUnpackMaxBytes = 64LL * 1024 * 1024;
 inline constexpr int UNPACK_OVER_LIMIT = 120;
 inline constexpr int UNPACK_NOTHING_TAKEN = 121;
 inline constexpr int UNPACK_LOCAL_FAULT = 122;
+// A member that is not a plain file of the pattern: nothing unpacked; the
+// sentence that names it is the Env's last_error().
+inline constexpr int UNPACK_FOREIGN_MEMBER = 123;
 }  // namespace vx
 
 namespace vx::platform {
@@ -63,9 +68,17 @@ ArchiverAction archiver_action(const std::string& word);
 // Runs an archiver command (args[0] is the word, then program paths).
 // stand_in is the VORLIX_ARC program, empty for the real arc. The archiver's
 // own output goes to our standard error or into capture; refusals of this
-// layer are written to diag. Returns the exit status, non-zero on failure.
+// layer are written to diag. Returns the exit status, non-zero on failure;
+// with UNPACK_FOREIGN_MEMBER, *refusal says which member was refused.
 int run_archiver(const HostPaths& paths, const std::string& stand_in,
-                 const std::vector<std::string>& args, Stream* capture, Stream& diag);
+                 const std::vector<std::string>& args, Stream* capture, Stream& diag,
+                 std::string* refusal = nullptr);
+
+// Empty when an archive member may reach the receiving directory: a plain
+// file (plain_file) under a bare name (no directory part) of the pattern.
+// Otherwise the sentence for the submitter that names the member (control
+// characters shown as "?", cut after 40 characters) and what is wrong.
+std::string member_refusal(const std::string& name, const std::string& pattern, bool plain_file);
 
 // Removes a host directory tree without following symbolic links.
 bool remove_tree(const std::string& path);

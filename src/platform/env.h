@@ -132,7 +132,9 @@ class Env {
   // empty; the program's output goes to err(). The program "ARC" is the
   // archiver (see platform/archiver.h): args are the archiver word ("A",
   // "A5", "M", "M6", "EW", ...) then paths. Returns the exit status: non-zero
-  // also when the program cannot be run (127) or a signal ended it.
+  // also when the program cannot be run (127) or a signal ended it. An
+  // extraction refused for a member (UNPACK_FOREIGN_MEMBER) leaves the
+  // sentence that names it in last_error().
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
   // Makes a directory (its parent must exist); true when it exists afterwards.
@@ -141,10 +143,11 @@ class Env {
   // ZIP archives, read and written in process (see platform/zip_archive.h).
   // True when the file begins as a ZIP archive does.
   virtual bool is_zip_archive(const std::string& path) = 0;
-  // Unpacks the archive's plain files into dir. False when it was not
-  // unpacked (nothing then reaches dir), with a sentence for the submitter
-  // in *why.
-  virtual bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) = 0;
+  // Unpacks the archive into dir; its members must all be plain files of
+  // the file-name pattern ("NAME.*"). False when it was not unpacked
+  // (nothing then reaches dir), with a sentence for the submitter in *why.
+  virtual bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                          std::string* why) = 0;
   // Makes the archive from the files under their own names, replacing an
   // archive of that name once the new one is complete and verified; with
   // move the files are removed after that. False with the reason in *why.

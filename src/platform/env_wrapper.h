@@ -57,8 +57,9 @@ class EnvWrapper : public Env {
   }
   bool make_directory(const std::string& path) override { return target_->make_directory(path); }
   bool is_zip_archive(const std::string& path) override { return target_->is_zip_archive(path); }
-  bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) override {
-    return target_->unpack_zip(archive, dir, why);
+  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                  std::string* why) override {
+    return target_->unpack_zip(archive, dir, pattern, why);
   }
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override {

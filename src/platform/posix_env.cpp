@@ -238,7 +238,10 @@ class PosixEnv final : public Env {
     out_->flush();
     err_->flush();
     if (platform::equal_ignoring_case(program, "ARC")) {
-      return platform::run_archiver(paths_, arc_program_, args, capture_, *err_);
+      std::string refusal;
+      const int status = platform::run_archiver(paths_, arc_program_, args, capture_, *err_, &refusal);
+      if (status == UNPACK_FOREIGN_MEMBER) last_error_ = refusal;
+      return status;
     }
     std::string host_program = looks_like_program_path(program) ? paths_.host_path(program) : program;
     std::vector<std::string> host_args;
@@ -262,10 +265,12 @@ class PosixEnv final : public Env {
     return !host.empty() && platform::looks_like_zip(host);
   }
 
-  bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) override {
+  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                  std::string* why) override {
     const std::string a = paths_.host_path(archive);
     const std::string d = paths_.host_path(dir.empty() ? "." : dir);
-    std::string reason = a.empty() || d.empty() ? "It cannot be unpacked here." : platform::unpack_zip(a, d);
+    std::string reason =
+        a.empty() || d.empty() ? "It cannot be unpacked here." : platform::unpack_zip(a, d, pattern);
     if (why != nullptr) *why = reason;
     return reason.empty();
   }

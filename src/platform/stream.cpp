@@ -23,6 +23,18 @@ bool Stream::gets(char* buf, int n) {
   return i > 0;
 }
 
+bool get_line(Stream& in, std::string& line, std::size_t max) {
+  line.clear();
+  constexpr int kPiece = 1026;  // a line of 1,024 characters and its line feed in one read
+  char piece[kPiece];
+  while (line.size() <= max && in.gets(piece, kPiece)) {
+    const std::size_t n = std::strlen(piece);
+    line.append(piece, n);
+    if (n + 1 < static_cast<std::size_t>(kPiece) || piece[n - 1] == '\n') return true;
+  }
+  return !line.empty();
+}
+
 bool Stream::printf(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);

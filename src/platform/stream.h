@@ -57,6 +57,13 @@ class Stream {
   virtual std::string error_text() const { return error() ? "input/output error" : ""; }
 };
 
+// Reads one whole line, its line feed included, into line (replacing what
+// it held), whatever its length; with max, a line is read no further than
+// max + 1 characters, so that a longer one shows by its length. False when
+// nothing could be read. A NUL byte cuts the rest of its piece, as gets
+// would.
+bool get_line(Stream& in, std::string& line, std::size_t max = std::string::npos);
+
 // A stream over a string held in memory: used for console capture in tests
 // and anywhere a stream is wanted without a file.
 class MemoryStream final : public Stream {

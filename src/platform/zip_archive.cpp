@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/archiver.h"
+#include "platform/env.h"
 #include "platform/file_stream.h"
 #include "platform/host_paths.h"
 
@@ -75,23 +76,76 @@ void append_shown(std::string& text, const std::string& name) {
   if (name.size() > kShownNameLength) text.append("...");
 }
 
-// True for a member that may reach the receiving directory: a plain file
-// whose name is a bare file name.
-bool usable_member(archive_entry* e) {
-  const char* name = archive_entry_pathname(e);
-  if (name == nullptr || archive_entry_filetype(e) != AE_IFREG) return false;
-  if (archive_entry_hardlink(e) != nullptr || archive_entry_symlink(e) != nullptr) return false;
-  const std::string n(name);
-  return is_safe_name(n) && n.find('/') == std::string::npos;
+// True for a member that is a plain file (no directory, link or device).
+bool plain_member(archive_entry* e) {
+  return archive_entry_filetype(e) == AE_IFREG && archive_entry_hardlink(e) == nullptr &&
+         archive_entry_symlink(e) == nullptr;
+}
+
+// The compression methods of ZIP members by their number, and whether this
+// program unpacks them (libarchive with zlib, bzip2 and liblzma).
+// Members of any other method are refused by number.
+struct ZipMethod {
+  int number;
+  const char* name;
+  bool unpacked;
+};
+
+constexpr ZipMethod ZIP_METHODS[] = {
+    {0, "Store", true},         {1, "Shrink", false},   {2, "Reduce", false},
+    {3, "Reduce", false},       {4, "Reduce", false},   {5, "Reduce", false},
+    {6, "Implode", false},      {8, "Deflate", true},   {9, "Deflate64", false},
+    {10, "DCL Implode", false}, {12, "BZIP2", true},    {14, "LZMA", true},
+    {18, "TERSE", false},       {19, "LZ77", false},    {93, "Zstandard", false},
+    {94, "MP3", false},         {95, "XZ", true},       {96, "JPEG", false},
+    {97, "WavPack", false},     {98, "PPMd", true},     {99, "AES encryption", false},
+};
+
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kMethodOffset = 8;
+
+// The compression method that the local header at offset states; -1 when
+// there is no local header there to read.
+int member_method(int fd, long long offset) {
+  unsigned char head[kLocalHeaderSize];
+  if (offset < 0) return -1;
+  ssize_t n = ::pread(fd, head, sizeof head, static_cast<off_t>(offset));
+  if (n != static_cast<ssize_t>(sizeof head) || std::memcmp(head, "PK\3\4", 4) != 0) return -1;
+  return head[kMethodOffset] | (head[kMethodOffset + 1] << 8);
+}
+
+// Empty when members packed with method can be unpacked, otherwise the
+// sentence that names the method for the submitter.
+std::string method_refusal(int method) {
+  if (method < 0) return {};
+  const char* name = nullptr;
+  for (const ZipMethod& m : ZIP_METHODS) {
+    if (m.number != method) continue;
+    if (m.unpacked) return {};
+    name = m.name;
+  }
+  char text[120];
+  if (name != nullptr) {
+    std::snprintf(text, sizeof text,
+                  "It is packed with %s (method %d), which cannot be unpacked here; Deflate can.", name, method);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "It is packed with method %d, which cannot be unpacked here; Deflate can.", method);
+  }
+  return text;
 }
 
 class Unpacker {
  public:
-  Unpacker(const ZipLimits& limits, long long packed)
+  Unpacker(const ZipLimits& limits, long long packed, const std::string& pattern, int fd)
       : limits_(limits),
-        ratio_cap_(std::max(limits.ratio_floor, packed > 0 ? packed * limits.ratio : 0)) {}
+        ratio_cap_(std::max(limits.ratio_floor, packed > 0 ? packed * limits.ratio : 0)),
+        pattern_(pattern),
+        fd_(fd) {}
 
-  // Unpacks every usable member into the host directory work.
+  // Unpacks every member into the host directory work. Every member must be
+  // a plain file of the pattern, packed with a method that is unpacked here:
+  // any other refuses the archive whole.
   std::string run(archive* a, const std::string& work) {
     for (int members = 0;; ++members) {
       archive_entry* e = nullptr;
@@ -103,11 +157,13 @@ class Unpacker {
         std::snprintf(text, sizeof text, "It holds more than %d files.", limits_.max_members);
         return text;
       }
-      if (!usable_member(e)) {
-        if (archive_read_data_skip(a) != ARCHIVE_OK) return damaged();
-        continue;
-      }
-      const std::string name = archive_entry_pathname(e);
+      const char* pathname = archive_entry_pathname(e);
+      if (pathname == nullptr) return damaged();
+      const std::string name = pathname;
+      std::string refusal = member_refusal(name, pattern_, plain_member(e));
+      if (!refusal.empty()) return refusal;
+      refusal = method_refusal(member_method(fd_, archive_read_header_position(a)));
+      if (!refusal.empty()) return refusal;
       if (!names_.insert(upper_ascii(name)).second) {
         std::string text = "It holds the name ";
         append_shown(text, name);
@@ -162,6 +218,8 @@ class Unpacker {
 
   const ZipLimits& limits_;
   const long long ratio_cap_;
+  const std::string& pattern_;
+  const int fd_;
   long long unpacked_ = 0;
   int usable_ = 0;
   std::set<std::string> names_;
@@ -266,7 +324,8 @@ bool looks_like_zip(const std::string& host_file) {
   return std::memcmp(head, "PK\3\4", 4) == 0 || std::memcmp(head, "PK\5\6", 4) == 0;
 }
 
-std::string unpack_zip(const std::string& archive_path, const std::string& dir, const ZipLimits& limits) {
+std::string unpack_zip(const std::string& archive_path, const std::string& dir, const std::string& pattern,
+                       const ZipLimits& limits) {
   Fd fd;
   long long packed = 0;
   Reader r = open_reader(archive_path, fd, &packed);
@@ -274,7 +333,7 @@ std::string unpack_zip(const std::string& archive_path, const std::string& dir, 
   std::string work;
   const std::string holder = make_unpack_holder(dir, work);
   if (holder.empty()) return "It cannot be unpacked here.";
-  Unpacker unpacker(limits, packed);
+  Unpacker unpacker(limits, packed, pattern, fd.get());
   std::string why = unpacker.run(r.get(), work);
   if (why.empty() && !move_plain_files(work, dir)) why = "It cannot be unpacked here.";
   remove_tree(holder);

@@ -2,12 +2,14 @@
 //
 // Unpacking keeps the rules of the archiver (platform/archiver.h): the
 // members are written into a fresh private directory below the receiving
-// directory, and only plain files with plain names (no directory part, no
-// link, no device) move from there into it; nothing is written elsewhere.
+// directory, and from there move into it; nothing is written elsewhere.
 // An archive is unpacked whole or not at all: an archive that is damaged,
 // holds too many members, unpacks to too many bytes, is packed more tightly
-// than text can be, holds one name twice (letter case ignored) or holds no
-// usable file leaves nothing behind.
+// than text can be, holds one name twice (letter case ignored), holds no
+// file, holds a member that is not a plain file with a bare name of the
+// pattern (a directory, a link, "sub/NAME.123", "OTHER.123"), or holds one
+// packed with a method not unpacked here (Deflate64, for one) leaves
+// nothing behind.
 #pragma once
 
 #include <string>
@@ -26,9 +28,11 @@ struct ZipLimits {
 // empty ZIP archive ("PK\5\6").
 bool looks_like_zip(const std::string& host_file);
 
-// Unpacks the ZIP archive into the host directory dir. Empty on success,
-// otherwise a sentence that tells the submitter why it was not unpacked.
-std::string unpack_zip(const std::string& archive, const std::string& dir,
+// Unpacks the ZIP archive into the host directory dir; every member must
+// match the file-name pattern ("NAME.*", letter case ignored). Empty on
+// success, otherwise a sentence that tells the submitter why it was not
+// unpacked (naming the member or the method it refuses).
+std::string unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                        const ZipLimits& limits = {});
 
 // Writes a ZIP archive that holds the host files under their own names and

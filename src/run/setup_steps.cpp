@@ -64,6 +64,17 @@ void lock_output_directory(Run& run) {
 
 void announce_run(Run& run) {
   build_header_text(run);
+  // A run that makes no list says first why it is only a checking run.
+  const RunConfig& cfg = run.cfg;
+  if (cfg.process_mode == 0) {
+    if (cfg.test_switch != 0 || cfg.process_day < 0) {
+      run.out().puts("Checking run: the switch /T was given\n");
+    } else {
+      std::string day = weekday_names[cfg.process_day % 7];
+      for (char& c : day) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      run.out().printf("Checking run: today is not the PROCESS day (%s)\n", day.c_str());
+    }
+  }
   const LocalTime now = run.env.local_time(run.env.now());
   run.out().printf("Begin processing %s -- %d:%02d, %s, %s %d, %d\n\n", run.cfg.outfile_name.c_str(),
                    now.hour, now.min, weekday_names[now.wday % 7], month_names[now.mon % 12],

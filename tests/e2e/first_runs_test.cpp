@@ -188,7 +188,7 @@ TEST_F(FirstRuns, CheckingRunMakesNoList) {
   write("NL/NET.CTL", kNetStatements + "OUTFILE NODELIST\n");
   const auto result = run({"NET.CTL", "/T"});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.out, begin_line("NODELIST") + "\nCRC = 00000\n\n");
+  EXPECT_EQ(result.out, "Checking run: the switch /T was given\n" + begin_line("NODELIST") + "\nCRC = 00000\n\n");
   EXPECT_EQ(after_banner(result.err), "");
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/NET.CTL", "NL/master/CPYRIGHT.TXT", "NL/master/EPILOG.TXT",
                                                "NL/master/NET123.TXT"}));
@@ -353,7 +353,7 @@ TEST_F(SelfNotification, NotWrittenInACheckingRun) {
   write("NL/master/NET123.TXT", kNet123Input + ",2,Node 2,Place,Op,1-234,9600\n");
   const auto result = run({"NET.CTL", "/T"});
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.out, begin_line("NODELIST") +
+  EXPECT_EQ(result.out, "Checking run: the switch /T was given\n" + begin_line("NODELIST") +
                             ",2,Node_2,Place,Op,1-234,9600,\nNET.CTL -- Phone number \"1-234\" has fewer than 3 parts\n");
   EXPECT_EQ(after_banner(result.err), "ABORT -- Fatal error in NET.CTL\n");
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/NET.CTL", "NL/master/CPYRIGHT.TXT", "NL/master/EPILOG.TXT",

@@ -331,20 +331,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An archive made by hand (the archiver would not store such names): its
 // members "..\\OUT" and "C:EVIL" have names the program could take for
-// paths and are dropped; the segment beside them is taken.
-TEST_F(Hostile, ArchiveMembersWithPathNamesAreDropped) {
-  write("NL/UP/HUB500.A77", arc_member("..\\OUT", "escaped\n") + arc_member("C:EVIL", "escaped\n") +
-                                arc_member("HUB500.077", hub500_in()) + std::string("\x1A\0", 2));
+// paths; the archive is refused whole, the segment beside them included.
+TEST_F(Hostile, ArchiveMembersWithPathNamesRefuseTheArchive) {
+  const std::string archive = arc_member("..\\OUT", "escaped\n") + arc_member("C:EVIL", "escaped\n") +
+                              arc_member("HUB500.077", hub500_in()) + std::string("\x1A\0", 2);
+  write("NL/UP/HUB500.A77", archive);
 
   const auto result = run_net(kTable);
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
-  const std::string body = net100_body(hub500_list());
-  EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out,
-            processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n" + accepted_walk("HUB500.077"),
-                           body));
-  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
-  expect_files({"NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
+  ASSERT_EQ(result.status, 2) << result.out << result.err;
+  EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body()));
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), archive);
+  EXPECT_NE(read("NL/MSG/1.MSG").find("It holds \"..\\OUT\"; only files HUB500.* may be in it."), std::string::npos);
+  expect_files({"NL/BAD/HUB500.A77", "NL/MSG/1.MSG"});
 }
 
 }  // namespace

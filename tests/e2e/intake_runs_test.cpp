@@ -79,22 +79,30 @@ TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
                                                "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
-// A hub's archive that also holds node 77's segment cannot bring it in nor
-// replace node 77's own waiting upload: only HUB500.* comes out of it.
+// A hub's archive that also holds node 77's segment can neither bring it in
+// nor replace node 77's own waiting upload: the archive is refused whole,
+// hub 500 keeps last week's segment, and node 77's own upload is taken.
 TEST_F(IntakeArchive, OneSubmittersArchiveCannotReplaceAnothersUpload) {
   write("NL/UP/HUB500.077", hub500_in());
   write("NL/UP/NODE77.TXT", node_line_in(999));  // the forged entry
   pack("UP/HUB500.A77", "UP/HUB500.077");
   pack("UP/HUB500.A77", "UP/NODE77.TXT");
+  const std::string archive = read("NL/UP/HUB500.A77");
   write("NL/UP/NODE77.TXT", node_line_in(77));  // node 77's own upload
+  write("NL/MASTER/HUB500.070", hub500_in());
 
   const auto result = run_net(kHub500Table + "NODE 77 NODE77.TXT\n");
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  ASSERT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(hub500_list() + node_line(77));
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(read("NL/MASTER/NODE77.TXT"), node_line_in(77));
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/NODE77.TXT", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+  EXPECT_EQ(read("NL/BAD/HUB500.A77"), archive);
+  EXPECT_EQ(read("NL/MSG/1.MSG"),
+            notification({"HUB500.A77 received with errors", 100, 500},
+                         "Unable to unpack archive \"HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* "
+                         "may be in it.  Please resubmit it."));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/MASTER/HUB500.077", "NL/MASTER/NODE77.TXT",
+                                               "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
 // An archive whose only member is named like the archive itself: the
@@ -460,7 +468,8 @@ TEST_P(IntakeChecking, OnlyReceivedFilesAreSearched) {
 
   const auto result = run_net(kHub500Table + "HUB 600 HUB600\n", {"/T"});
   EXPECT_EQ(result.status, c.status) << result.out << result.err;
-  EXPECT_EQ(result.out, begin_line("NODELIST") + c.walk + "\nCRC = 00000\n\n");
+  EXPECT_EQ(result.out, "Checking run: the switch /T was given\n" + begin_line("NODELIST") + c.walk +
+                            "\nCRC = 00000\n\n");
   EXPECT_EQ(after_banner(result.err), "");
   EXPECT_EQ(read(c.kept), c.upload);
   EXPECT_EQ(read("NL/MSG/1.MSG"), c.message);
@@ -476,6 +485,60 @@ TEST_P(IntakeChecking, OnlyReceivedFilesAreSearched) {
 
 INSTANTIATE_TEST_SUITE_P(IntakeRuns, IntakeChecking, ::testing::ValuesIn(checking_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A checking run without an update directory, by the switch or on a day
+// that is not the PROCESS day, leaves the accepted uploads where they lie
+// and says so; the processing run after it takes them and publishes both.
+struct NoUpdateCase {
+  const char* name;
+  std::vector<std::string> switches;
+  std::string extra;   // statements
+  std::string reason;  // the first line of the checking run
+};
+
+class CheckingWithoutUpdate : public IntakeTree, public ::testing::WithParamInterface<NoUpdateCase> {};
+
+TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
+  const NoUpdateCase& c = GetParam();
+  std::string ctl = control(kHub500Table + "HUB 600 HUB600\n", c.extra);
+  ctl.erase(ctl.find("UPDATE UPD\n"), 11);
+  write("NL/NET.CTL", ctl);
+  write("NL/UP/HUB500.TXT", hub500_in());
+  write("NL/MAIL/HUB600.TXT", hub_line_in(600));
+
+  std::vector<std::string> args = {"NET.CTL"};
+  args.insert(args.end(), c.switches.begin(), c.switches.end());
+  const auto checking = run(args);
+  EXPECT_EQ(checking.status, 3) << checking.out << checking.err;
+  EXPECT_EQ(checking.out, c.reason + "\n" + begin_line("NODELIST") +
+                              "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
+                              "Leaving \"C:\\NL\\UP\\HUB500.TXT\" where it is: a checking run without an "
+                              "UPDATE directory\n"
+                              "Processing Hub       600 -- file C:\\NL\\MAIL\\HUB600.TXT\n"
+                              "Leaving \"C:\\NL\\MAIL\\HUB600.TXT\" where it is: a checking run without an "
+                              "UPDATE directory\n"
+                              "\nCRC = 00000\n\n");
+  EXPECT_EQ(read("NL/UP/HUB500.TXT"), hub500_in());
+  EXPECT_EQ(read("NL/MAIL/HUB600.TXT"), hub_line_in(600));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
+                                               "NL/UP/HUB500.TXT"}));
+
+  const auto processing = run({"NET.CTL", "/P"});
+  EXPECT_EQ(processing.status, 0) << processing.out << processing.err;
+  EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list() + hub_line(600))));
+  EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
+  EXPECT_EQ(read("NL/MASTER/HUB600.077"), hub_line_in(600));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/HUB600.077", "NL/MSG/1.MSG",
+                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/MSG/4.MSG", "NL/NET.CTL",
+                                               "NL/OUT/NODELIST.077"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeRuns, CheckingWithoutUpdate,
+    ::testing::Values(NoUpdateCase{"TestSwitch", {"/T"}, "", "Checking run: the switch /T was given"},
+                      NoUpdateCase{"NotTheProcessDay", {}, "PROCESS FRIDAY\n",
+                                   "Checking run: today is not the PROCESS day (FRIDAY)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Where the search goes on ----------------------------------------------
 

@@ -125,7 +125,7 @@ TEST(PublishCleanup, ACheckingRunMakesNothingAndRemovesNothing) {
   tree.switches = {"/T"};
   const auto result = tree.run("CLEANUP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\n");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + "\nCRC = 00000\n\n");
+  EXPECT_EQ(result.out, "Checking run: the switch /T was given\n" + kBegin + "\nCRC = 00000\n\n");
   std::vector<std::string> expected = kOldGenerations;
   expected.insert(expected.end(), {"NODELIST.063", "NODELIST.070"});
   EXPECT_EQ(tree.out_names(), sorted(expected));

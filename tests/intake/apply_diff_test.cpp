@@ -76,20 +76,15 @@ TEST(NextDifferenceLine, RunsTheCommandsOverTheBase) {
   }
 }
 
-TEST(NextDifferenceLine, LongLinesComeInPiecesAndOnlyFullPiecesAreCut) {
-  const std::string long_line = std::string(200, 'x') + "\n";
-  MemoryStream b(StreamMode::Text, "H\n" + long_line);
-  MemoryStream d(StreamMode::Text, "H\nC3\n");
-  DifferenceApplier a;
-  ASSERT_EQ(next_difference_line(a, true, b, d), 0);
-  EXPECT_FALSE(a.line_cut);
-  ASSERT_EQ(next_difference_line(a, false, b, d), 0);
-  EXPECT_EQ(std::string(a.line), std::string(159, 'x'));
-  EXPECT_TRUE(a.line_cut);
-  ASSERT_EQ(next_difference_line(a, false, b, d), 0);
-  EXPECT_EQ(std::string(a.line), std::string(41, 'x') + "\n");
-  EXPECT_FALSE(a.line_cut);
-  EXPECT_EQ(next_difference_line(a, false, b, d), 1);
+TEST(NextDifferenceLine, LongLinesAreReadWhole) {
+  const std::string long_line = std::string(1024, 'x') + "\n";
+  EXPECT_EQ(read_new_lines("H\n" + long_line, "H\nC2\n"), (Lines{"H\n", long_line, "<end>"}));
+  EXPECT_EQ(read_new_lines("H\n", "H\nC1\nA1\n" + long_line), (Lines{"H\n", long_line, "<end>"}));
+  // A line beyond any list line's length makes the difference file unusable.
+  const std::string endless = std::string(kDiffLineLimit + 1, 'x') + "\n";
+  EXPECT_EQ(read_new_lines("H\n", "H\nC1\nA1\n" + endless), (Lines{"H\n", "<error>"}));
+  EXPECT_EQ(read_new_lines("H\n" + endless, "H\nC2\n"), (Lines{"H\n", "<error>"}));
+  EXPECT_EQ(read_new_lines("H\n", endless), Lines{"<error>"});
 }
 
 class ApplyDifferenceFileTest : public IntakeTest {
@@ -147,18 +142,39 @@ TEST_F(ApplyDifferenceFileTest, FirstDropOfAnotherReferenceLineIsRefused) {
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
 }
 
-TEST_F(ApplyDifferenceFileTest, LongLinesAreRebuiltWhole) {
-  std::vector<std::string> old_lines = kOldLines;
-  std::vector<std::string> new_lines = kOldLines;
-  new_lines.push_back(";S " + std::string(400, 'L'));
-  const std::string old_l = make_list("070", old_lines);
-  const std::string new_l = make_list("077", new_lines);
-  // The long line is sent as the pieces of 159 characters it is read in.
-  std::string tail = ";S " + std::string(400, 'L');
-  std::vector<std::string> diff = {first_line(old_l), "D1", "A1", first_line(new_l), "C3", "A3"};
-  std::string diff_text = crlf_lines(diff) + tail.substr(0, 159) + tail.substr(159, 159) +
-                          tail.substr(318) + "\r\n";
-  ASSERT_EQ(apply(old_l, diff_text), 0);
+// A difference file counted in whole lines, as every maker of difference
+// files counts them, over lines around the 159 characters that lines were
+// once read in and up to the 1,024 characters of a list line: kept from the
+// base, dropped and inserted.
+TEST_F(ApplyDifferenceFileTest, LongLinesCountAsOneLine) {
+  for (const std::size_t n : {158u, 159u, 161u, 169u, 318u, 1024u}) {
+    SCOPED_TRACE(n);
+    const std::string kept = ";S " + std::string(n - 3, 'k');
+    const std::string dropped = ";S " + std::string(n - 3, 'd');
+    const std::string added = ";S " + std::string(n - 3, 'a');
+    const std::string old_l = make_list("070", {kOldLines[0], kept, dropped, kOldLines[1]});
+    const std::string new_l = make_list("077", {kOldLines[0], kept, added, kOldLines[1]});
+    const std::string diff =
+        crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C2", "D1", "A1", added, "C1"});
+    ASSERT_EQ(apply(old_l, diff), 0);
+    EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_l);
+  }
+}
+
+// A difference file that counts a line of more than 159 characters as
+// several (as this program's own files once did) does not rebuild the list:
+// the CRC check refuses it, and the submitter is asked for the full file.
+TEST_F(ApplyDifferenceFileTest, LinesCountedInPiecesAreRefused) {
+  const std::string long_line = ";S " + std::string(400, 'L');
+  const std::string old_l = make_list("070", {kOldLines[0], long_line, kOldLines[1], kOldLines[2]});
+  const std::string new_l = make_list("077", {kOldLines[0], long_line, kOldLines[2]});
+  // The long line kept as its three pieces of 159 characters, then node 1
+  // dropped.
+  const std::string diff = crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C4", "D1", "C1"});
+  EXPECT_EQ(apply(old_l, diff), -1);
+  EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
+  // Counted in whole lines, it applies.
+  EXPECT_EQ(apply(old_l, crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C2", "D1", "C1"})), 0);
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_l);
 }
 

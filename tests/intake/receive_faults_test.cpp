@@ -228,19 +228,31 @@ TEST_F(ArchiveFaultTest, ArchiveOverTheLimitsIsSetAsideAndTheSubmitterToldWhy) {
                 std::string(1, '\0'));
 }
 
-// Only the archive's own sub-segment comes out of it, and never over a
-// file that is there: a hub's archive cannot replace node 77's upload, and
-// an archive that holds nothing new is set aside, not deleted.
+// An archive may hold its own sub-segment and nothing else: a hub's archive
+// that also holds node 77's segment is refused whole, and node 77's upload
+// stays as it was.
 TEST_F(ArchiveFaultTest, ArchiveCannotReplaceAnotherUploadNorItself) {
-  use_archiver("echo forged > NODE77.TXT; echo forged > HUB500.A77; echo segment > HUB500.077\n");
+  use_archiver("echo forged > NODE77.TXT; echo segment > HUB500.077\n");
   dir.write("UPLOADS/NODE77.TXT", "node 77's own upload\n");
   dir.write("UPLOADS/HUB500.A77", "the archive");
+  EXPECT_EQ(search(), SOURCE_NONE);
+  EXPECT_EQ(dir.read("UPLOADS/NODE77.TXT"), "node 77's own upload\n");
+  EXPECT_EQ(names_in("UPLOADS"), (std::set<std::string>{"NODE77.TXT"}));
+  EXPECT_EQ(dir.read("BAD/HUB500.A77"), "the archive");
+  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
+                            "\\HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in it.\n");
+  EXPECT_EQ(message_body(1),
+            "Unable to unpack archive \"HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in "
+            "it.  Please resubmit it." +
+                std::string(1, '\0'));
+
+  // Its own name among its members is no file to unpack either; the file of
+  // that name that is there is never replaced.
+  dir.write("UPLOADS/HUB500.A77", "the archive");
+  use_archiver("echo forged > HUB500.A77; echo segment > HUB500.077\n");
   ASSERT_EQ(search(), SOURCE_UPLOADS);
   EXPECT_EQ(found, run->cfg.uploads_dir + "\\HUB500.077");
-  EXPECT_EQ(dir.read("UPLOADS/NODE77.TXT"), "node 77's own upload\n");
   EXPECT_EQ(names_in("UPLOADS"), (std::set<std::string>{"HUB500.077", "NODE77.TXT"}));
-
-  EXPECT_EQ(err.data(), "");
 }
 
 TEST_F(ArchiveFaultTest, ArchiveHoldingOnlyItsOwnNameIsSetAside) {

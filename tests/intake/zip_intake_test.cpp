@@ -17,11 +17,17 @@ using test::ZipMember;
 
 const std::string kZipSegment = "Hub,500,Hub_Town,Town,Op,-Unpublished-,300\r\n";
 
-std::string arc_archive(const test::TempDir& dir) {
+// An ARC archive made by the real archiver, holding kZipSegment under each name.
+std::string arc_archive(const test::TempDir& dir, const std::vector<std::string>& names = {"hub500.123"}) {
+  std::filesystem::remove_all(dir.host("arcsrc"));
+  std::filesystem::remove(dir.host("made.a23"));
   dir.mkdir("arcsrc");
-  dir.write("arcsrc/hub500.123", kZipSegment);
-  test::ProcessResult made =
-      test::run_process("/usr/bin/arc", {"a", dir.host("made.a23"), "hub500.123"}, dir.host("arcsrc"));
+  std::vector<std::string> args = {"a", dir.host("made.a23")};
+  for (const std::string& name : names) {
+    dir.write("arcsrc/" + name, kZipSegment);
+    args.push_back(name);
+  }
+  test::ProcessResult made = test::run_process("/usr/bin/arc", args, dir.host("arcsrc"));
   EXPECT_EQ(made.status, 0) << made.err;
   return dir.read("made.a23");
 }
@@ -37,7 +43,7 @@ struct Received {
   const char* upload;    // name in the upload directory
   std::string bytes;
   const char* opened;    // name of the file the search opens, "" for none
-  const char* reason;    // the sentence the submitter is told, "" when unpacked
+  std::string reason;    // the sentence the submitter is told, "" when unpacked
 };
 
 class ZipIntakeTest : public test::IntakeTest {
@@ -59,19 +65,45 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
       {"zip under an A name", "hub500.a23", good, "HUB500.123", ""},
       {"arc archive", "HUB500.A23", arc_archive(dir), "HUB500.123", ""},
       {"plain text under a Z name", "HUB500.Z23", kZipSegment, "HUB500.Z23", ""},
+      {"members of several letter cases", "HUB500.Z23",
+       test::make_zip({{"hub500.123", kZipSegment}, {"Hub500.TXT", kZipSegment}}), "HUB500.123", ""},
+      // Every member must be a plain file of the sub-segment's own name:
+      // anything else makes the whole archive unusable.
+      {"another sub-segment", "HUB500.Z23", test::make_zip({{"HUB501.123", kZipSegment}}), "",
+       "It holds \"HUB501.123\"; only files HUB500.* may be in it."},
+      {"another sub-segment beside its own", "HUB500.Z23",
+       test::make_zip({{"HUB500.123", kZipSegment}, {"NODE77.TXT", kZipSegment}}), "",
+       "It holds \"NODE77.TXT\"; only files HUB500.* may be in it."},
+      {"extra member", "HUB500.Z23", test::make_zip({{"HUB500.123", kZipSegment}, {"readme.txt", "hello\r\n"}}),
+       "", "It holds \"readme.txt\"; only files HUB500.* may be in it."},
+      {"generic name", "HUB500.Z23", test::make_zip({{"segment.txt", kZipSegment}}), "",
+       "It holds \"segment.txt\"; only files HUB500.* may be in it."},
       {"directory member", "HUB500.Z23",
        test::make_zip({{"sub/", "", ZipMember::Directory}, {"sub/HUB500.124", "deep\r\n"},
                        {"HUB500.123", kZipSegment}}),
-       "HUB500.123", ""},
+       "", "It holds \"sub/\"; only files HUB500.* may be in it."},
       {"link beside a file", "HUB500.Z23",
-       test::make_zip({{"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"HUB500.123", kZipSegment}}),
-       "HUB500.123", ""},
+       test::make_zip({{"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"HUB500.123", kZipSegment}}), "",
+       "It holds \"HUB500.124\", which is not a plain file."},
       {"parent directory", "HUB500.Z23", test::make_zip({{"../HUB500.123", kZipSegment}}), "",
-       "It holds no file that can be used."},
+       "It holds \"../HUB500.123\"; only files HUB500.* may be in it."},
       {"absolute name", "HUB500.Z23", test::make_zip({{"/tmp/HUB500.123", kZipSegment}}), "",
-       "It holds no file that can be used."},
+       "It holds \"/tmp/HUB500.123\"; only files HUB500.* may be in it."},
+      {"control character and a long name", "HUB500.Z23",
+       test::make_zip({{"HUB500.123", kZipSegment}, {"\x1b[2J" + std::string(60, 'x'), kZipSegment}}), "",
+       "It holds \"?[2J" + std::string(36, 'x') + "...\"; only files HUB500.* may be in it."},
       {"link only", "HUB500.Z23", test::make_zip({{"HUB500.123", "/etc/passwd", ZipMember::Symlink}}), "",
-       "It holds no file that can be used."},
+       "It holds \"HUB500.123\", which is not a plain file."},
+      // Packed with a method that is not unpacked here (7-Zip's Deflate64):
+      // the submitter is told which.
+      {"Deflate64", "HUB500.Z23", test::with_zip_method(test::make_zip({{"HUB500.123", kZipSegment}}), 9), "",
+       "It is packed with Deflate64 (method 9), which cannot be unpacked here; Deflate can."},
+      {"method without a name", "HUB500.Z23", test::with_zip_method(test::make_zip({{"HUB500.123", kZipSegment}}), 77),
+       "", "It is packed with method 77, which cannot be unpacked here; Deflate can."},
+      {"arc archive of another sub-segment", "HUB500.A23", arc_archive(dir, {"hub501.123"}), "",
+       "It holds \"hub501.123\"; only files HUB500.* may be in it."},
+      {"arc archive with an extra member", "HUB500.A23", arc_archive(dir, {"hub500.123", "readme.txt"}), "",
+       "It holds \"readme.txt\"; only files HUB500.* may be in it."},
       {"name stored twice", "HUB500.Z23", test::make_zip({{"HUB500.123", kZipSegment}, {"HUB500.123", "other\r\n"}}),
        "", "It holds the name HUB500.123 twice."},
       {"names differing in case", "HUB500.Z23",
@@ -106,41 +138,42 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
     if (*c.opened != '\0') {
       ASSERT_EQ(r, 1) << err.data();
       EXPECT_EQ(found, up + "\\" + c.opened);
-      if (std::string(c.label) != "arc archive") {
+      if (c.upload[7] != 'A' && c.upload[7] != 'a') {
         EXPECT_EQ(new_err(), "");
       }
       EXPECT_FALSE(message_exists(1));
       EXPECT_EQ(entries("BAD"), std::vector<std::string>{});
     }
-    if (*c.reason == '\0') continue;
+    if (c.reason.empty()) continue;
     // Not unpacked: nothing reached the directory, the upload is kept in the
     // bad-file directory, and the submitter is told why.
+    const std::string upload = c.upload;
     EXPECT_EQ(r, 0);
     EXPECT_EQ(entries("UPLOADS"), std::vector<std::string>{});
-    EXPECT_EQ(entries("BAD"), std::vector<std::string>{"HUB500.Z23"});
-    EXPECT_EQ(dir.read("BAD/HUB500.Z23"), c.bytes);
+    EXPECT_EQ(entries("BAD"), std::vector<std::string>{upload});
+    EXPECT_EQ(dir.read("BAD/" + upload), c.bytes);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "HUB500.123"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/HUB500.123"));
-    const std::string path = up + "\\HUB500.Z23";
+    const std::string path = up + "\\" + upload;
     EXPECT_EQ(new_out(), "Attempting to unpack archive \"" + path + "\"\nMoving \"" + path + "\" to \"" +
-                              run->cfg.badfiles_dir + "\\HUB500.Z23\"\n");
-    EXPECT_EQ(new_err(), "Unable to unpack archive \"" + path + "\".  " + c.reason + "\n");
-    EXPECT_EQ(message_subject(1), "HUB500.Z23 received with errors");
-    EXPECT_EQ(message_body(1), "Unable to unpack archive \"HUB500.Z23\".  " + std::string(c.reason) +
+                              run->cfg.badfiles_dir + "\\" + upload + "\"\n");
+    // (The real arc says which files it extracts before that.)
+    const std::string failure = "Unable to unpack archive \"" + path + "\".  " + c.reason + "\n";
+    EXPECT_EQ(new_err().substr(new_err().size() - std::min(new_err().size(), failure.size())), failure);
+    EXPECT_EQ(message_subject(1), upload + " received with errors");
+    EXPECT_EQ(message_body(1), "Unable to unpack archive \"" + upload + "\".  " + c.reason +
                                    "  Please resubmit it." + std::string(1, '\0'));
   }
 }
 
-// What an unpacked archive leaves: its file under the name it was stored
-// with, no archive and no private directory.
-TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsPlainFiles) {
-  dir.write("UPLOADS/HUB500.Z23",
-            test::make_zip({{"sub/", "", ZipMember::Directory}, {"sub/HUB500.124", "deep\r\n"},
-                            {"HUB500.124", "/etc/passwd", ZipMember::Symlink}, {"hub500.123", kZipSegment}}));
+// What an unpacked archive leaves: its files under the names they were
+// stored with, no archive and no private directory.
+TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsFiles) {
+  dir.write("UPLOADS/HUB500.Z23", test::make_zip({{"HUB500.TXT", "text\r\n"}, {"hub500.123", kZipSegment}}));
   std::unique_ptr<Stream> input;
   std::string found;
   ASSERT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 1);
-  EXPECT_EQ(entries("UPLOADS"), std::vector<std::string>{"hub500.123"});
+  EXPECT_EQ(entries("UPLOADS"), (std::vector<std::string>{"HUB500.TXT", "hub500.123"}));
   EXPECT_EQ(run->st.current_file_name, "HUB500.123");
 }
 

@@ -37,7 +37,7 @@ TEST_P(CommandTest, WritesTheCommandsOfTheRules) {
   EXPECT_EQ(applied.text, new_text);
 }
 
-const std::string LONG(199, 'L');  // 200 characters with its line feed: two pieces
+const std::string LONG(199, 'L');  // longer than the 159 characters lines were once cut at
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, CommandTest,
@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"NoCopyrightLines",
                     {"H1", "c1", "c2", "c3", "r1", "r2"}, {"H2", "c1", "c2", "c3", "r1", "r2"}, 16200, 0,
                     {"D1", "A1", "H2", "C5"}},
-        CommandCase{"LongLineDroppedAsTwoLines",
-                    {"H", LONG, "Z"}, {"H", "Z"}, 16200, 0, {"C1", "D2", "C1"}},
-        CommandCase{"LongLineInsertedAsTwoLines",
+        CommandCase{"LongLineDroppedAsOneLine",
+                    {"H", LONG, "Z"}, {"H", "Z"}, 16200, 0, {"C1", "D1", "C1"}},
+        CommandCase{"LongLineInsertedAsOneLine",
                     {"H", "Z"}, {"H", LONG, "Z"}, 16200, 0,
-                    {"C1", "A2", LONG, "C1"}},
+                    {"C1", "A1", LONG, "C1"}},
         CommandCase{"RepeatedLinesGrowFromTheEnds",
                     {"x", "x", "x", "y"}, {"x", "x", "y"}, 16200, 0, {"C2", "D1", "C1"}},
         // Chunks of 4 lines: each chunk gets its own commands.
@@ -86,6 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmptyOld", {}, {"a", "b"}, 16200, 0, {"A2", "a", "b"}},
         CommandCase{"EmptyNew", {"a", "b"}, {}, 16200, 0, {"D2"}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// A line counts as one line whatever its length, up to the 1,024
+// characters of a list line and beyond: kept, dropped and inserted, around
+// the 159 characters that lines were once read in.
+TEST(DiffCommands, LongLinesCountAsOneLine) {
+  for (const std::size_t n : {158u, 159u, 161u, 318u, 1024u, 3000u}) {
+    SCOPED_TRACE(n);
+    const std::string kept = "K" + std::string(n - 1, 'k');
+    const std::string dropped = "D" + std::string(n - 1, 'd');
+    const std::string added = "A" + std::string(n - 1, 'a');
+    const std::string old_text = join_lines({"H", kept, "m", dropped});
+    const std::string new_text = join_lines({"H", kept, added, "m"});
+    const std::string body = diff_commands(old_text, new_text);
+    EXPECT_EQ(body, join_lines({"C2", "A1", added, "C1", "D1"}));
+    test::Applied applied = apply_commands(old_text, body);
+    ASSERT_TRUE(applied.ok) << applied.error;
+    EXPECT_EQ(applied.text, new_text);
+  }
+}
 
 TEST(DiffCommands, EqualHashesWithDifferentTextsAreNotKept) {
   // The hash is linear: "ab" and "``" have the same one.

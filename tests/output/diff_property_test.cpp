@@ -26,8 +26,8 @@ class ListMaker {
     switch (below(24)) {
       case 0: case 1: case 2:  // lines that repeat within a list
         return COMMON[below(std::size(COMMON))];
-      case 3:  // longer than a line buffer: read as several pieces
-        return letters(160 + below(300));
+      case 3:  // long lines: beyond 159 characters, up to 1,024 and more
+        return letters(150 + below(1100));
       case 4: {  // characters from 0x80 up
         std::string text = letters(1 + below(40));
         text[below(text.size())] = static_cast<char>(0x80 + below(128));

@@ -10,14 +10,14 @@ namespace vx::test {
 
 namespace {
 
-// Reads pieces as a 160-byte line buffer does.
-class PieceReader {
+// Reads whole lines, each with its line feed.
+class LineReader {
  public:
-  explicit PieceReader(const std::string& text) : text_(text) {}
+  explicit LineReader(const std::string& text) : text_(text) {}
   bool next(std::string& piece) {
     if (pos_ >= text_.size()) return false;
     std::size_t end = pos_;
-    while (end < text_.size() && end - pos_ < 159) {
+    while (end < text_.size()) {
       if (text_[end++] == '\n') break;
     }
     piece.assign(text_, pos_, end - pos_);
@@ -82,8 +82,8 @@ Applied apply_commands(const std::string& old_text, const std::string& body) {
   Applied result;
   std::string old_plain = as_text(old_text);
   std::string body_plain = as_text(body);
-  PieceReader base(old_plain);
-  PieceReader diff(body_plain);
+  LineReader base(old_plain);
+  LineReader diff(body_plain);
   std::string command;
   std::string piece;
   int number = 0;
@@ -114,7 +114,7 @@ Applied apply_commands(const std::string& old_text, const std::string& body) {
 
 void split_reference(const std::string& diff, std::string& reference, std::string& body) {
   std::string plain = as_text(diff);
-  PieceReader reader(plain);
+  LineReader reader(plain);
   reference.clear();
   reader.next(reference);
   body = plain.substr(reference.size());

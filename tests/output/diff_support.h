@@ -27,14 +27,13 @@ struct Applied {
 };
 
 // Applies a difference file body (commands and inserted lines, no reference
-// line) to the old text, reading both in pieces of at most 159 characters as
-// the real reader does. Fails on a malformed command (count below 1, leading
+// line) to the old text, reading both in whole lines, as every applier
+// does. Fails on a malformed command (count below 1, leading
 // zero, anything after the digits), a file that ends too early, or old lines
 // left over that no command accounts for. Carriage returns are dropped first.
 Applied apply_commands(const std::string& old_text, const std::string& body);
 
-// Splits a difference file into its reference line (as read with a 160-byte
-// buffer) and the rest.
+// Splits a difference file into its reference line and the rest.
 void split_reference(const std::string& diff, std::string& reference, std::string& body);
 
 }  // namespace vx::test

@@ -142,8 +142,9 @@ TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
                     "echo x > '..\\EVIL.TXT'\n"
                     "mkfifo PIPE.TXT\n"));
   Env& env = make_env();
-  // Nothing the archiver left could be taken.
-  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("UP.A23"), tmp.program("IN\\*.*")}), UNPACK_NOTHING_TAKEN);
+  // Nothing the archiver left is taken: what cannot be refuses it all.
+  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("UP.A23"), tmp.program("IN\\*.*")}), UNPACK_FOREIGN_MEMBER);
+  EXPECT_EQ(env.last_error(), "It holds \"..\\EVIL.TXT\"; only files *.* may be in it.");
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"good.123", "link2.txt", "sub2.txt"}));
   EXPECT_EQ(tmp.read("In/good.123"), "old");  // a file that is there is never replaced
   EXPECT_TRUE(fs::is_symlink(tmp.host("In/link2.txt")));
@@ -155,14 +156,37 @@ TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
 
 // Only files of the target's pattern come out, and none over a file of the
 // same name: one submitter's archive cannot bring in or replace another's.
+// A member of another name refuses the archive whole, and says which.
 TEST_F(RunProgramTest, ExtractionTakesOnlyNewFilesOfItsPattern) {
-  arc_.set(recorder(0, "echo hub > hub500.077\necho forged > NODE77.TXT\necho forged > HUB500.TXT\n"));
+  arc_.set(recorder(0, "echo hub > hub500.077\necho forged > HUB500.TXT\n"));
   tmp.write("In/HUB500.txt", "waiting upload");
   Env& env = make_env();
   ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB500.A23"), tmp.program("IN\\HUB500.*")}), 0);
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB500.txt", "hub500.077"}));
   EXPECT_EQ(tmp.read("In/HUB500.txt"), "waiting upload");
   EXPECT_EQ(tmp.read("In/hub500.077"), "hub\n");
+
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"another name", "echo hub > HUB500.078\necho forged > NODE77.TXT\n",
+       "It holds \"NODE77.TXT\"; only files HUB500.* may be in it."},
+      {"a directory", "echo hub > HUB500.078\nmkdir HUB500.SUB\n", "It holds \"HUB500.SUB\", which is not a plain file."},
+      {"a link", "echo hub > HUB500.078\nln -s HUB500.078 HUB500.LNK\n",
+       "It holds \"HUB500.LNK\", which is not a plain file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arc_.set(recorder(0, c.script));
+    Env& again = make_env();
+    EXPECT_EQ(again.run_program("ARC", {"EW", tmp.program("IN\\HUB500.A23"), tmp.program("IN\\HUB500.*")}),
+              UNPACK_FOREIGN_MEMBER);
+    EXPECT_EQ(again.last_error(), c.refusal);
+    EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB500.txt", "hub500.077"}));
+  }
 }
 
 // More than 64 members or more than 64 MB unpacked: nothing is unpacked.

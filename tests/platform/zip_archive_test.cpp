@@ -87,12 +87,12 @@ TEST_F(ZipArchiveTest, UnpackedSizeLimitCountsTheBytesRead) {
   tmp.write("in.zip", make_zip({{"A.123", incompressible}, {"B.123", incompressible}}));
   platform::ZipLimits limits;
   limits.max_bytes = 500000;
-  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), limits), "It unpacks to more than 0 MB.");
+  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), "*.123", limits), "It unpacks to more than 0 MB.");
   EXPECT_EQ(names("IN"), std::vector<std::string>{});
   limits.max_bytes = 600000;
-  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), limits), "");
+  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), "*.123", limits), "");
   EXPECT_EQ(names("IN"), (std::vector<std::string>{"A.123", "B.123"}));
-  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN")), "");  // replaces them
+  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), "*.123"), "");  // replaces them
   EXPECT_EQ(names("IN"), (std::vector<std::string>{"A.123", "B.123"}));
 }
 

@@ -13,6 +13,28 @@ la_ssize_t append(archive*, void* out, const void* buf, size_t len) {
 
 }  // namespace
 
+std::string with_zip_method(std::string bytes, int method) {
+  auto get = [&](std::size_t at, int n) {
+    unsigned long v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    return v;
+  };
+  auto put16 = [&](std::size_t at, unsigned v) {
+    bytes.at(at) = static_cast<char>(v & 0xFF);
+    bytes.at(at + 1) = static_cast<char>((v >> 8) & 0xFF);
+  };
+  const std::size_t end = bytes.rfind(std::string("PK\5\6", 4));
+  if (end == std::string::npos) return bytes;
+  const unsigned long entries = get(end + 10, 2);
+  std::size_t at = get(end + 16, 4);
+  for (unsigned long i = 0; i < entries && bytes.compare(at, 4, std::string("PK\1\2", 4)) == 0; ++i) {
+    put16(at + 10, static_cast<unsigned>(method));
+    put16(get(at + 42, 4) + 8, static_cast<unsigned>(method));
+    at += 46 + get(at + 28, 2) + get(at + 30, 2) + get(at + 32, 2);
+  }
+  return bytes;
+}
+
 std::string make_zip(const std::vector<ZipMember>& members) {
   std::string out;
   archive* a = archive_write_new();

@@ -120,8 +120,10 @@ TEST_F(IntakeTree, ZoneListNotifiesRegionSlashZero) {
   EXPECT_EQ(read("NL/OUT/ZONE1.077"), list_file(header_077("Zone"), body));
   EXPECT_EQ(result.out, begin_line("ZONE1") +
                             "Processing Region     10 -- file C:\\NL\\UP\\REG10.077\n"
+                            "Receipt 1.MSG to 1:10/0\n"
                             "Moving \"C:\\NL\\UP\\REG10.077\" to \"C:\\NL\\MASTER\\REG10.077\"\n"
                             "Processing Region     20 -- file C:\\NL\\UP\\REG20.TXT\n"
+                            "Receipt 2.MSG to 1:20/0\n"
                             "Moving \"C:\\NL\\UP\\REG20.TXT\" to \"C:\\NL\\MASTER\\REG20.TXT\"\n" +
                             crc_line(body));
   const MessageHeaderFields region10{"REG10.077 received", 10, 0, 1, 0};
@@ -157,6 +159,7 @@ TEST_F(IntakeTree, HubListNotifiesOnlyGivenAddresses) {
                             "Processing Node      501 -- file C:\\NL\\UP\\NODE501.077\n"
                             "Moving \"C:\\NL\\UP\\NODE501.077\" to \"C:\\NL\\MASTER\\NODE501.077\"\n"
                             "Processing Node      502 -- file C:\\NL\\UP\\NODE502.077\n"
+                            "Receipt 1.MSG to 1:100/502\n"
                             "Moving \"C:\\NL\\UP\\NODE502.077\" to \"C:\\NL\\MASTER\\NODE502.077\"\n"
                             "Processing Node      503 -- file C:\\NL\\UP\\NODE503.077\n"
                             ",504,Node_504,There,Op,1-234-567-504,2400,\n"

@@ -122,7 +122,8 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "HUB500.123"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/HUB500.123"));
     const std::string path = up + "\\HUB500.Z23";
-    EXPECT_EQ(new_out(), "Attempting to unpack archive \"" + path + "\"\nMoving \"" + path + "\" to \"" +
+    EXPECT_EQ(new_out(), "Attempting to unpack archive \"" + path + "\"\nError report 1.MSG to 1:123/500\nMoving \"" +
+                              path + "\" to \"" +
                               run->cfg.badfiles_dir + "\\HUB500.Z23\"\n");
     EXPECT_EQ(new_err(), "Unable to unpack archive \"" + path + "\".  " + c.reason + "\n");
     EXPECT_EQ(message_subject(1), "HUB500.Z23 received with errors");

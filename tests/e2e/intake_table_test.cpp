@@ -134,6 +134,43 @@ TEST_F(IntakeTree, ZoneListNotifiesRegionSlashZero) {
                                                "NL/MSG/2.MSG", "NL/OUT/ZONE1.077", "NL/ZONE.CTL"}));
 }
 
+// A net's receipt goes to the net's host, number/0, whether the net sends
+// to a region or straight to its zone; the console names the message and
+// where it goes.
+struct TableNetReceiptCase {
+  const char* name;
+  const char* make;     // MAKE statement
+  const char* own;      // NETADDRESS
+  const char* keyword;  // the own segment's first statement
+  int net;
+};
+
+class TableNetReceipt : public IntakeTree, public ::testing::WithParamInterface<TableNetReceiptCase> {};
+
+TEST_P(TableNetReceipt, GoesToTheNetsHost) {
+  const TableNetReceiptCase& c = GetParam();
+  const std::string net = std::to_string(c.net);
+  write("NL/LIST.CTL", std::string("MAKE ") + c.make + "\nNETADDRESS " + c.own +
+                           "\nPUBLISH FRIDAY\nMASTER MASTER\nUPLOADS UP\nOUTPATH OUT\nOUTFILE LIST\n"
+                           "MESSAGES MSG\nNOTIFY RECEIPT\nDATA\n" + c.keyword +
+                           ",Coord_Place,Here,Op,1-111-111-1111,9600,CM\nFILES\nNETWORK " + net + " NET" + net + "\n");
+  write("NL/UP/NET" + net + ".077", "Host," + net + ",Net_" + net + ",There,Host_Op,1-111-111-2222,9600\n");
+
+  const auto result = run({"LIST.CTL"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Receipt 1.MSG to 9:" + net + "/0\n"), std::string::npos) << result.out;
+  const std::string message = read("NL/MSG/1.MSG");
+  const int own_net = std::string(c.own) == "9:9/0" ? 9 : 93;
+  EXPECT_EQ(message.substr(0, 190),
+            message_header_bytes({"NET" + net + ".077 received", c.net, 0, own_net, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeTree, TableNetReceipt,
+    ::testing::Values(TableNetReceiptCase{"UnderARegion", "REGION 93", "9:93/0", "Region,93", 931},
+                      TableNetReceiptCase{"UnderAZone", "ZONE 9", "9:9/0", "Zone,9", 932}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The hub coordinator of hub 500 (1:100/500) has no default address for
 // its nodes: without an address in the table no receipt, not even of an
 // error, is written; with one, it is.

@@ -216,6 +216,60 @@ TEST(Publish, InterzoneSubmissionWithoutOwnZoneWarnsSendsNothingAndFails) {
   EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
 }
 
+// A path the subject of a file-attach message cannot hold, and no outbound
+// to send it through: the list is published, but the run says the issue was
+// not sent and ends with 254 (a scheduled job must not take it as sent).
+TEST(Publish, AnAttachPathTooLongForTheSubjectFailsTheRun) {
+  PublishTree tree;
+  const std::string deep = "OUT/weekly-list-of-the-net-as-published-every-friday-for-the-region";
+  tree.dir.mkdir(deep);
+  const std::string outpath = "OUTPATH OUT\n";
+  tree.base.replace(tree.base.find(outpath), outpath.size(), "OUTPATH " + deep + "\n");
+  ASSERT_GT(tree.dir.host(deep + "/NODELIST.077").size(), 71u);
+  const auto result = tree.run("SUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 254) << result.out << result.err;
+  EXPECT_NE(result.out.find("is too long for a file-attach message, not sent"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("NODELIST.077\" not sent to 1:10/0\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("Sending"), std::string::npos) << result.out;
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+  EXPECT_EQ(tree.dir.read(deep + "/NODELIST.077"), list_file(kHeader077, this_week_body()));
+}
+
+// Through an outbound to another zone: the zone's directory is the
+// outbound's own name as the host has it (and the mailer's configuration
+// names it) plus the zone in three lower-case hex digits, whichever NAMES
+// setting the run has.
+TEST(PublishOutbound, AnotherZonesDirectoryUnderBothNamesSettings) {
+  for (const char* names : {"", "NAMES LOWER\n"}) {
+    SCOPED_TRACE(names);
+    PublishTree tree;
+    tree.dir.mkdir("ftn/outb");
+    const auto result = tree.run(std::string(names) + "SUBMIT 2:261/0\nOUTBOUND FTN/OUTB\n");
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string list = *names ? "OUT/nodelist.077" : "OUT/NODELIST.077";
+    EXPECT_EQ(tree.dir.read("ftn/outb.002/01050000.flo"), tree.dir.host(list) + "\n");
+    EXPECT_EQ(names_in(tree.dir.path() / "ftn"), (std::vector<std::string>{"outb", "outb.002"}));
+    EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb.002"), std::vector<std::string>{"01050000.flo"});
+    EXPECT_NE(result.out.find("Sending \"" + out_path("NODELIST.077") + "\" to 2:261/0\n"), std::string::npos)
+        << result.out;
+  }
+}
+
+// A flow file that cannot be written: the run says the issue was not sent
+// and ends with 254.
+TEST(PublishOutbound, AFlowFileThatCannotBeWrittenFailsTheRun) {
+  PublishTree tree;
+  tree.dir.mkdir("ftn/outb");
+  tree.dir.mkdir("ftn/outb/000a0000.flo");  // a directory where the flow file belongs
+  const auto result = tree.run("SUBMIT 10/0\nOUTBOUND FTN/OUTB\n");
+  ASSERT_EQ(result.status, 254) << result.out << result.err;
+  EXPECT_NE(result.err.find("000a0000.flo"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("issue \"" + out_path("NODELIST.077") + "\" not sent to 1:10/0\n"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out.find("Sending"), std::string::npos) << result.out;
+  EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb"), std::vector<std::string>{"000a0000.flo"});
+}
+
 TEST(Publish, WithoutSubmitNoMessageAndNoSendingLine) {
   PublishTree tree;
   const auto result = tree.run("");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/run_config.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -31,6 +32,7 @@ struct MessageWriter {
   unsigned message_number = 0;
   std::unique_ptr<Stream> current;  // the open notification, if any
   std::string current_path;
+  NetAddress current_dest;  // the recipient of the message being written
   int groups = 0;
 };
 

@@ -47,7 +47,8 @@ void set_notification(Run& run, const TableLine& line) {
   RunState& st = run.st;
   const int kind = line.kind;
   const int number = line.scan.number;
-  if (kind == ENTRY_ZONE || kind == ENTRY_REGION) {
+  if (kind == ENTRY_ZONE || kind == ENTRY_REGION || kind == ENTRY_HOST) {
+    // A zone, region or net is reached at its coordinator: number/0.
     st.notify_address.net = number;
     st.notify_address.node = 0;
   } else if (run.cfg.make_kind == ENTRY_HUB || run.cfg.make_kind == ENTRY_NODE) {

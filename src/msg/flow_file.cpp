@@ -5,11 +5,18 @@
 
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
+#include "msg/address.h"
 #include "platform/env.h"
 
 namespace vx {
 
 namespace {
+
+// Every flavour a Binkley-style mailer knows: crash, direct, normal, hold,
+// immediate.
+constexpr const char* kFlowFlavours[] = {"clo", "dlo", "flo", "hlo", "ilo"};
 
 // A flow line may begin with a character that tells the mailer what to do
 // with the file after sending; the rest is the file's path.
@@ -19,25 +26,52 @@ std::string path_of_line(std::string line) {
   return line;
 }
 
-// Reads the flow file: whether a line names host_file, and whether the file
-// ends in the middle of a line.
-void scan_flow_file(Env& env, const std::string& flow, const std::string& host_file, bool& listed,
-                    bool& open_line) {
-  listed = false;
-  open_line = false;
-  std::unique_ptr<Stream> in = env.open(flow, Access::Read, StreamMode::Binary);
-  if (!in) return;
-  std::string line;
-  for (int c = in->getc();; c = in->getc()) {
-    if (c < 0 || c == '\n') {
-      if (path_of_line(line) == host_file && !host_file.empty()) listed = true;
-      open_line = c < 0 && !line.empty();
-      if (c < 0) break;
-      line.clear();
-      continue;
-    }
-    line.push_back(static_cast<char>(c));
+// The lines of a flow file, each with its line end as written (the last one
+// may have none).
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
   }
+  return lines;
+}
+
+// The whole flow file; empty when there is none. Ends the run when one is
+// there and cannot be read (a rewrite would lose what the mailer queued).
+std::string read_flow_file(Run& run, const std::string& flow, const std::string& what_fails) {
+  std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary);
+  if (!in) {
+    if (run.env.entry_type(flow) == EntryType::None) return {};
+    const std::string why = run.env.last_error();
+    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", flow.c_str(), why.c_str(),
+                what_fails.c_str());
+  }
+  std::string text;
+  for (int c = in->getc(); c >= 0; c = in->getc()) text.push_back(static_cast<char>(c));
+  if (in->error())
+    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", flow.c_str(),
+                in->error_text().c_str(), what_fails.c_str());
+  return text;
+}
+
+void write_flow_file(Run& run, const std::string& flow, const std::string& text,
+                     const std::string& what_fails) {
+  std::string why;
+  if (!write_whole_file(run.env, flow, text, StreamMode::Binary, &why))
+    fatal_abort(254, 1, "Unable to write flow file %s (%s) -- %s", flow.c_str(), why.c_str(),
+                what_fails.c_str());
+}
+
+int send_flags_of(const RunConfig& cfg) { return (cfg.message_flags & MSG_SEND_MASK) >> 8; }
+
+// The submission's destination with the own zone for a missing one.
+NetAddress submission_node(const RunConfig& cfg, NetAddress dest) {
+  if (dest.zone == 0) dest.zone = cfg.own_address.zone;
+  return dest;
 }
 
 }  // namespace
@@ -60,28 +94,138 @@ std::string flow_file_path(const std::string& outbound, int own_zone, const NetA
   return dir + text;
 }
 
+std::string busy_flag_path(const std::string& flow_path) {
+  return replace_extension(flow_path, "bsy");
+}
+
+std::string outbound_as_named(Env& env, const std::string& outbound) {
+  std::string dir = outbound;
+  strip_trailing_separator(dir);
+  const std::size_t name_at = last_component(dir);
+  if (name_at >= dir.size()) return dir;  // a drive's root has no name
+  const std::string host = env.host_path(dir);
+  const std::size_t slash = host.find_last_of('/');
+  const std::string host_name = slash == std::string::npos ? host : host.substr(slash + 1);
+  // Only a name that stands for the same component replaces it.
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (host_name.size() != dir.size() - name_at) return dir;
+  for (std::size_t i = 0; i < host_name.size(); ++i) {
+    if (upper(host_name[i]) != upper(dir[name_at + i])) return dir;
+  }
+  return dir.substr(0, name_at) + host_name;
+}
+
+BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
+    : run_(run), path_(std::move(path)) {
+  for (int step = 0;; ++step) {
+    std::unique_ptr<Stream> flag = run.env.open(path_, Access::CreateNew, StreamMode::Binary);
+    if (flag) {
+      // The flag says what it has to by being there: it stays empty.
+      held_ = true;
+      flag->close();
+      return;
+    }
+    const std::string why = run.env.last_error();
+    if (run.env.entry_type(path_) == EntryType::None)
+      fatal_abort(254, 1, "Unable to create busy flag %s (%s) -- %s", path_.c_str(), why.c_str(),
+                  what_fails.c_str());
+    if (step == kBusyFlagWaitSteps)
+      fatal_abort(254, 1, "Busy flag %s still held by the mailer after a minute -- %s",
+                  path_.c_str(), what_fails.c_str());
+    if (step == 0) run.out().printf("Waiting for the mailer's busy flag %s\n", path_.c_str());
+    run.env.pause(kBusyFlagWaitStepMs);
+  }
+}
+
+BusyFlag::~BusyFlag() {
+  if (held_) run_.env.remove_file(path_);
+}
+
+void BusyFlag::release() {
+  if (!held_) return;
+  held_ = false;
+  if (run_.env.remove_file(path_) || run_.env.entry_type(path_) == EntryType::None) return;
+  const std::string why = run_.env.last_error();
+  fatal_abort(254, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
+              path_.c_str(), why.c_str());
+}
+
 void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path) {
   const RunConfig& cfg = run.cfg;
-  const int send_flags = (cfg.message_flags & MSG_SEND_MASK) >> 8;
-  const std::string flow = flow_file_path(cfg.outbound_dir, cfg.own_address.zone, dest, send_flags);
+  const NetAddress to = submission_node(cfg, dest);
+  const std::string what_fails = "issue \"" + file_path + "\" not sent to " + format_zone_net_node(to);
+  const std::string flow = flow_file_path(outbound_as_named(run.env, cfg.outbound_dir),
+                                          cfg.own_address.zone, to, send_flags_of(cfg));
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
-  if (run.env.entry_type(dir) != EntryType::Directory && !run.env.make_directory(dir))
-    fatal_abort(254, 1, "Cannot create %s", dir.c_str());
+  // Another zone's directory is made under the very name the mailer looks
+  // for; the outbound itself was there when the control file was read.
+  const bool made = to.zone != cfg.own_address.zone
+                        ? run.env.make_directory_named(dir)
+                        : run.env.entry_type(dir) == EntryType::Directory || run.env.make_directory(dir);
+  if (!made) {
+    const std::string why = run.env.last_error();
+    fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", dir.c_str(), why.c_str(),
+                what_fails.c_str());
+  }
 
-  std::string why;
-  std::unique_ptr<FileLock> lock = run.env.lock_file(flow, true, &why);
-  if (!lock) fatal_abort(254, 1, "Cannot create %s: %s", flow.c_str(), why.c_str());
+  BusyFlag flag(run, busy_flag_path(flow), what_fails);
   const std::string host_file = run.env.host_path(file_path);
-  bool listed = false;
-  bool open_line = false;
-  scan_flow_file(run.env, flow, host_file, listed, open_line);
-  if (listed) return;
-  std::unique_ptr<Stream> out = run.env.open(flow, Access::Append, StreamMode::Binary);
-  if (!out) fatal_abort(254, 1, "Cannot create %s", flow.c_str());
-  if (open_line) out->putc('\n');
-  out->puts(host_file);
-  out->putc('\n');
-  if (!out->close()) fatal_abort(254, 1, "Cannot create %s", flow.c_str());
+  std::string text = read_flow_file(run, flow, what_fails);
+  for (const std::string& line : split_lines(text)) {
+    if (!host_file.empty() && path_of_line(line) == host_file) {
+      flag.release();
+      return;
+    }
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += host_file + "\n";
+  write_flow_file(run, flow, text, what_fails);
+  flag.release();
+}
+
+std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails) {
+  const RunConfig& cfg = run.cfg;
+  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0) return nullptr;
+  const NetAddress to = submission_node(cfg, cfg.submit_address);
+  const std::string flow =
+      flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
+  const std::string dir = flow.substr(0, flow.find_last_of('\\'));
+  // No directory for the node's zone: nothing was ever queued there.
+  if (run.env.entry_type(dir) != EntryType::Directory) return nullptr;
+  return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+}
+
+void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
+  const RunConfig& cfg = run.cfg;
+  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0 || host_files.empty()) return;
+  const NetAddress to = submission_node(cfg, cfg.submit_address);
+  const std::string any_flow =
+      flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
+  const std::string what_fails = "lines naming removed files stay in it";
+  for (const char* flavour : kFlowFlavours) {
+    const std::string flow = replace_extension(any_flow, flavour);
+    const std::string text = read_flow_file(run, flow, what_fails);
+    if (text.empty()) continue;
+    std::string kept;
+    bool dropped = false;
+    for (const std::string& line : split_lines(text)) {
+      bool named = false;
+      for (const std::string& host : host_files) named = named || path_of_line(line) == host;
+      if (named) {
+        dropped = true;
+      } else {
+        kept += line;
+      }
+    }
+    if (!dropped) continue;
+    if (!kept.empty()) {
+      write_flow_file(run, flow, kept, what_fails);
+    } else if (!run.env.remove_file(flow)) {
+      const std::string why = run.env.last_error();
+      fatal_abort(254, 1, "Unable to remove flow file %s (%s) -- %s", flow.c_str(), why.c_str(),
+                  what_fails.c_str());
+    }
+  }
 }
 
 }  // namespace vx

@@ -1,25 +1,75 @@
 // Sending a file through a Binkley-style outbound: a line in the flow file
-// of the destination node, for the mailer to pick up.
+// of the destination node, for the mailer to pick up. A flow file is only
+// changed while this program holds the node's busy flag, as the mailer does.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/run_config.h"
 
 namespace vx {
+class Env;
 struct Run;
 
+// The mailer's busy flag is waited for this many steps of this length (a
+// minute in all) before the run gives up.
+inline constexpr int kBusyFlagWaitSteps = 60;
+inline constexpr int kBusyFlagWaitStepMs = 1000;
+
 // The flow file for dest in the outbound of the default zone own_zone: the
-// outbound itself for that zone, OUTBOUND.zzz (three hex digits) for another
-// one; the name is net and node in four hex digits each, the extension the
-// flavour of the send flags (CRASH .clo, HOLD .hlo, otherwise .flo).
+// outbound itself for that zone, the outbound's name as given plus "." and
+// the zone in three lower-case hex digits for another one (the mailer looks
+// for exactly that name); the file name is net and node in four hex digits
+// each, the extension the flavour of the send flags (CRASH .clo, HOLD .hlo,
+// otherwise .flo).
 std::string flow_file_path(const std::string& outbound, int own_zone, const NetAddress& dest,
                            int send_flags);
 
+// The busy flag of the node whose flow file is flow_path: its name with the
+// extension "bsy", beside it.
+std::string busy_flag_path(const std::string& flow_path);
+
+// The outbound directory with its last component written as the host names
+// it: the zone directories of other zones are named after that.
+std::string outbound_as_named(Env& env, const std::string& outbound);
+
+// The busy flag of one node, held by this run: created exclusively; while
+// the mailer holds it, the run waits (kBusyFlagWaitSteps pauses of the Env),
+// then ends with 254 and a message naming the flag, followed by
+// what_fails ("issue ... not sent to ..."). The flag goes with the object.
+class BusyFlag {
+ public:
+  BusyFlag(Run& run, std::string path, const std::string& what_fails);
+  ~BusyFlag();
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+  // Removes the flag now; ends the run with 254 when it cannot be removed
+  // (the mailer would never call the node again).
+  void release();
+
+ private:
+  Run& run_;
+  std::string path_;
+  bool held_ = false;
+};
+
 // Queues file_path (a program path) for dest in the outbound: its host path
-// is appended to the flow file under an exclusive lock, unless a line already
-// names it. The file is not marked for deletion. Ends the run when the flow
-// file cannot be written.
+// is appended to the flow file under the node's busy flag, unless a line
+// already names it. The file is not marked for deletion. Ends the run with
+// 254 and a message saying the issue was not sent when the flow file cannot
+// be written.
 void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path);
+
+// The busy flag of dest's flow files in the outbound of the run; null when
+// the run sends nothing through an outbound.
+std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails);
+
+// Removes from the flow files of the submission's node (every flavour) the
+// lines that name one of host_files; a flow file left without lines is
+// removed. Called while the node's busy flag is held.
+void drop_from_outbound(Run& run, const std::vector<std::string>& host_files);
 
 }  // namespace vx

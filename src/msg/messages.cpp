@@ -16,10 +16,18 @@ namespace {
 
 // The finished message takes its number; a message that cannot be written
 // whole ends the run (an empty message would be sent as if all were well).
-void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::string& path) {
+// The console names each message written and its recipient.
+void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::string& path,
+                          const char* sort) {
   std::string why;
   if (!commit_staged(run.env, s, path, false, &why))
     fatal_abort(254, 1, "Write error on %s -- %s", path.c_str(), why.c_str());
+  const std::string host = run.env.host_path(path);
+  const std::size_t slash = host.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path.substr(last_component(path))
+                                                      : host.substr(slash + 1);
+  const NetAddress& to = run.messages.current_dest;
+  run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
 }
 
 constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -69,6 +77,7 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
     return nullptr;
   }
 
+  w.current_dest = dest;
   ++w.message_number;
   path = message_path(run.cfg, w.message_number);
   // Written under a temporary name and put in place only when complete, and
@@ -160,7 +169,7 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   std::unique_ptr<Stream> s = create_message(run, dest, path);
   if (!s) return false;
   s->putc('\0');  // the empty body ends like every other message's
-  put_message_in_place(run, s, path);
+  put_message_in_place(run, s, path, "File attach");
   return true;
 }
 
@@ -181,7 +190,7 @@ Stream* close_message(Run& run, int status) {
     w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
     w.current->seek(0);
     write_header(*w.current, w.header);
-    put_message_in_place(run, w.current, w.current_path);
+    put_message_in_place(run, w.current, w.current_path, status > 0 ? "Error report" : "Receipt");
   } else {
     // Nobody wants this outcome reported: the next message takes the number.
     abandon_staged(run.env, w.current, w.current_path);

@@ -3,11 +3,15 @@
 #include "output/cleanup.h"
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "msg/flow_file.h"
 
 namespace vx {
 
@@ -46,8 +50,11 @@ void remove_old_generations(Run& run) {
   if (cfg.cleanup == 0 || cfg.output_dir.empty()) return;
   if (get_extension(nullptr, cfg.outfile_name) > 0) return;
 
-  auto remove_generation = [&](const std::string& name, const std::string& ext) {
-    if (!name.empty()) remove_plain_file(run.env, build_path("", cfg.output_dir, name, ext));
+  std::vector<std::string> old_files;
+  auto add_generation = [&](const std::string& name, const std::string& ext) {
+    if (name.empty()) return;
+    std::string path = build_path("", cfg.output_dir, name, ext);
+    if (run.env.entry_type(path) == EntryType::File) old_files.push_back(std::move(path));
   };
   // With ZIP archives the ARC archives of earlier runs go as well.
   const std::string letters = cfg.zip_archives ? "ZA" : "A";
@@ -57,15 +64,29 @@ void remove_old_generations(Run& run) {
     const std::string tail2 = day.substr(1);  // d2 d3
     const std::string tail1 = day.substr(2);  // d3
     if (!cfg.outdiff_name.empty()) {
-      remove_generation(cfg.outdiff_name, day);
-      for (char letter : letters) remove_generation(cfg.outdiff_name, letter + tail2);
+      add_generation(cfg.outdiff_name, day);
+      for (char letter : letters) add_generation(cfg.outdiff_name, letter + tail2);
     }
-    remove_generation(cfg.outfile_name, "D" + tail2);
+    add_generation(cfg.outfile_name, "D" + tail2);
     for (char letter : letters) {
-      remove_generation(cfg.outfile_name, letter + tail2);
-      remove_generation(cfg.outfile_name, letter + ("D" + tail1));
+      add_generation(cfg.outfile_name, letter + tail2);
+      add_generation(cfg.outfile_name, letter + ("D" + tail1));
     }
   }
+  if (old_files.empty()) return;
+
+  // A file sent through the outbound goes together with its line in the flow
+  // file, under the node's busy flag: the mailer never finds a line whose
+  // file is gone.
+  std::unique_ptr<BusyFlag> flag = hold_submission_node(run, "old issues not removed");
+  std::vector<std::string> removed;
+  for (const std::string& path : old_files) {
+    std::string host = run.env.host_path(path);
+    if (run.env.remove_file(path)) removed.push_back(std::move(host));
+  }
+  if (!flag) return;
+  drop_from_outbound(run, removed);
+  flag->release();
 }
 
 }  // namespace vx

@@ -139,6 +139,15 @@ class Env {
 
   // Makes a directory (its parent must exist); true when it exists afterwards.
   virtual bool make_directory(const std::string& path) = 0;
+  // The same for a directory that another program finds by its name: the last
+  // component is made on the host exactly as given, whatever the lower-case
+  // setting, and an entry whose name differs from it only in letter case does
+  // not count. False (the reason in last_error()) when it cannot be made.
+  virtual bool make_directory_named(const std::string& path) = 0;
+
+  // Waits the given time before the program goes on (a mailer's busy flag,
+  // for one, is waited for in steps).
+  virtual void pause(int milliseconds) = 0;
 
   // ZIP archives, read and written in process (see platform/zip_archive.h).
   // True when the file begins as a ZIP archive does.

@@ -56,6 +56,10 @@ class EnvWrapper : public Env {
     return target_->run_program(program, args);
   }
   bool make_directory(const std::string& path) override { return target_->make_directory(path); }
+  bool make_directory_named(const std::string& path) override {
+    return target_->make_directory_named(path);
+  }
+  void pause(int milliseconds) override { target_->pause(milliseconds); }
   bool is_zip_archive(const std::string& path) override { return target_->is_zip_archive(path); }
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                   std::string* why) override {

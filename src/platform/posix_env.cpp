@@ -260,6 +260,30 @@ class PosixEnv final : public Env {
     return errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 
+  bool make_directory_named(const std::string& path) override {
+    const std::size_t sep = path.find_last_of("\\/");
+    const std::size_t name_at = sep != std::string::npos ? sep + 1 : (path.size() >= 2 && path[1] == ':' ? 2 : 0);
+    const std::string name = path.substr(name_at);
+    if (!platform::is_safe_name(name)) return failed(EINVAL);
+    std::string parent = path.substr(0, name_at);
+    if (parent.empty()) parent = ".";
+    const std::string parent_host = paths_.host_path(parent);
+    if (parent_host.empty()) return failed(ENOENT);
+    const std::string host = platform::host_join(parent_host, name);
+    if (::mkdir(host.c_str(), 0755) == 0) return true;
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && ::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    return failed(error);
+  }
+
+  void pause(int milliseconds) override {
+    if (milliseconds <= 0) return;
+    timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+
   bool is_zip_archive(const std::string& path) override {
     const std::string host = paths_.host_path(path);
     return !host.empty() && platform::looks_like_zip(host);

@@ -55,6 +55,7 @@ class ReadOnlyEnv final : public EnvWrapper {
     return nullptr;
   }
   int run_program(const std::string&, const std::vector<std::string>&) override { return 127; }
+  bool make_directory_named(const std::string&) override { return false; }
   Stream& out() override { return discard_; }
 
  private:

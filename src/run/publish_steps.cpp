@@ -75,7 +75,11 @@ void send_to_next_coordinator(Run& run) {
   if (!cfg.outbound_dir.empty()) {
     queue_in_outbound(run, dest, st.list_path);
   } else if (!open_message(run, dest, st.list_path)) {
-    return;
+    // The list is published, but the next coordinator will not get it: the
+    // run must not end as if it had been sent.
+    if (dest.zone == 0) dest.zone = cfg.own_address.zone;
+    fatal_abort(254, 1, "Issue \"%s\" not sent to %s", st.list_path.c_str(),
+                format_zone_net_node(dest).c_str());
   }
   const NetAddress& to = cfg.submit_address;
   st.send_to_text = to.zone == cfg.own_address.zone ? format_net_node(to) : format_zone_net_node(to);

@@ -146,6 +146,10 @@ class IntakeTree : public Tree {
   std::string list077() const { return read("NL/OUT/NODELIST.077"); }
 };
 
+// The console line of the first message of a run to hub 500 of net 100.
+inline const std::string kReceiptLine = "Receipt 1.MSG to 1:100/500\n";
+inline const std::string kErrorReportLine = "Error report 1.MSG to 1:100/500\n";
+
 // Standard output of a processing run: the Begin line, what the walk said,
 // the CRC line of the list.
 inline std::string processing_out(const std::string& walk, const std::string& body) {

@@ -26,15 +26,15 @@ const std::string kRejectedEcho =
 // Standard output of a run that takes the upload named shown (the program's
 // upper-case form) and accepts it into the master directory.
 std::string accepted_walk(const std::string& shown) {
-  return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + "Moving \"C:\\NL\\UP\\" + shown +
-         "\" to \"C:\\NL\\MASTER\\HUB500.077\"\n";
+  return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + kReceiptLine +
+         "Moving \"C:\\NL\\UP\\" + shown + "\" to \"C:\\NL\\MASTER\\HUB500.077\"\n";
 }
 
 // ... and that rejects it into the bad-file directory.
 std::string rejected_walk(const std::string& shown) {
   return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + kRejectedEcho + shown +
          " -- Expected \"Hub 500\", got \"Hub 501\"\n" + "Fatal error(s) caused file \"" + shown +
-         "\" to be rejected\r\n" + "Moving \"C:\\NL\\UP\\" + shown + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
+         "\" to be rejected\r\n" + kErrorReportLine + "Moving \"C:\\NL\\UP\\" + shown + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
          "No file found for Hub 500 file HUB500\n";
 }
 
@@ -161,7 +161,7 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   const std::string body = net100_body();
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   // The junk is echoed line by line; the end is fixed.
-  const std::string tail = "Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n"
+  const std::string tail = "Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + kErrorReportLine +
                            "Moving \"C:\\NL\\UP\\HUB500.BIN\" to \"C:\\NL\\BAD\\HUB500.BIN\"\n"
                            "No file found for Hub 500 file HUB500\n" +
                            crc_line(body);
@@ -200,7 +200,8 @@ TEST_P(HostileEmpty, IsRefusedAndTheHubKept) {
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                                        "HUB500.077 -- No nodelist entry in the file\n"
-                                       "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                                       "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n" +
+                                       kErrorReportLine +
                                        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
                                        body));
@@ -306,7 +307,8 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   const std::string body = net100_body(old_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
-                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n"
+                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n" +
+                                       kErrorReportLine +
                                        "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
                                        body));

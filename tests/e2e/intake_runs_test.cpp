@@ -37,6 +37,7 @@ TEST_F(IntakeArchive, UploadedArchiveIsUnpackedProcessedAndFiledUnderThisIssue) 
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+                                       "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
@@ -61,8 +62,10 @@ TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
+                                       "Error report 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\BAD\\HUB500.A77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
+                                       "Receipt 2.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
   const std::string err = after_banner(result.err);
@@ -182,6 +185,7 @@ TEST_F(IntakeDifference, AppliedToLastWeeksMasterCopy) {
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+                                       "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
   EXPECT_EQ(after_banner(result.err), "");
@@ -209,6 +213,7 @@ TEST_F(IntakeDifference, TheOnlyFittingBaseIsTheLastCandidate) {
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\MAIL\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.077\n"
+                                       "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\MAIL\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue077);
@@ -247,6 +252,7 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
   EXPECT_EQ(result.out,
             processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
                            "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n"
+                           "Error report 1.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                            "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.070\n"
                            "Moving \"C:\\NL\\UPD\\HUB500.070\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
@@ -282,6 +288,7 @@ TEST_F(IntakeDifference, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D70\"\n"
                                        "Difference file \"C:\\NL\\UP\\HUB500.D70\" was applied before: removed\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
+                                       "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
@@ -327,6 +334,7 @@ TEST_F(IntakeTree, RejectedUploadGoesToBadFilesAndTheUpdateCopyIsUsed) {
                            "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                            "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                            "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                           "Error report 1.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
                            "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.077\n"
                            "Moving \"C:\\NL\\UPD\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
@@ -359,6 +367,7 @@ TEST_F(IntakeTree, RejectedUploadWithoutBadFileDirectoryIsDeleted) {
                                        "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                                        "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                                        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                                       "Error report 1.MSG to 1:100/500\n"
                                        "No file found for Hub 500 file HUB500\n",
                                        body));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
@@ -428,6 +437,7 @@ std::vector<CheckingCase> checking_cases() {
   return {
       {"Clean", hub500_in(), 3,
        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+       "Receipt 1.MSG to 1:100/500\n"
        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\UPD\\HUB500.077\"\n",
        "NL/UPD/HUB500.077",
        notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077"))},
@@ -435,6 +445,7 @@ std::vector<CheckingCase> checking_cases() {
        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
        ",503,Node_503,There,Op,1-234,2400,\n"
        "HUB500.077 -- Phone number \"1-234\" has fewer than 3 parts\n"
+       "Error report 1.MSG to 1:100/500\n"
        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\UPD\\HUB500.077\"\n",
        "NL/UPD/HUB500.077",
        notification({"HUB500.077 received with errors", 100, 500},
@@ -445,6 +456,7 @@ std::vector<CheckingCase> checking_cases() {
        "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
        "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+       "Error report 1.MSG to 1:100/500\n"
        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n",
        "NL/BAD/HUB500.077",
        notification({"HUB500.077 received with errors", 100, 500},
@@ -558,8 +570,10 @@ TEST_F(IntakeTree, SearchGoesOnInTheNextDirectoryAfterARejection) {
                            "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                            "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                            "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
+                           "Error report 1.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
                            "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.MSG\n"
+                           "Receipt 2.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\MAIL\\HUB500.MSG\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                            body));
   EXPECT_EQ(read("NL/MSG/2.MSG"), notification({"HUB500.MSG received", 100, 500}, receipt_body("HUB500.MSG")));
@@ -582,6 +596,7 @@ TEST_F(IntakeTree, ExplicitExtensionIsNeitherUnpackedNorApplied) {
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.A77\n"
+                                       "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\MASTER\\HUB500.A77\"\n",
                                        body));
   EXPECT_EQ(after_banner(result.err), "");

@@ -120,8 +120,10 @@ TEST_F(IntakeTree, ZoneListNotifiesRegionSlashZero) {
   EXPECT_EQ(read("NL/OUT/ZONE1.077"), list_file(header_077("Zone"), body));
   EXPECT_EQ(result.out, begin_line("ZONE1") +
                             "Processing Region     10 -- file C:\\NL\\UP\\REG10.077\n"
+                            "Receipt 1.MSG to 1:10/0\n"
                             "Moving \"C:\\NL\\UP\\REG10.077\" to \"C:\\NL\\MASTER\\REG10.077\"\n"
                             "Processing Region     20 -- file C:\\NL\\UP\\REG20.TXT\n"
+                            "Receipt 2.MSG to 1:20/0\n"
                             "Moving \"C:\\NL\\UP\\REG20.TXT\" to \"C:\\NL\\MASTER\\REG20.TXT\"\n" +
                             crc_line(body));
   const MessageHeaderFields region10{"REG10.077 received", 10, 0, 1, 0};
@@ -131,6 +133,43 @@ TEST_F(IntakeTree, ZoneListNotifiesRegionSlashZero) {
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/REG10.077", "NL/MASTER/REG20.TXT", "NL/MSG/1.MSG",
                                                "NL/MSG/2.MSG", "NL/OUT/ZONE1.077", "NL/ZONE.CTL"}));
 }
+
+// A net's receipt goes to the net's host, number/0, whether the net sends
+// to a region or straight to its zone; the console names the message and
+// where it goes.
+struct TableNetReceiptCase {
+  const char* name;
+  const char* make;     // MAKE statement
+  const char* own;      // NETADDRESS
+  const char* keyword;  // the own segment's first statement
+  int net;
+};
+
+class TableNetReceipt : public IntakeTree, public ::testing::WithParamInterface<TableNetReceiptCase> {};
+
+TEST_P(TableNetReceipt, GoesToTheNetsHost) {
+  const TableNetReceiptCase& c = GetParam();
+  const std::string net = std::to_string(c.net);
+  write("NL/LIST.CTL", std::string("MAKE ") + c.make + "\nNETADDRESS " + c.own +
+                           "\nPUBLISH FRIDAY\nMASTER MASTER\nUPLOADS UP\nOUTPATH OUT\nOUTFILE LIST\n"
+                           "MESSAGES MSG\nNOTIFY RECEIPT\nDATA\n" + c.keyword +
+                           ",Coord_Place,Here,Op,1-111-111-1111,9600,CM\nFILES\nNETWORK " + net + " NET" + net + "\n");
+  write("NL/UP/NET" + net + ".077", "Host," + net + ",Net_" + net + ",There,Host_Op,1-111-111-2222,9600\n");
+
+  const auto result = run({"LIST.CTL"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Receipt 1.MSG to 9:" + net + "/0\n"), std::string::npos) << result.out;
+  const std::string message = read("NL/MSG/1.MSG");
+  const int own_net = std::string(c.own) == "9:9/0" ? 9 : 93;
+  EXPECT_EQ(message.substr(0, 190),
+            message_header_bytes({"NET" + net + ".077 received", c.net, 0, own_net, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntakeTree, TableNetReceipt,
+    ::testing::Values(TableNetReceiptCase{"UnderARegion", "REGION 93", "9:93/0", "Region,93", 931},
+                      TableNetReceiptCase{"UnderAZone", "ZONE 9", "9:9/0", "Zone,9", 932}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The hub coordinator of hub 500 (1:100/500) has no default address for
 // its nodes: without an address in the table no receipt, not even of an
@@ -157,6 +196,7 @@ TEST_F(IntakeTree, HubListNotifiesOnlyGivenAddresses) {
                             "Processing Node      501 -- file C:\\NL\\UP\\NODE501.077\n"
                             "Moving \"C:\\NL\\UP\\NODE501.077\" to \"C:\\NL\\MASTER\\NODE501.077\"\n"
                             "Processing Node      502 -- file C:\\NL\\UP\\NODE502.077\n"
+                            "Receipt 1.MSG to 1:100/502\n"
                             "Moving \"C:\\NL\\UP\\NODE502.077\" to \"C:\\NL\\MASTER\\NODE502.077\"\n"
                             "Processing Node      503 -- file C:\\NL\\UP\\NODE503.077\n"
                             ",504,Node_504,There,Op,1-234-567-504,2400,\n"

@@ -36,7 +36,7 @@ TEST_F(IntakeTree, LongLinesAreTakenWholeOrRefusedWhole) {
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n" +
                                            n1025.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" +
-                                           junk.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" +
+                                           junk.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" + kErrorReportLine +
                                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body));
   EXPECT_EQ(after_banner(result.err), "");

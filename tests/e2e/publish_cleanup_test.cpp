@@ -77,6 +77,7 @@ TEST(PublishCleanup, AnOutputNameWithExtensionIsNeitherGenerationNorCleanedUp) {
   const auto result = tree.run(control_extra + "OUTFILE NODELIST.TXT\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "Begin processing NODELIST.TXT -- 12:00, Wednesday, March 15, 2000\n\n"
+                        "File attach 1.MSG to 1:10/0\n"
                         "\nSending \"C:\\OUT\\NODELIST.TXT\" to 10/0\n\nCRC = " +
                             crc5(this_week_body()) + "\n\n");
   std::vector<std::string> expected = kOldGenerations;
@@ -158,6 +159,7 @@ TEST(PublishNewYear, DayNumbersWrapInNamesBatchLineAndCleanup) {
             "\"C:\\OUT\\NODELIST.007\"\n"
             "\nCreating archive \"C:\\OUT\\NODELIST.A07\" containing \"C:\\OUT\\NODELIST.007\"\n"
             "\nCreating archive \"C:\\OUT\\NODEDIFF.A07\" containing \"C:\\OUT\\NODEDIFF.007\"\n"
+            "File attach 1.MSG to 1:10/0\n"
             "\nSending \"C:\\OUT\\NODELIST.A07\" to 10/0\n"
             "\nCRC = " + crc5(this_week_body()) + "\n\n");
   EXPECT_EQ(tree.out_names(), sorted({"NODELIST.351", "NODELIST.365", "NODELIST.007", "NODELIST.A07",

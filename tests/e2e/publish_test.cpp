@@ -116,7 +116,7 @@ TEST_P(Products, OutputDirectoryBatchLineAndSubmission) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.err.find("ABORT"), std::string::npos) << result.err;
 
-  EXPECT_EQ(result.out, kBegin + c.console + "\nSending \"" + out_path(c.sent) + "\" to 10/0\n" + crc_line());
+  EXPECT_EQ(result.out, kBegin + c.console + "File attach 1.MSG to 1:10/0\n\nSending \"" + out_path(c.sent) + "\" to 10/0\n" + crc_line());
 
   EXPECT_EQ(tree.out_names(), keys(c.plain, c.archives));
   for (const auto& [name, bytes] : c.plain) EXPECT_EQ(tree.out(name), bytes) << name;
@@ -168,6 +168,7 @@ struct PublishAddressCase {
   const char* name;
   const char* statement;
   const char* sent_to;
+  const char* full_address;
   int dest_net;
   int dest_node;
   unsigned attr;
@@ -182,7 +183,8 @@ TEST_P(Submission, MessageAndSendingLine) {
   const auto result = tree.run(std::string(c.statement) + "\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
-            kBegin + "\nSending \"" + out_path("NODELIST.077") + "\" to " + c.sent_to + "\n" + crc_line());
+            kBegin + "File attach 1.MSG to " + c.full_address + "\n\nSending \"" + out_path("NODELIST.077") +
+                "\" to " + c.sent_to + "\n" + crc_line());
   ASSERT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
   EXPECT_EQ(tree.dir.read("MSG/1.MSG"),
             file_attach(tree.dir.host("OUT/NODELIST.077"), c.dest_net, c.dest_node, c.attr, c.intl));
@@ -190,24 +192,82 @@ TEST_P(Submission, MessageAndSendingLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Publish, Submission,
-    ::testing::Values(PublishAddressCase{"OwnZoneWithoutZone", "SUBMIT 10/0", "10/0", 10, 0, 0x0191, ""},
-                      PublishAddressCase{"OwnZoneGivenWithHold", "SUBMIT 1:10/0 HOLD", "10/0", 10, 0, 0x0391, ""},
-                      PublishAddressCase{"OwnZoneForcedIntl", "SEND 10/0 INTL", "10/0", 10, 0, 0x0191,
+    ::testing::Values(PublishAddressCase{"OwnZoneWithoutZone", "SUBMIT 10/0", "10/0", "1:10/0", 10, 0, 0x0191, ""},
+                      PublishAddressCase{"OwnZoneGivenWithHold", "SUBMIT 1:10/0 HOLD", "10/0", "1:10/0", 10, 0, 0x0391, ""},
+                      PublishAddressCase{"OwnZoneForcedIntl", "SEND 10/0 INTL", "10/0", "1:10/0", 10, 0, 0x0191,
                                   "\x01INTL 1:10/0 1:100/0\r\n"},
-                      PublishAddressCase{"OtherZoneViaGatewayWithCrash", "SUBMIT 2:20/0 CRASH", "2:20/0", 1, 2, 0x0193,
+                      PublishAddressCase{"OtherZoneViaGatewayWithCrash", "SUBMIT 2:20/0 CRASH", "2:20/0", "2:20/0", 1, 2, 0x0193,
                                   "\x01INTL 2:20/0 1:100/0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Publish, InterzoneSubmissionWithoutOwnZoneWarnsAndSendsNothing) {
+// The list is published, but it cannot be sent: the run says so and ends
+// with 254, not as if it had been sent.
+TEST(Publish, InterzoneSubmissionWithoutOwnZoneWarnsSendsNothingAndFails) {
   PublishTree tree;
   const std::string own = "NETADRESS 1:100/0\n";
   tree.base.erase(tree.base.find(own), own.size());
   const auto result = tree.run("SUBMIT 2:20/0\n");
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out,
-            kBegin + "\nWARNING -- Don't know your zone, can't send interzone message to 2:20/0\n\n" + crc_line());
+  ASSERT_EQ(result.status, 254) << result.out << result.err;
+  EXPECT_EQ(result.out, kBegin + "\nWARNING -- Don't know your zone, can't send interzone message to 2:20/0\n\n");
+  EXPECT_NE(result.err.find("ABORT -- Issue \"" + out_path("NODELIST.077") + "\" not sent to 2:20/0\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
   EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
+}
+
+// A path the subject of a file-attach message cannot hold, and no outbound
+// to send it through: the list is published, but the run says the issue was
+// not sent and ends with 254 (a scheduled job must not take it as sent).
+TEST(Publish, AnAttachPathTooLongForTheSubjectFailsTheRun) {
+  PublishTree tree;
+  const std::string deep = "OUT/weekly-list-of-the-net-as-published-every-friday-for-the-region";
+  tree.dir.mkdir(deep);
+  const std::string outpath = "OUTPATH OUT\n";
+  tree.base.replace(tree.base.find(outpath), outpath.size(), "OUTPATH " + deep + "\n");
+  ASSERT_GT(tree.dir.host(deep + "/NODELIST.077").size(), 71u);
+  const auto result = tree.run("SUBMIT 10/0\n");
+  ASSERT_EQ(result.status, 254) << result.out << result.err;
+  EXPECT_NE(result.out.find("is too long for a file-attach message, not sent"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("NODELIST.077\" not sent to 1:10/0\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("Sending"), std::string::npos) << result.out;
+  EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
+  EXPECT_EQ(tree.dir.read(deep + "/NODELIST.077"), list_file(kHeader077, this_week_body()));
+}
+
+// Through an outbound to another zone: the zone's directory is the
+// outbound's own name as the host has it (and the mailer's configuration
+// names it) plus the zone in three lower-case hex digits, whichever NAMES
+// setting the run has.
+TEST(PublishOutbound, AnotherZonesDirectoryUnderBothNamesSettings) {
+  for (const char* names : {"", "NAMES LOWER\n"}) {
+    SCOPED_TRACE(names);
+    PublishTree tree;
+    tree.dir.mkdir("ftn/outb");
+    const auto result = tree.run(std::string(names) + "SUBMIT 2:261/0\nOUTBOUND FTN/OUTB\n");
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string list = *names ? "OUT/nodelist.077" : "OUT/NODELIST.077";
+    EXPECT_EQ(tree.dir.read("ftn/outb.002/01050000.flo"), tree.dir.host(list) + "\n");
+    EXPECT_EQ(names_in(tree.dir.path() / "ftn"), (std::vector<std::string>{"outb", "outb.002"}));
+    EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb.002"), std::vector<std::string>{"01050000.flo"});
+    EXPECT_NE(result.out.find("Sending \"" + out_path("NODELIST.077") + "\" to 2:261/0\n"), std::string::npos)
+        << result.out;
+  }
+}
+
+// A flow file that cannot be written: the run says the issue was not sent
+// and ends with 254.
+TEST(PublishOutbound, AFlowFileThatCannotBeWrittenFailsTheRun) {
+  PublishTree tree;
+  tree.dir.mkdir("ftn/outb");
+  tree.dir.mkdir("ftn/outb/000a0000.flo");  // a directory where the flow file belongs
+  const auto result = tree.run("SUBMIT 10/0\nOUTBOUND FTN/OUTB\n");
+  ASSERT_EQ(result.status, 254) << result.out << result.err;
+  EXPECT_NE(result.err.find("000a0000.flo"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("issue \"" + out_path("NODELIST.077") + "\" not sent to 1:10/0\n"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out.find("Sending"), std::string::npos) << result.out;
+  EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb"), std::vector<std::string>{"000a0000.flo"});
 }
 
 TEST(Publish, WithoutSubmitNoMessageAndNoSendingLine) {
@@ -224,7 +284,8 @@ TEST(Publish, FirstIssueHasNoDifferenceFileAndTheListIsSent) {
   fs::remove(tree.dir.path() / "OUT" / "NODELIST.070");
   const auto result = tree.run("OUTDIFF NODEDIFF\nTHRESHOLD 100\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + archive_line("NODELIST.A77", "NODELIST.077") + "\nSending \"" +
+  EXPECT_EQ(result.out, kBegin + archive_line("NODELIST.A77", "NODELIST.077") +
+                            "File attach 1.MSG to 1:10/0\n\nSending \"" +
                             out_path("NODELIST.A77") + "\" to 10/0\n" + crc_line());
   EXPECT_NE(result.err.find("\nOld file \"" + out_path("NODELIST.070") + "\" does not exist, no difference file made\n"),
             std::string::npos)
@@ -247,7 +308,8 @@ TEST(PublishBatchFile, ABatchFileThatCannotBeMadeIsPassedOverSilently) {
   PublishTree tree;
   const auto result = tree.run("BATCHFILE NOSUCHDIR/NLBATCH.BAT\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + "\nSending \"" + out_path("NODELIST.077") + "\" to 10/0\n" + crc_line());
+  EXPECT_EQ(result.out, kBegin + "File attach 1.MSG to 1:10/0\n\nSending \"" + out_path("NODELIST.077") +
+                            "\" to 10/0\n" + crc_line());
   EXPECT_EQ(result.err.find("NLBATCH"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("ABORT"), std::string::npos) << result.err;
   EXPECT_EQ(names_in(tree.dir.path()), (std::vector<std::string>{"MASTER", "MSG", "NET.CTL", "OUT"}));
@@ -291,9 +353,10 @@ TEST_F(PublishSubmitted, AcceptedUpdateIsPublishedAndSubmittedAfterItsReceipt) {
   const std::string body =
       kCopyright + "Hub,500,Hub_500,There,Op,1-234-567-500,9600,\r\n,501,N,L,O,1-234-567-501,2400,\r\n";
   EXPECT_EQ(result.out, kBegin + "Processing Hub       500 -- file C:\\UP\\HUB500.077\n" +
+                            "Receipt 1.MSG to 1:100/500\n"
                             "Moving \"C:\\UP\\HUB500.077\" to \"C:\\MASTER\\HUB500.077\"\n" +
                             difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
-                            archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nSending \"" +
+                            archive_line("NODEDIFF.A77", "NODEDIFF.077") + "File attach 2.MSG to 1:10/0\n\nSending \"" +
                             out_path("NODELIST.A77") + "\" to 10/0\n" + "\nCRC = " + crc5(body) + "\n\n");
   const std::string list = list_file(kHeader077, body);
   EXPECT_EQ(tree.out("NODELIST.077"), list);

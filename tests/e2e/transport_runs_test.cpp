@@ -86,11 +86,9 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
     const auto tested = test::run_process("/usr/bin/unzip", {"-t", dir.host(archive)}, dir.host("NL"));
     EXPECT_EQ(tested.status, 0) << tested.out;
   }
-  const auto lines = flow_lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], dir.host("NL/OUT/nodelist.z77"));
-  EXPECT_TRUE(lower_case(std::filesystem::path(lines[1]).filename().string())) << lines[1];
-  EXPECT_TRUE(std::filesystem::exists(lines[1])) << lines[1];
+  // The clean-up removed last week's archive and with it its line in the
+  // flow file: the mailer is not sent looking for a file that is gone.
+  EXPECT_EQ(flow_lines(), std::vector<std::string>{dir.host("NL/OUT/nodelist.z84")});
   EXPECT_EQ(read("NL/nlbatch.bat"), " C:\\NL\\OUT\\NODELIST C:\\NL\\OUT\\NODEDIFF 0 8 4 0 7 7\r\n");
 }
 

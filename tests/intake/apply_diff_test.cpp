@@ -253,7 +253,8 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   EXPECT_EQ(find_net5(true), SOURCE_NONE);
   const std::string up = run->cfg.uploads_dir;
   EXPECT_EQ(out.data(), "Attempting to apply difference file \"" + up + "\\NET5.D77\"\n" +
-                            "Unable to apply difference file \"" + up + "\\NET5.D77\".\n" + "Moving \"" + up +
+                            "Unable to apply difference file \"" + up + "\\NET5.D77\".\n" +
+                            "Error report 1.MSG to 1:123/500\n" + "Moving \"" + up +
                             "\\NET5.D77\" to \"" + run->cfg.badfiles_dir + "\\NET5.D77\"\n");
   // Filed with the rejected files, never deleted; the run says so.
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));

@@ -67,7 +67,11 @@ TEST_F(WalkTest, DefaultNotifyAddresses) {
       {"hub under a network", 3, 123, {1, 123, 0}, "HUB 500 HUB500", {1, 123, 500}, 0x31},
       {"node under a network", 3, 123, {2, 123, 0}, "NODE 7 NODE7", {2, 123, 7}, 0x31},
       {"region under a zone", 1, 2, {2, 0, 0}, "REGION 5 REGION5", {2, 5, 0}, 0x31},
-      {"network under a region", 2, 5, {2, 5, 0}, "NETWORK 123 NET123", {2, 5, 123}, 0x31},
+      // A net is reached at its host, whatever the list above it.
+      {"network under a region", 2, 5, {2, 5, 0}, "NETWORK 123 NET123", {2, 123, 0}, 0x31},
+      {"network under a zone", 1, 2, {2, 2, 0}, "NETWORK 931 NET931", {2, 931, 0}, 0x31},
+      {"network under a composite", 0, 0, {3, 0, 0}, "NETWORK 931 NET931", {3, 931, 0}, 0x31},
+      {"hub under a region", 2, 5, {2, 5, 0}, "HUB 7 HUB7", {2, 5, 7}, 0x31},
       {"zone under a composite", 0, 0, {3, 0, 0}, "ZONE 2 ZONE2", {3, 2, 0}, 0x31},
       {"node under a hub", 4, 500, {1, 123, 500}, "NODE 7 NODE7", {1, 0, 0}, 0},
       {"node under a hub with address", 4, 500, {1, 123, 500}, "NODE 7 NODE7 2:250/10", {2, 250, 10}, 0x31},
@@ -205,7 +209,7 @@ TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {
   dir.write("MASTER/HUB500.077", "last run's copy\r\n");
   ASSERT_FALSE(walk("HUB 500 HUB500\n"));
 
-  EXPECT_EQ(out.data(), processing_line("Hub", 500, up("HUB500.123")) +
+  EXPECT_EQ(out.data(), processing_line("Hub", 500, up("HUB500.123")) + "Receipt 1.MSG to 1:123/500\n" +
                             moving(up("HUB500.123"), master("HUB500.077")));
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
   EXPECT_FALSE(dir.exists("UPLOADS/hub500.123"));

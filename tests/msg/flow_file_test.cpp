@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <filesystem>
+
+#include "core/fatal.h"
+#include "platform/env_wrapper.h"
 
 #include "msg/messages.h"
 #include "support/run_fixture.h"
@@ -84,20 +87,156 @@ TEST_F(FlowFileTest, AppendsToAnExistingFlowFileOnce) {
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^" + host_list() + "\r\n");
 }
 
-// The flow file is written under the lock the mailer's side may hold: the
-// line goes in only once the lock is released.
-TEST_F(FlowFileTest, WaitsForTheLockOfTheFlowFile) {
-  run->cfg.message_flags = 0x100;
-  const std::string flow = dir.program("OUTBOUND") + "\\00010000.flo";
-  std::string why;
-  auto held = env->lock_file(flow, false, &why);
-  ASSERT_TRUE(held) << why;
-  std::thread other([&] { queue_in_outbound(*run, {1, 1, 0}, list()); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "");
-  held.reset();
-  other.join();
+// An Env whose pauses take no time: it counts them, and can let the mailer
+// give up its busy flag at a given pause. It also notes whether the flag was
+// there each time a file took its final name.
+class FlowBusyEnv final : public EnvWrapper {
+ public:
+  FlowBusyEnv(std::unique_ptr<Env> target, std::string flag_host)
+      : EnvWrapper(std::move(target)), flag_host_(std::move(flag_host)) {}
+  void pause(int milliseconds) override {
+    ++pauses;
+    paused_ms += milliseconds;
+    if (pauses == release_at) std::filesystem::remove(flag_host_);
+  }
+  bool replace_file(const std::string& from, const std::string& to) override {
+    flag_seen_on_rename.push_back(std::filesystem::exists(flag_host_));
+    return EnvWrapper::replace_file(from, to);
+  }
+  bool rename_file(const std::string& from, const std::string& to) override {
+    flag_seen_on_rename.push_back(std::filesystem::exists(flag_host_));
+    return EnvWrapper::rename_file(from, to);
+  }
+  int pauses = 0;
+  long paused_ms = 0;
+  int release_at = -1;  // the pause at which the mailer lets go (never: -1)
+  std::vector<bool> flag_seen_on_rename;
+
+ private:
+  std::string flag_host_;
+};
+
+class FlowBusyFlagTest : public FlowFileTest {
+ protected:
+  void SetUp() override {
+    FlowFileTest::SetUp();
+    auto wrapped = std::make_unique<FlowBusyEnv>(make_posix_env(&out, &err), dir.host("OUTBOUND/00010000.bsy"));
+    busy = wrapped.get();
+    start(std::move(wrapped));
+    run->cfg.outbound_dir = dir.program("OUTBOUND");
+    run->cfg.own_address = {1, 100, 0};
+    run->cfg.message_flags = 0x100;
+  }
+  FlowBusyEnv* busy = nullptr;
+};
+
+// The flow file changes only while this run holds the node's busy flag, and
+// the flag is gone afterwards.
+TEST_F(FlowBusyFlagTest, FlowFileIsWrittenUnderTheBusyFlag) {
+  dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
+  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^/var/spool/ftn/out/mail.pkt\n" + host_list() + "\n");
+  EXPECT_EQ(busy->flag_seen_on_rename, std::vector<bool>{true});
+  EXPECT_EQ(busy->pauses, 0);
+  EXPECT_EQ(names_in("OUTBOUND"), (std::set<std::string>{"00010000.flo"}));
+}
+
+// The mailer holds the flag for ever (a call in progress, or a flag it left
+// behind): after a minute of waiting the run stops with 254 naming the
+// flag; the mailer's flag and flow file stay as they were.
+TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
+  dir.write("OUTBOUND/00010000.bsy", "");
+  dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
+  try {
+    queue_in_outbound(*run, {1, 1, 0}, list());
+    FAIL() << "the run went on";
+  } catch (const FatalAbort& abort) {
+    EXPECT_EQ(abort.code, 254);
+    EXPECT_NE(abort.message.find("00010000.bsy"), std::string::npos) << abort.message;
+    EXPECT_NE(abort.message.find("not sent to 1:1/0"), std::string::npos) << abort.message;
+  }
+  EXPECT_EQ(busy->pauses, kBusyFlagWaitSteps);
+  EXPECT_EQ(busy->paused_ms, 60000);
+  EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^/var/spool/ftn/out/mail.pkt\n");
+  EXPECT_TRUE(dir.exists("OUTBOUND/00010000.bsy"));
+  EXPECT_NE(out.data().find("Waiting for the mailer's busy flag"), std::string::npos) << out.data();
+}
+
+// The mailer ends its call within the minute: the line goes in then, once.
+TEST_F(FlowBusyFlagTest, AFlagGivenUpWithinTheMinuteLetsTheLineIn) {
+  dir.write("OUTBOUND/00010000.bsy", "");
+  busy->release_at = 3;
+  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_EQ(busy->pauses, 3);
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");
+  EXPECT_FALSE(dir.exists("OUTBOUND/00010000.bsy"));
+  // A second run queues nothing twice.
+  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");
+}
+
+// Another zone's directory is the outbound's own name on the host, as the
+// mailer's configuration names it, plus the zone in lower-case hex: with
+// either NAMES setting, and beside a directory of another letter case that an
+// older run may have left.
+TEST(FlowZoneDirectory, TheOutboundsOwnNamePlusTheZoneUnderBothNamesSettings) {
+  struct Case {
+    const char* outbound;  // as on the host
+    bool lower;
+    const char* stale;     // a directory already there, or null
+    const char* zone_dir;
+  };
+  const Case cases[] = {
+      {"outb", false, nullptr, "outb.002"},
+      {"outb", true, nullptr, "outb.002"},
+      {"Outb", true, nullptr, "Outb.002"},
+      {"OUTB", true, nullptr, "OUTB.002"},
+      {"outb", false, "OUTB.002", "outb.002"},
+      {"outb", true, "Outb.002", "outb.002"},
+      {"outb", false, "outb.002", "outb.002"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outbound) + (c.lower ? " lower" : " upper") + (c.stale ? c.stale : ""));
+    test::TempDir tree;
+    tree.mkdir(c.outbound);
+    if (c.stale != nullptr) tree.mkdir(c.stale);
+    tree.write("NODELIST.Z77", "archive");
+    MemoryStream out, err;
+    std::unique_ptr<Env> env = make_posix_env(&out, &err);
+    vx::Run run(*env);
+    run.cfg.outbound_dir = tree.program("OUTB");
+    run.cfg.own_address = {1, 100, 0};
+    run.cfg.message_flags = 0x100;
+    run.cfg.lower_case_names = c.lower;
+    env->set_lower_case_names(c.lower);
+    queue_in_outbound(run, {2, 261, 0}, tree.program("NODELIST.Z77"));
+    EXPECT_EQ(tree.read(std::string(c.zone_dir) + "/01050000.flo"), tree.host("NODELIST.Z77") + "\n");
+    if (c.stale != nullptr && std::string(c.stale) != c.zone_dir) {
+      EXPECT_TRUE(std::filesystem::is_empty(tree.path() / c.stale));
+    }
+  }
+}
+
+// Cleaning up takes the lines of the removed files out of every flavour's
+// flow file under the flag; a flow file left empty goes.
+TEST_F(FlowBusyFlagTest, DroppingRemovedFilesFromTheFlowFiles) {
+  dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n/srv/nl/nodelist.z70\r\n");
+  dir.write("OUTBOUND/00010000.hlo", "#/srv/nl/nodelist.z63\n");
+  dir.write("OUTBOUND/00020000.flo", "/srv/nl/nodelist.z70\n");  // another node
+  run->cfg.submit_address = {0, 1, 0};
+  {
+    std::unique_ptr<BusyFlag> flag = hold_submission_node(*run, "not cleaned");
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(dir.exists("OUTBOUND/00010000.bsy"));
+    drop_from_outbound(*run, {"/srv/nl/nodelist.z70", "/srv/nl/nodelist.z63"});
+    flag->release();
+  }
+  EXPECT_EQ(files_in("OUTBOUND"), (std::map<std::string, std::string>{
+                                      {"00010000.flo", "^/var/spool/ftn/out/mail.pkt\n"},
+                                      {"00020000.flo", "/srv/nl/nodelist.z70\n"}}));
+  // Without a submission through the outbound nothing is held.
+  run->cfg.message_flags = 0;
+  EXPECT_FALSE(hold_submission_node(*run, "not cleaned"));
 }
 
 TEST_F(FlowFileTest, LowerCaseNamesStartMessagesAtTwo) {

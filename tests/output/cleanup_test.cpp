@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <set>
 
+#include "core/fatal.h"
+#include "msg/flow_file.h"
+#include "platform/env_wrapper.h"
 #include "support/run_fixture.h"
 
 namespace vx {
@@ -119,6 +122,66 @@ TEST_F(OldGenerationsTest, NothingWithoutCleanupOrWithAnExplicitExtension) {
   run->cfg.outfile_name = "NODELIST.TXT";
   remove_old_generations(*run);
   EXPECT_EQ(left(), all);
+}
+
+// An Env whose pauses take no time and are only counted.
+class CleanupPauseEnv final : public EnvWrapper {
+ public:
+  explicit CleanupPauseEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
+  void pause(int) override { ++pauses; }
+  int pauses = 0;
+};
+
+// The list goes to 1:1/0 through an outbound, whose flow file still names
+// two of the archives the clean-up removes.
+class OldGenerationsOutboundTest : public OldGenerationsTest {
+ protected:
+  void SetUp() override {
+    OldGenerationsTest::SetUp();
+    auto wrapped = std::make_unique<CleanupPauseEnv>(make_posix_env(&out, &err));
+    pausing = wrapped.get();
+    start(std::move(wrapped));
+    run->cfg.output_dir = dir.program("D");
+    run->cfg.outfile_name = "NODELIST";
+    run->cfg.outdiff_name = "NODEDIFF";
+    run->cfg.cleanup = 1;
+    run->st.day_numbers = {"077", "070", "063", "056"};
+    dir.mkdir("OUTB");
+    run->cfg.outbound_dir = dir.program("OUTB");
+    run->cfg.own_address = {1, 100, 0};
+    run->cfg.submit_address = {1, 1, 0};
+    run->cfg.message_flags = 0x100;
+    flow = "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A70") + "\n" + dir.host("D/NODELIST.A63") +
+           "\n" + dir.host("D/NODELIST.A77") + "\n";
+    dir.write("OUTB/00010000.flo", flow);
+  }
+  CleanupPauseEnv* pausing = nullptr;
+  std::string flow;
+};
+
+TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
+  remove_old_generations(*run);
+  EXPECT_FALSE(dir.exists("D/NODELIST.A70"));
+  EXPECT_EQ(dir.read("OUTB/00010000.flo"), "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A77") + "\n");
+  EXPECT_EQ(names_in("OUTB"), Names{"00010000.flo"});
+  EXPECT_EQ(pausing->pauses, 0);
+}
+
+// While the mailer holds the node's busy flag nothing is removed: after a
+// minute the run stops, naming the flag, with files and lines as they were.
+TEST_F(OldGenerationsOutboundTest, AHeldBusyFlagKeepsFilesAndLines) {
+  dir.write("OUTB/00010000.bsy", "");
+  try {
+    remove_old_generations(*run);
+    FAIL() << "the run went on";
+  } catch (const FatalAbort& abort) {
+    EXPECT_EQ(abort.code, 254);
+    EXPECT_NE(abort.message.find("00010000.bsy"), std::string::npos) << abort.message;
+  }
+  EXPECT_EQ(pausing->pauses, kBusyFlagWaitSteps);
+  EXPECT_EQ(left(), all);
+  EXPECT_EQ(dir.read("OUTB/00010000.flo"), flow);
+  EXPECT_TRUE(dir.exists("OUTB/00010000.bsy"));
 }
 
 }  // namespace

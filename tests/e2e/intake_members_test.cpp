@@ -67,7 +67,7 @@ TEST_P(IntakeMembers, ArchiveIsSetAsideWholeAndTheHubToldWhy) {
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   const std::string upload = std::string("C:\\NL\\UP\\") + c.upload;
   EXPECT_EQ(result.out.find("Node_666"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("Attempting to unpack archive \"" + upload + "\"\nMoving \"" + upload +
+  EXPECT_NE(result.out.find("Attempting to unpack archive \"" + upload + "\"\nError report 1.MSG to 1:100/500\nMoving \"" + upload +
                             "\" to \"C:\\NL\\BAD\\" + c.upload + "\"\n"),
             std::string::npos)
       << result.out;

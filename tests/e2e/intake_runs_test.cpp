@@ -524,9 +524,11 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
   EXPECT_EQ(checking.status, 3) << checking.out << checking.err;
   EXPECT_EQ(checking.out, c.reason + "\n" + begin_line("NODELIST") +
                               "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
+                              "Receipt 1.MSG to 1:100/500\n"
                               "Leaving \"C:\\NL\\UP\\HUB500.TXT\" where it is: a checking run without an "
                               "UPDATE directory\n"
                               "Processing Hub       600 -- file C:\\NL\\MAIL\\HUB600.TXT\n"
+                              "Receipt 2.MSG to 1:100/600\n"
                               "Leaving \"C:\\NL\\MAIL\\HUB600.TXT\" where it is: a checking run without an "
                               "UPDATE directory\n"
                               "\nCRC = 00000\n\n");

@@ -423,7 +423,12 @@ void check_upload(Checker& c, const std::string& given) {
     empty_dir(c, c.kept_dir);
   }
 
-  if (members.empty() || upload.status != CHECK_CLEAN || !upload.faults.empty()) record(c, std::move(upload));
+  if (members.size() == 1 && members[0].member.empty()) {
+    // The upload was taken as it is: one file, with what was said of it first.
+    members[0].faults.insert(members[0].faults.begin(), upload.faults.begin(), upload.faults.end());
+  } else if (members.empty() || upload.status != CHECK_CLEAN || !upload.faults.empty()) {
+    record(c, std::move(upload));
+  }
   for (CheckedFile& file : members) record(c, std::move(file));
 }
 

@@ -202,8 +202,10 @@ std::vector<std::string> reasons_said(const std::string& said, const std::string
     if (end == std::string::npos) end = said.size();
     std::string line = said.substr(start, end - start);
     start = end + 1;
-    for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at))
-      line.erase(at, dir.size() + 1);
+    for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
+      const bool separator = at + dir.size() < line.size() && line[at + dir.size()] == '\\';
+      line.erase(at, dir.size() + (separator ? 1 : 0));
+    }
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     if (line.empty() || line.rfind("Attempting to ", 0) == 0) continue;
     lines.push_back(line);

@@ -151,7 +151,7 @@ std::vector<test::ZipMember> check_inputs_many_members(int count) {
   return members;
 }
 
-struct ArchiveCase {
+struct CheckArchiveCase {
   const char* name;
   std::string file;
   std::string bytes;
@@ -159,7 +159,7 @@ struct ArchiveCase {
   std::vector<std::string> out;  // parts of standard output
 };
 
-std::vector<ArchiveCase> check_inputs_archive_cases() {
+std::vector<CheckArchiveCase> check_inputs_archive_cases() {
   using test::make_zip;
   return {
       {"ZipGood", "net931.zip", make_zip({{"NET931.TXT", kCheckNet931Clean}}), 0, {}},
@@ -186,10 +186,10 @@ std::vector<ArchiveCase> check_inputs_archive_cases() {
   };
 }
 
-class CheckArchive : public CheckInputs, public ::testing::WithParamInterface<ArchiveCase> {};
+class CheckArchive : public CheckInputs, public ::testing::WithParamInterface<CheckArchiveCase> {};
 
 TEST_P(CheckArchive, IsUnpackedAsARunWouldAndCheckedMemberByMember) {
-  const ArchiveCase& c = GetParam();
+  const CheckArchiveCase& c = GetParam();
   write(c.file, c.bytes);
   const auto r = check({"--config", "R9.CTL", c.file});
   EXPECT_EQ(r.status, c.status) << r.out << r.err;

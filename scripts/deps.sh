@@ -3,7 +3,7 @@
 # but only those that are missing. Usage: scripts/deps.sh [build|test|demo|bench|fuzz]
 set -eu
 what=${1:-test}
-pkgs="cmake make g++ libgtest-dev libarchive-dev"
+pkgs="cmake make g++ libgtest-dev libarchive-dev nlohmann-json3-dev"
 case "$what" in
   test) pkgs="$pkgs arc unzip binkd groff-base man-db ifcico p7zip-full" ;;
   demo) pkgs="$pkgs arc" ;;

@@ -31,20 +31,38 @@ struct EntryFields {
   const char* flags = nullptr;
 };
 
-// Told of every fault that the source-file processing finds, with the number
-// of the line in its file and the line as read: how a checker shows them
-// (a run leaves it unset).
+// The field of an entry line that a fault lies in, by its place in the line
+// (keyword 0 to flags 7); FIELD_LINE: the line as a whole, or the file when
+// no line is at fault.
+enum FaultField : int {
+  FIELD_LINE = -1,
+  FIELD_KEYWORD = 0,
+  FIELD_NUMBER = 1,
+  FIELD_SYSTEM_NAME = 2,
+  FIELD_LOCATION = 3,
+  FIELD_OPERATOR_NAME = 4,
+  FIELD_PHONE = 5,
+  FIELD_BAUD_RATE = 6,
+  FIELD_FLAGS = 7,
+};
+
+struct EntryState;
+
+// Told of every fault that the source-file processing finds: how a checker
+// shows them (a run leaves it unset). The entry state holds the number of
+// the line in its file (0: the fault is the file's, not a line's), the line
+// as read, the message and the field at fault.
 class FaultSink {
  public:
   virtual ~FaultSink() = default;
-  virtual void fault(long line_number, const std::string& line, const std::string& message,
-                     int severity) = 0;
+  virtual void fault(const EntryState& entry, int severity) = 0;
 };
 
 // Run-wide state of the entry splitter.
 struct EntryState {
   EntryFields fields;
   std::string error_text;  // message of the check that failed last, kept whole
+  int fault_field = FIELD_LINE;  // the field that check looked at
   // When set, errors echo this text (a line too long to be split) instead of
   // the split fields.
   const char* raw_echo = nullptr;

@@ -69,6 +69,7 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
   int result = 0;
   const int* range = s.numbers.data();
   if ((s.range_filter & filter_bit(number)) != 0 && contains(range + s.base, range + s.count, number)) {
+    run.entry.fault_field = FIELD_NUMBER;
     set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
     result = s.level <= 1 ? 2 : 1;
   }

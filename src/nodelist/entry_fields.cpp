@@ -131,11 +131,15 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     const char*& field = fields.*kCheckedFields[i];
     field = start;
-    if (result == 0) result = field_checks[i](run, field, kind, number);
+    if (result == 0) {
+      result = field_checks[i](run, field, kind, number);
+      if (result != 0) run.entry.fault_field = i;
+    }
   }
   fields.flags = skip_blank_chars(pos);
   if (result == 0 && run.cfg.check_flags) {
     result = check_flags_field(run, fields.flags, static_cast<std::size_t>(line_end - fields.flags));
+    if (result != 0) run.entry.fault_field = FIELD_FLAGS;
   }
 
   if (result == 0) fields.keyword = kind_word(run.cfg, kind);

@@ -40,6 +40,7 @@ const char* found_word(const RunConfig& cfg, int kind) {
 int private_policy(Run& run) {
   const int policy = run.cfg.private_level;
   if (policy == -2) {
+    run.entry.fault_field = FIELD_KEYWORD;
     set_entry_error(run, "Private nodes not allowed in this network");
     return 1;
   }
@@ -47,6 +48,7 @@ int private_policy(Run& run) {
 
   HierarchyState& h = run.hierarchy;
   if (h.private_phone.empty()) {
+    run.entry.fault_field = FIELD_PHONE;
     set_entry_error(run, "No phone number translation available");
     return 1;
   }
@@ -69,6 +71,7 @@ int point_policy(Run& run) {
   const int policy = run.cfg.points_policy;
   EntryFields& fields = run.entry.fields;
   if (policy == -2) {
+    run.entry.fault_field = FIELD_KEYWORD;
     set_entry_error(run, "Points not allowed in this list");
     return 1;
   }
@@ -77,6 +80,7 @@ int point_policy(Run& run) {
   } else if (policy != 0) {
     const std::string& phone = run.hierarchy.point_phone;
     if (phone.empty()) {
+      run.entry.fault_field = FIELD_PHONE;
       set_entry_error(run, "No phone number translation available");
       return 1;
     }
@@ -121,6 +125,9 @@ int check_context(Run& run, int kind, int number, int expected, int& context, in
   if (expected != 0) {
     const bool fits = number == expected && (level == ENTRY_NODE ? kind >= ENTRY_HUB : kind == level);
     if (!fits) {
+      // The number is at fault when the kind is the one expected.
+      const bool kind_fits = level == ENTRY_NODE ? kind >= ENTRY_HUB : kind == level;
+      run.entry.fault_field = kind_fits ? FIELD_NUMBER : FIELD_KEYWORD;
       set_entry_error(run, "Expected \"%s %d\", got \"%s %d\"",
                       level == ENTRY_NODE ? "Node" : kind_word(cfg, level), expected,
                       found_word(cfg, kind), number);
@@ -139,11 +146,13 @@ int check_context(Run& run, int kind, int number, int expected, int& context, in
   }
 
   if (kind < level) {
+    run.entry.fault_field = FIELD_KEYWORD;
     set_entry_error(run, "Unexpected \"%s\" statement in %s file", kind_word(cfg, kind),
                     type_name(level));
     return 2;
   }
   if (kind == level && kind != ENTRY_NODE) {
+    run.entry.fault_field = FIELD_KEYWORD;
     set_entry_error(run, "Multiple \"%s\" statememts", kind_word(cfg, kind));
     return 2;
   }
@@ -158,6 +167,7 @@ int check_context(Run& run, int kind, int number, int expected, int& context, in
     if (r != kContinue) return r;
   } else if (kind == ENTRY_POINT) {
     if (current > ENTRY_NODE) {
+      run.entry.fault_field = FIELD_KEYWORD;
       set_entry_error(run, "%s nodes may not have points\n", kind_word(cfg, current));
       return 1;
     }
@@ -166,6 +176,7 @@ int check_context(Run& run, int kind, int number, int expected, int& context, in
   }
 
   if (kind <= ENTRY_POINT && current < kRequiredContext[kind]) {
+    run.entry.fault_field = FIELD_KEYWORD;
     set_entry_error(run, "\"%s\" not allowed in a %s", kind_word(cfg, kind), type_name(current));
     return kind <= ENTRY_HOST ? 2 : 1;
   }

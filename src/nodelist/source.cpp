@@ -101,6 +101,7 @@ bool read_line(Stream& input, char* line, bool& too_long) {
 // Reports a line too long to be taken: it is echoed as read, cut.
 int report_long_line(Run& run, int severity, int so_far, Stream* list, Stream* message,
                      std::uint16_t& crc) {
+  run.entry.fault_field = FIELD_LINE;
   set_entry_error(run, "Line longer than %d characters, refused whole", kLineReadSize - 1);
   run.entry.raw_echo = run.entry.line;
   const int result = report_error(run, severity, so_far, list, message, crc);
@@ -123,7 +124,7 @@ void note_line(Run& run, const char* line, long& next_line) {
 int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
                  std::uint16_t& crc) {
   if (run.entry.faults != nullptr) {
-    run.entry.faults->fault(run.entry.line_number, run.entry.raw_line, run.entry.error_text, severity);
+    run.entry.faults->fault(run.entry, severity);
   }
   write_error(run, run.out(), "", run.st.current_file_name.c_str(), "\n", nullptr);
   if (list != nullptr) write_error(run, *list, ";E ", "", "\r\n", &crc);
@@ -236,6 +237,9 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     // Nothing to echo: the error stands alone.
     run.entry.fields = EntryFields{};
     run.entry.error_text = "No nodelist entry in the file";
+    run.entry.fault_field = FIELD_LINE;
+    run.entry.line_number = 0;  // the file's fault, not a line's
+    run.entry.raw_line.clear();
     severity = report_error(run, 2, severity, list, message, crc);
   }
 

@@ -163,6 +163,20 @@ class Env {
   virtual bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                         std::string* why) = 0;
 
+  // Standard input as a binary stream, for a command that reads a file from
+  // it; null when there is none.
+  virtual std::unique_ptr<Stream> open_stdin() { return nullptr; }
+  // A fresh private directory (mode 0700) in the host's directory for
+  // temporary files (TMPDIR, else /tmp), reachable as a drive of its own:
+  // returns its path ("Z:\"), or "" with the reason in *why.
+  virtual std::string make_scratch_directory(std::string* why) {
+    if (why != nullptr) *why = "no scratch directory on this host";
+    return {};
+  }
+  // Removes a directory that make_scratch_directory gave, with everything
+  // in it (links are removed, never followed); false when something stays.
+  virtual bool remove_scratch_directory(const std::string& /*path*/) { return false; }
+
   // With lower set, a path component that does not exist yet gets its
   // lower-case form on the host (files and directories made from then on);
   // existing entries are still found whatever their letter case.

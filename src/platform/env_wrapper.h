@@ -69,6 +69,13 @@ class EnvWrapper : public Env {
                 std::string* why) override {
     return target_->pack_zip(archive, files, move, why);
   }
+  std::unique_ptr<Stream> open_stdin() override { return target_->open_stdin(); }
+  std::string make_scratch_directory(std::string* why) override {
+    return target_->make_scratch_directory(why);
+  }
+  bool remove_scratch_directory(const std::string& path) override {
+    return target_->remove_scratch_directory(path);
+  }
   void set_lower_case_names(bool lower) override { target_->set_lower_case_names(lower); }
   Stream& out() override { return target_->out(); }
   Stream& err() override { return target_->err(); }

@@ -146,6 +146,25 @@ bool HostPaths::set_current_drive(char letter) {
   return true;
 }
 
+char HostPaths::mount(const std::string& dir) {
+  for (int d = DRIVE_COUNT - 1; d > DRIVE_C; --d) {
+    std::string& root = roots_[static_cast<std::size_t>(d)];
+    if (!root.empty()) continue;
+    root = dir;
+    cwd_[static_cast<std::size_t>(d)].clear();
+    return static_cast<char>('A' + d);
+  }
+  return 0;
+}
+
+void HostPaths::unmount(char letter) {
+  const int d = to_upper(letter) - 'A';
+  if (d <= DRIVE_C || d >= DRIVE_COUNT) return;
+  roots_[static_cast<std::size_t>(d)].clear();
+  cwd_[static_cast<std::size_t>(d)].clear();
+  if (drive_ == d) drive_ = DRIVE_C;
+}
+
 std::string HostPaths::current_dir() const {
   std::string out;
   out += current_drive();

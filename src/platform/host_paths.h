@@ -59,6 +59,11 @@ class HostPaths {
   // Lower-case host names for components that do not exist yet.
   void set_lower_case_names(bool lower) { lower_new_names_ = lower; }
   const std::string& root(int drive) const { return roots_[static_cast<std::size_t>(drive)]; }
+  // Makes the host directory dir reachable as a drive of its own, the last
+  // free letter from Z: down; returns the letter, 0 when none is free.
+  char mount(const std::string& dir);
+  // Forgets a drive that mount gave.
+  void unmount(char letter);
 
  private:
   struct Place {

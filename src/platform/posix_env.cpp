@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -312,6 +313,43 @@ class PosixEnv final : public Env {
     if (reason.empty()) reason = platform::pack_zip(a, host, move);
     if (why != nullptr) *why = reason;
     return reason.empty();
+  }
+
+  std::unique_ptr<Stream> open_stdin() override {
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      failed(errno);
+      return nullptr;
+    }
+    return std::make_unique<platform::FileStream>(fd, StreamMode::Binary, true, false);
+  }
+
+  std::string make_scratch_directory(std::string* why) override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::string made = platform::host_join(dir, "vorlix-check-XXXXXX");
+    if (::mkdtemp(made.data()) == nullptr) {
+      failed(errno);
+      if (why != nullptr) *why = "cannot make a directory in " + dir + " -- " + last_error_;
+      return {};
+    }
+    const char letter = paths_.mount(made);
+    if (letter == 0) {
+      platform::remove_tree(made);
+      if (why != nullptr) *why = "no free drive letter";
+      return {};
+    }
+    return std::string(1, letter) + ":\\";
+  }
+
+  bool remove_scratch_directory(const std::string& path) override {
+    if (path.size() < 2 || path[1] != ':' || path[0] == 'C' || path[0] == 'c') return false;
+    const std::string host = paths_.root(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
+    if (host.empty()) return false;
+    const bool removed = platform::remove_tree(host);
+    paths_.unmount(path[0]);
+    return removed;
   }
 
   void set_lower_case_names(bool lower) override { paths_.set_lower_case_names(lower); }

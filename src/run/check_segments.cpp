@@ -1,5 +1,7 @@
 // vorlix --check: segment files checked as a run checks submitted ones, with
-// the run's own source-file processing, writing nothing.
+// the run's own intake (archives unpacked, difference files applied, in a
+// private scratch directory) and its own source-file processing, writing
+// nothing anywhere else.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -7,156 +9,177 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "config/statement_context.h"
-#include "config/statement_tables.h"
-#include "core/keywords.h"
+#include "core/day_numbers.h"
+#include "core/fatal.h"
 #include "core/run_context.h"
+#include "fileutil/paths.h"
+#include "intake/receive.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
-#include "platform/env_wrapper.h"
+#include "platform/archiver.h"
+#include "platform/host_paths.h"
+#include "run/check_config.h"
+#include "run/check_env.h"
+#include "run/check_options.h"
+#include "run/check_report.h"
 #include "run/other_commands.h"
 
 namespace vx {
 
 namespace {
 
-constexpr const char* kCheckUsage =
-    "Usage: vorlix --check [--kind zone|region|net|hub|node] [--set 'STATEMENT ...']... FILE...\n";
+// A file given to the check is read up to this size: a larger one, or one
+// that grows without end, is refused (a list is a few megabytes). It is the
+// limit of what an archive may unpack to.
+constexpr long long kCheckMaxBytes = kUnpackMaxBytes;
 
-// A console stream that forgets what it is given.
-class Discard final : public Stream {
+// The name a run shows for standard input without --name.
+constexpr const char* kStdinName = "STDIN";
+
+// Takes the faults of the file being checked.
+class CollectFaults final : public FaultSink {
  public:
-  int getc() override { return -1; }
-  bool write(const char*, std::size_t) override { return true; }
-  long long tell() override { return 0; }
-  bool seek(long long) override { return false; }
-  bool truncate(long long) override { return false; }
-  bool flush() override { return true; }
-  bool close() override { return true; }
-  bool is_open() const override { return true; }
-  bool error() const override { return false; }
+  void fault(const EntryState& entry, int severity) override {
+    if (entry.line_number == 0) {  // the file's own fault
+      if (file->reason.empty()) file->reason = entry.error_text;
+      return;
+    }
+    CheckFault f;
+    f.line = entry.line_number;
+    f.field = entry.fault_field;
+    f.column = field_column(entry.raw_line, entry.fault_field);
+    f.rejects_file = severity >= 2;
+    f.message = entry.error_text;
+    f.text = entry.raw_line;
+    if (f.rejects_file && file->reason.empty()) file->reason = f.message;
+    file->faults.push_back(std::move(f));
+  }
+  CheckedFile* file = nullptr;
 };
 
-// The environment of the check: files are read, never written, removed or
-// renamed, no program is run, and the run's own echo of the faults on
-// standard output is dropped (the checker prints them its own way).
-class ReadOnlyEnv final : public EnvWrapper {
+// The scratch directory: a drive of its own, removed with all it holds.
+class Scratch {
  public:
-  explicit ReadOnlyEnv(Env& target) : EnvWrapper(target) {}
-  bool remove_file(const std::string&) override { return false; }
-  bool rename_file(const std::string&, const std::string&) override { return false; }
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    if (access != Access::Read) return nullptr;
-    return EnvWrapper::open(path, access, mode);
+  explicit Scratch(Env& env) : env_(env) {}
+  ~Scratch() {
+    if (!root_.empty() && !env_.remove_scratch_directory(root_))
+      env_.err().printf("vorlix --check: the scratch directory could not be removed\n");
   }
-  std::unique_ptr<FileLock> lock_file(const std::string&, bool, std::string* why) override {
-    if (why != nullptr) *why = "nothing is written in a check";
-    return nullptr;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  bool make(std::string* why) {
+    root_ = env_.make_scratch_directory(why);
+    return !root_.empty();
   }
-  int run_program(const std::string&, const std::vector<std::string>&) override { return 127; }
-  bool make_directory_named(const std::string&) override { return false; }
-  Stream& out() override { return discard_; }
+  const std::string& root() const { return root_; }
 
  private:
-  Discard discard_;
+  Env& env_;
+  std::string root_;
 };
 
-// Prints each fault compiler-style, then the line.
-class PrintFaults final : public FaultSink {
- public:
-  explicit PrintFaults(Stream& out) : out_(out) {}
-  void fault(long line_number, const std::string& line, const std::string& message, int) override {
-    std::string text = message;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-      text.pop_back();
-    }
-    out_.printf("%s:%ld: %s\n    %s\n", file.c_str(), line_number, text.c_str(), line.c_str());
-  }
-  std::string file;
+struct Checker {
+  Checker(Env& host_env, const CheckOptions& given) : host(host_env), env(host_env), run(env), options(given) {}
 
- private:
-  Stream& out_;
+  Env& host;  // its console is the check's
+  CheckEnv env;
+  Run run;
+  const CheckOptions& options;
+  CheckTable table;
+  std::string in_dir;    // where an upload is received
+  std::string kept_dir;  // where the base of a difference file is kept
+  std::string base_bytes;
+  CollectFaults sink;
+  std::vector<CheckedFile> results;
+  int status = CHECK_CLEAN;
 };
-
-struct CheckOptions {
-  int level = -1;  // -1: the level of each file's first statement
-  std::vector<std::string> statements;
-  std::vector<std::string> files;
-};
-
-// The level a --kind word names, or -1.
-int level_of(const std::string& word) {
-  const std::string upper = upper_case(word);
-  if (upper == "HOST") return ENTRY_HOST;
-  const int level = lookup_keyword(upper, list_kind_keywords);
-  return level >= ENTRY_ZONE && level <= ENTRY_NODE ? level : -1;
-}
-
-// The value of an option given as "--name value" or "--name=value"; false
-// when the option is not this one.
-bool take_option(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
-                 std::string& value, bool& missing) {
-  const std::string& arg = args[i];
-  if (arg == name) {
-    missing = i + 1 >= args.size();
-    if (!missing) value = args[++i];
-    return true;
-  }
-  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
-
-bool parse_options(const std::vector<std::string>& args, CheckOptions& options, Stream& err) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string value;
-    bool missing = false;
-    if (take_option(args, i, "--kind", value, missing)) {
-      options.level = missing ? -1 : level_of(value);
-      if (options.level < 0) {
-        err.printf("--kind: \"%s\" is none of zone, region, net, hub, node\n", value.c_str());
-        return false;
-      }
-    } else if (take_option(args, i, "--set", value, missing)) {
-      if (missing) return false;
-      options.statements.push_back(value);
-    } else if (args[i].size() > 1 && args[i][0] == '-' && args[i][1] == '-') {
-      err.printf("Unknown option \"%s\"\n", args[i].c_str());
-      return false;
-    } else {
-      options.files.push_back(args[i]);
-    }
-  }
-  return !options.files.empty();
-}
 
 // The statements given with --set, carried out as the control file's are.
-bool apply_statements(Run& run, const std::vector<std::string>& statements) {
+bool apply_statements(Checker& c) {
   bool ok = true;
-  for (const std::string& text : statements) {
+  for (const std::string& text : c.options.statements) {
     std::string line = text.substr(0, 158);
-    const int done = carry_out_statement(run, line.data());
+    const int done = carry_out_statement(c.run, line.data());
     if (done == CONTROL_END_DATA || done == CONTROL_END_FILES) {
-      run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
+      c.run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
       ok = false;
     } else if (done != 0) {
       ok = false;
     }
+    c.host.err().puts(c.env.take_said());
   }
   return ok;
 }
 
+// Copies at most limit bytes; false when the source has more (over is set)
+// or a read or write failed (why is set).
+bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::string& why) {
+  char buf[8192];
+  long long total = 0;
+  std::size_t n = 0;
+  for (int ch = from.getc(); ch >= 0; ch = from.getc()) {
+    if (++total > limit) {
+      over = true;
+      return false;
+    }
+    buf[n++] = static_cast<char>(ch);
+    if (n == sizeof buf) {
+      if (!to.write(buf, n)) break;
+      n = 0;
+    }
+  }
+  if (from.error()) {
+    why = from.error_text();
+    return false;
+  }
+  if (!to.write(buf, n) || !to.close()) {
+    why = "cannot be copied into the scratch directory";
+    return false;
+  }
+  return true;
+}
+
+// Counts the lines and the entry lines (neither empty nor a comment) of a
+// file as the run reads it; the number of bytes read is returned.
+long long count_lines(Env& env, const std::string& path, long& lines, long& entries) {
+  lines = 0;
+  entries = 0;
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Text);
+  if (!in) return 0;
+  long long bytes = 0;
+  bool in_line = false;
+  bool comment = false;
+  bool content = false;
+  auto end_line = [&] {
+    ++lines;
+    if (content && !comment) ++entries;
+    in_line = comment = content = false;
+  };
+  for (int ch = in->getc(); ch >= 0; ch = in->getc()) {
+    ++bytes;
+    if (!in_line) {
+      in_line = true;
+      comment = ch == ';';
+    }
+    if (ch == '\n') {
+      end_line();
+    } else if (!is_blank(static_cast<unsigned char>(ch))) {
+      content = true;
+    }
+  }
+  if (in_line) end_line();
+  return bytes;
+}
+
 // The kind and number of the file's first statement (kind ENTRY_INVALID when
-// it has none or it cannot be split); false when the file cannot be read.
-bool first_statement(Run& run, const std::string& file, int& kind, int& number) {
-  std::unique_ptr<Stream> input = run.env.open(file, Access::Read, StreamMode::Text);
-  if (!input) return false;
-  char line[kLineBufferSize] = {};
+// it has none or it cannot be split).
+void first_statement(Run& run, const std::string& path, int& kind, int& number) {
   kind = ENTRY_INVALID;
   number = 0;
+  std::unique_ptr<Stream> input = run.env.open(path, Access::Read, StreamMode::Text);
+  if (!input) return;
+  char line[kLineBufferSize] = {};
   while (input->gets(line, kLineReadSize)) {
     int k = ENTRY_INVALID;
     int n = 0;
@@ -167,47 +190,298 @@ bool first_statement(Run& run, const std::string& file, int& kind, int& number) 
     break;
   }
   run.entry.fields = EntryFields{};  // they point into this function's buffer
+}
+
+// What the steps of intake said, without the progress lines and with the
+// scratch directory taken out of the paths: the reasons they gave.
+std::vector<std::string> reasons_said(const std::string& said, const std::string& dir) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < said.size()) {
+    std::size_t end = said.find('\n', start);
+    if (end == std::string::npos) end = said.size();
+    std::string line = said.substr(start, end - start);
+    start = end + 1;
+    for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
+      const bool separator = at + dir.size() < line.size() && line[at + dir.size()] == '\\';
+      line.erase(at, dir.size() + (separator ? 1 : 0));
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    if (line.empty() || line.rfind("Attempting to ", 0) == 0) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void add_warning(CheckedFile& file, const std::string& message) {
+  CheckFault f;
+  f.warning = true;
+  f.message = message;
+  file.faults.push_back(std::move(f));
+}
+
+void reject(CheckedFile& file, int status, const std::string& reason) {
+  if (status > file.status) file.status = status;
+  if (file.reason.empty()) file.reason = reason;
+}
+
+// A name the run's path form cannot take: a run passes such a file over.
+bool unusable_name(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return true;
+  for (unsigned char c : name) {
+    if (c == '\\' || c == '/' || c == ':' || c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// Checks one file that intake found; it is removed from the scratch
+// directory afterwards.
+void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, const std::string& path,
+                 const TableLine* line) {
+  Run& run = c.run;
+  const long long bytes = count_lines(c.env, path, file.lines, file.entries);
+  int level = c.options.level;
+  int number = 0;
+  if (line != nullptr) {
+    if (level < 0) level = line->kind;
+    number = line->scan.number;
+    file.expected_kind = level;
+    file.expected_number = number;
+  } else {
+    int kind = ENTRY_INVALID;
+    first_statement(run, path, kind, number);
+    if (level < 0) level = kind >= ENTRY_ZONE && kind <= ENTRY_HUB ? kind : ENTRY_NODE;
+  }
+
+  // Each file is checked as a submission of its own.
+  run.hierarchy = HierarchyState{};
+  run.entry.line_number = 0;
+  run.st.current_file_name = file.name;
+  c.sink.file = &file;
+  int control_end = CONTROL_END_EOF;
+  std::uint16_t crc = 0;
+  try {
+    file.status = process_source(run, level, number, *input, nullptr, nullptr, nullptr, nullptr, crc,
+                                 control_end, true);
+    if (bytes == 0 && file.status == CHECK_REJECTED) file.reason = "The file is empty";
+  } catch (const FatalAbort& abort) {
+    reject(file, CHECK_NOT_READ, abort.message);
+  }
+  input.reset();
+  c.env.take_said();  // the run's echo of the faults: shown here in the checker's words
+  c.env.remove_file(path);
+}
+
+void record(Checker& c, CheckedFile file) {
+  if (file.status == CHECK_NOT_READ) {
+    c.status = CHECK_NOT_READ;
+  } else if (c.status != CHECK_NOT_READ) {
+    c.status = std::max(c.status, file.status);
+  }
+  if (c.options.format == CheckFormat::Text) print_text(c.host.out(), c.host.err(), file);
+  if (c.options.format == CheckFormat::Gcc) print_gcc(c.host.out(), file);
+  c.results.push_back(std::move(file));
+}
+
+// Receives the upload into the scratch directory; false (with the verdict
+// in upload) when it is not a file that can be checked.
+bool receive_copy(Checker& c, const std::string& given, const std::string& name, CheckedFile& upload) {
+  std::unique_ptr<Stream> source;
+  if (given == "-") {
+    source = c.env.open_stdin();
+  } else {
+    FileStatus st;
+    if (!c.env.file_status(given, st)) {
+      reject(upload, CHECK_NOT_READ, c.env.last_error());
+      return false;
+    }
+    if (!st.exists) {
+      reject(upload, CHECK_NOT_READ, "No such file");
+      return false;
+    }
+    if (!st.regular) {
+      reject(upload, CHECK_REJECTED, "It is not a regular file");
+      return false;
+    }
+    source = c.env.open(given, Access::Read, StreamMode::Binary);
+  }
+  if (!source) {
+    reject(upload, CHECK_NOT_READ, c.env.last_error());
+    return false;
+  }
+  if (unusable_name(name)) {
+    reject(upload, CHECK_REJECTED, "A run passes over a file of this name: it cannot be handled");
+    return false;
+  }
+  std::unique_ptr<Stream> copy = c.env.open(build_path("", c.in_dir, name, ""), Access::Write, StreamMode::Binary);
+  if (!copy) {
+    reject(upload, CHECK_NOT_READ, "It cannot be copied into the scratch directory -- " + c.env.last_error());
+    return false;
+  }
+  bool over = false;
+  std::string why;
+  if (!copy_limited(*source, *copy, kCheckMaxBytes, over, why)) {
+    if (over) {
+      reject(upload, CHECK_REJECTED,
+             "It is larger than " + std::to_string(kCheckMaxBytes / (1024 * 1024)) + " MB, or grows without end");
+    } else {
+      reject(upload, CHECK_NOT_READ, why);
+    }
+    return false;
+  }
   return true;
+}
+
+// Puts the issue given with --base where intake looks for the base of a
+// difference file: the kept copy of last week's issue.
+void keep_base(Checker& c, const std::string& base) {
+  if (c.options.base.empty()) return;
+  std::unique_ptr<Stream> kept = c.env.open(build_path("", c.kept_dir, base, c.run.st.day_numbers[1]),
+                                            Access::Write, StreamMode::Binary);
+  if (kept) {
+    kept->puts(c.base_bytes);
+    kept->close();
+  }
+}
+
+// Empties a scratch subdirectory; the names of what was there are returned.
+std::vector<std::string> empty_dir(Checker& c, const std::string& dir) {
+  std::vector<std::string> names = c.env.find_files(dir, "*");
+  for (const std::string& n : names) c.env.remove_file(build_path("", dir, n, ""));
+  return names;
+}
+
+void check_upload(Checker& c, const std::string& given) {
+  const bool from_stdin = given == "-";
+  const bool named = !from_stdin || !c.options.stdin_name.empty();
+  const std::string shown = from_stdin && named ? c.options.stdin_name : given;
+  std::string name = from_stdin ? (named ? c.options.stdin_name : std::string(kStdinName)) : given;
+  name = name.substr(std::min(name.size(), name.find_last_of("/\\") + 1));
+
+  CheckedFile upload;
+  upload.name = shown;
+  upload.upload = shown;
+  std::vector<CheckedFile> members;
+
+  const TableLine* line = named ? table_line_for(c.table, name) : nullptr;
+  std::string base;
+  std::string ext;
+  if (line != nullptr) {
+    split_path(line->scan.file_name, nullptr, nullptr, &base, &ext);
+    upload.expected_kind = c.options.level >= 0 ? c.options.level : line->kind;
+    upload.expected_number = line->scan.number;
+  } else {
+    // Named for no table line: taken as a run takes a generic name, so that
+    // an archive or a difference file is known by its extension.
+    split_path(name, nullptr, nullptr, &base, &ext);
+    ext.clear();
+    if (c.table.present && named) {
+      add_warning(upload, "No line of the FILES table of \"" + c.options.config +
+                              "\" names this file: a run would not look for it");
+    }
+  }
+
+  bool converted = false;
+  if (receive_copy(c, given, name, upload)) {
+    keep_base(c, base);
+    try {
+      for (;;) {
+        c.env.take_said();
+        c.run.st.run_result = 0;
+        std::unique_ptr<Stream> input;
+        std::string found;
+        const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false);
+        const std::string said = c.env.take_said();
+        if (said.find("Attempting to ") != std::string::npos) converted = true;
+        for (const std::string& reason : reasons_said(said, c.in_dir)) {
+          if (c.run.st.run_result == 2) {
+            reject(upload, CHECK_REJECTED, reason);
+          } else {
+            add_warning(upload, reason);
+          }
+        }
+        if (c.run.st.run_result == 2 && upload.status < CHECK_REJECTED)
+          reject(upload, CHECK_REJECTED, "A run would not take it");
+        if (r <= 0) break;
+        const std::string member = found.substr(last_component(found));
+        CheckedFile file;
+        file.upload = shown;
+        const bool itself = !converted && platform::equal_ignoring_case(member, name);
+        file.name = itself ? shown : shown + "(" + member + ")";
+        if (!itself) file.member = member;
+        check_found(c, file, std::move(input), found, line);
+        members.push_back(std::move(file));
+      }
+    } catch (const FatalAbort& abort) {
+      reject(upload, CHECK_NOT_READ, abort.message);
+    }
+    if (members.empty() && upload.status == CHECK_CLEAN) {
+      reject(upload, CHECK_REJECTED,
+             converted ? "It holds no file " + base + ".*" : "A run would not take a file of this name");
+    }
+    for (const std::string& left : empty_dir(c, c.in_dir)) {
+      if (!upload.status) add_warning(upload, left + " is not " + base + ".* and would not be taken");
+    }
+    empty_dir(c, c.kept_dir);
+  }
+
+  if (members.size() == 1 && members[0].member.empty()) {
+    // The upload was taken as it is: one file, with what was said of it first.
+    members[0].faults.insert(members[0].faults.begin(), upload.faults.begin(), upload.faults.end());
+  } else if (members.empty() || upload.status != CHECK_CLEAN || !upload.faults.empty()) {
+    record(c, std::move(upload));
+  }
+  for (CheckedFile& file : members) record(c, std::move(file));
 }
 
 }  // namespace
 
 int check_segments(Env& env, const std::vector<std::string>& args) {
   CheckOptions options;
-  if (!parse_options(args, options, env.err())) {
+  if (!parse_check_options(args, options, env.err())) {
     env.err().puts(kCheckUsage);
     return 255;
   }
-  ReadOnlyEnv quiet(env);
-  Run run(quiet);
-  if (!apply_statements(run, options.statements)) return 255;
+  Checker c(env, options);
+  Run& run = c.run;
+  if (!options.config.empty() && !read_check_config(run, options.config, c.table, c.env.said(), env.err()))
+    return 255;
+  if (!apply_statements(c)) return 255;
+  compute_day_numbers(run);
 
-  PrintFaults faults(env.out());
-  run.entry.faults = &faults;
-  int status = 0;
-  for (const std::string& file : options.files) {
-    int kind = ENTRY_INVALID;
-    int number = 0;
-    std::unique_ptr<Stream> input;
-    if (first_statement(run, file, kind, number)) input = quiet.open(file, Access::Read, StreamMode::Text);
-    if (!input) {
-      env.err().printf("%s: cannot be read\n", file.c_str());
-      status = 254;
-      continue;
+  if (!options.base.empty()) {
+    std::unique_ptr<Stream> base = c.env.open(options.base, Access::Read, StreamMode::Binary);
+    if (!base) {
+      env.err().printf("%s: cannot be read -- %s\n", options.base.c_str(), c.env.last_error().c_str());
+      return 254;
     }
-    int level = options.level;
-    if (level < 0) level = kind >= ENTRY_ZONE && kind <= ENTRY_HUB ? kind : ENTRY_NODE;
-
-    faults.file = file;
-    run.st.current_file_name = file;
-    int control_end = CONTROL_END_EOF;
-    std::uint16_t crc = 0;
-    const int severity = process_source(run, level, number, *input, nullptr, nullptr, nullptr,
-                                        nullptr, crc, control_end);
-    if (severity == 2) env.out().printf("%s: the whole file would be rejected\n", file.c_str());
-    if (status != 254) status = std::max(status, severity);
+    for (int ch = base->getc(); ch >= 0 && static_cast<long long>(c.base_bytes.size()) <= kCheckMaxBytes;
+         ch = base->getc())
+      c.base_bytes += static_cast<char>(ch);
   }
-  return status;
+
+  Scratch scratch(env);
+  std::string why;
+  if (!scratch.make(&why)) {
+    env.err().printf("vorlix --check: no scratch directory -- %s\n", why.c_str());
+    return 254;
+  }
+  c.env.allow_writes_in(scratch.root());
+  c.in_dir = scratch.root() + "IN";
+  c.kept_dir = scratch.root() + "KEPT";
+  if (!c.env.make_directory(c.in_dir) || !c.env.make_directory(c.kept_dir)) {
+    env.err().printf("vorlix --check: no scratch directory -- %s\n", c.env.last_error().c_str());
+    return 254;
+  }
+  // A received difference file finds its base where a run keeps issues;
+  // nothing is ever set aside or told to anyone.
+  run.cfg.update_dir = c.kept_dir;
+  run.st.notify_flags = 0;
+  run.entry.faults = &c.sink;
+
+  for (const std::string& file : options.files) check_upload(c, file);
+  if (options.format == CheckFormat::Json) print_json(env.out(), c.results, c.status);
+  return c.status;
 }
 
 }  // namespace vx

@@ -95,13 +95,13 @@ TEST_F(Check, FileRejectedWholeAndTheWorstStatusOfSeveralFiles) {
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_EQ(r.out, "NET200:3: Unexpected \"Zone\" statement in Network file\n"
                    "    Zone,2,Zone_Two,There,Op,1-234-567-002,9600\n"
-                   "NET200: the whole file would be rejected\n");
+                   "NET200: the whole file would be rejected -- Unexpected \"Zone\" statement in Network file\n");
   // Checked as a hub's segment, a network file is wrong from its first line.
   const auto as_hub = check({"--kind", "hub", "NET100"});
   EXPECT_EQ(as_hub.status, 2) << as_hub.out << as_hub.err;
   EXPECT_EQ(as_hub.out, "NET100:1: Expected \"Hub 100\", got \"Host 100\"\n"
                         "    Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\n"
-                        "NET100: the whole file would be rejected\n");
+                        "NET100: the whole file would be rejected -- Expected \"Hub 100\", got \"Host 100\"\n");
   EXPECT_EQ(check({"--kind=net", "NET100"}).status, 0);
 }
 
@@ -114,7 +114,8 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
     std::string err;
   };
   const std::string usage =
-      "Usage: vorlix --check [--kind zone|region|net|hub|node] [--set 'STATEMENT ...']... FILE...\n";
+      "Usage: vorlix --check [--config FILE] [--set 'STATEMENT ...']... [--kind zone|region|net|hub|node]\n"
+      "                      [--base FILE] [--format text|gcc|json] [--name NAME] FILE... | -\n";
   const std::vector<Case> cases = {
       {{}, 255, usage},
       {{"--kind", "county", "NET100"}, 255, "--kind: \"county\" is none of zone, region, net, hub, node\n" + usage},
@@ -126,7 +127,9 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
       // A check writes nothing, not even a log.
       {{"--set", "LOGFILE check.log", "NET100"}, 255,
        "LOGFILE check.log\n -- Unable to open the log file \"check.log\" for appending\n"},
-      {{"NET100", "NET999"}, 254, "NET999: cannot be read\n"},
+      {{"NET100", "NET999"}, 254, "NET999: cannot be read -- No such file\n"},
+      {{"--format", "xml", "NET100"}, 255, "--format: \"xml\" is none of text, gcc, json\n" + usage},
+      {{"--base", "NET999", "NET100"}, 254, "NET999: cannot be read -- No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const auto r = check(c.args);

@@ -54,6 +54,7 @@ TEST(Usage, HelpAndVersionGoToStandardOutputWithStatusZero) {
       // Every switch with its meaning, and where the manual is.
       for (const char* line : {"  /P, /PROCESS ", "  /T, /TEST ", "  /M, /MERGE[=LIST] ", "  /N, /NAME=NAME ",
                                "  /Z, /ZONE ", "  --check FILE... ", "  --kind LEVEL ", "  --set 'STATEMENT' ",
+                               "  --config FILE ", "  --base FILE ", "  --format FORMAT ", "  --name NAME ",
                                "  -h, --help ", "  --version "}) {
         EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line;
       }

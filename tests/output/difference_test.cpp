@@ -21,7 +21,7 @@ namespace {
 using test::crlf_lines;
 
 // A list as the list frame writes it, dated Friday 5 January 2001.
-std::string make_list(const std::string& day, const std::vector<std::string>& lines) {
+std::string difference_make_list(const std::string& day, const std::vector<std::string>& lines) {
   return test::list_with_crc("Friday, January 5, 2001", day, lines);
 }
 
@@ -58,7 +58,7 @@ class DifferenceTest : public test::RunTest {
 };
 
 TEST_F(DifferenceTest, IdenticalListsGiveTheReferenceLineAndOneKeep) {
-  std::string list = make_list("363", entries(0, 5));
+  std::string list = difference_make_list("363", entries(0, 5));
   dir.write("OUT/NODELIST.363", list);
   dir.write("OUT/NODELIST.005", list);
   EXPECT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
@@ -75,8 +75,8 @@ TEST_F(DifferenceTest, NewHeaderAndCopyrightLinesAreInsertedInFull) {
   std::vector<std::string> new_lines = copyright;
   for (const std::string& l : entries(0, 4)) old_lines.push_back(l), new_lines.push_back(l);
   new_lines.push_back(",99,Appended,Place,Sysop,-Unpublished-,9600,");
-  std::string old_list = make_list("363", old_lines);
-  std::string new_list = make_list("005", new_lines);
+  std::string old_list = difference_make_list("363", old_lines);
+  std::string new_list = difference_make_list("005", new_lines);
   dir.write("OUT/NODELIST.363", old_list);
   dir.write("OUT/NODELIST.005", new_list);
   run->st.copyright_lines = 2;
@@ -98,8 +98,8 @@ TEST_F(DifferenceTest, ShortReferenceLineWithoutLineFeedGetsOne) {
 }
 
 TEST_F(DifferenceTest, ListOfExactlyTheThresholdMakesNoFile) {
-  std::string list = make_list("005", entries(0, 3));
-  dir.write("OUT/NODELIST.363", make_list("363", entries(0, 2)));
+  std::string list = difference_make_list("005", entries(0, 3));
+  dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 2)));
   dir.write("OUT/NODELIST.005", list);
   run->cfg.diff_threshold = static_cast<std::uint32_t>(list.size());
   EXPECT_EQ(make_difference(*run, list_path), DIFF_NONE);
@@ -109,8 +109,8 @@ TEST_F(DifferenceTest, ListOfExactlyTheThresholdMakesNoFile) {
 }
 
 TEST_F(DifferenceTest, SmallListWithOutdiffNameGetsThatNameOnly) {
-  std::string list = make_list("005", entries(0, 3));
-  dir.write("OUT/NODELIST.363", make_list("363", entries(0, 2)));
+  std::string list = difference_make_list("005", entries(0, 3));
+  dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 2)));
   dir.write("OUT/NODELIST.005", list);
   run->cfg.diff_threshold = static_cast<std::uint32_t>(list.size());
   run->cfg.outdiff_name = "NODEDIFF";
@@ -121,8 +121,8 @@ TEST_F(DifferenceTest, SmallListWithOutdiffNameGetsThatNameOnly) {
 }
 
 TEST_F(DifferenceTest, LargeListWithOutdiffNameIsCopiedUnderIt) {
-  dir.write("OUT/NODELIST.363", make_list("363", entries(0, 3)));
-  dir.write("OUT/NODELIST.005", make_list("005", entries(1, 3)));
+  dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 3)));
+  dir.write("OUT/NODELIST.005", difference_make_list("005", entries(1, 3)));
   run->cfg.outdiff_name = "NODEDIFF";
   EXPECT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST | DIFF_NAMED_OUTDIFF);
   EXPECT_EQ(list_path, diff_path());
@@ -133,7 +133,7 @@ TEST_F(DifferenceTest, LargeListWithOutdiffNameIsCopiedUnderIt) {
 }
 
 TEST_F(DifferenceTest, MissingPreviousIssueMakesNoFile) {
-  dir.write("OUT/NODELIST.005", make_list("005", entries(0, 3)));
+  dir.write("OUT/NODELIST.005", difference_make_list("005", entries(0, 3)));
   EXPECT_EQ(make_difference(*run, list_path), DIFF_NONE);
   EXPECT_EQ(err.data(), "\nOld file \"" + old_path() + "\" does not exist, no difference file made\n");
   EXPECT_EQ(out.data(), "");
@@ -144,7 +144,7 @@ TEST_F(DifferenceTest, MissingPreviousIssueMakesNoFile) {
 TEST_F(DifferenceTest, EmptyListRemovesTheDifferenceFile) {
   for (bool old_empty : {false, true}) {
     SCOPED_TRACE(old_empty ? "old empty" : "new empty");
-    std::string list = make_list("005", entries(0, 3));
+    std::string list = difference_make_list("005", entries(0, 3));
     dir.write("OUT/NODELIST.363", old_empty ? std::string("\x1A") : list);
     dir.write("OUT/NODELIST.005", old_empty ? list : std::string());
     list_path = new_path();
@@ -156,7 +156,7 @@ TEST_F(DifferenceTest, EmptyListRemovesTheDifferenceFile) {
 }
 
 TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
-  dir.write("OUT/NODELIST.363", make_list("363", entries(0, 3)));
+  dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 3)));
   try {
     make_difference(*run, list_path);  // the new list is missing: its size counts as larger
     FAIL() << "no abort";
@@ -164,7 +164,7 @@ TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
     EXPECT_EQ(abort.code, 254);
     EXPECT_EQ(abort.message, "Unable to open new node list -- \"" + new_path() + "\"\n");
   }
-  dir.write("OUT/NODELIST.005", make_list("005", entries(0, 3)));
+  dir.write("OUT/NODELIST.005", difference_make_list("005", entries(0, 3)));
   run->cfg.output_dir = dir.program("MISSING");
   try {
     make_difference(*run, list_path);
@@ -184,8 +184,8 @@ TEST_F(DifferenceTest, ManyChunksRebuildTheNewListThroughTheApplier) {
   new_lines.insert(new_lines.begin() + 16205, old_lines.begin() + 100, old_lines.begin() + 110);
   new_lines[32399] = ",32399,Changed,Place,Sysop,-Unpublished-,9600,";
   new_lines.push_back(",40000,Appended,Place,Sysop,-Unpublished-,9600,");
-  std::string old_list = make_list("363", old_lines);
-  std::string new_list = make_list("005", new_lines);
+  std::string old_list = difference_make_list("363", old_lines);
+  std::string new_list = difference_make_list("005", new_lines);
   dir.write("OUT/NODELIST.363", old_list);
   dir.write("OUT/NODELIST.005", new_list);
   ASSERT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);

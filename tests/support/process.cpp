@@ -17,7 +17,8 @@ extern char** environ;
 namespace vx::test {
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const std::map<std::string, std::string>& env) {
+                          const std::string& cwd, const std::map<std::string, std::string>& env,
+                          const std::string& stdin_path) {
   // Output goes to temporary files, so large outputs cannot block the child.
   char out_name[] = "/tmp/vorlix-out-XXXXXX";
   char err_name[] = "/tmp/vorlix-err-XXXXXX";
@@ -48,6 +49,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   if (pid == 0) {
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (!stdin_path.empty()) {
+      const int in_fd = ::open(stdin_path.c_str(), O_RDONLY);
+      if (in_fd < 0 || ::dup2(in_fd, 0) < 0) ::_exit(125);
+    }
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);

@@ -15,9 +15,11 @@ struct ProcessResult {
 };
 
 // Runs program with args in cwd; env entries are added to (or replace) the
-// test's own environment. No shell is involved.
+// test's own environment. No shell is involved. Standard input is the file
+// stdin_path when given, else the test's own.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& cwd, const std::map<std::string, std::string>& env = {});
+                          const std::string& cwd, const std::map<std::string, std::string>& env = {},
+                          const std::string& stdin_path = "");
 
 // The vorlix binary of this build.
 std::string vorlix_binary();

@@ -1,0 +1,145 @@
+#include "run/check_config.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "config/control_file.h"
+#include "config/statement_context.h"
+#include "config/statement_tables.h"
+#include "core/entry_state.h"
+#include "core/run_context.h"
+#include "fileutil/paths.h"
+#include "nodelist/entry_fields.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+namespace {
+
+// The statements that change how entries are checked: these, and only
+// these, are taken from a control file.
+constexpr int kListPolicyStatements[] = {
+    STMT_BAUDRATE, STMT_FLAGS, STMT_MAKE, STMT_MINPHONE, STMT_NAME,
+    STMT_POINTS,   STMT_PRIVATE, STMT_UNPUBLISHED,
+};
+
+// Characters of a statement line taken by one read, as a run reads them.
+constexpr int kStatementPiece = 158;
+
+bool is_list_policy(int statement) {
+  return std::find(std::begin(kListPolicyStatements), std::end(kListPolicyStatements), statement) !=
+         std::end(kListPolicyStatements);
+}
+
+// The statement number of a control-file line: -1 for a line without
+// words, -2 for an unknown keyword.
+int statement_of(const char* line) {
+  std::string text(line);
+  text = text.substr(0, text.find(';'));
+  const std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return -1;
+  const std::size_t end = text.find_first_of(" \t\r\n", begin);
+  const int number = lookup_statement(upper_case(text.substr(begin, end - begin)));
+  return number < 0 ? -2 : number;
+}
+
+// A line of the DATA stream that ends it: its first field begins with
+// FILES, in any letter case.
+bool ends_data_stream(const char* line) {
+  if (line[0] == ';') return false;
+  const char* p = skip_blanks(line);
+  static constexpr char kFiles[] = "FILES";
+  for (int i = 0; i < 5; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kFiles[i]) return false;
+  }
+  return true;
+}
+
+// Prints what a statement printed, after "FILE:LINE: ".
+void show_fault(MemoryStream& said, Stream& err, const std::string& path, long line_number) {
+  if (said.data().empty()) return;
+  err.printf("%s:%ld: %s", path.c_str(), line_number, said.take().c_str());
+}
+
+}  // namespace
+
+bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
+                       Stream& err) {
+  std::unique_ptr<Stream> control = run.env.open(path, Access::Read, StreamMode::Text);
+  if (!control) {
+    err.printf("%s: cannot be read -- %s\n", path.c_str(), run.env.last_error().c_str());
+    return false;
+  }
+  bool ok = true;
+  long line_number = 0;
+  bool line_start = true;
+  int ended_by = 0;
+  char line[kStatementPiece + 1];
+  while (ended_by == 0 && control->gets(line, sizeof line)) {
+    if (line_start) ++line_number;
+    line_start = std::strchr(line, '\n') != nullptr;
+    const int statement = statement_of(line);
+    if (statement == -1) continue;
+    if (statement == STMT_DATA || statement == STMT_FILES) {
+      ended_by = statement;
+    } else if (statement == -2 || is_list_policy(statement)) {
+      // The statement's messages are shown with the place of its line.
+      const int done = carry_out_statement(run, line);
+      show_fault(said, err, path, line_number);
+      if (done != 0) ok = false;
+      if (done == STATEMENT_UNKNOWN) break;  // as a run: nothing after it is read
+    }
+  }
+
+  if (ended_by == STMT_DATA) {
+    // The coordinator's own data, up to a line that begins the table.
+    char piece[kLineReadSize + 2];
+    bool whole_start = true;
+    while (ended_by == STMT_DATA && control->gets(piece, kLineReadSize + 1)) {
+      const std::size_t n = std::strlen(piece);
+      const bool whole = n > 0 && piece[n - 1] == '\n';
+      if (whole_start) ++line_number;
+      if (whole_start && (whole || n < static_cast<std::size_t>(kLineReadSize)) && ends_data_stream(piece))
+        ended_by = STMT_FILES;
+      whole_start = whole;
+    }
+  }
+  if (ended_by == STMT_FILES) {
+    table.present = true;
+    char buf[kTableLineBuffer];
+    bool whole_start = true;
+    while (control->gets(buf, kTableLineBuffer)) {
+      if (whole_start) ++line_number;
+      whole_start = std::strchr(buf, '\n') != nullptr;
+      TableLine entry;
+      if (!read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, entry)) continue;
+      if (entry.error != TABLE_LINE_OK) {
+        err.printf("%s:%ld: %s\n", path.c_str(), line_number, entry.message.c_str());
+        ok = false;
+        continue;
+      }
+      table.lines.push_back(std::move(entry));
+    }
+  }
+  if (control->error()) {
+    err.printf("%s: read error -- %s\n", path.c_str(), control->error_text().c_str());
+    ok = false;
+  }
+  return ok;
+}
+
+const TableLine* table_line_for(const CheckTable& table, const std::string& file_name) {
+  for (const TableLine& line : table.lines) {
+    std::string base;
+    std::string ext;
+    split_path(line.scan.file_name, nullptr, nullptr, &base, &ext);
+    if (match_wildcard(build_path("", "", base, ext.empty() ? "*" : ext), file_name)) return &line;
+  }
+  return nullptr;
+}
+
+}  // namespace vx

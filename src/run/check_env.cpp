@@ -1,0 +1,74 @@
+#include "run/check_env.h"
+
+#include "platform/host_paths.h"
+
+namespace vx {
+
+bool CheckEnv::in_scratch(const std::string& path) const {
+  if (scratch_.empty() || path.size() < scratch_.size()) return false;
+  if (!platform::equal_ignoring_case(path.substr(0, scratch_.size()), scratch_)) return false;
+  // No way back out of it.
+  std::size_t start = scratch_.size();
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool CheckEnv::remove_file(const std::string& path) {
+  return in_scratch(path) && EnvWrapper::remove_file(path);
+}
+
+bool CheckEnv::rename_file(const std::string& from, const std::string& to) {
+  return in_scratch(from) && in_scratch(to) && EnvWrapper::rename_file(from, to);
+}
+
+bool CheckEnv::replace_file(const std::string& from, const std::string& to) {
+  return in_scratch(from) && in_scratch(to) && EnvWrapper::replace_file(from, to);
+}
+
+std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode) {
+  if (access != Access::Read && !in_scratch(path)) return nullptr;
+  return EnvWrapper::open(path, access, mode);
+}
+
+std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, std::string* why) {
+  if (why != nullptr) *why = "nothing is locked in a check";
+  return nullptr;
+}
+
+int CheckEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
+  // The archiver unpacks into the scratch directory only.
+  if (!platform::equal_ignoring_case(program, "ARC") || args.size() < 3) return 127;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (!in_scratch(args[i])) return 127;
+  }
+  return EnvWrapper::run_program(program, args);
+}
+
+bool CheckEnv::make_directory(const std::string& path) {
+  return in_scratch(path) && EnvWrapper::make_directory(path);
+}
+
+bool CheckEnv::make_directory_named(const std::string& path) {
+  return in_scratch(path) && EnvWrapper::make_directory_named(path);
+}
+
+bool CheckEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                          std::string* why) {
+  if (!in_scratch(archive) || !in_scratch(dir)) {
+    if (why != nullptr) *why = "It cannot be unpacked here.";
+    return false;
+  }
+  return EnvWrapper::unpack_zip(archive, dir, pattern, why);
+}
+
+bool CheckEnv::pack_zip(const std::string&, const std::vector<std::string>&, bool, std::string* why) {
+  if (why != nullptr) *why = "nothing is packed in a check";
+  return false;
+}
+
+}  // namespace vx

@@ -1,0 +1,49 @@
+// The environment of vorlix --check: every file may be read, but files are
+// made, written, renamed and removed only in the check's own scratch
+// directory; no program runs but the archiver; and what the run's steps say
+// on the console is caught, for the checker to tell in its own words.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/env_wrapper.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+class CheckEnv final : public EnvWrapper {
+ public:
+  explicit CheckEnv(Env& target) : EnvWrapper(target) {}
+
+  // Where writes may go: the scratch directory ("Z:\"), or nowhere when empty.
+  void allow_writes_in(const std::string& dir) { scratch_ = dir; }
+
+  // What the steps said since the last take.
+  std::string take_said() { return said_.take(); }
+  MemoryStream& said() { return said_; }
+
+  bool remove_file(const std::string& path) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
+  bool replace_file(const std::string& from, const std::string& to) override;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
+  int run_program(const std::string& program, const std::vector<std::string>& args) override;
+  bool make_directory(const std::string& path) override;
+  bool make_directory_named(const std::string& path) override;
+  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                  std::string* why) override;
+  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
+                std::string* why) override;
+  Stream& out() override { return said_; }
+  Stream& err() override { return said_; }
+
+ private:
+  bool in_scratch(const std::string& path) const;
+
+  std::string scratch_;
+  MemoryStream said_;
+};
+
+}  // namespace vx

@@ -1,0 +1,133 @@
+#include "run/check_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "nodelist/entry_fields.h"
+#include "nodelist/entry_kind.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kFieldNames[] = {"keyword", "number", "system_name", "location",
+                                       "operator_name", "phone", "baud_rate", "flags"};
+
+constexpr const char* kRejected = "the whole file would be rejected";
+
+// A message on one line: no line end, control characters shown as '?'.
+std::string one_line(const std::string& text) {
+  std::string s = text;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  for (char& c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = u == '\n' || u == '\t' ? ' ' : '?';
+  }
+  return s;
+}
+
+const char* verdict_word(int status) {
+  switch (status) {
+    case CHECK_CLEAN:
+      return "clean";
+    case CHECK_FAULTS:
+      return "faults";
+    case CHECK_REJECTED:
+      return "rejected";
+    default:
+      return "not checked";
+  }
+}
+
+}  // namespace
+
+int field_column(const std::string& line, int field) {
+  if (field < 0) return 1;
+  std::size_t end = line.size();
+  while (end > 0 && is_blank(static_cast<unsigned char>(line[end - 1]))) --end;
+  std::size_t pos = 0;
+  for (int i = 0; i < field && pos < end; ++i) {
+    while (pos < end && is_blank(static_cast<unsigned char>(line[pos]))) ++pos;
+    const std::size_t separator = line.find_first_of(",\r\n", pos);
+    pos = separator == std::string::npos || separator >= end ? end : separator + 1;
+  }
+  while (pos < end && is_blank(static_cast<unsigned char>(line[pos]))) ++pos;
+  return static_cast<int>(pos) + 1;
+}
+
+const char* field_name(int field) {
+  return field >= FIELD_KEYWORD && field <= FIELD_FLAGS ? kFieldNames[field] : "line";
+}
+
+void print_text(Stream& out, Stream& err, const CheckedFile& file) {
+  const char* name = file.name.c_str();
+  if (file.status == CHECK_NOT_READ) {
+    err.printf("%s: cannot be read -- %s\n", name, one_line(file.reason).c_str());
+    return;
+  }
+  for (const CheckFault& f : file.faults) {
+    if (f.line == 0) {
+      out.printf("%s: %s -- %s\n", name, f.warning ? "warning" : "error", one_line(f.message).c_str());
+    } else {
+      out.printf("%s:%ld: %s\n    %s\n", name, f.line, one_line(f.message).c_str(), f.text.c_str());
+    }
+  }
+  if (file.status == CHECK_REJECTED) out.printf("%s: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
+}
+
+void print_gcc(Stream& out, const CheckedFile& file) {
+  const char* name = file.name.c_str();
+  for (const CheckFault& f : file.faults) {
+    out.printf("%s:%ld:%d: %s: %s\n", name, f.line == 0 ? 1L : f.line, f.column,
+               f.warning ? "warning" : "error", one_line(f.message).c_str());
+  }
+  if (file.status == CHECK_REJECTED) {
+    out.printf("%s:1:1: error: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
+  } else if (file.status == CHECK_NOT_READ) {
+    out.printf("%s:1:1: error: cannot be read -- %s\n", name, one_line(file.reason).c_str());
+  }
+}
+
+void print_json(Stream& out, const std::vector<CheckedFile>& files, int status) {
+  using nlohmann::json;
+  json list = json::array();
+  for (const CheckedFile& file : files) {
+    json faults = json::array();
+    long errors = 0;
+    long warnings = 0;
+    for (const CheckFault& f : file.faults) {
+      (f.warning ? warnings : errors) += 1;
+      faults.push_back({
+          {"line", f.line == 0 ? json(nullptr) : json(f.line)},
+          {"column", f.line == 0 ? json(nullptr) : json(f.column)},
+          {"field", f.line == 0 ? json(nullptr) : json(field_name(f.field))},
+          {"severity", f.warning ? "warning" : "error"},
+          {"rejects_file", f.rejects_file},
+          {"message", one_line(f.message)},
+          {"text", f.line == 0 ? json(nullptr) : json(f.text)},
+      });
+    }
+    json expected = nullptr;
+    if (file.expected_kind >= ENTRY_GLOBAL && file.expected_kind <= ENTRY_NODE) {
+      expected = {{"kind", list_type_names[file.expected_kind]}, {"number", file.expected_number}};
+    }
+    list.push_back({
+        {"file", file.name},
+        {"upload", file.upload},
+        {"member", file.member.empty() ? json(nullptr) : json(file.member)},
+        {"status", file.status},
+        {"verdict", verdict_word(file.status)},
+        {"reason", file.reason.empty() ? json(nullptr) : json(one_line(file.reason))},
+        {"expected", expected},
+        {"counts", {{"lines", file.lines}, {"entries", file.entries}, {"errors", errors}, {"warnings", warnings}}},
+        {"faults", faults},
+    });
+  }
+  const json document = {{"status", status}, {"files", list}};
+  // Bytes of a list that are not UTF-8 are shown as U+FFFD rather than
+  // making the document unreadable.
+  out.puts(document.dump(2, ' ', false, json::error_handler_t::replace));
+  out.puts("\n");
+}
+
+}  // namespace vx

@@ -1,0 +1,60 @@
+// What vorlix --check found in each file, and the three ways it is shown:
+// for people (text), for editors (gcc: FILE:LINE:COLUMN: error: message)
+// and for programs (one JSON document).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/entry_state.h"
+
+namespace vx {
+class Stream;
+
+// The statuses of a checked file, which are also the exit statuses.
+inline constexpr int CHECK_CLEAN = 0;
+inline constexpr int CHECK_FAULTS = 1;      // entries would be refused
+inline constexpr int CHECK_REJECTED = 2;    // the file would be rejected whole
+inline constexpr int CHECK_NOT_READ = 254;  // the file could not be read or checked here
+
+struct CheckFault {
+  long line = 0;              // 0: the fault is the file's, not a line's
+  int column = 1;             // of the field at fault, 1-based
+  int field = FIELD_LINE;
+  bool warning = false;       // reported, nothing refused
+  bool rejects_file = false;  // an error that rejects the whole file
+  std::string message;
+  std::string text;           // the line as read
+};
+
+struct CheckedFile {
+  std::string name;    // as shown: the name given, "-", or UPLOAD(MEMBER)
+  std::string upload;  // the name given
+  std::string member;  // the file taken out of the upload (unpacked, rebuilt); "" for the upload
+  int status = CHECK_CLEAN;
+  std::string reason;  // why the file is rejected or was not checked
+  int expected_kind = -1;  // from the FILES table line that names the file
+  int expected_number = 0;
+  long lines = 0;
+  long entries = 0;
+  std::vector<CheckFault> faults;
+};
+
+// The column of a field in an entry line as read, split as the checks split
+// it (1 for FIELD_LINE).
+int field_column(const std::string& line, int field);
+
+// The name of a field in the JSON output ("keyword" ... "flags", "line").
+const char* field_name(int field);
+
+// One file, for people: "FILE:LINE: message" with the line after it; a
+// file-wide warning as "FILE: warning -- message"; a rejection as
+// "FILE: the whole file would be rejected -- reason".
+void print_text(Stream& out, Stream& err, const CheckedFile& file);
+// One file, for editors: "FILE:LINE:COLUMN: error: message", warnings with
+// "warning:", the verdict on a file as "FILE:1:1: error: ...".
+void print_gcc(Stream& out, const CheckedFile& file);
+// Every file, as one JSON document.
+void print_json(Stream& out, const std::vector<CheckedFile>& files, int status);
+
+}  // namespace vx

@@ -166,20 +166,6 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
   }
 }
 
-// A line of the DATA stream that ends it: its first field begins with
-// FILES, in any letter case (source-file processing stops there).
-bool ends_data_stream(const char* line) {
-  if (line[0] == ';') return false;
-  const char* p = skip_blanks(line);
-  static constexpr char kFiles[] = "FILES";
-  for (int i = 0; i < 5; ++i) {
-    char c = p[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kFiles[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void check_submission_table(Run& run, int control_end, Stream* control_file) {

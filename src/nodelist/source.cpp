@@ -136,6 +136,20 @@ int report_error(Run& run, int severity, int so_far, Stream* list, Stream* messa
   return std::max(severity, so_far);
 }
 
+// A line of the DATA stream that ends it: its first field begins with
+// FILES, in any letter case (source-file processing stops there).
+bool ends_data_stream(const char* line) {
+  if (line[0] == ';') return false;
+  const char* p = skip_blanks(line);
+  static constexpr char kFiles[] = "FILES";
+  for (int i = 0; i < 5; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kFiles[i]) return false;
+  }
+  return true;
+}
+
 int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
                    int& control_end, bool needs_entry) {

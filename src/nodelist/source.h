@@ -16,6 +16,10 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
                    int& control_end, bool needs_entry = false);
 
+// A line of the DATA stream that ends it: its first field begins with
+// FILES, in any letter case (source-file processing stops there).
+bool ends_data_stream(const char* line);
+
 int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
                  std::uint16_t& crc);
 // Returns true when the writes succeeded.

@@ -11,6 +11,7 @@
 #include "core/run_context.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
+#include "nodelist/source.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 
@@ -43,20 +44,6 @@ int statement_of(const char* line) {
   const std::size_t end = text.find_first_of(" \t\r\n", begin);
   const int number = lookup_statement(upper_case(text.substr(begin, end - begin)));
   return number < 0 ? -2 : number;
-}
-
-// A line of the DATA stream that ends it: its first field begins with
-// FILES, in any letter case.
-bool ends_data_stream(const char* line) {
-  if (line[0] == ';') return false;
-  const char* p = skip_blanks(line);
-  static constexpr char kFiles[] = "FILES";
-  for (int i = 0; i < 5; ++i) {
-    char c = p[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kFiles[i]) return false;
-  }
-  return true;
 }
 
 // Prints what a statement printed, after "FILE:LINE: ".

@@ -31,6 +31,7 @@ struct MessageWriter {
   unsigned message_number = 0;
   std::unique_ptr<Stream> current;  // the open notification, if any
   std::string current_path;
+  std::string current_to;  // the address of the message being written, as text
   int groups = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
+#include "msg/address.h"
 #include "nodelist/entry_fields.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
@@ -20,6 +21,8 @@ void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::strin
   std::string why;
   if (!commit_staged(run.env, s, path, false, &why))
     fatal_abort(254, 1, "Write error on %s -- %s", path.c_str(), why.c_str());
+  const MessageWriter& w = run.messages;
+  run.summary.messages.push_back({w.message_number, w.current_to, w.header.subject});
 }
 
 constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -71,6 +74,7 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
 
   ++w.message_number;
   path = message_path(run.cfg, w.message_number);
+  w.current_to = format_zone_net_node(dest);
   // Written under a temporary name and put in place only when complete, and
   // never over an existing message.
   std::string why;

@@ -53,7 +53,7 @@ std::string step_text(const SearchStep& step) {
   if (received(step.source)) {
     text = step.file + " (" + how_received(step) + ", " + where + ")";
   } else if (step.source == SOURCE_UPDATE) {
-    text = step.file + " (received earlier, update directory)";
+    text = step.file + " (checked earlier, update directory)";
   } else {
     text = "master copy " + step.file + week_text(step.week);
   }

@@ -35,55 +35,59 @@ std::string hub_summary_line(const std::string& summary) {
   return summary.substr(at + head.size(), summary.find('\n', at) - at - head.size());
 }
 
-class RunSummary : public IntakeTree {};
+class SummaryLines : public IntakeTree {
+ public:
+  void put(const std::string& relative, const std::string& bytes) const { write(relative, bytes); }
+  void packed(const std::string& archive, const std::string& relative) { pack(archive, relative); }
+};
 
-TEST_F(RunSummary, OneLineForEachOutcomeOfATableLine) {
+TEST_F(SummaryLines, OneLineForEachOutcomeOfATableLine) {
   struct Case {
     const char* name;
-    std::function<void(RunSummary&)> setup;
+    std::function<void(SummaryLines&)> setup;
     std::vector<std::string> switches;
     std::string line;  // what follows "Hub       500 -- "; ending in "..." a leading part
   };
   const std::vector<Case> cases = {
-      {"plain upload", [](RunSummary& t) { t.write("NL/UP/HUB500.TXT", hub500_in()); }, {},
+      {"plain upload", [](SummaryLines& t) { t.put("NL/UP/HUB500.TXT", hub500_in()); }, {},
        "received HUB500.TXT (plain file, uploads)"},
-      {"mail file", [](RunSummary& t) { t.write("NL/MAIL/HUB500.TXT", hub500_in()); }, {},
+      {"mail file", [](SummaryLines& t) { t.put("NL/MAIL/HUB500.TXT", hub500_in()); }, {},
        "received HUB500.TXT (plain file, mail files)"},
       {"ZIP archive",
-       [](RunSummary& t) { t.write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}})); }, {},
+       [](SummaryLines& t) { t.put("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}})); }, {},
        "received HUB500.077 (ZIP archive HUB500.Z77, uploads)"},
       {"ARC archive",
-       [](RunSummary& t) {
-         t.write("NL/UP/HUB500.077", hub500_in());
-         t.pack("UP/HUB500.A77", "UP/HUB500.077");
+       [](SummaryLines& t) {
+         t.put("NL/UP/HUB500.077", hub500_in());
+         t.packed("UP/HUB500.A77", "UP/HUB500.077");
        },
        {}, "received HUB500.077 (ARC archive HUB500.A77, uploads)"},
       {"difference file",
-       [](RunSummary& t) {
-         t.write("NL/MASTER/HUB500.070", kSummaryIssue070);
-         t.write("NL/UP/HUB500.D77", kSummaryDiff070);
+       [](SummaryLines& t) {
+         t.put("NL/MASTER/HUB500.070", kSummaryIssue070);
+         t.put("NL/UP/HUB500.D77", kSummaryDiff070);
        },
        {}, "received HUB500.077 (difference file HUB500.D77 on issue 070, uploads)"},
-      {"update copy", [](RunSummary& t) { t.write("NL/UPD/HUB500.077", hub500_in()); }, {},
+      {"update copy", [](SummaryLines& t) { t.put("NL/UPD/HUB500.077", hub500_in()); }, {},
        "received HUB500.077 (checked earlier, update directory)"},
-      {"master copy", [](RunSummary& t) { t.write("NL/MASTER/HUB500.070", kSummaryIssue070); }, {},
+      {"master copy", [](SummaryLines& t) { t.put("NL/MASTER/HUB500.070", kSummaryIssue070); }, {},
        "master copy HUB500.070 of last week"},
-      {"entries refused", [](RunSummary& t) { t.write("NL/UP/HUB500.TXT", hub500_in() + kSummaryBadPhone); }, {},
+      {"entries refused", [](SummaryLines& t) { t.put("NL/UP/HUB500.TXT", hub500_in() + kSummaryBadPhone); }, {},
        "received HUB500.TXT (plain file, uploads); 1 entry refused"},
       {"rejected",
-       [](RunSummary& t) {
-         t.write("NL/UP/HUB500.TXT", hub_line_in(600) + node_line_in(601));
-         t.write("NL/MASTER/HUB500.070", kSummaryIssue070);
+       [](SummaryLines& t) {
+         t.put("NL/UP/HUB500.TXT", hub_line_in(600) + node_line_in(601));
+         t.put("NL/MASTER/HUB500.070", kSummaryIssue070);
        },
        {},
        "HUB500.TXT (plain file, uploads) rejected: Expected \"Hub 500\", got \"Hub 600\"; "
        "master copy HUB500.070 of last week"},
-      {"ZIP archive not unpacked", [](RunSummary& t) { t.write("NL/UP/HUB500.Z77", "PK\x03\x04 cut short"); }, {},
+      {"ZIP archive not unpacked", [](SummaryLines& t) { t.put("NL/UP/HUB500.Z77", "PK\x03\x04 cut short"); }, {},
        "HUB500.Z77 (uploads) not unpacked: ..."},
-      {"difference file not applied", [](RunSummary& t) { t.write("NL/UP/HUB500.D77", kSummaryDiff070); }, {},
+      {"difference file not applied", [](SummaryLines& t) { t.put("NL/UP/HUB500.D77", kSummaryDiff070); }, {},
        "difference file HUB500.D77 (uploads) not applied: fits no kept issue; no file found"},
-      {"not found", [](RunSummary&) {}, {}, "no file found"},
-      {"nothing received in a checking run", [](RunSummary& t) { t.write("NL/MASTER/HUB500.070", kSummaryIssue070); },
+      {"not found", [](SummaryLines&) {}, {}, "no file found"},
+      {"nothing received in a checking run", [](SummaryLines& t) { t.put("NL/MASTER/HUB500.070", kSummaryIssue070); },
        {"/T"}, "nothing received"},
   };
   const bool have_arc = std::filesystem::exists(host_program("arc"));
@@ -109,7 +113,7 @@ TEST_F(RunSummary, OneLineForEachOutcomeOfATableLine) {
 }
 
 // The block as a whole: the line of each table line, then the totals.
-TEST_F(RunSummary, TotalsFollowTheTableLines) {
+TEST_F(SummaryLines, TotalsFollowTheTableLines) {
   write("NL/UP/HUB500.TXT", hub500_in() + kSummaryBadPhone);
   const auto r = run_net(kSummaryTable + "NODE 77 NODE77\n");
   ASSERT_EQ(r.status, 1) << r.out << r.err;

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/vorlix}
 png=${2:-$root/docs/report-demo.png}
 work=$(mktemp -d /tmp/vorlix-shot-XXXXXX)
-DEMO_DIR="$work/demo" "$root/examples/demo.sh" "$bin" >/dev/null
+DEMO_DIR="$work/demo" "$root/examples/demo.sh" "$bin" >/dev/null 2>&1
 chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
   --disable-component-update --disable-sync --no-first-run --hide-scrollbars \
   --user-data-dir="$work/profile" --window-size=1000,2600 \

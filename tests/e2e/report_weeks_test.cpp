@@ -5,6 +5,7 @@
 // beside the test's output, and every page passes the HTML validator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -231,6 +232,37 @@ TEST_F(ReportWeeks, ThreeWeeksOfARegionInTheBrowser) {
   EXPECT_NE(dom3.find("1 entry is reached over the Internet only"), std::string::npos);
   EXPECT_EQ(w3.summary.find("Entries in the list: 10 -- Region 1, Host 3, Node 6\n") != std::string::npos, true)
       << w3.summary;
+}
+
+// The same input on two days of the same week: the page differs only in the
+// run time (the history, which now holds both runs, shows the same week).
+TEST_F(ReportWeeks, SameInputGivesTheSamePageButForTheRunTime) {
+  const auto one_run = [this](const char* now) {
+    for (const char* d : {"NL/OUT", "NL/UP", "NL/MSG", "NL/BAD"}) {
+      std::filesystem::remove_all(dir.path() / d);
+      dir.mkdir(d);
+    }
+    std::filesystem::remove(dir.path() / "NL/MASTER/NET9301.338");
+    write("NL/UP/NET9301.TXT", "Host,9301,Alpha_Net,Alpha,Al_Host,2-555-9301-0,9600,CM,XA\n"
+                               ",1,Alpha_One,Alpha,Al_One,555-1,9600,XA\n");
+    const auto r = week(now);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    std::string page = read("NL/REPORT/region93-338.html");
+    const std::size_t time = page.find("<time>");
+    const std::size_t end = page.find("</time>");
+    EXPECT_NE(time, std::string::npos);
+    std::string run_time = page.substr(time, end - time);
+    page.erase(time, end - time);
+    return std::make_pair(run_time, page);
+  };
+  const auto [wednesday_time, wednesday] = one_run("1796205600");  // Wednesday 2 December 2026, 10:00
+  const auto [thursday_time, thursday] = one_run("1796299200");    // Thursday 3 December, 12:00
+  EXPECT_EQ(wednesday_time, "<time>2026-12-02 10:00");
+  EXPECT_EQ(thursday_time, "<time>2026-12-03 12:00");
+  EXPECT_EQ(wednesday, thursday);
+  // The history holds both runs, one line each.
+  const std::string history = read("NL/REPORT/history.jsonl");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // decide an outcome write it there.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,15 +46,15 @@ struct RecordedFault {
   bool file_rejected = false;
 };
 
-// Accepted entries counted by their published kind word ("" for an
-// ordinary node), by net ("zone:net"), by flag, and the systems reached
-// over the Internet only.
+// Accepted entries counted by kind (an EntryKind value); for a report also
+// by net ("zone:net"), by flag, and the systems reached over the Internet
+// only.
 struct EntryTally {
   int total = 0;
   int internet_only = 0;
-  std::map<std::string, int> by_kind;
+  std::array<int, 13> by_kind{};
   std::map<std::pair<int, int>, int> by_net;
-  std::map<std::string, int> flags;
+  std::map<std::string, int, std::less<>> flags;
   void add(const EntryTally& other);
 };
 
@@ -106,6 +108,7 @@ struct RunSummary {
   std::vector<std::string> pending_via;
   int pending_week = -1;
   EntryTally accepted;  // every entry accepted into the list (or checked and accepted)
+  bool detailed = false;  // nets, flags and Internet-only entries counted too (a report)
   TallyPlace place;
   int entries_refused = 0;
   std::vector<RecordedFault> faults;
@@ -120,7 +123,7 @@ struct RunSummary {
 inline void EntryTally::add(const EntryTally& other) {
   total += other.total;
   internet_only += other.internet_only;
-  for (const auto& [k, v] : other.by_kind) by_kind[k] += v;
+  for (std::size_t k = 0; k < by_kind.size(); ++k) by_kind[k] += other.by_kind[k];
   for (const auto& [k, v] : other.by_net) by_net[k] += v;
   for (const auto& [k, v] : other.flags) flags[k] += v;
 }

@@ -26,25 +26,27 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Calls visit with the name of each flag (the text before a ':'), upper-cased.
+// Calls visit with the name of each flag (the text before a ':'),
+// upper-cased; a name is cut at 31 characters.
 template <typename Visit>
 void each_flag(std::string_view flags, Visit visit) {
   std::size_t start = 0;
+  char name[32];
   while (start <= flags.size()) {
     std::size_t comma = flags.find(',', start);
     if (comma == std::string_view::npos) comma = flags.size();
     std::string_view flag = trim(flags.substr(start, comma - start));
     flag = flag.substr(0, flag.find(':'));
     if (!flag.empty()) {
-      std::string name(flag);
-      for (char& c : name) c = upper(c);
-      visit(name);
+      const std::size_t n = flag.size() < sizeof name ? flag.size() : sizeof name - 1;
+      for (std::size_t i = 0; i < n; ++i) name[i] = upper(flag[i]);
+      visit(std::string_view(name, n));
     }
     start = comma + 1;
   }
 }
 
-bool internet_flag_name(const std::string& name) {
+bool internet_flag_name(std::string_view name) {
   if (name == "IP") return true;
   for (const FlagRule* rule = flag_rules; rule->name != nullptr; ++rule)
     if (name == rule->name) return true;
@@ -69,12 +71,12 @@ bool phone_unpublished(std::string_view phone) {
 
 bool has_internet_flag(std::string_view flags) {
   bool found = false;
-  each_flag(flags, [&](const std::string& name) { found = found || internet_flag_name(name); });
+  each_flag(flags, [&](std::string_view name) { found = found || internet_flag_name(name); });
   return found;
 }
 
 void tally_entry(EntryTally& tally, TallyPlace& place, const EntryFields& fields, int kind,
-                 int number) {
+                 int number, bool detailed) {
   if (kind == ENTRY_ZONE) {
     place.zone = number;
     place.net = number;
@@ -82,10 +84,16 @@ void tally_entry(EntryTally& tally, TallyPlace& place, const EntryFields& fields
     place.net = number;
   }
   ++tally.total;
-  ++tally.by_kind[fields.keyword != nullptr ? fields.keyword : ""];
+  if (kind >= 0 && static_cast<std::size_t>(kind) < tally.by_kind.size())
+    ++tally.by_kind[static_cast<std::size_t>(kind)];
+  if (!detailed) return;
   ++tally.by_net[{place.zone, place.net}];
   const std::string_view flags = fields.flags != nullptr ? fields.flags : "";
-  each_flag(flags, [&](const std::string& name) { ++tally.flags[name]; });
+  each_flag(flags, [&](std::string_view name) {
+    auto it = tally.flags.find(name);
+    if (it == tally.flags.end()) it = tally.flags.emplace(std::string(name), 0).first;
+    ++it->second;
+  });
   if (fields.phone != nullptr && phone_unpublished(fields.phone) && has_internet_flag(flags))
     ++tally.internet_only;
 }

@@ -10,9 +10,10 @@ namespace vx {
 struct EntryFields;
 
 // Counts the entry just split (fields) of the given kind and number into
-// tally; place follows the zone and net of the list as entries come.
+// tally; place follows the zone and net of the list as entries come. Nets,
+// flags and Internet-only entries are counted only when detailed.
 void tally_entry(EntryTally& tally, TallyPlace& place, const EntryFields& fields, int kind,
-                 int number);
+                 int number, bool detailed);
 
 // True for a phone field that publishes no number: "-Unpublished-" in any
 // letter case, or a number of zeros only ("000-000-000-000").

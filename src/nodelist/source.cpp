@@ -43,7 +43,7 @@ struct Outputs {
 
 // An accepted statement, in its published form.
 void write_statement(Run& run, Outputs& out, bool new_section, int kind, int number) {
-  tally_entry(out.tally, out.place, run.entry.fields, kind, number);
+  tally_entry(out.tally, out.place, run.entry.fields, kind, number, run.summary.detailed);
   if (out.list != nullptr) {
     if (new_section) write_separator(*out.list, &out.crc);
     write_entry(run, *out.list, "", "\r\n", &out.crc);

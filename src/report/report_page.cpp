@@ -117,7 +117,7 @@ void summary_section(Page& p, const Run& run) {
   const EntryTally& tally = run.summary.accepted;
   p.line("<dl id=\"totals\">");
   std::string kinds;
-  for (const auto& [label, count] : kinds_in_order(tally))
+  for (const auto& [label, count] : kinds_in_order(tally, run.cfg))
     kinds += (kinds.empty() ? "" : ", ") + label + " " + std::to_string(count);
   p.line(std::string("<dt>") + (processing ? "Entries in the list" : "Entries accepted") + "</dt><dd>" +
          std::to_string(tally.total) + (kinds.empty() ? "" : " (" + esc(kinds) + ")") + "</dd>");
@@ -216,7 +216,7 @@ void counts_section(Page& p, const Run& run) {
   p.line("<p id=\"internet-only\">" + plural(static_cast<std::size_t>(tally.internet_only), "entry is", "entries are") +
          " reached over the Internet only (no published phone number, an Internet flag).</p>");
   p.table("kinds-table", "Entries by kind", {"Kind", "Entries"});
-  for (const auto& [label, count] : kinds_in_order(tally)) p.row({esc(label), std::to_string(count)}, {"", "n"});
+  for (const auto& [label, count] : kinds_in_order(tally, run.cfg)) p.row({esc(label), std::to_string(count)}, {"", "n"});
   p.end_table();
   p.table("nets-table", "Entries by net", {"Net", "Entries"});
   for (const auto& [net, count] : tally.by_net)

@@ -88,20 +88,25 @@ const char* outcome_word(const TableOutcome& outcome) {
   return refused ? "refused" : unchanged ? "unchanged" : "missing";
 }
 
-std::string kind_label(const std::string& keyword) { return keyword.empty() ? "Node" : keyword; }
-
-std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally) {
-  static const char* const kOrder[] = {"Zone", "Region", "Host", "Hub", "", "Pvt",
-                                       "Hold", "Down", "Ogate", "Point"};
-  std::vector<std::pair<std::string, int>> kinds;
-  std::map<std::string, int> rest = tally.by_kind;
-  for (const char* word : kOrder) {
-    auto it = rest.find(word);
-    if (it == rest.end()) continue;
-    kinds.emplace_back(kind_label(it->first), it->second);
-    rest.erase(it);
+std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally,
+                                                        const RunConfig& cfg) {
+  static const char* const kOrder[] = {"Zone", "Region", "Host", "Hub",   "Node",
+                                       "Pvt",  "Hold",   "Down", "Ogate", "Point"};
+  std::map<std::string, int> by_label;
+  for (std::size_t kind = 0; kind < tally.by_kind.size(); ++kind) {
+    if (tally.by_kind[kind] == 0) continue;
+    std::string label(cfg.kind_name(static_cast<int>(kind)));
+    if (label.empty()) label = "Node";
+    by_label[label] += tally.by_kind[kind];
   }
-  for (const auto& [word, count] : rest) kinds.emplace_back(kind_label(word), count);
+  std::vector<std::pair<std::string, int>> kinds;
+  for (const char* word : kOrder) {
+    auto it = by_label.find(word);
+    if (it == by_label.end()) continue;
+    kinds.emplace_back(*it);
+    by_label.erase(it);
+  }
+  for (const auto& entry : by_label) kinds.push_back(entry);
   return kinds;
 }
 
@@ -119,7 +124,7 @@ std::vector<std::string> summary_lines(const Run& run) {
   std::string entries = (processing ? "Entries in the list: " : "Entries accepted: ") +
                         std::to_string(tally.total);
   std::string kinds;
-  for (const auto& [label, count] : kinds_in_order(tally))
+  for (const auto& [label, count] : kinds_in_order(tally, run.cfg))
     kinds += (kinds.empty() ? "" : ", ") + label + " " + std::to_string(count);
   if (!kinds.empty()) entries += " -- " + kinds;
   lines.push_back(entries);

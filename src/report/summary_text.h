@@ -9,6 +9,7 @@
 
 namespace vx {
 struct Run;
+struct RunConfig;
 
 // What happened to one table line, after "Hub       500 -- ".
 std::string outcome_text(const TableOutcome& outcome, bool processing);
@@ -18,10 +19,10 @@ std::string outcome_text(const TableOutcome& outcome, bool processing);
 // "unchanged" (the kept copy was taken) or "missing" (nothing was found).
 const char* outcome_word(const TableOutcome& outcome);
 
-// The console name of a published kind word ("" is an ordinary node).
-std::string kind_label(const std::string& keyword);
-// The kinds of the tally in their list order, with their counts.
-std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally);
+// The kinds of the tally by their published words ("Node" for an ordinary
+// node, and for kinds published as one), in list order, with their counts.
+std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally,
+                                                        const RunConfig& cfg);
 
 // The lines of the summary block, each without its line feed.
 std::vector<std::string> summary_lines(const Run& run);

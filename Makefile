@@ -12,7 +12,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBIN
 # runs the tests faster than -O0.
 ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DVORLIX_SANITIZE=ON
 
-.PHONY: all deps build test check-layers test-release test-asan demo bench fuzz install clean
+.PHONY: all deps build test check-layers test-release test-asan demo screenshot bench fuzz install clean
 
 all: build
 
@@ -46,6 +46,13 @@ demo:
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vorlix
 	@examples/demo.sh $(BUILD)/vorlix
+
+# The screenshot of the demo's report page that the README shows.
+screenshot:
+	@scripts/deps.sh screenshot
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vorlix
+	@scripts/report_screenshot.sh $(BUILD)/vorlix docs/report-demo.png
 
 # The program and its two manual pages: PREFIX (/usr/local) and DESTDIR as
 # usual. VORLIX_BIN names a program already built (then nothing is built).

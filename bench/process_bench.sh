@@ -35,9 +35,11 @@ run_list() {
   if [ "$status" -ne 0 ]; then
     echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
   fi
-  # A clean run prints the Begin line and the CRC line only, and the list holds
-  # every entry line of the input.
-  if grep -v -e '^Begin processing ' -e '^CRC = ' -e '^$' "$work/stdout" >/dev/null; then
+  # A clean run prints the Begin line, the summary block (no entry refused)
+  # and the CRC line only, and the list holds every entry line of the input.
+  if grep -v -e '^Begin processing ' -e '^CRC = ' -e '^$' -e '^Summary of the run:$' \
+       -e '^Entries in the list: ' -e '^Entries refused: 0$' -e '^Messages written: 0$' \
+       "$work/stdout" >/dev/null; then
     echo "errors in the generated list:"; head -20 "$work/stdout"; exit 1
   fi
   entries_in=$(grep -c '^[A-Za-z]*,' "$work/BENCH.CTL")

@@ -8,7 +8,7 @@ work=${DEMO_DIR:-$(mktemp -d /tmp/vorlix-demo-XXXXXX)}
 mkdir -p "$work"
 cp -R "$example/." "$work/"
 cd "$work"
-mkdir -p uploads mail update bad out msgs
+mkdir -p uploads mail update bad out msgs report
 export TZ=UTC
 
 run_week() {  # <label> <seconds since the epoch>
@@ -40,3 +40,4 @@ echo "======== out/NET123.345 ========"
 tr -d '\r\032' < out/NET123.345
 echo
 echo "The demo files are in $work"
+echo "The report page of the second week: $work/report/net123-345.html"

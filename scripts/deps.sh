@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing and running Vorlix need,
-# but only those that are missing. Usage: scripts/deps.sh [build|test|demo|bench|fuzz]
+# but only those that are missing. Usage: scripts/deps.sh [build|test|demo|screenshot|bench|fuzz]
 set -eu
 what=${1:-test}
 pkgs="cmake make g++ libgtest-dev libarchive-dev nlohmann-json3-dev"
 case "$what" in
-  test) pkgs="$pkgs arc unzip binkd groff-base man-db ifcico p7zip-full" ;;
+  test) pkgs="$pkgs arc unzip binkd groff-base man-db ifcico p7zip-full chromium tidy" ;;
   demo) pkgs="$pkgs arc" ;;
+  screenshot) pkgs="$pkgs arc chromium" ;;
   bench) pkgs="$pkgs arc diffutils time" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev" ;;
 esac

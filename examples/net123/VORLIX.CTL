@@ -13,6 +13,7 @@ UPDATE    update                   ; updates checked between processing days
 BADFILES  bad                      ; rejected updates are kept here
 OUTPATH   out                      ; the published issues
 MESSAGES  msgs                     ; stored messages for the mail program
+REPORT    report                   ; the week's report page and its history
 
 OUTFILE   NET123                   ; generic: issues are NET123.<day number>
 OUTDIFF   NETDIFF                  ; difference files NETDIFF.<day number>

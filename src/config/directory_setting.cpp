@@ -17,6 +17,7 @@ constexpr DirectorySetting kDirectorySettings[] = {
     {STMT_MASTER, &RunConfig::master_dir},     {STMT_MESSAGES, &RunConfig::messages_dir},
     {STMT_OUTPATH, &RunConfig::output_dir},    {STMT_UPDATE, &RunConfig::update_dir},
     {STMT_UPLOADS, &RunConfig::uploads_dir},   {STMT_OUTBOUND, &RunConfig::outbound_dir},
+    {STMT_REPORT, &RunConfig::report_dir},
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ constexpr StatementRule kRules[] = {
     {"NAMES", 5, STMT_NAMES, 1, 1, do_names},
     {"OUTBOUND", 8, STMT_OUTBOUND, 1, 1, do_directory},
     {"LOGFILE", 7, STMT_LOGFILE, 1, 1, do_logfile},
+    {"REPORT", 6, STMT_REPORT, 1, 1, do_directory},
 };
 
 constexpr std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];

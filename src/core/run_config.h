@@ -103,6 +103,7 @@ struct RunConfig {
   bool lower_case_names = false;   // NAMES LOWER: files made get lower-case host names
   std::string outbound_dir;        // OUTBOUND: the submission goes into this outbound
   std::string log_file;  // LOGFILE: where the console lines are logged too
+  std::string report_dir;  // REPORT: where the report page and its history go
 };
 
 struct RunState {
@@ -156,7 +157,7 @@ enum StatementNumber : int {
   STMT_BATCHFILE = 30, STMT_CALLEDBATCHFILE = 31,
   // Statements of this system's later releases, each at the end of the table.
   STMT_UNPUBLISHED = 32, STMT_FLAGS = 33, STMT_ARCHIVER = 34, STMT_NAMES = 35,
-  STMT_OUTBOUND = 36, STMT_LOGFILE = 37,
+  STMT_OUTBOUND = 36, STMT_LOGFILE = 37, STMT_REPORT = 38,
 };
 
 }  // namespace vx

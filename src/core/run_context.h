@@ -6,6 +6,7 @@
 #include "core/merge_state.h"
 #include "core/message_state.h"
 #include "core/run_config.h"
+#include "core/run_summary.h"
 #include "platform/env.h"
 
 namespace vx {
@@ -22,6 +23,7 @@ struct Run {
   HierarchyState hierarchy;  // duplicate-number stack and translation phones
   MessageWriter messages;    // message header, number and open message
   MergeState merge;          // the merge streams
+  RunSummary summary;        // what the run did, for its summary and report
 
   Stream& out() { return env.out(); }
   Stream& err() { return env.err(); }

@@ -123,10 +123,35 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
 
 }  // namespace
 
-void set_current_file_name(Run& run, const std::string& path) {
+std::string upper_file_name(const std::string& path) {
   std::string name = path.substr(last_component(path));
   normalize_path(name);
-  run.st.current_file_name = name;
+  return name;
+}
+
+void set_current_file_name(Run& run, const std::string& path) {
+  run.st.current_file_name = upper_file_name(path);
+}
+
+void note_received_via(Run& run, const std::string& what) {
+  if (run.summary.current() != nullptr) run.summary.pending_via.push_back(what);
+}
+
+void note_unusable(Run& run, int what, const std::string& dir, const std::string& path,
+                   const std::string& reason) {
+  TableOutcome* outcome = run.summary.current();
+  if (outcome == nullptr) return;
+  SearchStep step;
+  step.what = static_cast<SearchStep::What>(what);
+  std::string a = dir;
+  std::string b = run.cfg.uploads_dir;
+  step.source = normalize_path(a) == normalize_path(b) ? SOURCE_UPLOADS : SOURCE_MAILFILES;
+  step.file = upper_file_name(path);
+  step.via = std::move(run.summary.pending_via);
+  run.summary.pending_via.clear();
+  step.severity = 2;
+  step.reason = reason;
+  outcome->steps.push_back(std::move(step));
 }
 
 void send_failure_notice(Run& run, const char* failure, const char* request) {

@@ -56,7 +56,7 @@ enum class Applied { No, Yes, Before };
 // Tries the kept issues N0, N1, N2 (update copy before master copy) as the
 // base of the difference file.
 Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::string& base,
-                             PendingFile& result) {
+                             PendingFile& result, int& used_issue) {
   for (int k = 0; k < 3; ++k) {
     const std::string issue = replace_extension(base, run.st.day_numbers[k]);
     int stage = SOURCE_MAILFILES;
@@ -71,6 +71,7 @@ Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::
       // Never write the new file over the issue it is made from.
       if (same_path(base_path, result.final_path())) continue;
       if (apply_difference_into(run.env, std::move(input), diff_path, result) == 0) {
+        used_issue = k;
         return result_already_kept(run, result.temp_path(), base) ? Applied::Before : Applied::Yes;
       }
     }
@@ -97,7 +98,9 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
   // letter-case twin), or is a directory. Writing the result would replace
   // it, so the difference file counts as not applicable.
   const bool name_taken = run.env.entry_type(result.final_path()) != EntryType::None;
-  const Applied applied = name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result);
+  int issue = 0;
+  const Applied applied =
+      name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue);
   if (applied == Applied::Yes && !result.put_in_place()) {
     fatal_abort(254, 1, "Unable to rename %s to %s", result.temp_path().c_str(),
                 result.final_path().c_str());
@@ -108,10 +111,15 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
       run.out().printf("Difference file \"%s\" was applied before: removed\n", diff_path.c_str());
     }
     remove_used_upload(run, diff_path);
+    if (applied == Applied::Yes) {
+      note_received_via(run, "difference file " + upper_file_name(diff_path) + " on issue " +
+                                 run.st.day_numbers[static_cast<std::size_t>(issue)]);
+    }
     return applied == Applied::Yes;
   }
   run.out().printf("Unable to apply difference file \"%s\".\n", diff_path.c_str());
   set_current_file_name(run, diff_path);
+  note_unusable(run, SearchStep::NOT_APPLIED, dir, diff_path, "fits no kept issue");
   send_failure_notice(run, "apply difference file", "Please submit your full update file.");
   set_aside_upload(run, diff_path, UploadFault::Submitter);
   return false;

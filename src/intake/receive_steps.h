@@ -32,6 +32,16 @@ void unpack_received_zip(Run& run, const std::string& dir, const std::string& ar
 bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
                                const std::string& base);
 
+// For the run's summary: the upload at path, in the receiving directory dir,
+// was received as what (an archive unpacked, a difference file applied);
+// or could not be used (what: SearchStep::NOT_UNPACKED or NOT_APPLIED) for
+// reason.
+void note_received_via(Run& run, const std::string& what);
+void note_unusable(Run& run, int what, const std::string& dir, const std::string& path,
+                   const std::string& reason);
+// The upper-cased file-name part of path.
+std::string upper_file_name(const std::string& path);
+
 // Sends the failure notice "Unable to <failure> "<current_file_name>".  "
 // and the request to notify_address, finished with the result 1.
 void send_failure_notice(Run& run, const char* failure, const char* request);

@@ -31,6 +31,7 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   const std::string refusal = status == UNPACK_FOREIGN_MEMBER ? run.env.last_error() : std::string();
   if (status == 0) {
     remove_used_upload(run, archive_path);
+    note_received_via(run, "ARC archive " + upper_file_name(archive_path));
     return;
   }
   if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
@@ -39,12 +40,15 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   }
   run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
   std::string request = "Please resubmit it.";
+  std::string reason = "the archiver failed";
   if (status == UNPACK_OVER_LIMIT) {
+    reason = "too many files or too large";
     request = "It holds more than " + std::to_string(kUnpackMaxMembers) + " files or more than " +
               std::to_string(kUnpackMaxBytes / (1024 * 1024)) + " MB.  " + request;
     run.err().printf("It holds more than %lld files or more than %lld MB.\n", kUnpackMaxMembers,
                      kUnpackMaxBytes / (1024 * 1024));
   } else if (status == UNPACK_NOTHING_TAKEN) {
+    reason = "no new file " + base + ".*";
     request = "It holds no new file " + base + ".*.  " + request;
     run.err().printf("It holds no new file %s.*.\n", base.c_str());
   } else if (status == UNPACK_FOREIGN_MEMBER) {
@@ -52,6 +56,7 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
     run.err().printf("%s\n", refusal.c_str());
   }
   set_current_file_name(run, archive_path);
+  note_unusable(run, SearchStep::NOT_UNPACKED, dir, archive_path, reason);
   send_failure_notice(run, "unpack archive", request.c_str());
   set_aside_upload(run, archive_path, UploadFault::Submitter);
 }
@@ -62,10 +67,12 @@ void unpack_received_zip(Run& run, const std::string& dir, const std::string& ar
   std::string why;
   if (run.env.unpack_zip(archive_path, dir, base + ".*", &why)) {
     remove_used_upload(run, archive_path);
+    note_received_via(run, "ZIP archive " + upper_file_name(archive_path));
     return;
   }
   run.err().printf("Unable to unpack archive \"%s\".  %s\n", archive_path.c_str(), why.c_str());
   set_current_file_name(run, archive_path);
+  note_unusable(run, SearchStep::NOT_UNPACKED, dir, archive_path, why);
   const std::string request = why + "  Please resubmit it.";
   send_failure_notice(run, "unpack archive", request.c_str());
   // The upload is kept for the coordinator to look at, as a rejected file is.

@@ -38,6 +38,45 @@ struct Search {
   std::string found_path;
 };
 
+// Points the entry state's fault sink at recorder while one file is
+// processed, and back to what it was afterwards.
+class RecordFaults {
+ public:
+  RecordFaults(Run& run, FaultRecorder& recorder) : run_(run), saved_(run.entry.faults) {
+    run.entry.faults = &recorder;
+  }
+  ~RecordFaults() { run_.entry.faults = saved_; }
+  RecordFaults(const RecordFaults&) = delete;
+  RecordFaults& operator=(const RecordFaults&) = delete;
+
+ private:
+  Run& run_;
+  FaultSink* saved_;
+};
+
+// The generation (0 this week's, 1 last week's, 2 the week before) of a file
+// found in a kept directory under a generic table name; -1 otherwise.
+int kept_week(const Run& run, const std::string& table_name, const std::string& found_path) {
+  if (get_extension(nullptr, table_name) != 0) return -1;
+  std::string ext;
+  get_extension(&ext, found_path);
+  for (int k = 0; k < 3; ++k)
+    if (ext == run.st.day_numbers[static_cast<std::size_t>(k)]) return k;
+  return -1;
+}
+
+// Notes what processing the file found in the search step gave.
+void note_processed(Run& run, SearchStep& step, FaultRecorder& recorder, int severity) {
+  step.severity = severity;
+  for (RecordedFault& fault : recorder.faults) {
+    if (fault.severity == 1) ++step.refused;
+    if (fault.severity >= 2 && step.reason.empty()) step.reason = fault.message;
+    fault.file_rejected = severity >= 2;
+    run.summary.faults.push_back(std::move(fault));
+  }
+  if (severity >= 2 && step.reason.empty()) step.reason = "fatal errors";
+}
+
 const char* console_name(int kind) {
   return kind >= 0 && kind <= 5 ? list_type_names[kind] : "";
 }
@@ -91,11 +130,24 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
                         run.st.current_file_name.c_str());
       }
     }
+    SearchStep step;
+    step.source = s.source;
+    step.file = run.st.current_file_name;
+    step.via = std::move(run.summary.pending_via);
+    run.summary.pending_via.clear();
+    if (s.source == SOURCE_UPDATE || s.source == SOURCE_MASTER)
+      step.week = kept_week(run, table_name, s.found_path);
+    FaultRecorder recorder(run.st.current_file_name);
     Stream* comments = s.source == SOURCE_MASTER ? nullptr : streams.comments_out;
-    s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out,
-                                comments, streams.merge_out, message, streams.list_crc,
-                                streams.control_end, true);
+    {
+      RecordFaults recording(run, recorder);
+      s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out,
+                                  comments, streams.merge_out, message, streams.list_crc,
+                                  streams.control_end, true);
+    }
     input.reset();
+    note_processed(run, step, recorder, s.severity);
+    if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     if (s.severity < 2) {
       if (s.severity > run.st.run_result) run.st.run_result = s.severity;
       return s;
@@ -123,6 +175,7 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
   const bool processing = cfg.process_mode != 0;
   switch (s.source) {
     case SOURCE_NONE:
+      if (TableOutcome* outcome = run.summary.current()) outcome->found_none = true;
       if (processing) {
         run.out().printf("No file found for %s %d file %s\n", console_name(line.kind),
                          line.scan.number, table_name.c_str());
@@ -214,8 +267,17 @@ void walk_submission_table(Run& run, int control_end, Stream* control_file, Stre
     set_notification(run, line);
 
     std::string table_name = line.scan.file_name;
+    TableOutcome outcome;
+    outcome.kind = line.kind;
+    outcome.number = line.scan.number;
+    outcome.table_name = table_name;
+    normalize_path(outcome.table_name);
+    run.summary.lines.push_back(std::move(outcome));
+    run.summary.pending_via.clear();
+    run.summary.in_walk = true;
     Search s = search_and_process(run, line, table_name, streams);
     file_away(run, line, table_name, s);
+    run.summary.in_walk = false;
   }
   if (control_file->error())
     fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());

@@ -6,6 +6,7 @@
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
+#include "msg/address.h"
 #include "nodelist/entry_fields.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
@@ -28,6 +29,7 @@ void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::strin
                                                       : host.substr(slash + 1);
   const NetAddress& to = run.messages.current_dest;
   run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
+  run.summary.messages.push_back({run.messages.message_number, format_zone_net_node(to), run.messages.header.subject});
 }
 
 constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

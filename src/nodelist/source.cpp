@@ -6,6 +6,7 @@
 
 #include "nodelist/entry_error.h"
 #include "nodelist/entry_fields.h"
+#include "nodelist/entry_tally.h"
 #include "nodelist/hierarchy.h"
 #include "platform/stream.h"
 #include "core/crc16.h"
@@ -30,13 +31,19 @@ struct Outputs {
   Stream* comments;
   Stream* merge;
   std::uint16_t& crc;
+  // The entries this file wrote, counted into the run's tally once the
+  // file is accepted, and the lines it had refused.
+  EntryTally tally{};
+  TallyPlace place{};
+  int refused = 0;
   std::uint16_t saved_crc = 0;
   long long list_start = 0;
   long long merge_start = 0;
 };
 
 // An accepted statement, in its published form.
-void write_statement(Run& run, Outputs& out, bool new_section) {
+void write_statement(Run& run, Outputs& out, bool new_section, int kind, int number) {
+  tally_entry(out.tally, out.place, run.entry.fields, kind, number, run.summary.detailed);
   if (out.list != nullptr) {
     if (new_section) write_separator(*out.list, &out.crc);
     write_entry(run, *out.list, "", "\r\n", &out.crc);
@@ -154,6 +161,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
                    int& control_end, bool needs_entry) {
   Outputs out{list, comments, merge, crc};
+  out.place = run.summary.place;
   const char* file_name = run.st.current_file_name.c_str();
   const bool sectioned = level <= ENTRY_HOST;
 
@@ -181,6 +189,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       // A comment too long to take drops only itself; anything else stands
       // where the first statement should, and the file cannot be taken.
       if (line[0] == ';') {
+        ++out.refused;
         severity = report_long_line(run, 1, severity, list, message, crc);
         continue;
       }
@@ -209,13 +218,14 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       context = level;
       severity = report_error(run, 2, severity, list, message, crc);
     }
-    write_statement(run, out, false);
+    write_statement(run, out, false, kind, number);
   }
 
   // The rest of the file.
   while (first_done && read_line(input, line, too_long)) {
     note_line(run, line, next_line);
     if (too_long) {
+      ++out.refused;
       severity = report_long_line(run, 1, severity, list, message, crc);
       continue;
     }
@@ -233,9 +243,10 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       if (result == 0) result = check_context(run, kind, number, 0, context, level);
       if (result == 0) result = check_duplicate(run, kind, number, false);
       if (result != 0) {
+        if (result == 1) ++out.refused;
         severity = report_error(run, result, severity, list, message, crc);
       } else {
-        write_statement(run, out, kind <= ENTRY_HOST);
+        write_statement(run, out, kind <= ENTRY_HOST, kind, number);
       }
     } else if (kind == ENTRY_COMMENT && line[1] != '\0') {
       copy_comment(out, line, true);
@@ -267,6 +278,9 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     take_back(out);
   } else {
+    run.summary.accepted.add(out.tally);
+    run.summary.place = out.place;
+    run.summary.entries_refused += out.refused;
     if (list != nullptr) run.st.output_accepted = 1;
     if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
   }

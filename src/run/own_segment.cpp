@@ -40,6 +40,8 @@ void process_own_segment(Run& run) {
   }
 
   st.run_result = 0;
+  run.summary.place = {cfg.own_address.zone, cfg.own_address.net};
+  run.summary.detailed = !cfg.report_dir.empty();
   if (Stream* input = own_segment_input(run)) {
     st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input, st.list_out.get(),
                                    nullptr, st.merge_out, st.message_out, st.list_crc, st.control_end);

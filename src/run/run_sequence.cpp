@@ -4,6 +4,9 @@
 
 #include "intake/walk.h"
 #include "merge/merge.h"
+#include "report/list_changes.h"
+#include "report/report.h"
+#include "report/summary_text.h"
 #include "output/cleanup.h"
 #include "run/command_line.h"
 #include "run/console_log.h"
@@ -59,10 +62,13 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     st.run_result += 3;  // no list was made
   } else {
     close_list(run);
+    if (!cfg.report_dir.empty()) collect_list_changes(run);
     publish_list(run);
     remove_old_generations(run);
   }
 
+  write_report(run, st.run_result);
+  print_summary(run);
   run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
   return st.run_result;
 }

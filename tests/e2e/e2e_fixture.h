@@ -66,6 +66,20 @@ inline std::string host_program(const std::string& name) {
   return name;
 }
 
+// Every run that comes to its end prints a summary block before its CRC
+// line: it is taken out of r.out into r.summary (its lines without the line
+// feed before the block), so that comparisons of the whole console output
+// keep to what the steps of the run print.
+inline void take_summary(test::ProcessResult& r) {
+  const std::string start = "\nSummary of the run:\n";
+  const std::size_t at = r.out.find(start);
+  if (at == std::string::npos) return;
+  std::size_t end = r.out.find("\nCRC = ", at + 1);
+  if (end == std::string::npos) end = r.out.size();
+  r.summary = r.out.substr(at + 1, end - at - 1);
+  r.out.erase(at, end - at);
+}
+
 class Tree : public ::testing::Test {
  protected:
   Tree() {
@@ -74,9 +88,16 @@ class Tree : public ::testing::Test {
   }
 
   // Runs vorlix with args in C:\NL at the given moment.
+  // The summary block is taken out of the output (take_summary); a run that
+  // printed its CRC line must have printed the block.
   test::ProcessResult run(const std::vector<std::string>& args, const std::string& now = kNow) {
-    return test::run_process(test::vorlix_binary(), args, dir.host("NL"),
-                             {{"VORLIX_DRIVE_C", dir.path().string()}, {"VORLIX_NOW", now}, {"TZ", "UTC"}});
+    test::ProcessResult r = test::run_process(test::vorlix_binary(), args, dir.host("NL"),
+                                              {{"VORLIX_DRIVE_C", dir.path().string()}, {"VORLIX_NOW", now}, {"TZ", "UTC"}});
+    take_summary(r);
+    if (r.out.find("\nCRC = ") != std::string::npos) {
+      EXPECT_FALSE(r.summary.empty()) << r.out;
+    }
+    return r;
   }
 
   void write(const std::string& relative, const std::string& bytes) const { dir.write(relative, bytes); }

@@ -103,7 +103,14 @@ TEST(ExampleToday, RegionOfInternetOnlySystems) {
   EXPECT_EQ(without_paths(run_out),
             "======== Friday 11 December 2026: Region 24 ========\n"
             "Begin processing REGION24.LST -- 10:00, Friday, December 11, 2026\n\n" +
-                console + "\nCRC = " + crc5(body) + "\n\n");
+                console +
+                "\nSummary of the run:\n"
+                "Network  2401 -- received NET2401.TXT (plain file, uploads); 11 entries refused\n"
+                "Network  2402 -- received NET2402.TXT (plain file, uploads)\n"
+                "Entries in the list: 14 -- Region 1, Host 2, Hub 1, Node 7, Pvt 1, Hold 1, Down 1\n"
+                "Entries refused: 11\n"
+                "Messages written: 0\n"
+                "\nCRC = " + crc5(body) + "\n\n");
   // Both segments were taken (one with errors) and filed under this issue.
   EXPECT_TRUE(std::filesystem::exists(work + "/master/NET2401.345"));
   EXPECT_TRUE(std::filesystem::exists(work + "/master/NET2402.345"));

@@ -44,10 +44,17 @@ TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
   const auto week2 = run({"NET.CTL", "/T"}, kNextWeek);
   ASSERT_EQ(week2.status, 3) << week2.out << week2.err;
 
-  // Only the banner went to standard error, so the log has it first.
+  // Only the banner went to standard error, so the log has it first; the
+  // summary block stands before the CRC line there as on the console.
+  const auto as_printed = [](const test::ProcessResult& r) {
+    std::string out = r.out;
+    out.insert(out.find("\nCRC = "), "\n" + r.summary);
+    return out;
+  };
   EXPECT_EQ(read("NL/logs/vorlix.log"),
-            stamped("2000-03-15 12:00:00 ", week1.err + week1.out + "Exit status 0\n") +
-                stamped("2000-03-22 12:00:00 ", week2.err + week2.out + "Exit status 3\n"));
+            stamped("2000-03-15 12:00:00 ", week1.err + as_printed(week1) + "Exit status 0\n") +
+                stamped("2000-03-22 12:00:00 ", week2.err + as_printed(week2) + "Exit status 3\n"));
+  EXPECT_NE(read("NL/logs/vorlix.log").find("2000-03-15 12:00:00 Entries in the list: "), std::string::npos);
   EXPECT_EQ(week1.out.substr(0, 17), "Begin processing ");
 
   // The console is the same as without the log (the same run again, on an
@@ -57,6 +64,7 @@ TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
   const auto plain = run({"PLAIN.CTL"});
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, week1.out);
+  EXPECT_EQ(plain.summary, week1.summary);
   EXPECT_EQ(plain.err, week1.err);
 }
 

@@ -189,11 +189,13 @@ class PublishTree {
     dir.write("NET.CTL", base + extra_statements + tail);
     std::vector<std::string> args = {"NET.CTL"};
     args.insert(args.end(), switches.begin(), switches.end());
-    return test::run_process(test::vorlix_binary(), args, dir.path().string(),
-                             {{"VORLIX_DRIVE_C", dir.path().string()},
-                              {"VORLIX_NOW", now},
-                              {"TZ", "UTC"},
-                              {"VORLIX_ARC", archiver}});
+    test::ProcessResult r = test::run_process(test::vorlix_binary(), args, dir.path().string(),
+                                              {{"VORLIX_DRIVE_C", dir.path().string()},
+                                               {"VORLIX_NOW", now},
+                                               {"TZ", "UTC"},
+                                               {"VORLIX_ARC", archiver}});
+    e2e::take_summary(r);  // the summary block is not what these tests look at
+    return r;
   }
 
   std::vector<std::string> out_names() const { return names_in(dir.path() / "OUT"); }

@@ -12,6 +12,9 @@ struct ProcessResult {
   int status = -1;  // exit status
   std::string out;  // standard output
   std::string err;  // standard error
+  // The summary block at the end of a run, when the caller took it out of
+  // out (see e2e::take_summary).
+  std::string summary;
 };
 
 // Runs program with args in cwd; env entries are added to (or replace) the

@@ -1,0 +1,26 @@
+// The entries added, removed and changed against last week's issue, found
+// by the comparison that makes the difference file.
+#pragma once
+
+#include <string>
+
+#include "core/run_summary.h"
+
+namespace vx {
+class Env;
+struct Run;
+
+// At most this many changes are kept for the page.
+inline constexpr std::size_t kMaxListChanges = 1000;
+
+// Compares the list at new_path with the issue at old_path; changes stays
+// not compared when old_path cannot be opened. zone and net are the place
+// of the lists' first entries (the own address).
+ListChanges compare_issues(Env& env, const std::string& old_path, const std::string& new_path,
+                           int zone, int net);
+
+// For the report: the new list (still under its temporary name) against
+// last week's issue, into the run's summary.
+void collect_list_changes(Run& run);
+
+}  // namespace vx

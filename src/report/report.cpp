@@ -1,0 +1,48 @@
+#include "report/report.h"
+
+#include <cstdio>
+
+#include "core/run_context.h"
+#include "fileutil/paths.h"
+#include "fileutil/staged_file.h"
+#include "report/history.h"
+#include "report/report_page.h"
+
+namespace vx {
+
+namespace {
+
+// "net123-345.html": the list's name without extension, lower case.
+std::string page_name(const Run& run) {
+  std::string base;
+  split_path(run.cfg.outfile_name, nullptr, nullptr, &base, nullptr);
+  if (base.empty()) base = "vorlix";
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return base + "-" + run.st.day_numbers[0] + ".html";
+}
+
+void write_page(Run& run, const std::string& name, const std::string& html) {
+  const std::string path = build_path("", run.cfg.report_dir, name, "");
+  std::string why;
+  if (!write_whole_file(run.env, path, html, StreamMode::Binary, &why))
+    run.err().printf("WARNING -- Unable to write the report \"%s\" -- %s\n", path.c_str(), why.c_str());
+}
+
+}  // namespace
+
+void write_report(Run& run, int status) {
+  if (run.cfg.report_dir.empty()) return;
+  const LocalTime t = run.env.local_time(run.env.now());
+  char run_time[32];
+  std::snprintf(run_time, sizeof run_time, "%04d-%02d-%02d %02d:%02d", t.year, t.mon + 1, t.mday,
+                t.hour, t.min);
+  const std::vector<HistoryRun> history = update_history(run, run_time, status);
+  const std::string name = page_name(run);
+  write_page(run, name, report_page(run, history, run_time, status));
+  write_page(run, "index.html",
+             index_page(name, run.cfg.outfile_name + " issue " + run.st.day_numbers[0]));
+  run.out().printf("Report \"%s\"\n", build_path("", run.cfg.report_dir, name, "").c_str());
+}
+
+}  // namespace vx

@@ -1,0 +1,321 @@
+#include "report/report_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "core/run_context.h"
+#include "intake/receive.h"
+#include "nodelist/entry_kind.h"
+#include "report/html_text.h"
+#include "report/summary_text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kStyle =
+    "body{font-family:system-ui,sans-serif;margin:1.5em auto;max-width:72em;padding:0 1em;"
+    "color:#1a1a1a;background:#fff;line-height:1.4}\n"
+    "h1{font-size:1.6em}h2{font-size:1.25em;margin-top:1.8em;border-bottom:1px solid #999}\n"
+    "table{border-collapse:collapse;margin:.5em 0 1em}\n"
+    "caption{text-align:left;font-weight:bold;padding:.3em 0}\n"
+    "th,td{border:1px solid #999;padding:.25em .5em;text-align:left;vertical-align:top}\n"
+    "thead th{background:#e8e8e8}td.n{text-align:right}\n"
+    "code{font-family:ui-monospace,monospace;font-size:.9em;word-break:break-all}\n"
+    ".sent{background:#e3f4e3}.refused{background:#fbe3e3;font-weight:bold}"
+    ".unchanged{background:#f2f2f2}.missing{background:#fff4d6}\n"
+    "nav ul{padding-left:1.2em}dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}"
+    "dt{font-weight:bold}dd{margin:0}\n";
+
+const char* kind_word(int kind) { return kind >= 0 && kind <= 5 ? list_type_names[kind] : ""; }
+
+std::string esc(const std::string& s) { return html_escape(s); }
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* kWeekDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                         "July",    "August",   "September", "October", "November", "December"};
+
+std::string publication_text(const LocalTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %s %d, %d", kWeekDays[(t.wday % 7 + 7) % 7],
+                kMonths[(t.mon % 12 + 12) % 12], t.mday, t.year);
+  return text;
+}
+
+std::string address_text(const ListChange& c) {
+  std::string a = std::to_string(c.zone) + ":" + std::to_string(c.net) + "/" + std::to_string(c.node);
+  if (c.point != 0) a += "." + std::to_string(c.point);
+  return a;
+}
+
+class Page {
+ public:
+  void raw(const std::string& s) { html_ += s; }
+  void line(const std::string& s) { html_ += s + "\n"; }
+  // <table> with its caption and header row.
+  void table(const std::string& id, const std::string& caption, const std::vector<std::string>& heads) {
+    line("<table id=\"" + id + "\">");
+    line("<caption>" + esc(caption) + "</caption>");
+    raw("<thead><tr>");
+    for (const std::string& h : heads) raw("<th scope=\"col\">" + esc(h) + "</th>");
+    line("</tr></thead>");
+    line("<tbody>");
+  }
+  void end_table() { line("</tbody>\n</table>"); }
+  // One row; the first cell is the row's header.
+  void row(const std::vector<std::string>& cells, const std::vector<std::string>& classes = {}) {
+    raw("<tr>");
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const std::string tag = i == 0 ? "th" : "td";
+      std::string attributes = i == 0 ? " scope=\"row\"" : "";
+      if (i < classes.size() && !classes[i].empty()) attributes += " class=\"" + classes[i] + "\"";
+      raw("<" + tag + attributes + ">" + cells[i] + "</" + tag + ">");
+    }
+    line("</tr>");
+  }
+  void section(const std::string& id, const std::string& heading) {
+    line("<section aria-labelledby=\"" + id + "-heading\">");
+    line("<h2 id=\"" + id + "-heading\">" + esc(heading) + "</h2>");
+  }
+  void end_section() { line("</section>"); }
+  std::string take() { return std::move(html_); }
+
+ private:
+  std::string html_;
+};
+
+// "Network 123", "Region 24", or "Composite list".
+std::string list_title(const Run& run) {
+  const RunConfig& cfg = run.cfg;
+  if (cfg.make_kind < 1 || cfg.make_kind > 5) return "Composite list";
+  return std::string(list_type_names[cfg.make_kind]) + " " + std::to_string(cfg.make_number);
+}
+
+void summary_section(Page& p, const Run& run) {
+  const bool processing = run.cfg.process_mode != 0;
+  p.section("summary", "Submissions");
+  if (run.summary.lines.empty()) {
+    p.line("<p>The control file expects no submissions.</p>");
+  } else {
+    p.table("summary-table", "What each line of the FILES table brought this run",
+            {"Submitter", "File", "Outcome", "Entries refused", "What happened"});
+    for (const TableOutcome& o : run.summary.lines) {
+      int refused = 0;
+      for (const SearchStep& step : o.steps) refused += step.refused;
+      const std::string word = outcome_word(o);
+      p.row({esc(std::string(kind_word(o.kind)) + " " + std::to_string(o.number)), esc(o.table_name),
+             esc(word), std::to_string(refused), esc(outcome_text(o, processing))},
+            {"", "", word, "n", ""});
+    }
+    p.end_table();
+  }
+  const EntryTally& tally = run.summary.accepted;
+  p.line("<dl id=\"totals\">");
+  std::string kinds;
+  for (const auto& [label, count] : kinds_in_order(tally, run.cfg))
+    kinds += (kinds.empty() ? "" : ", ") + label + " " + std::to_string(count);
+  p.line(std::string("<dt>") + (processing ? "Entries in the list" : "Entries accepted") + "</dt><dd>" +
+         std::to_string(tally.total) + (kinds.empty() ? "" : " (" + esc(kinds) + ")") + "</dd>");
+  p.line("<dt>Entries refused</dt><dd>" + std::to_string(run.summary.entries_refused) + "</dd>");
+  p.line("<dt>Messages written</dt><dd>" + std::to_string(run.summary.messages.size()) + "</dd>");
+  p.line("</dl>");
+  p.end_section();
+}
+
+void refused_section(Page& p, const Run& run) {
+  p.section("refused", "Refused entries and rejected files");
+  if (run.summary.faults.empty()) {
+    p.line("<p>No entry was refused and no file was rejected.</p>");
+  } else {
+    p.table("refused-table", "Every refused line, with its file and the reason",
+            {"File", "Line", "Entry", "Reason", "Result"});
+    for (const RecordedFault& f : run.summary.faults) {
+      p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
+             esc(f.message), f.file_rejected ? "file rejected" : "entry refused"},
+            {"", "n", "", "", f.file_rejected ? "refused" : ""});
+    }
+    p.end_table();
+  }
+  p.end_section();
+}
+
+void changes_section(Page& p, const Run& run) {
+  p.section("changes", "Changes since last week");
+  const ListChanges& c = run.summary.changes;
+  if (run.cfg.process_mode == 0) {
+    p.line("<p>No list is made in a checking run.</p>");
+  } else if (!c.compared) {
+    p.line("<p>There is no issue of last week to compare with.</p>");
+  } else if (c.changes.empty()) {
+    p.line("<p>No entry changed since last week.</p>");
+  } else {
+    std::size_t counts[3] = {0, 0, 0};
+    for (const ListChange& ch : c.changes) ++counts[ch.kind];
+    p.line("<p>" + plural(counts[ListChange::ADDED], "entry", "entries") + " added, " +
+           std::to_string(counts[ListChange::REMOVED]) + " removed, " +
+           std::to_string(counts[ListChange::CHANGED]) + " changed.</p>");
+    p.table("changes-table", "Entries added, removed and changed, by address",
+            {"Address", "Change", "Last week", "This week"});
+    static const char* const kWords[] = {"added", "removed", "changed"};
+    for (const ListChange& ch : c.changes) {
+      const auto code = [](const std::string& s) { return s.empty() ? std::string() : "<code>" + esc(s) + "</code>"; };
+      p.row({esc(address_text(ch)), kWords[ch.kind], code(ch.old_line), code(ch.new_line)});
+    }
+    p.end_table();
+    if (c.omitted > 0) p.line("<p>" + plural(c.omitted, "further change is", "further changes are") + " not shown.</p>");
+  }
+  p.end_section();
+}
+
+void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+  p.section("history", "History of each submitter");
+  std::set<std::string> dates;
+  for (const HistoryRun& h : history) dates.insert(h.date);
+  std::vector<std::string> weeks(dates.begin(), dates.end());
+  if (weeks.size() > kHistoryWeeks) weeks.erase(weeks.begin(), weeks.end() - kHistoryWeeks);
+  if (run.summary.lines.empty() || weeks.empty()) {
+    p.line("<p>No submissions are expected.</p>");
+    p.end_section();
+    return;
+  }
+  // The issue number of each week, from its latest run.
+  std::vector<std::string> heads = {"Submitter"};
+  for (const std::string& date : weeks) {
+    std::string issue;
+    for (const HistoryRun& h : history)
+      if (h.date == date) issue = h.issue;
+    heads.push_back("Issue " + issue + " (" + date + ")");
+  }
+  p.table("history-table", "What each submitter sent, week by week (newest last)", heads);
+  for (const TableOutcome& o : run.summary.lines) {
+    const std::string kind = kind_word(o.kind);
+    std::vector<std::string> cells = {esc(kind + " " + std::to_string(o.number))};
+    std::vector<std::string> classes = {""};
+    for (const std::string& date : weeks) {
+      int refused = 0;
+      const std::string word = week_outcome(history, date, kind, o.number, &refused);
+      std::string text = word;
+      if (refused > 0) text += " (" + plural(static_cast<std::size_t>(refused), "entry", "entries") + " refused)";
+      cells.push_back(esc(text));
+      classes.push_back(word == "not listed" ? "" : word);
+    }
+    p.row(cells, classes);
+  }
+  p.end_table();
+  p.end_section();
+}
+
+void counts_section(Page& p, const Run& run) {
+  const EntryTally& tally = run.summary.accepted;
+  p.section("counts", run.cfg.process_mode != 0 ? "The list in numbers" : "The accepted entries in numbers");
+  p.line("<p id=\"internet-only\">" + plural(static_cast<std::size_t>(tally.internet_only), "entry is", "entries are") +
+         " reached over the Internet only (no published phone number, an Internet flag).</p>");
+  p.table("kinds-table", "Entries by kind", {"Kind", "Entries"});
+  for (const auto& [label, count] : kinds_in_order(tally, run.cfg)) p.row({esc(label), std::to_string(count)}, {"", "n"});
+  p.end_table();
+  p.table("nets-table", "Entries by net", {"Net", "Entries"});
+  for (const auto& [net, count] : tally.by_net)
+    p.row({std::to_string(net.first) + ":" + std::to_string(net.second), std::to_string(count)}, {"", "n"});
+  p.end_table();
+  std::vector<std::pair<std::string, int>> flags(tally.flags.begin(), tally.flags.end());
+  std::stable_sort(flags.begin(), flags.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  p.table("flags-table", "Entries carrying each flag (mailer, modem and Internet flags)", {"Flag", "Entries"});
+  for (const auto& [flag, count] : flags) p.row({"<code>" + esc(flag) + "</code>", std::to_string(count)}, {"", "n"});
+  p.end_table();
+  p.end_section();
+}
+
+void messages_section(Page& p, const Run& run) {
+  p.section("messages", "Messages written");
+  if (run.summary.messages.empty()) {
+    p.line("<p>No message was written.</p>");
+  } else {
+    p.table("messages-table", "Stored messages left for the mail program", {"Message", "To", "Subject"});
+    for (const WrittenMessage& m : run.summary.messages)
+      p.row({std::to_string(m.number) + ".MSG", esc(m.to), esc(m.subject)});
+    p.end_table();
+  }
+  p.end_section();
+}
+
+std::string head(const std::string& title, const std::string& extra) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" + extra +
+         "<title>" + esc(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n";
+}
+
+}  // namespace
+
+std::string week_outcome(const std::vector<HistoryRun>& runs, const std::string& date,
+                         const std::string& kind, int number, int* refused) {
+  static const char* const kRank[] = {"sent", "refused", "unchanged", "missing"};
+  int best = -1;
+  int best_refused = 0;
+  for (const HistoryRun& h : runs) {
+    if (h.date != date) continue;
+    for (const HistoryLine& l : h.lines) {
+      if (l.kind != kind || l.number != number) continue;
+      int rank = 4;
+      for (int i = 0; i < 4; ++i)
+        if (l.outcome == kRank[i]) rank = i;
+      if (best < 0 || rank < best || (rank == best && l.refused > 0)) {
+        if (rank < 4) best = rank;
+        best_refused = l.refused;
+      }
+    }
+  }
+  if (refused != nullptr) *refused = best < 0 ? 0 : best_refused;
+  return best < 0 ? "not listed" : kRank[best];
+}
+
+std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
+                        const std::string& run_time, int status) {
+  const RunConfig& cfg = run.cfg;
+  const RunState& st = run.st;
+  const std::string title = cfg.outfile_name + " issue " + st.day_numbers[0];
+  Page p;
+  p.raw(head(title + " -- Vorlix report", ""));
+  p.line("<body>");
+  p.line("<header>");
+  p.line("<h1>" + esc(title) + "</h1>");
+  p.line("<p>" + esc(list_title(run)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
+         ", published " + esc(publication_text(st.publication)) + ". " +
+         (cfg.process_mode != 0 ? "Processing run" : "Checking run (no list made)") + " of <time>" +
+         esc(run_time) + "</time>, exit status " + std::to_string(status) + ".</p>");
+  p.line("<nav aria-label=\"Sections\"><ul>");
+  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
+           {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
+           {"changes", "Changes since last week"}, {"history", "History of each submitter"},
+           {"counts", "The list in numbers"}, {"messages", "Messages written"}})
+    p.line("<li><a href=\"#" + id + "-heading\">" + name + "</a></li>");
+  p.line("</ul></nav>");
+  p.line("</header>");
+  p.line("<main>");
+  summary_section(p, run);
+  refused_section(p, run);
+  changes_section(p, run);
+  history_section(p, run, history);
+  counts_section(p, run);
+  messages_section(p, run);
+  p.line("</main>");
+  p.line("<footer><p>Written by Vorlix.</p></footer>");
+  p.line("</body>\n</html>");
+  return p.take();
+}
+
+std::string index_page(const std::string& newest, const std::string& title) {
+  Page p;
+  p.raw(head("Newest Vorlix report", "<meta http-equiv=\"refresh\" content=\"0; url=" + esc(newest) + "\">\n"));
+  p.line("<body>\n<main>");
+  p.line("<h1>Newest Vorlix report</h1>");
+  p.line("<p><a href=\"" + esc(newest) + "\">" + esc(title) + "</a></p>");
+  p.line("</main>\n</body>\n</html>");
+  return p.take();
+}
+
+}  // namespace vx

@@ -1,0 +1,30 @@
+// The report page of a run: a self-contained HTML page (its style sheet
+// inside, no scripts, no outside resources).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report/history.h"
+
+namespace vx {
+struct Run;
+
+// At most this many weeks of history are shown.
+inline constexpr std::size_t kHistoryWeeks = 8;
+
+// The page; run_time is the only text that differs between two runs on the
+// same input, status the run's exit status.
+std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
+                        const std::string& run_time, int status);
+
+// The page index.html: it points at the newest page.
+std::string index_page(const std::string& newest, const std::string& title);
+
+// The history of one submitter in one week, from the runs of that week: an
+// update taken counts before one refused, one refused before the kept copy,
+// that before nothing.
+std::string week_outcome(const std::vector<HistoryRun>& runs, const std::string& date,
+                         const std::string& kind, int number, int* refused);
+
+}  // namespace vx

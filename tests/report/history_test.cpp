@@ -1,0 +1,139 @@
+// The history file of the report directory: one JSON object a run, read
+// back for the page; a missing or damaged file never stops the run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/run_context.h"
+#include "report/history.h"
+#include "report/report_page.h"
+#include "support/run_fixture.h"
+
+namespace vx {
+namespace {
+
+class ReportHistory : public test::RunTest {
+ protected:
+  void SetUp() override {
+    dir.mkdir("REP");
+    start();
+    run->cfg.report_dir = dir.program("REP");
+    run->cfg.outfile_name = "REGION93";
+    run->st.day_numbers = {"345", "338", "331", "324"};
+    run->st.publication.year = 2026;
+    run->st.publication.mon = 11;
+    run->st.publication.mday = 11;
+    TableOutcome hub;
+    hub.kind = 3;
+    hub.number = 9301;
+    hub.table_name = "NET9301";
+    SearchStep step;
+    step.source = 1;
+    step.file = "NET9301.TXT";
+    step.refused = 2;
+    step.severity = 1;
+    hub.steps.push_back(step);
+    run->summary.lines.push_back(hub);
+    TableOutcome gone;
+    gone.kind = 3;
+    gone.number = 9302;
+    gone.table_name = "NET9302";
+    gone.found_none = true;
+    run->summary.lines.push_back(gone);
+  }
+  std::string history_text() const { return dir.read("REP/history.jsonl"); }
+};
+
+TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
+  const std::string line = history_json(*run, "2026-12-11 10:00", 1);
+  EXPECT_EQ(line,
+            "{\"date\":\"2026-12-11\",\"issue\":\"345\",\"list\":\"REGION93\",\"run\":\"2026-12-11 10:00\","
+            "\"mode\":\"processing\",\"status\":1,\"entries\":0,\"refused\":0,\"messages\":0,\"lines\":["
+            "{\"kind\":\"Network\",\"number\":9301,\"file\":\"NET9301\",\"outcome\":\"sent\",\"refused\":2},"
+            "{\"kind\":\"Network\",\"number\":9302,\"file\":\"NET9302\",\"outcome\":\"missing\",\"refused\":0}]}");
+
+  // No file yet: a warning, and the history begins with this run.
+  std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 1);
+  EXPECT_NE(err.data().find("No history file"), std::string::npos) << err.data();
+  EXPECT_EQ(history_text(), line + "\n");
+  ASSERT_EQ(runs.size(), 1u);
+
+  // The next run is added behind it, and both come back.
+  run->st.day_numbers[0] = "352";
+  run->st.publication.mday = 18;
+  runs = update_history(*run, "2026-12-18 10:00", 1);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].date, "2026-12-11");
+  EXPECT_EQ(runs[1].issue, "352");
+  ASSERT_EQ(runs[1].lines.size(), 2u);
+  EXPECT_EQ(runs[1].lines[0].outcome, "sent");
+  EXPECT_EQ(runs[1].lines[0].refused, 2);
+  std::vector<HistoryRun> read_back;
+  EXPECT_TRUE(parse_history(history_text(), read_back, nullptr));
+  EXPECT_EQ(read_back.size(), 2u);
+  EXPECT_EQ(test::names_in(dir.path() / "REP"), (std::set<std::string>{"history.jsonl"}));
+}
+
+TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
+  const std::string good = history_json(*run, "2026-12-04 10:00", 0);
+  const std::string damaged = good + "\n{\"date\":\"2026-12-05\",\"issue\":\"339\",\"lines\":[{\"kind\":3}]}\n";
+  dir.write("REP/history.jsonl", damaged);
+  const std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(err.data().find("is damaged (line 2)"), std::string::npos) << err.data();
+  EXPECT_EQ(dir.read("REP/history.bad"), damaged);
+  EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0) + "\n");
+}
+
+TEST(ReportHistoryParse, LinesThatAreNotRunsAreFound) {
+  struct Case {
+    std::string text;
+    bool ok;
+    long bad_line;
+  };
+  const std::string run = "{\"date\":\"2026-12-04\",\"issue\":\"338\",\"lines\":[]}";
+  const Case cases[] = {
+      {"", true, 0},
+      {run + "\n\n" + run + "\r\n", true, 0},
+      {run + "\nnot json\n", false, 2},
+      {"[1,2]\n", false, 1},
+      {"{\"date\":\"2026-12-04\",\"lines\":[]}\n", false, 1},                       // no issue
+      {"{\"date\":\"2026-12-04\",\"issue\":\"338\",\"lines\":{}}\n", false, 1},     // lines not a list
+      {"{\"date\":\"2026-12-04\",\"issue\":\"338\",\"lines\":[{\"kind\":\"Hub\",\"number\":\"5\",\"outcome\":\"sent\"}]}",
+       false, 1},                                                                   // number as text
+      {run.substr(0, run.size() - 3), false, 1},                                    // cut short
+  };
+  for (const Case& c : cases) {
+    std::vector<HistoryRun> runs;
+    long bad = 0;
+    EXPECT_EQ(parse_history(c.text, runs, &bad), c.ok) << c.text;
+    EXPECT_EQ(bad, c.bad_line) << c.text;
+  }
+}
+
+// A week's cell: an update taken counts before one refused, one refused
+// before the kept copy, that before nothing; checking runs of the week count.
+TEST(ReportHistoryWeek, OutcomesOfTheWeeksRunsCombine) {
+  const auto week_run = [](const std::string& date, const std::string& outcome, int refused) {
+    HistoryRun h;
+    h.date = date;
+    h.lines.push_back({"Hub", 500, "HUB500", outcome, refused});
+    return h;
+  };
+  const std::vector<HistoryRun> runs = {
+      week_run("2026-12-04", "missing", 0),   week_run("2026-12-04", "refused", 0),
+      week_run("2026-12-04", "unchanged", 0), week_run("2026-12-11", "missing", 0),
+      week_run("2026-12-11", "sent", 3),      week_run("2026-12-11", "refused", 0),
+  };
+  int refused = -1;
+  EXPECT_EQ(week_outcome(runs, "2026-12-04", "Hub", 500, &refused), "refused");
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(week_outcome(runs, "2026-12-11", "Hub", 500, &refused), "sent");
+  EXPECT_EQ(refused, 3);
+  EXPECT_EQ(week_outcome(runs, "2026-12-11", "Hub", 600, &refused), "not listed");
+  EXPECT_EQ(week_outcome(runs, "2026-12-18", "Hub", 500, nullptr), "not listed");
+}
+
+}  // namespace
+}  // namespace vx

@@ -69,9 +69,10 @@ constexpr auto kStatementKeywords = make_statement_keywords();
 const KeywordEntry* statement_keywords() { return kStatementKeywords.data(); }
 
 int lookup_statement(std::string_view word) {
-  // A keyword written in full is that statement. For the older statements the
-  // abbreviation rule gives the same row; a later statement whose keyword
-  // begins with an older one (NAMES after NAME) is reachable only this way.
+  // A keyword written in full is that statement. For the statements of the
+  // first table the abbreviation rule gives the same row; a statement added
+  // after them whose keyword begins with an earlier one (NAMES after NAME)
+  // is reachable only this way.
   for (const StatementRule& rule : kRules)
     if (word == rule.keyword) return rule.number;
   return lookup_keyword(word, statement_keywords());

@@ -155,7 +155,7 @@ enum StatementNumber : int {
   STMT_OUTPATH = 20, STMT_PROCESS = 21, STMT_PROLOG = 22, STMT_PUBLISH = 23, STMT_PRIVATE = 24,
   STMT_SEND = 25, STMT_THRESHOLD = 26, STMT_UPDATE = 27, STMT_UPLOADS = 28, STMT_POINTS = 29,
   STMT_BATCHFILE = 30, STMT_CALLEDBATCHFILE = 31,
-  // Statements of this system's later releases, each at the end of the table.
+  // Statements added after the first table, each at the end of it.
   STMT_UNPUBLISHED = 32, STMT_FLAGS = 33, STMT_ARCHIVER = 34, STMT_NAMES = 35,
   STMT_OUTBOUND = 36, STMT_LOGFILE = 37, STMT_REPORT = 38,
 };

@@ -1,5 +1,5 @@
 // Directory scans: the plain files of a directory that match a pattern, in
-// the order the directory keeps them.
+// the listing's sorted order.
 #include "fileutil/dir_scan.h"
 
 #include "fileutil/paths.h"

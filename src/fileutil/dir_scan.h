@@ -9,7 +9,7 @@ namespace vx {
 class Env;
 
 struct DirScan {
-  std::vector<std::string> names;  // the matches, in directory order
+  std::vector<std::string> names;  // the matches, sorted by name
   std::size_t next = 0;
   std::string found_name;          // set by find_first_match
   // Set when the directory could not be read: no names then, and that is

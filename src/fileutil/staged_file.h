@@ -2,8 +2,9 @@
 // temporary file in the same directory, is flushed and synced, and only then
 // is the file renamed into place. A run that ends early, for whatever reason,
 // leaves either the old file or the complete new one under the final name,
-// never a part of one. Every file the program creates or replaces goes
-// through here.
+// never a part of one. The list, messages, rebuilt segments, difference
+// files, moved and copied files, flow files and the report go through here;
+// archives are written by the ZIP writer and the archiver the same way.
 #pragma once
 
 #include <memory>

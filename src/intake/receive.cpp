@@ -75,7 +75,7 @@ bool plain_single_file(Run& run, const std::string& path) {
   return false;
 }
 
-// The first usable file of dir, in directory order, that matches pattern.
+// The first usable file of dir, in sorted order, that matches pattern.
 bool first_usable_match(Run& run, const std::string& dir, const std::string& pattern,
                         std::string& name) {
   DirScan scan;

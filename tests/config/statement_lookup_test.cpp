@@ -30,7 +30,7 @@ TEST(LookupStatement, AbbreviationsKeepTheirMeaning) {
       {"NAM", STMT_NAME},    {"NAME", STMT_NAME},      {"NAMEX", STMT_NAME},
       {"ARC", STMT_ARC},     {"OUTD", STMT_OUTDIFF},   {"F", STMT_FILES},
       {"SUB", STMT_SEND},    {"UPL", STMT_UPLOADS},    {"WHATEVER", -1},
-      // The later statements take only words that selected no row before.
+      // Statements added after the first table take only words that select no row of it.
       {"U", STMT_UPDATE},    {"UN", STMT_UNPUBLISHED}, {"UNPUBLISHED", STMT_UNPUBLISHED},
       {"FI", STMT_FILES},    {"FL", STMT_FLAGS},       {"FLAGS", STMT_FLAGS},
   };

@@ -1,4 +1,4 @@
-// Entry lines longer than the 159 characters of old, through the real binary
+// Entry lines longer than 159 characters, through the real binary
 // and its file reader: lines up to 1,024 characters are published whole, a
 // longer one is refused whole (its tail never comes back as a line of its
 // own), and every faulty line is echoed with at most 200 characters.

@@ -11,6 +11,7 @@
 #include "config/statement_tables.h"
 #include "core/keywords.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
@@ -136,7 +137,7 @@ bool parse_options(const std::vector<std::string>& args, CheckOptions& options, 
 bool apply_statements(Run& run, const std::vector<std::string>& statements) {
   bool ok = true;
   for (const std::string& text : statements) {
-    std::string line = text.substr(0, 158);
+    std::string line = text.substr(0, kControlLineMax);
     const int done = carry_out_statement(run, line.data());
     if (done == CONTROL_END_DATA || done == CONTROL_END_FILES) {
       run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
@@ -156,7 +157,10 @@ bool first_statement(Run& run, const std::string& file, int& kind, int& number) 
   char line[kLineBufferSize] = {};
   kind = ENTRY_INVALID;
   number = 0;
+  bool first_line = true;
   while (input->gets(line, kLineReadSize)) {
+    if (first_line) skip_byte_order_mark(line);
+    first_line = false;
     int k = ENTRY_INVALID;
     int n = 0;
     split_entry(run, line, k, n);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
@@ -25,7 +26,7 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   // submitter's archive cannot bring in, or replace, another's upload.
   std::string wildcard = build_path("", dir, base, "*");
   to_backslashes(wildcard);
-  run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
+  run.out().printf("Attempting to unpack archive \"%s\"\n", shown_path(run.env, archive_path).c_str());
   const int status = run_command(run.env, "ARC", {"EW", archive_path, wildcard});
   if (status == 0) {
     remove_used_upload(run, archive_path);
@@ -33,9 +34,9 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   }
   if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
     set_aside_upload(run, archive_path, UploadFault::Local,
-                     "Unable to unpack archive \"" + archive_path + "\" here; it is left where it is");
+                     "Unable to unpack archive \"" + shown_path(run.env, archive_path) + "\" here; it is left where it is");
   }
-  run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
+  run.err().printf("Unable to unpack archive \"%s\".  ", shown_path(run.env, archive_path).c_str());
   std::string request = "Please resubmit it.";
   if (status == UNPACK_OVER_LIMIT) {
     request = "It holds more than " + std::to_string(kUnpackMaxMembers) + " files or more than " +
@@ -52,13 +53,13 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
 }
 
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path) {
-  run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
+  run.out().printf("Attempting to unpack archive \"%s\"\n", shown_path(run.env, archive_path).c_str());
   std::string why;
   if (run.env.unpack_zip(archive_path, dir, &why)) {
     remove_used_upload(run, archive_path);
     return;
   }
-  run.err().printf("Unable to unpack archive \"%s\".  %s\n", archive_path.c_str(), why.c_str());
+  run.err().printf("Unable to unpack archive \"%s\".  %s\n", shown_path(run.env, archive_path).c_str(), why.c_str());
   set_current_file_name(run, archive_path);
   const std::string request = why + "  Please resubmit it.";
   send_failure_notice(run, "unpack archive", request.c_str());

@@ -1,4 +1,5 @@
 #include "msg/flow_file.h"
+#include "fileutil/shown_path.h"
 
 #include <cstdio>
 #include <memory>
@@ -66,22 +67,22 @@ void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file
   const std::string flow = flow_file_path(cfg.outbound_dir, cfg.own_address.zone, dest, send_flags);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   if (run.env.entry_type(dir) != EntryType::Directory && !run.env.make_directory(dir))
-    fatal_abort(254, 1, "Cannot create %s", dir.c_str());
+    fatal_abort(254, 1, "Cannot create %s", shown_path(run.env, dir).c_str());
 
   std::string why;
   std::unique_ptr<FileLock> lock = run.env.lock_file(flow, true, &why);
-  if (!lock) fatal_abort(254, 1, "Cannot create %s: %s", flow.c_str(), why.c_str());
+  if (!lock) fatal_abort(254, 1, "Cannot create %s: %s", shown_path(run.env, flow).c_str(), why.c_str());
   const std::string host_file = run.env.host_path(file_path);
   bool listed = false;
   bool open_line = false;
   scan_flow_file(run.env, flow, host_file, listed, open_line);
   if (listed) return;
   std::unique_ptr<Stream> out = run.env.open(flow, Access::Append, StreamMode::Binary);
-  if (!out) fatal_abort(254, 1, "Cannot create %s", flow.c_str());
+  if (!out) fatal_abort(254, 1, "Cannot create %s", shown_path(run.env, flow).c_str());
   if (open_line) out->putc('\n');
   out->puts(host_file);
   out->putc('\n');
-  if (!out->close()) fatal_abort(254, 1, "Cannot create %s", flow.c_str());
+  if (!out->close()) fatal_abort(254, 1, "Cannot create %s", shown_path(run.env, flow).c_str());
 }
 
 }  // namespace vx

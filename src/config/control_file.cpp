@@ -92,6 +92,8 @@ int carry_out_statement(Run& run, char* line, std::string_view where) {
 }
 
 std::string control_line_place(const Run& run, long line) {
+  // Statements that come from no file have no place to name.
+  if (run.st.control_label.empty()) return {};
   return run.st.control_label + ":" + std::to_string(line) + ": ";
 }
 

@@ -21,7 +21,8 @@ inline constexpr int STATEMENT_UNKNOWN = -2;
 // begins with where: "FILE:LINE: " for a line of a control file.
 int carry_out_statement(Run& run, char* line, std::string_view where = {});
 
-// "FILE:LINE: " for a line of the control file.
+// "FILE:LINE: " for a line of the control file (empty while no control
+// file is named).
 std::string control_line_place(const Run& run, long line);
 
 }  // namespace vx

@@ -60,6 +60,27 @@ TEST_F(SourceTest, AcceptedNetworkFile) {
   EXPECT_EQ(out.data(), "");
 }
 
+// A byte-order mark in front of a segment (as many editors write one) is no
+// part of its first line and never reaches the list; one in front of a later
+// line is that line's first bytes, and the line is refused.
+TEST_F(SourceTest, ByteOrderMarkInFrontOfTheSegmentIsSkipped) {
+  const std::string body =
+      "Host,100,Net_100,Somewhere,Op,1-234-567-890,9600\n,1,One,Here,Op,1-234-567-891,2400\n";
+  for (const std::string& first : {std::string(""), std::string(";S Net 100\n")}) {
+    list.take();
+    merge.take();
+    crc = 0;
+    EXPECT_EQ(process("\xEF\xBB\xBF" + first + body, ENTRY_HOST, 100), 0) << out.data();
+    EXPECT_EQ(list.data(),
+              ";\r\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\r\n,1,One,Here,Op,1-234-567-891,2400,\r\n");
+    EXPECT_EQ(crc, list_crc());
+  }
+  list.take();
+  EXPECT_EQ(process(body + "\xEF\xBB\xBF,2,Two,Here,Op,1-234-567-892,2400\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(list.data().find("\r\n,2,Two"), std::string::npos) << list.data();
+  EXPECT_NE(list.data().find(";E "), std::string::npos) << list.data();
+}
+
 TEST_F(SourceTest, ErrorsDropLinesAndAreReportedThreeWays) {
   const int severity = process(
       "Host,100,N,L,O,1-2-3,300\n"

@@ -125,7 +125,7 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
       {{"--set", "DATA", "NET100"}, 255, "DATA\n -- Not a policy statement\n"},
       // A check writes nothing, not even a log.
       {{"--set", "LOGFILE check.log", "NET100"}, 255,
-       "LOGFILE check.log\n -- Unable to open the log file \"check.log\" for appending\n"},
+       "LOGFILE check.log\n -- Unable to open the log file \"" + dir.host("check.log") + "\" for appending\n"},
       {{"NET100", "NET999"}, 254, "NET999: cannot be read\n"},
   };
   for (const Case& c : cases) {

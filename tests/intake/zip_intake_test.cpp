@@ -122,9 +122,9 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "HUB500.123"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/HUB500.123"));
     const std::string path = up + "\\HUB500.Z23";
-    EXPECT_EQ(new_out(), "Attempting to unpack archive \"" + path + "\"\nMoving \"" + path + "\" to \"" +
-                              run->cfg.badfiles_dir + "\\HUB500.Z23\"\n");
-    EXPECT_EQ(new_err(), "Unable to unpack archive \"" + path + "\".  " + c.reason + "\n");
+    EXPECT_EQ(new_out(), dir.shown("Attempting to unpack archive \"" + path + "\"\nMoving \"" + path + "\" to \"" +
+                              run->cfg.badfiles_dir + "\\HUB500.Z23\"\n"));
+    EXPECT_EQ(new_err(), dir.shown("Unable to unpack archive \"" + path + "\".  " + c.reason + "\n"));
     EXPECT_EQ(message_subject(1), "HUB500.Z23 received with errors");
     EXPECT_EQ(message_body(1), "Unable to unpack archive \"HUB500.Z23\".  " + std::string(c.reason) +
                                    "  Please resubmit it." + std::string(1, '\0'));

@@ -12,6 +12,7 @@
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
 #include "fileutil/paths.h"
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"
@@ -99,7 +100,7 @@ struct Checker {
 bool apply_statements(Checker& c) {
   bool ok = true;
   for (const std::string& text : c.options.statements) {
-    std::string line = text.substr(0, 158);
+    std::string line = text.substr(0, kControlLineMax);
     const int done = carry_out_statement(c.run, line.data());
     if (done == CONTROL_END_DATA || done == CONTROL_END_FILES) {
       c.run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
@@ -180,7 +181,10 @@ void first_statement(Run& run, const std::string& path, int& kind, int& number) 
   std::unique_ptr<Stream> input = run.env.open(path, Access::Read, StreamMode::Text);
   if (!input) return;
   char line[kLineBufferSize] = {};
+  bool first_line = true;
   while (input->gets(line, kLineReadSize)) {
+    if (first_line) skip_byte_order_mark(line);
+    first_line = false;
     int k = ENTRY_INVALID;
     int n = 0;
     split_entry(run, line, k, n);

@@ -126,7 +126,7 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
       {{"--set", "DATA", "NET100"}, 255, "DATA\n -- Not a policy statement\n"},
       // A check writes nothing, not even a log.
       {{"--set", "LOGFILE check.log", "NET100"}, 255,
-       "LOGFILE check.log\n -- Unable to open the log file \"check.log\" for appending\n"},
+       "LOGFILE check.log\n -- Unable to open the log file \"" + dir.host("check.log") + "\" for appending\n"},
       {{"NET100", "NET999"}, 254, "NET999: cannot be read -- No such file\n"},
       {{"--format", "xml", "NET100"}, 255, "--format: \"xml\" is none of text, gcc, json\n" + usage},
       {{"--base", "NET999", "NET100"}, 254, "NET999: cannot be read -- No such file or directory\n"},

@@ -196,9 +196,20 @@ void first_statement(Run& run, const std::string& path, int& kind, int& number) 
   run.entry.fields = EntryFields{};  // they point into this function's buffer
 }
 
+// line with dir taken out of it, together with the separator after it.
+void drop_directory(std::string& line, const std::string& dir, char separator) {
+  if (dir.empty()) return;
+  for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
+    const bool followed = at + dir.size() < line.size() && line[at + dir.size()] == separator;
+    line.erase(at, dir.size() + (followed ? 1 : 0));
+  }
+}
+
 // What the steps of intake said, without the progress lines and with the
-// scratch directory taken out of the paths: the reasons they gave.
-std::vector<std::string> reasons_said(const std::string& said, const std::string& dir) {
+// scratch directory taken out of the paths (in the program's form and as
+// the host path shown): the reasons they gave.
+std::vector<std::string> reasons_said(const std::string& said, const std::string& dir,
+                                      const std::string& host_dir) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < said.size()) {
@@ -206,10 +217,8 @@ std::vector<std::string> reasons_said(const std::string& said, const std::string
     if (end == std::string::npos) end = said.size();
     std::string line = said.substr(start, end - start);
     start = end + 1;
-    for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
-      const bool separator = at + dir.size() < line.size() && line[at + dir.size()] == '\\';
-      line.erase(at, dir.size() + (separator ? 1 : 0));
-    }
+    drop_directory(line, host_dir, '/');
+    drop_directory(line, dir, '\\');
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     if (line.empty() || line.rfind("Attempting to ", 0) == 0) continue;
     lines.push_back(line);
@@ -397,7 +406,7 @@ void check_upload(Checker& c, const std::string& given) {
         const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false);
         const std::string said = c.env.take_said();
         if (said.find("Attempting to ") != std::string::npos) converted = true;
-        for (const std::string& reason : reasons_said(said, c.in_dir)) {
+        for (const std::string& reason : reasons_said(said, c.in_dir, c.env.host_path(c.in_dir))) {
           if (c.run.st.run_result == 2) {
             reject(upload, CHECK_REJECTED, reason);
           } else {

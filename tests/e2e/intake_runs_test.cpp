@@ -522,7 +522,7 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
   args.insert(args.end(), c.switches.begin(), c.switches.end());
   const auto checking = run(args);
   EXPECT_EQ(checking.status, 3) << checking.out << checking.err;
-  EXPECT_EQ(checking.out, c.reason + "\n" + begin_line("NODELIST") +
+  EXPECT_EQ(checking.out, host_paths(c.reason + "\n" + begin_line("NODELIST") +
                               "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
                               "Receipt 1.MSG to 1:100/500\n"
                               "Leaving \"C:\\NL\\UP\\HUB500.TXT\" where it is: a checking run without an "
@@ -531,7 +531,7 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
                               "Receipt 2.MSG to 1:100/600\n"
                               "Leaving \"C:\\NL\\MAIL\\HUB600.TXT\" where it is: a checking run without an "
                               "UPDATE directory\n"
-                              "\nCRC = 00000\n\n");
+                              "\nCRC = 00000\n\n", dir.path().string()));
   EXPECT_EQ(read("NL/UP/HUB500.TXT"), hub500_in());
   EXPECT_EQ(read("NL/MAIL/HUB600.TXT"), hub_line_in(600));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",

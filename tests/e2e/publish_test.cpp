@@ -252,7 +252,7 @@ TEST(PublishOutbound, AnotherZonesDirectoryUnderBothNamesSettings) {
     EXPECT_EQ(tree.dir.read("ftn/outb.002/01050000.flo"), tree.dir.host(list) + "\n");
     EXPECT_EQ(names_in(tree.dir.path() / "ftn"), (std::vector<std::string>{"outb", "outb.002"}));
     EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb.002"), std::vector<std::string>{"01050000.flo"});
-    EXPECT_NE(result.out.find("Sending \"" + out_path("NODELIST.077") + "\" to 2:261/0\n"), std::string::npos)
+    EXPECT_NE(result.out.find("Sending \"" + tree.dir.host(list) + "\" to 2:261/0\n"), std::string::npos)
         << result.out;
   }
 }
@@ -266,7 +266,7 @@ TEST(PublishOutbound, AFlowFileThatCannotBeWrittenFailsTheRun) {
   const auto result = tree.run("SUBMIT 10/0\nOUTBOUND FTN/OUTB\n");
   ASSERT_EQ(result.status, 254) << result.out << result.err;
   EXPECT_NE(result.err.find("000a0000.flo"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("issue \"" + out_path("NODELIST.077") + "\" not sent to 1:10/0\n"), std::string::npos)
+  EXPECT_NE(result.err.find("issue \"" + tree.dir.host("OUT/NODELIST.077") + "\" not sent to 1:10/0\n"), std::string::npos)
       << result.err;
   EXPECT_EQ(result.out.find("Sending"), std::string::npos) << result.out;
   EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb"), std::vector<std::string>{"000a0000.flo"});

@@ -239,8 +239,8 @@ TEST_F(ArchiveFaultTest, ArchiveCannotReplaceAnotherUploadNorItself) {
   EXPECT_EQ(dir.read("UPLOADS/NODE77.TXT"), "node 77's own upload\n");
   EXPECT_EQ(names_in("UPLOADS"), (std::set<std::string>{"NODE77.TXT"}));
   EXPECT_EQ(dir.read("BAD/HUB500.A77"), "the archive");
-  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
-                            "\\HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in it.\n");
+  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
+                                  "\\HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in it.\n"));
   EXPECT_EQ(message_body(1),
             "Unable to unpack archive \"HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in "
             "it.  Please resubmit it." +

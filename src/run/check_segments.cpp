@@ -304,7 +304,9 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
     source = c.env.open_stdin();
   } else {
     FileStatus st;
-    if (!c.env.file_status(given, st)) {
+    // Named as the host names it, wherever it lies.
+    const std::string path = c.env.given_path(given);
+    if (!c.env.file_status(path, st)) {
       reject(upload, CHECK_NOT_READ, c.env.last_error());
       return false;
     }
@@ -316,7 +318,7 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
       reject(upload, CHECK_REJECTED, "It is not a regular file");
       return false;
     }
-    source = c.env.open(given, Access::Read, StreamMode::Binary);
+    source = c.env.open(path, Access::Read, StreamMode::Binary);
   }
   if (!source) {
     reject(upload, CHECK_NOT_READ, c.env.last_error());
@@ -463,7 +465,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   compute_day_numbers(run);
 
   if (!options.base.empty()) {
-    std::unique_ptr<Stream> base = c.env.open(options.base, Access::Read, StreamMode::Binary);
+    std::unique_ptr<Stream> base = c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary);
     if (!base) {
       env.err().printf("%s: cannot be read -- %s\n", options.base.c_str(), c.env.last_error().c_str());
       return 254;

@@ -140,5 +140,34 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
   EXPECT_EQ(contents(), files);
 }
 
+// A hub names its files by host paths that may lie outside the tree drive
+// C: is mapped to; the check reads them there and names them as given. A
+// control-file error is placed once, by the name given.
+TEST_F(Check, HostPathsOutsideTheMappedDriveAreRead) {
+  dir.mkdir("drive");
+  dir.write("home/hub/net931.txt", ";S Net 931\n" + kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
+  dir.write("home/hub/net931.ctl", "MAKE NET 100\nMINPHONE 3\nMINPHONE 12\n");
+  const std::string list = dir.host("home/hub/net931.txt");
+  const std::string ctl = dir.host("home/hub/net931.ctl");
+  const std::map<std::string, std::string> drive = {{"TZ", "UTC"}, {"VORLIX_DRIVE_C", dir.host("drive")}};
+
+  const auto plain = test::run_process(test::vorlix_binary(), {"--check", "--format", "gcc", list},
+                                       dir.host("drive"), drive);
+  EXPECT_EQ(plain.status, 1) << plain.out << plain.err;
+  EXPECT_EQ(plain.out.rfind(list + ":3:", 0), 0u) << plain.out;
+  EXPECT_EQ(plain.err, "");
+
+  const auto relative = test::run_process(test::vorlix_binary(), {"--check", "../home/hub/net931.txt"},
+                                          dir.host("drive"), drive);
+  EXPECT_EQ(relative.status, 1) << relative.out << relative.err;
+  EXPECT_EQ(relative.out.rfind("../home/hub/net931.txt:3: ", 0), 0u) << relative.out;
+
+  const auto config = test::run_process(test::vorlix_binary(), {"--check", "--config", ctl, list},
+                                        dir.host("drive"), drive);
+  EXPECT_EQ(config.status, 255) << config.out << config.err;
+  EXPECT_EQ(config.err, ctl + ":3: MINPHONE argument \"12\" not in range 1 to 9\n");
+  EXPECT_EQ(dir.read("home/hub/net931.txt"), ";S Net 931\n" + kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
+}
+
 }  // namespace
 }  // namespace vx

@@ -37,6 +37,13 @@ class HostPathsE2e : public ::testing::Test {
       dir.mkdir(d);
   }
   std::string home() const { return dir.host("Region93"); }
+  // The names of the message directory's files.
+  std::set<std::string> names_in_netmail() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() / "Region93/NetMail")) names.insert(e.path().filename().string());
+    return names;
+  }
+
   test::TempDir dir;
 };
 
@@ -75,6 +82,13 @@ TEST_F(HostPathsE2e, EveryPrintedPathIsTheHostFileAsItIs) {
   }
   EXPECT_NE(r.err.find("Old file \"" + home() + "/Out/net931.070\" does not exist"), std::string::npos)
       << r.err;
+  // Each message written is named as it is in the message directory (with
+  // lower-case names 1.msg is left to the tosser).
+  for (const char* line : {"Error report 2.msg to 2:931/100\n", "Error report 3.msg to 2:931/200\n",
+                           "File attach 4.msg to 2:93/0\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+  EXPECT_EQ(names_in_netmail(), (std::set<std::string>{"2.msg", "3.msg", "4.msg"}));
 
   // Every path printed names a file that is there, or an upload that was
   // there when it was printed and has been filed away since.

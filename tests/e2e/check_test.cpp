@@ -169,5 +169,28 @@ TEST_F(Check, HostPathsOutsideTheMappedDriveAreRead) {
   EXPECT_EQ(dir.read("home/hub/net931.txt"), ";S Net 931\n" + kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
 }
 
+// The control file of --config is read as a run reads it: a byte-order mark
+// skipped, lines whole (a long comment never turns into a statement), a
+// line longer than a run takes is an error at its place.
+TEST_F(Check, ConfigLinesAreReadWholeAsARunReadsThem) {
+  dir.write("NET100", kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
+  // Cut into pieces of 158 characters, the comment would end in a statement
+  // that lets the short phone number pass.
+  dir.write("whole.ctl", "\xEF\xBB\xBFMAKE NET 100\n;" + std::string(157, 'x') + "MINPHONE 2\n");
+  const auto whole = check({"--config", "whole.ctl", "NET100"});
+  EXPECT_EQ(whole.status, 1) << whole.out << whole.err;
+  EXPECT_EQ(whole.out.rfind("NET100:2: Phone number \"1-234\" has fewer than 3 parts\n", 0), 0u) << whole.out;
+  EXPECT_EQ(whole.err, "");
+
+  dir.write("long.ctl", "MAKE NET 100\nMINPHONE 2 ;" + std::string(1020, 'y') + "\nMINPHONE 12\n");
+  const auto too_long = check({"--config", "long.ctl", "NET100"});
+  EXPECT_EQ(too_long.status, 255) << too_long.out << too_long.err;
+  EXPECT_EQ(too_long.err.rfind("long.ctl:2: MINPHONE 2 ;yyy", 0), 0u) << too_long.err;
+  EXPECT_NE(too_long.err.find("...\n -- Line longer than 1024 characters\n"
+                              "long.ctl:3: MINPHONE argument \"12\" not in range 1 to 9\n"),
+            std::string::npos)
+      << too_long.err;
+}
+
 }  // namespace
 }  // namespace vx

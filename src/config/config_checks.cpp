@@ -1,4 +1,5 @@
 #include "config/config_checks.h"
+#include "fileutil/shown_path.h"
 
 #include <string>
 
@@ -41,11 +42,11 @@ int complete_directories(Run& run) {
   RunConfig& cfg = run.cfg;
   Stream& err = run.err();
   if (cfg.master_dir.empty()) {
-    err.printf("No directory for master files specified -- using \"%s\"\n", cfg.start_dir.c_str());
+    err.printf("No directory for master files specified -- using \"%s\"\n", shown_path(run.env, cfg.start_dir).c_str());
     cfg.master_dir = cfg.start_dir;
   }
   if (cfg.output_dir.empty()) {
-    err.printf("No directory for output file specified -- using \"%s\"\n", cfg.master_dir.c_str());
+    err.printf("No directory for output file specified -- using \"%s\"\n", shown_path(run.env, cfg.master_dir).c_str());
     cfg.output_dir = cfg.master_dir;
   }
   for (const DirectoryConflict& c : kConflicts) {
@@ -54,7 +55,7 @@ int complete_directories(Run& run) {
       // The formats are the fixed texts of the table above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-      err.printf(c.format, (cfg.*c.shown).c_str());
+      err.printf(c.format, shown_path(run.env, (cfg.*c.shown)).c_str());
 #pragma GCC diagnostic pop
       return -1;
     }

@@ -12,14 +12,11 @@
 #include "core/fatal.h"
 #include "core/keywords.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
 
 namespace vx {
 
 namespace {
-
-// Characters taken by one read; a longer line is read in pieces, each piece
-// taken as a line of its own.
-constexpr int kLinePiece = 158;
 
 // The words of the line, separated by blanks and tabs, from a copy of it.
 std::vector<std::string> split_words(const char* line) {
@@ -53,41 +50,70 @@ std::string upper_case(std::string_view word) {
   return out;
 }
 
-int carry_out_statement(Run& run, char* line) {
+Stream& statement_error(StatementLine& s) {
+  Stream& err = s.run.err();
+  err.puts(s.where);
+  return err;
+}
+
+int carry_out_statement(Run& run, char* line, std::string_view where) {
   clean_line(line);
   std::vector<std::string> words = split_words(line);
   if (words.empty()) return 0;
 
+  Stream& err = run.err();
   std::string keyword = upper_case(words[0]);
   int number = lookup_statement(keyword);
   const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
   if (rule == nullptr) {
-    run.err().printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
+    err.puts(where);
+    err.printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
     return STATEMENT_UNKNOWN;
   }
 
   std::size_t after = words.size() - 1;
   std::size_t most = static_cast<std::size_t>(rule->most_words);
   if (after < static_cast<std::size_t>(rule->least_words)) {
-    run.err().printf("%s\n -- Too few parameters\n", line);
+    err.puts(where);
+    err.printf("%s\n -- Too few parameters\n", line);
     return -1;
   }
   if (after > most) {
-    run.err().printf("%s\n -- Too many parameters\n", line);
+    err.puts(where);
+    err.printf("%s\n -- Too many parameters\n", line);
     return -1;
   }
 
   if (rule->handler == nullptr) return number;  // DATA or FILES: the statements end here
   StatementLine statement{run, line, std::move(keyword),
-                          std::vector<std::string>(words.begin() + 1, words.end()), number};
+                          std::vector<std::string>(words.begin() + 1, words.end()), number,
+                          std::string(where)};
   return rule->handler(statement) != 0 ? -1 : 0;
+}
+
+std::string control_line_place(const Run& run, long line) {
+  // Statements that come from no file have no place to name.
+  if (run.st.control_label.empty()) return {};
+  return run.st.control_label + ":" + std::to_string(line) + ": ";
 }
 
 int read_control_file(Run& run, Stream& control) {
   int r = 0;
-  char line[kLinePiece + 1];
-  while (control.gets(line, sizeof line)) {
-    const int done = carry_out_statement(run, line);
+  std::string text;
+  bool too_long = false;
+  while (read_whole_line(control, text, kControlLineMax, too_long)) {
+    ++run.st.control_lines;
+    if (run.st.control_lines == 1) skip_byte_order_mark(text);
+    const std::string where = control_line_place(run, run.st.control_lines);
+    if (too_long) {
+      // Whatever the line holds, none of it is taken: a comment cut into
+      // pieces could otherwise turn into a statement.
+      run.err().printf("%s%.60s...\n -- Line longer than %zu characters\n", where.c_str(), text.c_str(),
+                       kControlLineMax);
+      r = -1;
+      continue;
+    }
+    const int done = carry_out_statement(run, text.data(), where);
     if (done == STATEMENT_UNKNOWN) {
       r = -1;
       break;
@@ -101,7 +127,7 @@ int read_control_file(Run& run, Stream& control) {
   }
 
   if (control.error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", run.st.current_file_name.c_str(),
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
                 control.error_text().c_str());
   r = check_configuration(run, r);
   if (r == -1) fatal_abort(255, 1, "Errors in configuration file");

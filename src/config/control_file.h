@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace vx {
 struct Run;
 class Stream;
@@ -14,7 +17,12 @@ inline constexpr int STATEMENT_UNKNOWN = -2;
 
 // Carries out one statement line (read as the control file is: a comment
 // after ";" and trailing white space are cut off first; an empty line is
-// nothing to do). The configuration checks are not made.
-int carry_out_statement(Run& run, char* line);
+// nothing to do). The configuration checks are not made. An error message
+// begins with where: "FILE:LINE: " for a line of a control file.
+int carry_out_statement(Run& run, char* line, std::string_view where = {});
+
+// "FILE:LINE: " for a line of the control file (empty while no control
+// file is named).
+std::string control_line_place(const Run& run, long line);
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 
 namespace vx {
 struct Run;
+class Stream;
 
 // One statement line, split. `line` is the text that messages show: the line
 // cut at its comment and without trailing white space. `args` holds the words
@@ -17,7 +18,12 @@ struct StatementLine {
   std::string keyword;  // the first word, upper-cased
   std::vector<std::string> args;
   int number;  // the statement number
+  std::string where;  // "FILE:LINE: " in front of every error message
 };
+
+// The error stream, with the statement's "FILE:LINE: " written: every
+// message about a statement begins there.
+Stream& statement_error(StatementLine& s);
 
 // A handler carries out one statement: 0, or -1 after printing its error.
 using StatementHandler = int (*)(StatementLine&);

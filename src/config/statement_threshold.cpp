@@ -68,13 +68,13 @@ int do_threshold(StatementLine& s) {
   if (scan.items >= 2) cfg.archive_threshold = static_cast<std::uint32_t>(scan.first);
   if (scan.items >= 3) cfg.diff_threshold = static_cast<std::uint32_t>(scan.second);
   if (scan.items != words) {
-    s.run.err().printf("%s\n -- Invalid threshold number(s)\n", s.line);
+    statement_error(s).printf("%s\n -- Invalid threshold number(s)\n", s.line);
     r = -1;
   }
   if (words == 2) {
     cfg.diff_threshold = static_cast<std::uint32_t>(cfg.archive_threshold * 5u) / 3u;
   } else if (cfg.archive_threshold > cfg.diff_threshold) {
-    s.run.err().printf("%s\n -- Archive threshold must not be greater than Diff threshold\n",
+    statement_error(s).printf("%s\n -- Archive threshold must not be greater than Diff threshold\n",
                        s.line);
     r = -1;
   }

@@ -6,6 +6,7 @@
 #include "config/statement_tables.h"
 #include "config/directory_setting.h"
 #include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/source.h"
 #include "core/keywords.h"
@@ -49,20 +50,25 @@ int do_directory(StatementLine& s) {
   std::string path = s.args[0];
   normalize_path(path);
   if (store_directory_setting(s.run.env, s.run.cfg, path, s.number) == 1) return 0;
-  s.run.err().printf("%s\n -- Invalid Path -- \"%s\"\n", s.line, path.c_str());
+  // Shown as the coordinator wrote it, resolved on the host, with what is
+  // wrong with it.
+  const std::string& written = s.args[0];
+  statement_error(s).printf("%s\n -- Invalid Path -- \"%s\": %s\n", s.line,
+                            shown_path(s.run.env, written).c_str(),
+                            directory_fault(s.run.env, written).c_str());
   return -1;
 }
 
 int do_file_name(StatementLine& s) {
   int r = 0;
   if (s.number == STMT_OUTDIFF && s.args[0].find('.') != std::string::npos) {
-    s.run.err().printf("%s must contain a generic file name\n", s.keyword.c_str());
+    statement_error(s).printf("%s must contain a generic file name\n", s.keyword.c_str());
     r = -1;
   }
   std::string name = s.args[0];
   normalize_path(name);
   if (has_separator(name)) {
-    s.run.err().printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, name.c_str());
+    statement_error(s).printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, name.c_str());
     return -1;
   }
   if (std::string* field = setting_of(s.run.cfg, kFileNameSettings, s.number)) *field = name;
@@ -80,13 +86,13 @@ int do_make(StatementLine& s) {
   std::string word = upper_case(s.args[0]);
   cfg.make_kind = lookup_keyword(word, list_kind_keywords);
   if (cfg.make_kind == -1) {
-    s.run.err().printf("%s\n -- Don't know how to make \"%s\"\n", s.line, word.c_str());
+    statement_error(s).printf("%s\n -- Don't know how to make \"%s\"\n", s.line, word.c_str());
     r = -1;
   }
 
   if (cfg.make_kind == 0) {  // a composite list has no number and no input file
     if (s.args.size() > 1) {
-      s.run.err().printf("%s\n -- To many parameters\n", s.line);
+      statement_error(s).printf("%s\n -- To many parameters\n", s.line);
       r = -1;
     }
     return r;
@@ -97,13 +103,13 @@ int do_make(StatementLine& s) {
     const char* field = number.c_str();
     int kind = cfg.make_kind;
     if (check_number_field(s.run, field, kind, cfg.make_number) != 0) {
-      write_error(s.run, s.run.err(), s.line, "\n", "\n", nullptr);
+      write_error(s.run, statement_error(s), s.line, "\n", "\n", nullptr);
       r = -1;
     }
   }
   if (s.args.size() > 2) {
     if (has_separator(s.args[2])) {
-      s.run.err().printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, s.args[2].c_str());
+      statement_error(s).printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, s.args[2].c_str());
       r = -1;
     } else {
       cfg.master_input_file = s.args[2];

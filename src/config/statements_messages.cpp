@@ -38,7 +38,7 @@ int do_message_statement(StatementLine& s) {
   if (s.number == STMT_SEND) {
     f &= MSG_SEND_MASK;
     if (parse_net_address(s.args[0], cfg.submit_address) != 0) {
-      s.run.err().printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
+      statement_error(s).printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
       return -1;
     }
   } else {
@@ -59,7 +59,7 @@ int do_message_statement(StatementLine& s) {
         f = MSG_SELF;
         break;
       default:
-        s.run.err().printf("%s\n -- Bad SEND parameter -- \"%s\"\n", s.line, kind.c_str());
+        statement_error(s).printf("%s\n -- Bad SEND parameter -- \"%s\"\n", s.line, kind.c_str());
         r = -1;
         break;
     }
@@ -67,7 +67,7 @@ int do_message_statement(StatementLine& s) {
 
   cfg.message_flags |= f;
   if (!bad_flag.empty())
-    s.run.err().printf("%s\n -- Bad message flag -- \"%s\"\n", s.line, bad_flag.c_str());
+    statement_error(s).printf("%s\n -- Bad message flag -- \"%s\"\n", s.line, bad_flag.c_str());
   return r;
 }
 

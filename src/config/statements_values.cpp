@@ -27,9 +27,9 @@ int lookup_argument(StatementLine& s, const KeywordEntry* table, Unknown message
   int value = lookup_keyword(word, table);
   if (value != -1) return value;
   if (message == Unknown::Day)
-    s.run.err().printf("%s\n -- Invalid day of week \"%s\"\n", s.line, word.c_str());
+    statement_error(s).printf("%s\n -- Invalid day of week \"%s\"\n", s.line, word.c_str());
   else
-    s.run.err().printf("%s\n -- Invalid argument \"%s\"\n", s.line, word.c_str());
+    statement_error(s).printf("%s\n -- Invalid argument \"%s\"\n", s.line, word.c_str());
   return -1;
 }
 
@@ -38,7 +38,7 @@ int lookup_argument(StatementLine& s, const KeywordEntry* table, Unknown message
 int do_arc(StatementLine& s) {
   const std::string& arg = s.args[0];
   if (arg != "5" && arg != "6") {
-    s.run.err().printf("%s\n -- Bad ARC parameter -- %s\n", s.line, arg.c_str());
+    statement_error(s).printf("%s\n -- Bad ARC parameter -- %s\n", s.line, arg.c_str());
     return -1;
   }
   std::string& sw = s.run.cfg.archive_switch;
@@ -49,7 +49,7 @@ int do_arc(StatementLine& s) {
 int do_archiver(StatementLine& s) {
   const std::string word = upper_case(s.args[0]);
   if (word != "ARC" && word != "ZIP") {
-    s.run.err().printf("%s\n -- Bad ARCHIVER parameter -- %s\n", s.line, s.args[0].c_str());
+    statement_error(s).printf("%s\n -- Bad ARCHIVER parameter -- %s\n", s.line, s.args[0].c_str());
     return -1;
   }
   s.run.cfg.zip_archives = word == "ZIP";
@@ -59,7 +59,7 @@ int do_archiver(StatementLine& s) {
 int do_names(StatementLine& s) {
   const std::string word = upper_case(s.args[0]);
   if (word != "LOWER" && word != "UPPER") {
-    s.run.err().printf("%s\n -- Bad NAMES parameter -- %s\n", s.line, s.args[0].c_str());
+    statement_error(s).printf("%s\n -- Bad NAMES parameter -- %s\n", s.line, s.args[0].c_str());
     return -1;
   }
   s.run.cfg.lower_case_names = word == "LOWER";
@@ -71,7 +71,7 @@ int do_baudrate(StatementLine& s) {
   const std::string& arg = s.args[0];
   // The rate list must fit its text; a longer one is refused before it is copied.
   if (arg.size() >= kBaudRateTextSize || set_baud_rates(s.run.cfg, arg) != 0) {
-    s.run.err().printf("%s\n -- Bad baud rate table -- \"%s\"\n", s.line, arg.c_str());
+    statement_error(s).printf("%s\n -- Bad baud rate table -- \"%s\"\n", s.line, arg.c_str());
     return -1;
   }
   return 0;
@@ -90,7 +90,7 @@ int do_merge(StatementLine& s) {
 int do_minphone(StatementLine& s) {
   const std::string& arg = s.args[0];
   if (arg.size() != 1 || arg[0] < '1' || arg[0] > '9') {
-    s.run.err().printf("MINPHONE argument \"%s\" not in range 1 to 9\n", arg.c_str());
+    statement_error(s).printf("MINPHONE argument \"%s\" not in range 1 to 9\n", arg.c_str());
     return -1;
   }
   s.run.cfg.min_phone_parts = arg[0] - '0';
@@ -104,7 +104,7 @@ int do_name(StatementLine& s) {
 
 int do_netadress(StatementLine& s) {
   if (parse_net_address(s.args[0], s.run.cfg.own_address) != 0) {
-    s.run.err().printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
+    statement_error(s).printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
     return -1;
   }
   return 0;

@@ -128,6 +128,16 @@ struct RunState {
   std::string work_path;
   std::string send_to_text;
   std::string current_file_name;
+  // current_file_name as the coordinator sees the file: its host path, or
+  // for a submitted file its name as it is on disk.
+  std::string current_file_shown;
+  const std::string& shown_file() const {
+    return current_file_shown.empty() ? current_file_name : current_file_shown;
+  }
+  // The control file as the coordinator named it (the name given, ".CTL"
+  // added as on disk), and the number of its lines read so far.
+  std::string control_label;
+  long control_lines = 0;
   int run_result = 0;
   int copyright_lines = 0;
   int output_accepted = 0;

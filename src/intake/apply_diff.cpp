@@ -1,4 +1,5 @@
 #include "intake/apply_diff.h"
+#include "fileutil/shown_path.h"
 
 #include <cstdint>
 #include <cstring>
@@ -102,9 +103,9 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
                           PendingFile& result) {
   if (!base) return -1;
   std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
-  if (!diff) fatal_abort(254, 1, "Unable to open %s for input", diff_path.c_str());
+  if (!diff) fatal_abort(254, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
   Stream* out = result.create(StreamMode::Binary);
-  if (out == nullptr) fatal_abort(254, 1, "Unable to create %s", result.final_path().c_str());
+  if (out == nullptr) fatal_abort(254, 1, "Unable to create %s", shown_path(env, result.final_path()).c_str());
 
   auto applier = std::make_unique<DifferenceApplier>();
   DifferenceApplier& a = *applier;
@@ -137,12 +138,12 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   diff->close();
   if (failed != nullptr) {
     result.discard();
-    fatal_abort(254, 1, "Unable to apply %s -- %s", diff_path.c_str(), why.c_str());
+    fatal_abort(254, 1, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
   }
   // Nor does a file that could not be written in full say anything of it.
   if (!result.finish()) {
     result.discard();
-    fatal_abort(254, 1, "Unable to write %s", result.temp_path().c_str());
+    fatal_abort(254, 1, "Unable to write %s", shown_path(env, result.temp_path()).c_str());
   }
   if (verified) return 0;
   result.discard();
@@ -155,7 +156,7 @@ int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::str
   if (apply_difference_into(env, std::move(base), diff_path, result) != 0) return -1;
   env.remove_file(out_path);  // a file of that name is replaced
   if (!result.put_in_place()) {
-    fatal_abort(254, 1, "Unable to rename %s to %s", result.temp_path().c_str(), out_path.c_str());
+    fatal_abort(254, 1, "Unable to rename %s to %s", shown_path(env, result.temp_path()).c_str(), shown_path(env, out_path).c_str());
   }
   return 0;
 }

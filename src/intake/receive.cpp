@@ -5,6 +5,7 @@
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
 #include "intake/receive_steps.h"
 #include "msg/messages.h"
 #include "platform/env.h"
@@ -65,13 +66,13 @@ std::string printable(const std::string& s) {
 bool plain_single_file(Run& run, const std::string& path) {
   FileStatus st;
   if (!run.env.file_status(path, st))
-    fatal_abort(254, 1, "Unable to look at %s -- %s", path.c_str(), run.env.last_error().c_str());
+    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), run.env.last_error().c_str());
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
                                                         : nullptr;
   if (what == nullptr) return true;
-  run.err().printf("Ignoring \"%s\": %s\n", printable(path).c_str(), what);
+  run.err().printf("Ignoring \"%s\": %s\n", printable(shown_path(run.env, path)).c_str(), what);
   return false;
 }
 
@@ -84,7 +85,8 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
   // A directory that cannot be read is not an empty one: its updates would
   // be passed over and the old data published as if nothing had come.
   if (scan.failed)
-    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", dir.c_str(), scan.error.c_str());
+    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", shown_path(run.env, dir).c_str(),
+                scan.error.c_str());
   if (first != nullptr) {
     const std::vector<std::string>& names = scan.names;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -95,7 +97,7 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
         break;
       }
       run.err().printf("Ignoring \"%s\" in \"%s\": its name cannot be handled\n",
-                       printable(names[i]).c_str(), dir.c_str());
+                       printable(names[i]).c_str(), shown_path(run.env, dir).c_str());
     }
   }
   scan_end(scan);
@@ -110,7 +112,8 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
     // A file that is there but cannot be opened is not a missing one.
     const std::string why = run.env.last_error();
     if (run.env.entry_type(found_path) != EntryType::None)
-      fatal_abort(254, 1, "Unable to open %s for input -- %s", found_path.c_str(), why.c_str());
+      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
+                  why.c_str());
     return -1;
   }
   std::size_t pos = last_component(found_path);
@@ -118,6 +121,7 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
   normalize_path(name);
   found_path.replace(pos, std::string::npos, name);
   run.st.current_file_name = name;
+  run.st.current_file_shown = shown_name(run.env, found_path);
   return 1;
 }
 
@@ -131,6 +135,7 @@ std::string upper_file_name(const std::string& path) {
 
 void set_current_file_name(Run& run, const std::string& path) {
   run.st.current_file_name = upper_file_name(path);
+  run.st.current_file_shown = shown_name(run.env, path);
 }
 
 void note_received_via(Run& run, const std::string& what) {
@@ -157,7 +162,7 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
 void send_failure_notice(Run& run, const char* failure, const char* request) {
   Stream* message = open_message(run, run.st.notify_address);
   if (message == nullptr) return;
-  message->printf("Unable to %s \"%s\".  ", failure, run.st.current_file_name.c_str());
+  message->printf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
   message->puts(request);
   close_message(run, 1);
 }

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "intake/pending_file.h"
 #include "intake/receive.h"
@@ -65,7 +66,7 @@ Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::
       std::string base_path;
       int source = find_submission(run, input, issue, base_path, stage, false);
       // A base that is there but cannot be read is this host's fault.
-      if (source == SOURCE_ERROR) fatal_abort(254, 1, "Unable to open %s for input", base_path.c_str());
+      if (source == SOURCE_ERROR) fatal_abort(254, 1, "Unable to open %s for input", shown_path(run.env, base_path).c_str());
       if (source == SOURCE_NONE) break;
       stage = source;
       // Never write the new file over the issue it is made from.
@@ -91,7 +92,7 @@ Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::
 // applied a second time, so it can never win over a newer upload.
 bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
                                const std::string& base) {
-  run.out().printf("Attempting to apply difference file \"%s\"\n", diff_path.c_str());
+  run.out().printf("Attempting to apply difference file \"%s\"\n", shown_path(run.env, diff_path).c_str());
   PendingFile result(run.env, build_path("", dir, base, run.st.day_numbers[0]));
   // A usable file of the result's name would have been found before the
   // difference file; one that is there now is left alone for its name (a
@@ -102,13 +103,13 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
   const Applied applied =
       name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue);
   if (applied == Applied::Yes && !result.put_in_place()) {
-    fatal_abort(254, 1, "Unable to rename %s to %s", result.temp_path().c_str(),
-                result.final_path().c_str());
+    fatal_abort(254, 1, "Unable to rename %s to %s", shown_path(run.env, result.temp_path()).c_str(),
+                shown_path(run.env, result.final_path()).c_str());
   }
   if (applied != Applied::No) {
     result.discard();
     if (applied == Applied::Before) {
-      run.out().printf("Difference file \"%s\" was applied before: removed\n", diff_path.c_str());
+      run.out().printf("Difference file \"%s\" was applied before: removed\n", shown_path(run.env, diff_path).c_str());
     }
     remove_used_upload(run, diff_path);
     if (applied == Applied::Yes) {
@@ -117,7 +118,7 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
     }
     return applied == Applied::Yes;
   }
-  run.out().printf("Unable to apply difference file \"%s\".\n", diff_path.c_str());
+  run.out().printf("Unable to apply difference file \"%s\".\n", shown_path(run.env, diff_path).c_str());
   set_current_file_name(run, diff_path);
   note_unusable(run, SearchStep::NOT_APPLIED, dir, diff_path, "fits no kept issue");
   send_failure_notice(run, "apply difference file", "Please submit your full update file.");

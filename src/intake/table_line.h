@@ -16,8 +16,6 @@ namespace vx {
 inline constexpr std::size_t kTableTypeWidth = 7;
 inline constexpr std::size_t kTableNameWidth = 12;
 inline constexpr std::size_t kTableAddressWidth = 17;
-// A table line is read into 160 bytes: at most 159 characters.
-inline constexpr int kTableLineBuffer = 160;
 
 // The list-type words, looked up with lookup_keyword after upper-casing.
 extern const KeywordEntry list_type_keywords[];

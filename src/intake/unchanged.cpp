@@ -1,6 +1,7 @@
 // Detection of a new list that equals the issue already published: the
 // unchanged list is dropped, a changed one takes its final name.
 #include "intake/unchanged.h"
+#include "fileutil/shown_path.h"
 
 #include <cstring>
 #include <memory>
@@ -63,13 +64,13 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   // The new list must be there before anything of the old issue is touched.
   const std::string temp_path = replace_extension(list_path, "$$$");
   std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text);
-  if (!new_list) fatal_abort(254, 1, "Unable to open new list \"%s\" for input\n", temp_path.c_str());
+  if (!new_list) fatal_abort(254, 1, "Unable to open new list \"%s\" for input\n", shown_path(env, temp_path).c_str());
 
   const bool unchanged = old_list && cfg.outdiff_name.empty() && same_list(*old_list, *new_list);
   // A list that could not be read to its end is not known to be the same.
   if ((old_list && old_list->error()) || new_list->error())
-    fatal_abort(254, 1, "Read error comparing \"%s\" with \"%s\" -- %s", temp_path.c_str(),
-                list_path.c_str(),
+    fatal_abort(254, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+                shown_path(env, list_path).c_str(),
                 (new_list->error() ? new_list : old_list)->error_text().c_str());
   if (old_list) old_list->close();
   new_list->close();
@@ -95,8 +96,8 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   if (g != 0) list_path = generation(0);
   // One step: the name holds the old issue or the new one, never neither.
   if (!env.replace_file(temp_path, list_path))
-    fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", temp_path.c_str(),
-                list_path.c_str(), env.last_error().c_str());
+    fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+                shown_path(env, list_path).c_str(), env.last_error().c_str());
   return 0;
 }
 

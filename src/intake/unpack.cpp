@@ -1,5 +1,6 @@
 #include <string>
 
+#include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
@@ -26,7 +27,7 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   // upload, and one that holds anything else is refused whole.
   std::string wildcard = build_path("", dir, base, "*");
   to_backslashes(wildcard);
-  run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
+  run.out().printf("Attempting to unpack archive \"%s\"\n", shown_path(run.env, archive_path).c_str());
   const int status = run_command(run.env, "ARC", {"EW", archive_path, wildcard});
   const std::string refusal = status == UNPACK_FOREIGN_MEMBER ? run.env.last_error() : std::string();
   if (status == 0) {
@@ -36,9 +37,9 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
   }
   if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
     set_aside_upload(run, archive_path, UploadFault::Local,
-                     "Unable to unpack archive \"" + archive_path + "\" here; it is left where it is");
+                     "Unable to unpack archive \"" + shown_path(run.env, archive_path) + "\" here; it is left where it is");
   }
-  run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
+  run.err().printf("Unable to unpack archive \"%s\".  ", shown_path(run.env, archive_path).c_str());
   std::string request = "Please resubmit it.";
   std::string reason = "the archiver failed";
   if (status == UNPACK_OVER_LIMIT) {
@@ -63,14 +64,14 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
 
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path,
                          const std::string& base) {
-  run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
+  run.out().printf("Attempting to unpack archive \"%s\"\n", shown_path(run.env, archive_path).c_str());
   std::string why;
   if (run.env.unpack_zip(archive_path, dir, base + ".*", &why)) {
     remove_used_upload(run, archive_path);
     note_received_via(run, "ZIP archive " + upper_file_name(archive_path));
     return;
   }
-  run.err().printf("Unable to unpack archive \"%s\".  %s\n", archive_path.c_str(), why.c_str());
+  run.err().printf("Unable to unpack archive \"%s\".  %s\n", shown_path(run.env, archive_path).c_str(), why.c_str());
   set_current_file_name(run, archive_path);
   note_unusable(run, SearchStep::NOT_UNPACKED, dir, archive_path, why);
   const std::string request = why + "  Please resubmit it.";

@@ -1,4 +1,5 @@
 #include "intake/unusable_upload.h"
+#include "fileutil/shown_path.h"
 
 #include "fileutil/paths.h"
 #include "output/transfer.h"
@@ -23,7 +24,7 @@ void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
 
 void remove_used_upload(Run& run, const std::string& path) {
   if (!run.env.remove_file(path))
-    fatal_abort(254, 1, "Unable to remove %s -- %s", path.c_str(), run.env.last_error().c_str());
+    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), run.env.last_error().c_str());
 }
 
 }  // namespace vx

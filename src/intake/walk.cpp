@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
 #include "intake/receive.h"
 #include "intake/table_line.h"
 #include "output/transfer.h"
@@ -18,6 +19,8 @@
 #include "core/fatal.h"
 #include "core/entry_state.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
+#include "config/control_file.h"
 
 namespace vx {
 
@@ -120,14 +123,14 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     if (s.source == SOURCE_NONE || s.source == SOURCE_ERROR) return s;
 
     run.out().printf("Processing %-8s%5d -- file %s\n", console_name(line.kind),
-                     line.scan.number, s.found_path.c_str());
+                     line.scan.number, shown_path(run.env, s.found_path).c_str());
     Stream* message = nullptr;
     if (run.st.notify_flags != 0 &&
         (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES)) {
       message = open_message(run, run.st.notify_address);
       if (message != nullptr) {
         message->printf("Your nodelist update, %s, has been received",
-                        run.st.current_file_name.c_str());
+                        run.st.shown_file().c_str());
       }
     }
     SearchStep step;
@@ -163,7 +166,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
   }
 }
 
-bool same_path(const std::string& a, const std::string& b) {
+bool same_walk_path(const std::string& a, const std::string& b) {
   std::string ua = a;
   std::string ub = b;
   return normalize_path(ua) == normalize_path(ub);
@@ -188,7 +191,7 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
       if (!processing && cfg.update_dir.empty()) {
         close_message(run, s.severity);
         run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
-                         s.found_path.c_str());
+                         shown_path(run.env, s.found_path).c_str());
         break;
       }
       if (s.source == SOURCE_UPLOADS) remove_files(run.env, cfg.mailfiles_dir, table_name, "");
@@ -208,9 +211,10 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
         std::string current = build_path("", cfg.master_dir, table_name, run.st.day_numbers[0]);
         // The copy of two weeks ago is removed below: it must not be the one
         // that failed to take this week's name.
-        if (!same_path(s.found_path, current) && !run.env.rename_file(s.found_path, current))
-          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", s.found_path.c_str(),
-                      current.c_str(), run.env.last_error().c_str());
+        if (!same_walk_path(s.found_path, current) && !run.env.rename_file(s.found_path, current))
+          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
+                      shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
+                      run.env.last_error().c_str());
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
       }
       break;
@@ -226,26 +230,25 @@ void check_submission_table(Run& run, int control_end, Stream* control_file) {
   if (control_end != CONTROL_END_FILES && control_end != CONTROL_END_DATA) return;
   const long long start = control_file->tell();
   if (start < 0) return;
+  long number = run.st.control_lines;
+  std::string text;
+  bool too_long = false;
   // Data lines whole, as the source-file processing reads them (one too
   // long to take never ends the stream); table lines as the walk reads them.
   bool in_table = control_end == CONTROL_END_FILES;
-  // The stream is read in pieces of up to kLineReadSize characters: only a
-  // whole line shorter than that, beginning a piece, can end the data.
-  char piece[kLineReadSize + 2];
-  bool line_start = true;
-  while (!in_table && control_file->gets(piece, kLineReadSize + 1)) {
-    const std::size_t n = std::strlen(piece);
-    const bool whole = n > 0 && piece[n - 1] == '\n';
-    if (line_start && (whole || n < static_cast<std::size_t>(kLineReadSize)))
-      in_table = ends_data_stream(piece);
-    line_start = whole;
+  while (!in_table && read_whole_line(*control_file, text, kLineReadSize - 1, too_long)) {
+    ++number;
+    in_table = !too_long && ends_data_stream(text.c_str());
   }
-  char buf[kTableLineBuffer];
   TableLine line;
-  while (in_table && control_file->gets(buf, kTableLineBuffer)) {
-    if (read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, line) &&
-        line.error != TABLE_LINE_OK) {
-      fatal_abort(255, 1, "%s", line.message.c_str());
+  while (in_table && read_whole_line(*control_file, text, kControlLineMax, too_long)) {
+    ++number;
+    if (too_long) {
+      fatal_abort(255, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
+                  control_line_place(run, number).c_str(), text.c_str(), kControlLineMax);
+    }
+    if (read_table_line(text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
+      fatal_abort(255, 1, "%s%s", control_line_place(run, number).c_str(), line.message.c_str());
     }
   }
   control_file->seek(start);
@@ -256,13 +259,12 @@ void walk_submission_table(Run& run, int control_end, Stream* control_file, Stre
   if (control_file == nullptr || !control_file->is_open()) return;
   int own_control_end = control_end;
   WalkStreams streams{list_out, comments_out, merge_out, list_crc, own_control_end};
-  char buf[kTableLineBuffer];
+  std::string text;
+  bool too_long = false;
   TableLine line;
-  while (control_file->gets(buf, sizeof buf)) {
+  while (read_whole_line(*control_file, text, kControlLineMax, too_long)) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
-    if (!read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, line)) {
-      continue;
-    }
+    if (too_long || !read_table_line(text, run.cfg.make_kind, line)) continue;
     if (line.error != TABLE_LINE_OK) fatal_abort(255, 1, "%s", line.message.c_str());
     set_notification(run, line);
 

@@ -4,6 +4,7 @@
 // place of the own segment; the source processing then writes the segment's
 // lines into the merged file; finish_merge copies the rest behind them.
 #include "merge/merge.h"
+#include "fileutil/shown_path.h"
 
 #include <cstring>
 
@@ -71,7 +72,7 @@ bool open_distribution(Run& run) {
     if (m.distribution) return true;
   }
   m.list_name = replace_extension(m.list_name, "");
-  run.err().printf("Unable to find distribution file \"%s\"\n", m.list_name.c_str());
+  run.err().printf("Unable to find distribution file \"%s\"\n", shown_path(run.env, m.list_name).c_str());
   run.err().puts("  less than 3 weeks old.  Processing continues without merging.\n");
   return false;
 }
@@ -136,7 +137,7 @@ Stream* begin_merge(Run& run) {
   FileStatus left;  // an interrupted run's copy: replaced, never written through
   if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name);
   m.merged = run.env.open(m.temp_name, Access::CreateNew, StreamMode::Binary);
-  if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
+  if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
   write_local_header(run);
@@ -183,7 +184,7 @@ void finish_merge(Run& run) {
   m.merged.reset();
   if (!read || !written || !run.env.replace_file(m.temp_name, m.list_name)) {
     run.env.remove_file(m.temp_name);
-    fatal_abort(254, 1, "Unable to create \"%s\"", m.list_name.c_str());
+    fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
   }
 }
 

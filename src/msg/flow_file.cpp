@@ -1,4 +1,5 @@
 #include "msg/flow_file.h"
+#include "fileutil/shown_path.h"
 
 #include <cstdio>
 #include <memory>
@@ -47,13 +48,13 @@ std::string read_flow_file(Run& run, const std::string& flow, const std::string&
   if (!in) {
     if (run.env.entry_type(flow) == EntryType::None) return {};
     const std::string why = run.env.last_error();
-    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", flow.c_str(), why.c_str(),
+    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
                 what_fails.c_str());
   }
   std::string text;
   for (int c = in->getc(); c >= 0; c = in->getc()) text.push_back(static_cast<char>(c));
   if (in->error())
-    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", flow.c_str(),
+    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
                 in->error_text().c_str(), what_fails.c_str());
   return text;
 }
@@ -62,7 +63,7 @@ void write_flow_file(Run& run, const std::string& flow, const std::string& text,
                      const std::string& what_fails) {
   std::string why;
   if (!write_whole_file(run.env, flow, text, StreamMode::Binary, &why))
-    fatal_abort(254, 1, "Unable to write flow file %s (%s) -- %s", flow.c_str(), why.c_str(),
+    fatal_abort(254, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
                 what_fails.c_str());
 }
 
@@ -127,12 +128,12 @@ BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
     }
     const std::string why = run.env.last_error();
     if (run.env.entry_type(path_) == EntryType::None)
-      fatal_abort(254, 1, "Unable to create busy flag %s (%s) -- %s", path_.c_str(), why.c_str(),
+      fatal_abort(254, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(), why.c_str(),
                   what_fails.c_str());
     if (step == kBusyFlagWaitSteps)
       fatal_abort(254, 1, "Busy flag %s still held by the mailer after a minute -- %s",
-                  path_.c_str(), what_fails.c_str());
-    if (step == 0) run.out().printf("Waiting for the mailer's busy flag %s\n", path_.c_str());
+                  shown_path(run.env, path_).c_str(), what_fails.c_str());
+    if (step == 0) run.out().printf("Waiting for the mailer's busy flag %s\n", shown_path(run.env, path_).c_str());
     run.env.pause(kBusyFlagWaitStepMs);
   }
 }
@@ -147,13 +148,13 @@ void BusyFlag::release() {
   if (run_.env.remove_file(path_) || run_.env.entry_type(path_) == EntryType::None) return;
   const std::string why = run_.env.last_error();
   fatal_abort(254, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
-              path_.c_str(), why.c_str());
+              shown_path(run_.env, path_).c_str(), why.c_str());
 }
 
 void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path) {
   const RunConfig& cfg = run.cfg;
   const NetAddress to = submission_node(cfg, dest);
-  const std::string what_fails = "issue \"" + file_path + "\" not sent to " + format_zone_net_node(to);
+  const std::string what_fails = "issue \"" + shown_path(run.env, file_path) + "\" not sent to " + format_zone_net_node(to);
   const std::string flow = flow_file_path(outbound_as_named(run.env, cfg.outbound_dir),
                                           cfg.own_address.zone, to, send_flags_of(cfg));
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
@@ -164,7 +165,7 @@ void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file
                         : run.env.entry_type(dir) == EntryType::Directory || run.env.make_directory(dir);
   if (!made) {
     const std::string why = run.env.last_error();
-    fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", dir.c_str(), why.c_str(),
+    fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(), why.c_str(),
                 what_fails.c_str());
   }
 
@@ -222,7 +223,7 @@ void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
       write_flow_file(run, flow, kept, what_fails);
     } else if (!run.env.remove_file(flow)) {
       const std::string why = run.env.last_error();
-      fatal_abort(254, 1, "Unable to remove flow file %s (%s) -- %s", flow.c_str(), why.c_str(),
+      fatal_abort(254, 1, "Unable to remove flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
                   what_fails.c_str());
     }
   }

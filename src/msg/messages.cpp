@@ -1,5 +1,6 @@
 // Stored-message files: numbering, addressing, finishing and cancelling.
 #include "msg/messages.h"
+#include "fileutil/shown_path.h"
 
 #include <cstdio>
 
@@ -22,11 +23,8 @@ void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::strin
                           const char* sort) {
   std::string why;
   if (!commit_staged(run.env, s, path, false, &why))
-    fatal_abort(254, 1, "Write error on %s -- %s", path.c_str(), why.c_str());
-  const std::string host = run.env.host_path(path);
-  const std::size_t slash = host.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path.substr(last_component(path))
-                                                      : host.substr(slash + 1);
+    fatal_abort(254, 1, "Write error on %s -- %s", shown_path(run.env, path).c_str(), why.c_str());
+  const std::string name = shown_name(run.env, path);
   const NetAddress& to = run.messages.current_dest;
   run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
   run.summary.messages.push_back({run.messages.message_number, format_zone_net_node(to), run.messages.header.subject});
@@ -87,8 +85,8 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
   std::string why;
   std::unique_ptr<Stream> s = create_staged(run.env, path, StreamMode::Binary, &why);
   if (!s) {
-    run.err().printf("%s -- %s\n", path.c_str(), why.c_str());
-    fatal_abort(254, 1, "Cannot create %s", path.c_str());
+    run.err().printf("%s -- %s\n", shown_path(run.env, path).c_str(), why.c_str());
+    fatal_abort(254, 1, "Cannot create %s", shown_path(run.env, path).c_str());
   }
   write_header(*s, w.header);
   if (intl)
@@ -118,7 +116,7 @@ void init_messages(Run& run) {
   // the messages still waiting there (one that is not there holds none).
   if (scan.failed && run.env.entry_type(run.cfg.messages_dir) != EntryType::None)
     fatal_abort(254, 1, "Unable to read message directory \"%s\" -- %s",
-                run.cfg.messages_dir.c_str(), scan.error.c_str());
+                shown_path(run.env, run.cfg.messages_dir).c_str(), scan.error.c_str());
   for (const std::string* name = first; name != nullptr; name = scan_next(scan)) {
     int value = 0;
     parse_number(name->c_str(), value);

@@ -12,6 +12,7 @@
 #include "core/crc16.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
 
 namespace vx {
 
@@ -133,7 +134,7 @@ int report_error(Run& run, int severity, int so_far, Stream* list, Stream* messa
   if (run.entry.faults != nullptr) {
     run.entry.faults->fault(run.entry, severity);
   }
-  write_error(run, run.out(), "", run.st.current_file_name.c_str(), "\n", nullptr);
+  write_error(run, run.out(), "", run.st.shown_file().c_str(), "\n", nullptr);
   if (list != nullptr) write_error(run, *list, ";E ", "", "\r\n", &crc);
   if (message != nullptr) {
     if (so_far == 0) message->puts(".  Please correct the following errors and resubmit.\r\n\r\n");
@@ -162,7 +163,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
                    int& control_end, bool needs_entry) {
   Outputs out{list, comments, merge, crc};
   out.place = run.summary.place;
-  const char* file_name = run.st.current_file_name.c_str();
+  const char* file_name = run.st.shown_file().c_str();
   const bool sectioned = level <= ENTRY_HOST;
 
   out.saved_crc = crc;
@@ -183,7 +184,11 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   long next_line = 1;
 
   // Up to and including the first statement.
+  bool first_line = true;
   while (!first_done && read_line(input, line, too_long)) {
+    // A byte-order mark in front of the file is no part of its first line.
+    if (first_line) skip_byte_order_mark(line);
+    first_line = false;
     note_line(run, line, next_line);
     if (too_long) {
       // A comment too long to take drops only itself; anything else stands

@@ -1,6 +1,7 @@
 // Archives of the published files: ARC archives made by the outside archiver
 // "ARC", or ZIP archives made in process (ARCHIVER ZIP).
 #include "output/archive.h"
+#include "fileutil/shown_path.h"
 
 #include <cstdint>
 #include <new>
@@ -64,7 +65,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   normalize_path(file);
 
   Stream& out = run.out();
-  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", archive.c_str(), file.c_str());
+  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(run.env, archive).c_str(), shown_path(run.env, file).c_str());
   out.flush();  // the archiver writes to the same console
 
   const long long size = file_size(run.env, file);
@@ -72,10 +73,10 @@ int make_archive(Run& run, std::string& path, int kind) {
     std::string why;
     if (!run.env.pack_zip(archive, {file}, cfg.archive_switch[0] == 'M', &why)) {
       run.err().printf("%s\n", why.c_str());
-      fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
+      fatal_abort(253, 1, "Unable to create archive \"%s\"", shown_path(run.env, archive).c_str());
     }
   } else if (run_command(run.env, "ARC", {cfg.archive_switch, archive, file}) != 0) {
-    fatal_abort(253, 1, "Unable to create archive \"%s\"", archive.c_str());
+    fatal_abort(253, 1, "Unable to create archive \"%s\"", shown_path(run.env, archive).c_str());
   }
   // An archiver may report success after a failed write: the archive it
   // made must hold the file, whole. (A stand-in archiver that makes no file
@@ -84,7 +85,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   std::string made_why;
   if (!cfg.zip_archives && size >= 0 && run.env.entry_type(archive) != EntryType::None &&
       !archive_holds(run.env, archive, file.substr(last_component(file)), size, made_why))
-    fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", archive.c_str(), made_why.c_str());
+    fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", shown_path(run.env, archive).c_str(), made_why.c_str());
 
   path = archive;
   return 1;

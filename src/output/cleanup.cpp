@@ -1,6 +1,7 @@
 // Removal of a file or of every generation of a generic name, and the
 // end-of-run clean-up of old difference files and archives.
 #include "output/cleanup.h"
+#include "fileutil/shown_path.h"
 
 #include <array>
 #include <memory>
@@ -39,7 +40,7 @@ void remove_files(Env& env, const std::string& dir, const std::string& name, con
   DirScan scan;
   const std::string* first = scan_first(env, scan, dir, pattern);
   if (scan.failed)
-    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", dir.c_str(), scan.error.c_str());
+    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
   for (const std::string* found = first; found != nullptr; found = scan_next(scan))
     remove_plain_file(env, build_path("", dir, *found, ""));
   scan_end(scan);

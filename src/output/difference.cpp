@@ -1,6 +1,7 @@
 // The difference file of a new list against the previous issue: naming,
 // opening the files, the work area, and the copy under the OUTDIFF name.
 #include "output/difference.h"
+#include "fileutil/shown_path.h"
 
 #include <cstring>
 #include <memory>
@@ -33,9 +34,10 @@ struct DiffFiles {
 
 // A list that could not be read to its end: no difference file is made
 // from a part of it.
-void check_read(const std::unique_ptr<Stream>& list, const std::string& path) {
+void check_read(Env& env, const std::unique_ptr<Stream>& list, const std::string& path) {
   if (list && list->error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", path.c_str(), list->error_text().c_str());
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", shown_path(env, path).c_str(),
+                list->error_text().c_str());
 }
 
 // Closes everything, drops the difference file being written and gives up.
@@ -60,7 +62,7 @@ int make_difference(Run& run, std::string& list_path) {
   // list that is not there at all is reported when it is opened below.
   const long long bytes = file_size(run.env, list_path);
   if (bytes < 0 && run.env.entry_type(list_path) != EntryType::None)
-    fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", list_path.c_str(),
+    fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
                 run.env.last_error().c_str());
   auto size = static_cast<unsigned long long>(bytes);
   int result;
@@ -83,21 +85,21 @@ int make_difference(Run& run, std::string& list_path) {
     FileStatus old_status;
     const std::string why = run.env.last_error();
     if (!run.env.file_status(old_path, old_status) || old_status.exists)
-      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", old_path.c_str(), why.c_str());
-    run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", old_path.c_str());
+      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(), why.c_str());
+    run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", shown_path(run.env, old_path).c_str());
     return DIFF_NONE;
   }
   files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
-  if (!files.new_list) fatal_abort(254, 1, "Unable to open new node list -- \"%s\"\n", list_path.c_str());
+  if (!files.new_list) fatal_abort(254, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
   files.diff = create_staged(run.env, diff_path, StreamMode::Text, nullptr);
-  if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", diff_path.c_str());
+  if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
   std::string line;
   bool new_has_line = get_line(*files.new_list, line);
   if (!new_has_line || !get_line(*files.old_list, line)) {
-    check_read(files.new_list, list_path);
-    check_read(files.old_list, old_path);
+    check_read(run.env, files.new_list, list_path);
+    check_read(run.env, files.old_list, old_path);
     return abandon(run, files, diff_path);
   }
   files.diff->write(line.data(), line.size());
@@ -105,8 +107,8 @@ int make_difference(Run& run, std::string& list_path) {
   // would run into the first command.
   if (line.empty() || line.back() != '\n') files.diff->putc('\n');
 
-  run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", diff_path.c_str(),
-                   old_path.c_str(), list_path.c_str());
+  run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", shown_path(run.env, diff_path).c_str(),
+                   shown_path(run.env, old_path).c_str(), shown_path(run.env, list_path).c_str());
 
   DiffWork work;
   std::unique_ptr<unsigned char[]> area = get_work_area(work.capacity);
@@ -126,18 +128,18 @@ int make_difference(Run& run, std::string& list_path) {
   bool written = compare_lists(work);
 
   area.reset();
-  check_read(files.old_list, old_path);
-  check_read(files.new_list, list_path);
+  check_read(run.env, files.old_list, old_path);
+  check_read(run.env, files.new_list, list_path);
   files.old_list->close();
   files.new_list->close();
   if (!written) {
     const std::string why = files.diff->error_text();
     abandon_staged(run.env, files.diff, diff_path);
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", diff_path.c_str(), why.c_str());
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
   }
   std::string why;
   if (!commit_staged(run.env, files.diff, diff_path, true, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", diff_path.c_str(), why.c_str());
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
 
   if (result == DIFF_REPLACES_LIST) {
     list_path = diff_path;

@@ -1,6 +1,7 @@
 // Filing a file away: moved by rename (or, on another drive, copied byte for
 // byte and the source removed), or copied as text when copying is asked for.
 #include "output/transfer.h"
+#include "fileutil/shown_path.h"
 
 #include <cctype>
 #include <memory>
@@ -33,14 +34,14 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
   std::string why;
   StagedFile out;
   if (!out.open(env, dest, mode, &why)) {
-    env.err().printf("%s -- %s\n", dest.c_str(), why.c_str());
-    fatal_abort(254, 1, "Unable to open %s for output", dest.c_str());
+    env.err().printf("%s -- %s\n", shown_path(env, dest).c_str(), why.c_str());
+    fatal_abort(254, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
   }
   std::unique_ptr<Stream> in = env.open(source, Access::Read, mode);
   if (!in) {
-    env.err().printf("%s -- %s\n", source.c_str(), env.last_error().c_str());
+    env.err().printf("%s -- %s\n", shown_path(env, source).c_str(), env.last_error().c_str());
     out.abandon();
-    fatal_abort(254, 1, "Unable to open %s for input", source.c_str());
+    fatal_abort(254, 1, "Unable to open %s for input", shown_path(env, source).c_str());
   }
   std::string block;
   block.reserve(8192);
@@ -54,10 +55,10 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
   }
   if (ok && !block.empty()) ok = out.stream().write(block.data(), block.size());
   if (in->error())
-    fatal_abort(254, 1, "Read error on %s -- %s", source.c_str(), in->error_text().c_str());
+    fatal_abort(254, 1, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
   in->close();
   if (!ok) why = out.stream().error_text();
-  if (!ok || !out.commit(true, &why)) fatal_abort(254, 1, "Unable to write %s -- %s", dest.c_str(), why.c_str());
+  if (!ok || !out.commit(true, &why)) fatal_abort(254, 1, "Unable to write %s -- %s", shown_path(env, dest).c_str(), why.c_str());
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
   const std::string host_dest = env.host_path(dest);
   if (!host_dest.empty() && host_dest == env.host_path(source)) return;
 
-  run.out().printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", source.c_str(), dest.c_str());
+  run.out().printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(), shown_path(env, dest).c_str());
 
   env.remove_file(dest);
   if (!copy && env.rename_file(source, dest)) return;
@@ -86,7 +87,7 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
   // source goes only once the copy stands in place.
   copy_file(env, source, dest, copy ? StreamMode::Text : StreamMode::Binary);
   if (!copy && !env.remove_file(source))
-    fatal_abort(254, 1, "Unable to remove %s -- %s", source.c_str(), env.last_error().c_str());
+    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), env.last_error().c_str());
 }
 
 }  // namespace vx

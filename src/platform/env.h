@@ -187,6 +187,11 @@ class Env {
 
   // The host path a program path maps to (for messages and tests).
   virtual std::string host_path(const std::string& path) = 0;
+
+  // The program path of a file named on the command line as the host names
+  // it (/home/hub/net931.txt, ./net931.txt), wherever it lies; a name in the
+  // program's own form (with a drive or a backslash) is given back as it is.
+  virtual std::string given_path(const std::string& arg) { return arg; }
 };
 
 // The environment of this process on a POSIX host. The console goes to the

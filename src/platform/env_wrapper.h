@@ -80,6 +80,7 @@ class EnvWrapper : public Env {
   Stream& out() override { return target_->out(); }
   Stream& err() override { return target_->err(); }
   std::string host_path(const std::string& path) override { return target_->host_path(path); }
+  std::string given_path(const std::string& arg) override { return target_->given_path(arg); }
 
  private:
   std::unique_ptr<Env> owned_;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vx::platform {
@@ -155,6 +156,65 @@ char HostPaths::mount(const std::string& dir) {
     return static_cast<char>('A' + d);
   }
   return 0;
+}
+
+std::string HostPaths::program_path(const std::string& given) {
+  if (given.empty()) return {};
+  // "." and ".." are taken as the shell takes them, by the text.
+  std::vector<std::string> names;
+  const std::string full = given[0] == '/' ? given : host_join(host_cwd(), given);
+  for (std::size_t at = 0; at < full.size();) {
+    const std::size_t end = std::min(full.find('/', at), full.size());
+    const std::string part = full.substr(at, end - at);
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+    at = end + 1;
+  }
+  if (names.empty()) return {};
+  std::string host;
+  for (const std::string& part : names) host += "/" + part;
+  // The components below a host directory, or false when host is not below it.
+  const auto below = [&host](const std::string& root, std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    if (root != "/") {
+      if (host.compare(0, root.size(), root) != 0) return false;
+      if (host.size() > root.size() && host[root.size()] != '/') return false;
+      at = root.size();
+    }
+    while (at < host.size()) {
+      const std::size_t end = std::min(host.find('/', at), host.size());
+      const std::string part = host.substr(at, end - at);
+      if (!part.empty()) parts.push_back(part);
+      at = end + 1;
+    }
+    return true;
+  };
+  const auto joined = [](int drive, const std::vector<std::string>& parts) {
+    std::string path(1, static_cast<char>('A' + drive));
+    path += ":\\";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!is_safe_name(parts[i])) return std::string();
+      if (i > 0) path += '\\';
+      path += parts[i];
+    }
+    return path;
+  };
+  // Drive C: first: the usual place of everything.
+  for (int n = 0; n < DRIVE_COUNT; ++n) {
+    const int d = n == 0 ? DRIVE_C : (n <= DRIVE_C ? n - 1 : n);
+    const std::string& root = roots_[static_cast<std::size_t>(d)];
+    std::vector<std::string> parts;
+    if (!root.empty() && below(root, parts)) return joined(d, parts);
+  }
+  const std::size_t slash = host.find_last_of('/');
+  const std::string name = host.substr(slash + 1);
+  if (!is_safe_name(name)) return {};
+  const char letter = mount(slash == 0 ? std::string("/") : host.substr(0, slash));
+  if (letter == 0) return {};
+  return std::string(1, letter) + ":\\" + name;
 }
 
 void HostPaths::unmount(char letter) {

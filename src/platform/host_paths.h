@@ -64,6 +64,11 @@ class HostPaths {
   char mount(const std::string& dir);
   // Forgets a drive that mount gave.
   void unmount(char letter);
+  // The program path of a host path named on a command line (absolute, or
+  // relative to the host's working directory): below the root of a drive it
+  // is that drive's path, elsewhere its directory is mounted as a drive of
+  // its own. Empty when no program path can name it.
+  std::string program_path(const std::string& host);
 
  private:
   struct Place {

@@ -359,6 +359,12 @@ class PosixEnv final : public Env {
 
   std::string host_path(const std::string& path) override { return paths_.host_path(path); }
 
+  std::string given_path(const std::string& arg) override {
+    if (arg.empty() || arg.find('\\') != std::string::npos || (arg.size() >= 2 && arg[1] == ':')) return arg;
+    const std::string path = paths_.program_path(arg);
+    return path.empty() ? arg : path;
+  }
+
  private:
   // Records the reason of a failing call; always false.
   bool failed(int error) {

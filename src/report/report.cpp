@@ -4,6 +4,7 @@
 
 #include "core/run_context.h"
 #include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
 #include "report/history.h"
 #include "report/report_page.h"
@@ -42,7 +43,7 @@ void write_report(Run& run, int status) {
   write_page(run, name, report_page(run, history, run_time, status));
   write_page(run, "index.html",
              index_page(name, run.cfg.outfile_name + " issue " + run.st.day_numbers[0]));
-  run.out().printf("Report \"%s\"\n", build_path("", run.cfg.report_dir, name, "").c_str());
+  run.out().printf("Report \"%s\"\n", shown_path(run.env, build_path("", run.cfg.report_dir, name, "")).c_str());
 }
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include "config/statement_tables.h"
 #include "core/entry_state.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/source.h"
@@ -25,9 +26,6 @@ constexpr int kListPolicyStatements[] = {
     STMT_BAUDRATE, STMT_FLAGS, STMT_MAKE, STMT_MINPHONE, STMT_NAME,
     STMT_POINTS,   STMT_PRIVATE, STMT_UNPUBLISHED,
 };
-
-// Characters of a statement line taken by one read, as a run reads them.
-constexpr int kStatementPiece = 158;
 
 bool is_list_policy(int statement) {
   return std::find(std::begin(kListPolicyStatements), std::end(kListPolicyStatements), statement) !=
@@ -56,26 +54,33 @@ void show_fault(MemoryStream& said, Stream& err, const std::string& path, long l
 
 bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
                        Stream& err) {
-  std::unique_ptr<Stream> control = run.env.open(path, Access::Read, StreamMode::Text);
+  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text);
   if (!control) {
     err.printf("%s: cannot be read -- %s\n", path.c_str(), run.env.last_error().c_str());
     return false;
   }
   bool ok = true;
   long line_number = 0;
-  bool line_start = true;
   int ended_by = 0;
-  char line[kStatementPiece + 1];
-  while (ended_by == 0 && control->gets(line, sizeof line)) {
-    if (line_start) ++line_number;
-    line_start = std::strchr(line, '\n') != nullptr;
-    const int statement = statement_of(line);
+  std::string text;
+  bool too_long = false;
+  while (ended_by == 0 && read_whole_line(*control, text, kControlLineMax, too_long)) {
+    ++line_number;
+    if (line_number == 1) skip_byte_order_mark(text);
+    if (too_long) {
+      // As in a run: none of it is taken, a comment cannot become a statement.
+      err.printf("%s:%ld: %.60s...\n -- Line longer than %zu characters\n", path.c_str(), line_number,
+                 text.c_str(), kControlLineMax);
+      ok = false;
+      continue;
+    }
+    const int statement = statement_of(text.c_str());
     if (statement == -1) continue;
     if (statement == STMT_DATA || statement == STMT_FILES) {
       ended_by = statement;
     } else if (statement == -2 || is_list_policy(statement)) {
       // The statement's messages are shown with the place of its line.
-      const int done = carry_out_statement(run, line);
+      const int done = carry_out_statement(run, text.data());
       show_fault(said, err, path, line_number);
       if (done != 0) ok = false;
       if (done == STATEMENT_UNKNOWN) break;  // as a run: nothing after it is read
@@ -83,27 +88,25 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
   }
 
   if (ended_by == STMT_DATA) {
-    // The coordinator's own data, up to a line that begins the table.
-    char piece[kLineReadSize + 2];
-    bool whole_start = true;
-    while (ended_by == STMT_DATA && control->gets(piece, kLineReadSize + 1)) {
-      const std::size_t n = std::strlen(piece);
-      const bool whole = n > 0 && piece[n - 1] == '\n';
-      if (whole_start) ++line_number;
-      if (whole_start && (whole || n < static_cast<std::size_t>(kLineReadSize)) && ends_data_stream(piece))
-        ended_by = STMT_FILES;
-      whole_start = whole;
+    // The coordinator's own data, up to a line that begins the table; read
+    // whole, as a run reads them.
+    while (ended_by == STMT_DATA && read_whole_line(*control, text, kLineReadSize - 1, too_long)) {
+      ++line_number;
+      if (!too_long && ends_data_stream(text.c_str())) ended_by = STMT_FILES;
     }
   }
   if (ended_by == STMT_FILES) {
     table.present = true;
-    char buf[kTableLineBuffer];
-    bool whole_start = true;
-    while (control->gets(buf, kTableLineBuffer)) {
-      if (whole_start) ++line_number;
-      whole_start = std::strchr(buf, '\n') != nullptr;
+    while (read_whole_line(*control, text, kControlLineMax, too_long)) {
+      ++line_number;
+      if (too_long) {
+        err.printf("%s:%ld: %.60s...\n -- Line longer than %zu characters\n", path.c_str(), line_number,
+                   text.c_str(), kControlLineMax);
+        ok = false;
+        continue;
+      }
       TableLine entry;
-      if (!read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, entry)) continue;
+      if (!read_table_line(text, run.cfg.make_kind, entry)) continue;
       if (entry.error != TABLE_LINE_OK) {
         err.printf("%s:%ld: %s\n", path.c_str(), line_number, entry.message.c_str());
         ok = false;

@@ -12,6 +12,7 @@
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "core/text_lines.h"
 #include "fileutil/paths.h"
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"
@@ -99,7 +100,7 @@ struct Checker {
 bool apply_statements(Checker& c) {
   bool ok = true;
   for (const std::string& text : c.options.statements) {
-    std::string line = text.substr(0, 158);
+    std::string line = text.substr(0, kControlLineMax);
     const int done = carry_out_statement(c.run, line.data());
     if (done == CONTROL_END_DATA || done == CONTROL_END_FILES) {
       c.run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
@@ -180,7 +181,10 @@ void first_statement(Run& run, const std::string& path, int& kind, int& number) 
   std::unique_ptr<Stream> input = run.env.open(path, Access::Read, StreamMode::Text);
   if (!input) return;
   char line[kLineBufferSize] = {};
+  bool first_line = true;
   while (input->gets(line, kLineReadSize)) {
+    if (first_line) skip_byte_order_mark(line);
+    first_line = false;
     int k = ENTRY_INVALID;
     int n = 0;
     split_entry(run, line, k, n);
@@ -192,9 +196,20 @@ void first_statement(Run& run, const std::string& path, int& kind, int& number) 
   run.entry.fields = EntryFields{};  // they point into this function's buffer
 }
 
+// line with dir taken out of it, together with the separator after it.
+void drop_directory(std::string& line, const std::string& dir, char separator) {
+  if (dir.empty()) return;
+  for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
+    const bool followed = at + dir.size() < line.size() && line[at + dir.size()] == separator;
+    line.erase(at, dir.size() + (followed ? 1 : 0));
+  }
+}
+
 // What the steps of intake said, without the progress lines and with the
-// scratch directory taken out of the paths: the reasons they gave.
-std::vector<std::string> reasons_said(const std::string& said, const std::string& dir) {
+// scratch directory taken out of the paths (in the program's form and as
+// the host path shown): the reasons they gave.
+std::vector<std::string> reasons_said(const std::string& said, const std::string& dir,
+                                      const std::string& host_dir) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < said.size()) {
@@ -202,10 +217,8 @@ std::vector<std::string> reasons_said(const std::string& said, const std::string
     if (end == std::string::npos) end = said.size();
     std::string line = said.substr(start, end - start);
     start = end + 1;
-    for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
-      const bool separator = at + dir.size() < line.size() && line[at + dir.size()] == '\\';
-      line.erase(at, dir.size() + (separator ? 1 : 0));
-    }
+    drop_directory(line, host_dir, '/');
+    drop_directory(line, dir, '\\');
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     if (line.empty() || line.rfind("Attempting to ", 0) == 0) continue;
     lines.push_back(line);
@@ -291,7 +304,9 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
     source = c.env.open_stdin();
   } else {
     FileStatus st;
-    if (!c.env.file_status(given, st)) {
+    // Named as the host names it, wherever it lies.
+    const std::string path = c.env.given_path(given);
+    if (!c.env.file_status(path, st)) {
       reject(upload, CHECK_NOT_READ, c.env.last_error());
       return false;
     }
@@ -303,7 +318,7 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
       reject(upload, CHECK_REJECTED, "It is not a regular file");
       return false;
     }
-    source = c.env.open(given, Access::Read, StreamMode::Binary);
+    source = c.env.open(path, Access::Read, StreamMode::Binary);
   }
   if (!source) {
     reject(upload, CHECK_NOT_READ, c.env.last_error());
@@ -393,7 +408,7 @@ void check_upload(Checker& c, const std::string& given) {
         const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false);
         const std::string said = c.env.take_said();
         if (said.find("Attempting to ") != std::string::npos) converted = true;
-        for (const std::string& reason : reasons_said(said, c.in_dir)) {
+        for (const std::string& reason : reasons_said(said, c.in_dir, c.env.host_path(c.in_dir))) {
           if (c.run.st.run_result == 2) {
             reject(upload, CHECK_REJECTED, reason);
           } else {
@@ -450,7 +465,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   compute_day_numbers(run);
 
   if (!options.base.empty()) {
-    std::unique_ptr<Stream> base = c.env.open(options.base, Access::Read, StreamMode::Binary);
+    std::unique_ptr<Stream> base = c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary);
     if (!base) {
       env.err().printf("%s: cannot be read -- %s\n", options.base.c_str(), c.env.last_error().c_str());
       return 254;

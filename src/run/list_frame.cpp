@@ -1,4 +1,5 @@
 #include "run/list_frame.h"
+#include "fileutil/shown_path.h"
 
 #include <array>
 #include <cstdio>
@@ -71,7 +72,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   }
   // A text cut short by a read error is not published as if it were whole.
   if (in->error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", path.c_str(), in->error_text().c_str());
+    fatal_abort(254, 1, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
   in->close();
   return count;
 }

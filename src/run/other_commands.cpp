@@ -6,7 +6,8 @@
 namespace vx {
 
 std::optional<int> run_other_command(Env& env, const std::vector<std::string>& args) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  // After "--" an argument is a file name, whatever it looks like.
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       env.out().puts(kHelpText);
       env.out().flush();

@@ -1,5 +1,6 @@
 // The coordinator's own segment: merge begun, self-notification, the segment
 // from the control file's data stream or the master input file.
+#include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "merge/merge.h"
 #include "msg/messages.h"
@@ -20,7 +21,7 @@ Stream* own_segment_input(Run& run) {
   if (cfg.master_input_file.empty()) return nullptr;
   st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
   st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text);
-  if (!st.master_input) fatal_abort(254, 1, "Unable to open \"%s\" for %s\n", st.work_path.c_str(), "Input");
+  if (!st.master_input) fatal_abort(254, 1, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
   return st.master_input.get();
 }
 
@@ -48,7 +49,7 @@ void process_own_segment(Run& run) {
   }
   st.message_out = close_message(run, st.run_result);
 
-  if (st.run_result != 0) fatal_abort(255, 1, "Fatal error in %s", st.current_file_name.c_str());
+  if (st.run_result != 0) fatal_abort(255, 1, "Fatal error in %s", st.shown_file().c_str());
 }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // difference file, archives, batch line and the submission message.
 #include <cstdio>
 
+#include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
 #include "core/fatal.h"
@@ -64,7 +65,7 @@ void write_batch_file(Run& run, std::string batch) {
   if (!dir.empty() && run.env.entry_type(dir) != EntryType::Directory) return;
   std::string why;
   if (!write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", run.cfg.batch_file.c_str(), why.c_str());
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());
 }
 
 void send_to_next_coordinator(Run& run) {
@@ -78,12 +79,12 @@ void send_to_next_coordinator(Run& run) {
     // The list is published, but the next coordinator will not get it: the
     // run must not end as if it had been sent.
     if (dest.zone == 0) dest.zone = cfg.own_address.zone;
-    fatal_abort(254, 1, "Issue \"%s\" not sent to %s", st.list_path.c_str(),
+    fatal_abort(254, 1, "Issue \"%s\" not sent to %s", shown_path(run.env, st.list_path).c_str(),
                 format_zone_net_node(dest).c_str());
   }
   const NetAddress& to = cfg.submit_address;
   st.send_to_text = to.zone == cfg.own_address.zone ? format_net_node(to) : format_zone_net_node(to);
-  run.out().printf("\nSending \"%s\" to %s\n", st.list_path.c_str(), st.send_to_text.c_str());
+  run.out().printf("\nSending \"%s\" to %s\n", shown_path(run.env, st.list_path).c_str(), st.send_to_text.c_str());
 }
 
 }  // namespace

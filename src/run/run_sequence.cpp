@@ -41,7 +41,8 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
 
-  parse_command_line(run.cfg, args);
+  std::string wrong;
+  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(255, 1, "%s", wrong.c_str());
   open_control_file(run);
   st.control_end = read_control_file(run, *st.control_file);
   if (log != nullptr) log->settle(std::move(st.log_out));
@@ -75,6 +76,17 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
 
 int run_vorlix(Env& host, const std::vector<std::string>& args) {
   if (const std::optional<int> status = run_other_command(host, args)) return *status;
+  // A command line that cannot be taken is told the way of other Unix tools,
+  // before anything else is said or done.
+  {
+    RunConfig tried;
+    std::string wrong;
+    if (!parse_command_line(tried, args, wrong)) {
+      host.err().printf("vorlix: %s\n%s%s", wrong.c_str(), kUsageLine, kTryHelp);
+      host.err().flush();
+      return 255;
+    }
+  }
 
   ConsoleLog log(host);
   LoggingEnv env(host, log);

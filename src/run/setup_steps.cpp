@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
 #include "core/day_numbers.h"
@@ -26,6 +27,18 @@ bool same_word(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The control file as the coordinator named it, for "FILE:LINE: " and the
+// messages about its data: the name as given, its last part as it is on
+// disk (with the extension the program added). A name in the program's own
+// path form is shown as its host path.
+std::string control_file_label(Env& env, const std::string& given, const std::string& opened) {
+  if (given.find('\\') != std::string::npos || (given.size() >= 2 && given[1] == ':'))
+    return shown_path(env, opened);
+  const std::size_t slash = given.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : given.substr(0, slash + 1);
+  return dir + shown_name(env, opened);
+}
+
 }  // namespace
 
 void open_control_file(Run& run) {
@@ -39,13 +52,15 @@ void open_control_file(Run& run) {
   // A device (a link to /dev/zero, say) would be read for ever.
   FileStatus status;
   if (run.env.file_status(name, status) && status.exists && !status.regular)
-    fatal_abort(254, 1, "\"%s\" is not a plain file", name.c_str());
+    fatal_abort(254, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
   st.control_file = run.env.open(name, Access::Read, StreamMode::Text);
-  if (!st.control_file) fatal_abort(254, 1, kUnableToOpen, name.c_str(), "Input");
+  if (!st.control_file) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Input");
 
   // Messages about the own segment name the control file.
   st.current_file_name = name;
   normalize_path(st.current_file_name);
+  st.control_label = control_file_label(run.env, cfg.control_file_name, name);
+  st.current_file_shown = st.control_label;
   if (!run.env.current_dir(cfg.start_dir)) cfg.start_dir.clear();
   normalize_path(cfg.start_dir);
 }
@@ -59,7 +74,7 @@ void lock_output_directory(Run& run) {
   if (run.st.run_lock) run.st.lock_path = path;
   if (!run.st.run_lock)
     fatal_abort(254, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
-                dir.c_str(), path.c_str(), why.c_str());
+                shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.c_str());
 }
 
 void announce_run(Run& run) {
@@ -90,7 +105,7 @@ void open_list(Run& run) {
   FileStatus left;
   if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path);
   st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
-  if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, st.list_path.c_str(), "Output");
+  if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
   st.unfinished_files.push_back(st.list_path);
 
   write_list_header(run);
@@ -111,7 +126,7 @@ void open_comments_log(Run& run) {
     st.comments_out = &run.err();
   } else {
     st.comments_file_out = create_staged(run.env, name, StreamMode::Text, nullptr);
-    if (!st.comments_file_out) fatal_abort(254, 1, kUnableToOpen, name.c_str(), "Output");
+    if (!st.comments_file_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
     st.comments_path = name;
     st.comments_out = st.comments_file_out.get();
   }
@@ -123,7 +138,7 @@ void close_comments_log(Run& run) {
   st.comments_out = nullptr;
   std::string why;
   if (!commit_staged(run.env, st.comments_file_out, st.comments_path, true, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", st.comments_path.c_str(), why.c_str());
+    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, st.comments_path).c_str(), why.c_str());
 }
 
 }  // namespace vx

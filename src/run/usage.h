@@ -6,9 +6,11 @@ namespace vx {
 inline constexpr const char* kProgramName = "Vorlix";
 inline constexpr const char* kVersion = "1.00";
 
-// The usage line that ends a run with an unknown switch (after "ABORT -- ").
-inline constexpr const char* kUsageAbort =
-    "\n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n";
+// The usage line, and what follows a faulty command line on standard error
+// after "vorlix: <what is wrong>".
+inline constexpr const char* kUsageLine =
+    "Usage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n";
+inline constexpr const char* kTryHelp = "Try 'vorlix --help' for more information.\n";
 
 // What --help prints.
 inline constexpr const char* kHelpText =
@@ -19,23 +21,33 @@ inline constexpr const char* kHelpText =
     "\n"
     "Makes this week's issue of the nodelist segment as the control file says\n"
     "(default VORLIX.CTL; \".CTL\" is added to a name without extension).\n"
-    "Switches begin with \"/\" or \"-\" and may be cut to their first letter:\n"
-    "  /P, /PROCESS       make the list now, whatever the PROCESS day\n"
-    "  /T, /TEST          checking run: check received updates, make no list\n"
-    "  /M, /MERGE[=LIST]  merge the segment into the distribution list LIST (NODELIST)\n"
-    "  /N, /NAME=NAME     network name for the header of a composite list\n"
-    "  /Z, /ZONE          write region entries as zone entries\n"
-    "  --check FILE...    check segment files as a run checks submissions; writes nothing\n"
-    "                     (ZIP and ARC archives are unpacked, - is standard input)\n"
-    "  --config FILE      with --check: the list policies and FILES table of a control file\n"
-    "  --set 'STATEMENT'  with --check: a control-file statement whose policy applies\n"
-    "  --kind LEVEL       with --check: the level of the files (default: the FILES table,\n"
-    "                     else their first line)\n"
-    "  --base FILE        with --check: the issue a difference file applies to\n"
-    "  --format FORMAT    with --check: text (default), gcc (FILE:LINE:COLUMN) or json\n"
-    "  --name NAME        with --check: the file name of what - reads\n"
-    "  -h, --help         show this text\n"
-    "  --version          show the version\n"
+    "A switch is \"/\" or \"-\" and a word, which may be cut to its first letter,\n"
+    "or its long form after \"--\". Any other argument names the control file\n"
+    "(/srv/nodelist/net.ctl, ./net.ctl); \"--\" ends the switches.\n"
+    "  /P, /PROCESS, --process   make the list now, whatever the PROCESS day\n"
+    "  /T, /TEST, --test         checking run: check received updates, make no list\n"
+    "  /M, /MERGE[=LIST], --merge[=LIST]\n"
+    "                            merge the segment into the distribution list LIST\n"
+    "                            (default NODELIST)\n"
+    "  /N, /NAME=NAME, --netname=NAME\n"
+    "                            network name for the header of a composite list\n"
+    "  /Z, /ZONE, --zone         write region entries as zone entries\n"
+    "  --check FILE...           check segment files as a run checks submissions;\n"
+    "                            writes nothing (ZIP and ARC archives are unpacked,\n"
+    "                            - is standard input)\n"
+    "  --config FILE             with --check: the list policies and FILES table\n"
+    "                            of a control file\n"
+    "  --set 'STATEMENT'         with --check: a control-file statement whose\n"
+    "                            policy applies\n"
+    "  --kind LEVEL              with --check: the level of the files (default:\n"
+    "                            the FILES table, else their first line)\n"
+    "  --base FILE               with --check: the issue a difference file\n"
+    "                            applies to\n"
+    "  --format FORMAT           with --check: text (default), gcc\n"
+    "                            (FILE:LINE:COLUMN) or json\n"
+    "  --name NAME               with --check: the file name of what - reads\n"
+    "  -h, --help                show this text\n"
+    "  --version                 show the version\n"
     "\n"
     "Exit status of a run: 0 all accepted, 1 entries refused, 2 a file rejected,\n"
     "3 to 5 the same when no list was made; 253 archiver failure, 254 a file could\n"

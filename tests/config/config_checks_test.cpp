@@ -36,8 +36,8 @@ TEST_F(ConfigCheckTest, NoOutputFile) {
 TEST_F(ConfigCheckTest, FallbackDirectoriesAnnounced) {
   EXPECT_EQ(read("MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\n"), CONTROL_END_EOF);
   std::string start = dir_.program();
-  EXPECT_EQ(err(), "No directory for master files specified -- using \"" + start +
-                       "\"\nNo directory for output file specified -- using \"" + start +
+  EXPECT_EQ(err(), "No directory for master files specified -- using \"" + dir_.path().string() +
+                       "\"\nNo directory for output file specified -- using \"" + dir_.path().string() +
                        "\"\n");
   EXPECT_EQ(cfg().master_dir, start);
   EXPECT_EQ(cfg().output_dir, start);
@@ -46,7 +46,7 @@ TEST_F(ConfigCheckTest, FallbackDirectoriesAnnounced) {
 TEST_F(ConfigCheckTest, OutputFallsBackToMaster) {
   EXPECT_EQ(read("MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\nMASTER " + master() + "\n"), 0);
   EXPECT_EQ(err(),
-            "No directory for output file specified -- using \"" + master() + "\"\n");
+            "No directory for output file specified -- using \"" + dir_.host("master") + "\"\n");
   EXPECT_EQ(cfg().output_dir, master());
 }
 
@@ -76,7 +76,7 @@ TEST_P(DirectoryConflictTest, ReportsTheFirstConflict) {
   std::string text =
       "MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\nMASTER %M\nOUTPATH " + output() + "\n";
   EXPECT_EQ(refused(fill(text + c.statements)),
-            std::string(c.message) + " both specify \"" + place(c.shown[0]) + "\"\n");
+            std::string(c.message) + " both specify \"" + env_->host_path(place(c.shown[0])) + "\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

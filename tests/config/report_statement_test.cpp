@@ -15,7 +15,7 @@ TEST_F(ReportStatementTest, StoresAnExistingDirectoryAndRefusesAMissingOne) {
   EXPECT_EQ(cfg().report_dir, dir_.program("report"));
 
   EXPECT_EQ(refused(base() + "REPORT " + dir_.program("none") + "\nREPORT\n"),
-            "REPORT " + dir_.program("none") + "\n -- Invalid Path -- \"" + dir_.program("NONE") + "\"\n"
+            "REPORT " + dir_.program("none") + "\n -- Invalid Path -- \"" + dir_.host("NONE") + "\": does not exist\n"
             "REPORT\n -- Too few parameters\n");
 }
 

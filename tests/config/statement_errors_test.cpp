@@ -1,5 +1,6 @@
 // Faulty statements: each is listed with its message, and the run ends after
 // the whole control file (up to an unknown keyword) has been read.
+#include <filesystem>
 #include <string>
 
 #include "control_fixture.h"
@@ -44,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "CLEANUP now\n -- Too many parameters\n"},
         ErrorCase{"LineShownWithoutComment", "ARC   55  ; archiver\n",
                   "ARC   55\n -- Bad ARC parameter -- 55\n"},
-        ErrorCase{"InvalidPathNormalised", "Uploads no/such\n",
-                  "Uploads no/such\n -- Invalid Path -- \"NO\\SUCH\"\n"},
+        ErrorCase{"InvalidPathShownOnTheHost", "Uploads no/such\n",
+                  "Uploads no/such\n -- Invalid Path -- \"" +
+                      (std::filesystem::current_path() / "no/such").string() + "\": does not exist\n"},
         ErrorCase{"FileNameWithDirectory", "COPYRIGHT sub/c.txt\n",
                   "COPYRIGHT sub/c.txt\n -- Invalid file name -- \"SUB\\C.TXT\"\n"},
         ErrorCase{"OutdiffWithExtension", "OUTDIFF nodediff.a\n",

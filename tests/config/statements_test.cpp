@@ -7,6 +7,7 @@
 
 #include "core/run_config.h"
 #include "control_fixture.h"
+#include "core/text_lines.h"
 
 namespace vx::test {
 namespace {
@@ -159,20 +160,51 @@ TEST_F(ControlFileTest, DirectoryGivenWithSlashesAndLowerCase) {
   EXPECT_EQ(cfg().master_dir, master());
 }
 
-// A piece of 158 characters is a line of its own; the rest of the line is
-// read as the next statement.
-TEST_F(ControlFileTest, LongLineContinuesAsNewStatement) {
-  std::string first = "CLEANUP" + std::string(158 - 7, ' ');
-  accepted(base() + first + "MERGE Piece\n");
+// Lines are read whole: a long comment that ends in a statement word stays
+// a comment, and a statement line of 1,024 characters is taken.
+TEST_F(ControlFileTest, LongLinesAreReadWhole) {
+  const std::string comment = "; " + std::string(588, 'c') + " FLAGS ANY";  // 600 characters
+  ASSERT_EQ(comment.size(), 600u);
+  const std::string merge = "MERGE " + std::string(kControlLineMax - 6, 'x');
+  accepted(base() + "FLAGS CHECK\n" + comment + "\n" + merge + "\nCLEANUP\n");
+  EXPECT_TRUE(cfg().check_flags);
+  EXPECT_EQ(cfg().merge_list, std::string(kControlLineMax - 6, 'x'));
   EXPECT_EQ(cfg().cleanup, 1);
-  EXPECT_EQ(cfg().merge_list, "Piece");
 }
 
-TEST_F(ControlFileTest, LongLinePieceShownInMessage) {
-  std::string first = "MERGE " + std::string(152, 'x');
-  EXPECT_EQ(refused(base() + first + " y\n"),
-            " y\n  -- Unknown keyword -- \"Y\"\n");
-  EXPECT_EQ(cfg().merge_list, std::string(152, 'x'));
+// A line of 1,025 characters is an error naming its line; nothing of it is
+// taken, and the lines after it are read on.
+TEST_F(ControlFileTest, LineLongerThanTheLimitIsAnErrorNamingItsLine) {
+  run_.st.control_label = "region93.ctl";
+  const std::string comment = "; " + std::string(kControlLineMax - 11, 'c') + " FLAGS ANY";
+  ASSERT_EQ(comment.size(), kControlLineMax + 1);
+  const std::string text = refused(base() + "FLAGS CHECK\n" + comment + "\nARC 7\n");
+  EXPECT_EQ(text, "region93.ctl:6: ; " + std::string(58, 'c') +
+                      "...\n -- Line longer than 1024 characters\n"
+                      "region93.ctl:7: ARC 7\n -- Bad ARC parameter -- 7\n");
+  EXPECT_TRUE(cfg().check_flags);
+}
+
+// Every statement error begins with the control file's name and the line.
+TEST_F(ControlFileTest, StatementErrorsBeginWithFileAndLine) {
+  run_.st.control_label = "../nl/Net.ctl";
+  const std::string text =
+      refused("; ExampleNet\n\n" + base() + "MINPHONE 0\nOUTDIFF d.x\nTHRESHOLD 9 1 \nbogus\n");
+  EXPECT_EQ(text,
+            "../nl/Net.ctl:7: MINPHONE argument \"0\" not in range 1 to 9\n"
+            "../nl/Net.ctl:8: OUTDIFF must contain a generic file name\n"
+            "../nl/Net.ctl:9: THRESHOLD 9 1\n"
+            " -- Archive threshold must not be greater than Diff threshold\n"
+            "../nl/Net.ctl:10: bogus\n  -- Unknown keyword -- \"BOGUS\"\n");
+}
+
+// A byte-order mark in front of the control file is no part of its first
+// statement; one anywhere else is.
+TEST_F(ControlFileTest, ByteOrderMarkAtTheStartIsSkipped) {
+  accepted(std::string(kByteOrderMark) + base() + "CLEANUP\n");
+  EXPECT_EQ(cfg().make_kind, 3);
+  EXPECT_EQ(cfg().cleanup, 1);
+  EXPECT_NE(refused(base() + kByteOrderMark + "CLEANUP\n").find("Unknown keyword"), std::string::npos);
 }
 
 TEST_F(ControlFileTest, DataEndsTheStatementsBeforeItsLines) {

@@ -36,7 +36,7 @@ TEST_F(TransportStatementTest, BadWordsAndMissingOutboundAreRefused) {
   EXPECT_EQ(refused(base() + "ARCHIVER LZH\nNAMES MIXED\nOUTBOUND " + dir_.program("none") + "\n"),
             "ARCHIVER LZH\n -- Bad ARCHIVER parameter -- LZH\n"
             "NAMES MIXED\n -- Bad NAMES parameter -- MIXED\n"
-            "OUTBOUND " + dir_.program("none") + "\n -- Invalid Path -- \"" + dir_.program("NONE") + "\"\n");
+            "OUTBOUND " + dir_.program("none") + "\n -- Invalid Path -- \"" + dir_.host("NONE") + "\": does not exist\n");
 }
 
 // NAME stays NAME beside NAMES.

@@ -191,9 +191,9 @@ TEST_F(BinkdTransport, NetSegmentTravelsToTheRegionThroughTwoMailers) {
             "FILES\nNETWORK 100 NET100\n");
   const auto region = vorlix("reg");
   ASSERT_EQ(region.status, 0) << region.out << region.err;
-  EXPECT_NE(region.out.find("Attempting to unpack archive \"C:\\REG\\IN\\net100.z77\""), std::string::npos)
+  EXPECT_NE(region.out.find("Attempting to unpack archive \"" + dir.host("reg/in/net100.z77") + "\""), std::string::npos)
       << region.out;
-  EXPECT_NE(region.out.find("Processing Network   100 -- file C:\\REG\\IN\\NET100.077"), std::string::npos)
+  EXPECT_NE(region.out.find("Processing Network   100 -- file " + dir.host("reg/in/net100.077")), std::string::npos)
       << region.out;
   const std::string list = dir.read("reg/out/REGION10.077");
   EXPECT_NE(list.find("\r\nHost,100,Net_100,Somewhere,Net_Op,1-234-567-100,9600,CM\r\n"

@@ -126,7 +126,7 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
       {{"--set", "DATA", "NET100"}, 255, "DATA\n -- Not a policy statement\n"},
       // A check writes nothing, not even a log.
       {{"--set", "LOGFILE check.log", "NET100"}, 255,
-       "LOGFILE check.log\n -- Unable to open the log file \"check.log\" for appending\n"},
+       "LOGFILE check.log\n -- Unable to open the log file \"" + dir.host("check.log") + "\" for appending\n"},
       {{"NET100", "NET999"}, 254, "NET999: cannot be read -- No such file\n"},
       {{"--format", "xml", "NET100"}, 255, "--format: \"xml\" is none of text, gcc, json\n" + usage},
       {{"--base", "NET999", "NET100"}, 254, "NET999: cannot be read -- No such file or directory\n"},
@@ -138,6 +138,58 @@ TEST_F(Check, UsageAndStatementErrorsAndUnreadableFiles) {
     EXPECT_EQ(r.out, "") << ::testing::PrintToString(c.args);
   }
   EXPECT_EQ(contents(), files);
+}
+
+// A hub names its files by host paths that may lie outside the tree drive
+// C: is mapped to; the check reads them there and names them as given. A
+// control-file error is placed once, by the name given.
+TEST_F(Check, HostPathsOutsideTheMappedDriveAreRead) {
+  dir.mkdir("drive");
+  dir.write("home/hub/net931.txt", ";S Net 931\n" + kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
+  dir.write("home/hub/net931.ctl", "MAKE NET 100\nMINPHONE 3\nMINPHONE 12\n");
+  const std::string list = dir.host("home/hub/net931.txt");
+  const std::string ctl = dir.host("home/hub/net931.ctl");
+  const std::map<std::string, std::string> drive = {{"TZ", "UTC"}, {"VORLIX_DRIVE_C", dir.host("drive")}};
+
+  const auto plain = test::run_process(test::vorlix_binary(), {"--check", "--format", "gcc", list},
+                                       dir.host("drive"), drive);
+  EXPECT_EQ(plain.status, 1) << plain.out << plain.err;
+  EXPECT_EQ(plain.out.rfind(list + ":3:", 0), 0u) << plain.out;
+  EXPECT_EQ(plain.err, "");
+
+  const auto relative = test::run_process(test::vorlix_binary(), {"--check", "../home/hub/net931.txt"},
+                                          dir.host("drive"), drive);
+  EXPECT_EQ(relative.status, 1) << relative.out << relative.err;
+  EXPECT_EQ(relative.out.rfind("../home/hub/net931.txt:3: ", 0), 0u) << relative.out;
+
+  const auto config = test::run_process(test::vorlix_binary(), {"--check", "--config", ctl, list},
+                                        dir.host("drive"), drive);
+  EXPECT_EQ(config.status, 255) << config.out << config.err;
+  EXPECT_EQ(config.err, ctl + ":3: MINPHONE argument \"12\" not in range 1 to 9\n");
+  EXPECT_EQ(dir.read("home/hub/net931.txt"), ";S Net 931\n" + kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
+}
+
+// The control file of --config is read as a run reads it: a byte-order mark
+// skipped, lines whole (a long comment never turns into a statement), a
+// line longer than a run takes is an error at its place.
+TEST_F(Check, ConfigLinesAreReadWholeAsARunReadsThem) {
+  dir.write("NET100", kHost + ",4,Short_Phone,Here,Op,1-234,2400\n");
+  // Cut into pieces of 158 characters, the comment would end in a statement
+  // that lets the short phone number pass.
+  dir.write("whole.ctl", "\xEF\xBB\xBFMAKE NET 100\n;" + std::string(157, 'x') + "MINPHONE 2\n");
+  const auto whole = check({"--config", "whole.ctl", "NET100"});
+  EXPECT_EQ(whole.status, 1) << whole.out << whole.err;
+  EXPECT_EQ(whole.out.rfind("NET100:2: Phone number \"1-234\" has fewer than 3 parts\n", 0), 0u) << whole.out;
+  EXPECT_EQ(whole.err, "");
+
+  dir.write("long.ctl", "MAKE NET 100\nMINPHONE 2 ;" + std::string(1020, 'y') + "\nMINPHONE 12\n");
+  const auto too_long = check({"--config", "long.ctl", "NET100"});
+  EXPECT_EQ(too_long.status, 255) << too_long.out << too_long.err;
+  EXPECT_EQ(too_long.err.rfind("long.ctl:2: MINPHONE 2 ;yyy", 0), 0u) << too_long.err;
+  EXPECT_NE(too_long.err.find("...\n -- Line longer than 1024 characters\n"
+                              "long.ctl:3: MINPHONE argument \"12\" not in range 1 to 9\n"),
+            std::string::npos)
+      << too_long.err;
 }
 
 }  // namespace

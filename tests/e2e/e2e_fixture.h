@@ -80,6 +80,28 @@ inline void take_summary(test::ProcessResult& r) {
   r.out.erase(at, end - at);
 }
 
+// text with each program path on drive C: ("C:\NL\OUT\X", up to a quote or
+// the line end) written as the host path the run shows for it, drive C:
+// being root. Names are taken as they are: the tests make their files in the
+// letter case they write them here.
+inline std::string host_paths(const std::string& text, const std::string& root) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found = text.find("C:\\"); found != std::string::npos; found = text.find("C:\\", at)) {
+    out.append(text, at, found - at);
+    std::size_t end = text.find_first_of("\"\n", found);
+    if (end == std::string::npos) end = text.size();
+    std::string path = text.substr(found + 2, end - found - 2);
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    if (path == "/") path.clear();
+    out += root + path;
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
 class Tree : public ::testing::Test {
  protected:
   Tree() {
@@ -112,6 +134,9 @@ class Tree : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+
+  // Expected console text with its program paths as the host shows them.
+  std::string shown(const std::string& text) const { return host_paths(text, dir.path().string()); }
 
   // Standard error after the banner.
   static std::string after_banner(const std::string& err) {

@@ -23,18 +23,19 @@ const std::string kWrongHub = hub_line_in(501);
 const std::string kRejectedEcho =
     "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n";
 
-// Standard output of a run that takes the upload named shown (the program's
-// upper-case form) and accepts it into the master directory.
-std::string accepted_walk(const std::string& shown) {
-  return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + kReceiptLine +
-         "Moving \"C:\\NL\\UP\\" + shown + "\" to \"C:\\NL\\MASTER\\HUB500.077\"\n";
+// Standard output of a run that takes the upload (named as it is on disk)
+// and accepts it into the master directory.
+std::string accepted_walk(const std::string& upload) {
+  return "Processing Hub       500 -- file C:\\NL\\UP\\" + upload + "\n" + kReceiptLine + "Moving \"C:\\NL\\UP\\" + upload +
+         "\" to \"C:\\NL\\MASTER\\HUB500.077\"\n";
 }
 
-// ... and that rejects it into the bad-file directory.
-std::string rejected_walk(const std::string& shown) {
-  return "Processing Hub       500 -- file C:\\NL\\UP\\" + shown + "\n" + kRejectedEcho + shown +
-         " -- Expected \"Hub 500\", got \"Hub 501\"\n" + "Fatal error(s) caused file \"" + shown +
-         "\" to be rejected\r\n" + kErrorReportLine + "Moving \"C:\\NL\\UP\\" + shown + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
+// ... and that rejects it into the bad-file directory, where it is filed
+// under the program's (upper-case) name, shown.
+std::string rejected_walk(const std::string& upload, const std::string& shown) {
+  return "Processing Hub       500 -- file C:\\NL\\UP\\" + upload + "\n" + kRejectedEcho + upload +
+         " -- Expected \"Hub 500\", got \"Hub 501\"\n" + "Fatal error(s) caused file \"" + upload +
+         "\" to be rejected\r\n" + kErrorReportLine + "Moving \"C:\\NL\\UP\\" + upload + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
          "No file found for Hub 500 file HUB500\n";
 }
 
@@ -69,8 +70,8 @@ TEST_P(HostileName, IsTakenLiterallyAndFiledByTheRules) {
   EXPECT_EQ(result.status, c.good ? 0 : 2) << result.out << result.err;
   const std::string body = net100_body(c.good ? hub500_list() : "");
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out(c.good ? accepted_walk(c.shown) : rejected_walk(c.shown), body));
-  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(result.out, host_paths(processing_out(c.good ? accepted_walk(c.upload) : rejected_walk(c.upload, c.shown), body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   const std::string filed = c.good ? "NL/MASTER/HUB500.077" : "NL/BAD/" + c.shown;
   EXPECT_EQ(read(filed), content);
   expect_files({filed, "NL/MSG/1.MSG"});
@@ -117,8 +118,8 @@ TEST_P(HostileUnusable, IsLeftWhereItIs) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n", body));
-  EXPECT_EQ(after_banner(result.err), c.err);
+  EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n", body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths(c.err, dir.path().string()));
   std::vector<std::string> expected = {"NL/MASTER/HUB500.077"};
   for (const auto& name : c.uploads) expected.push_back("NL/UP/" + name);
   expect_files(expected);
@@ -161,15 +162,15 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   const std::string body = net100_body();
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   // The junk is echoed line by line; the end is fixed.
-  const std::string tail = "Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + kErrorReportLine +
-                           "Moving \"C:\\NL\\UP\\HUB500.BIN\" to \"C:\\NL\\BAD\\HUB500.BIN\"\n"
-                           "No file found for Hub 500 file HUB500\n" +
-                           crc_line(body);
-  const std::string head = begin_line("NODELIST") + "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.BIN\n";
+  const std::string tail = shown("Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + kErrorReportLine +
+                                 "Moving \"C:\\NL\\UP\\HUB500.BIN\" to \"C:\\NL\\BAD\\HUB500.BIN\"\n"
+                                 "No file found for Hub 500 file HUB500\n" +
+                                 crc_line(body));
+  const std::string head = shown(begin_line("NODELIST") + "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.BIN\n");
   ASSERT_GE(result.out.size(), head.size() + tail.size());
-  EXPECT_EQ(result.out.substr(0, head.size()), head);
-  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
-  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(result.out.substr(0, head.size()), host_paths(head, dir.path().string()));
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), host_paths(tail, dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/BAD/HUB500.BIN"), bytes);
   const std::string message = read("NL/MSG/1.MSG");
   EXPECT_EQ(message.substr(0, 190), message_header_bytes({"HUB500.BIN received with errors", 100, 500}));
@@ -198,13 +199,13 @@ TEST_P(HostileEmpty, IsRefusedAndTheHubKept) {
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                                        "HUB500.077 -- No nodelist entry in the file\n"
                                        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n" +
                                        kErrorReportLine +
                                        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
-                                       body));
+                                       body), dir.path().string()));
   EXPECT_EQ(read("NL/BAD/HUB500.077"), c.content);
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.077 received with errors", 100, 500},
@@ -247,9 +248,9 @@ TEST_F(Hostile, ArchiveNamedWithCommandSubstitutionIsUnpacked) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A$(touch PWNED)\"\n" +
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A$(touch PWNED)\"\n" +
                                            accepted_walk("HUB500.077"),
-                                       body));
+                                       body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   expect_files({"NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
 }
@@ -267,9 +268,9 @@ TEST_F(Hostile, DifferenceFileNamedWithBackticksIsApplied) {
   const std::string body = net100_body(new_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
-            processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D`touch PWNED`;rm -rf ..\"\n" +
+            host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D`touch PWNED`;rm -rf ..\"\n" +
                                accepted_walk("HUB500.077"),
-                           body));
+                           body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub_issue("March 17", "077", new_body));
   expect_files({"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG"});
 }
@@ -306,13 +307,13 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   ASSERT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(old_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
                                        "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n" +
                                        kErrorReportLine +
                                        "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
-                                       body));
-  EXPECT_EQ(after_banner(result.err), c.err);
+                                       body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths(c.err, dir.path().string()));
   if (c.twins) {
     EXPECT_EQ(read("NL/UP/HUB500.077"), hub_line_in(501) + ";S upper\n");
     EXPECT_EQ(read("NL/UP/hub500.077"), hub_line_in(501) + ";S lower\n");

@@ -65,10 +65,10 @@ TEST_P(IntakeMembers, ArchiveIsSetAsideWholeAndTheHubToldWhy) {
   // published: both hubs come from their kept copies.
   const std::string body = net100_body(hub500_list() + hub_line(600));
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  const std::string upload = std::string("C:\\NL\\UP\\") + c.upload;
+  const std::string upload = dir.host("NL/UP/" + std::string(c.upload));
   EXPECT_EQ(result.out.find("Node_666"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Attempting to unpack archive \"" + upload + "\"\nError report 1.MSG to 1:100/500\nMoving \"" + upload +
-                            "\" to \"C:\\NL\\BAD\\" + c.upload + "\"\n"),
+                            "\" to \"" + dir.host("NL/BAD/" + std::string(c.upload)) + "\"\n"),
             std::string::npos)
       << result.out;
   EXPECT_NE(result.err.find("Unable to unpack archive \"" + upload + "\".  " + c.reason + "\n"), std::string::npos)
@@ -122,7 +122,8 @@ TEST_F(IntakeTree, Deflate64ArchiveIsRefusedNamingTheMethod) {
   const auto result = run_net("HUB 500 HUB500\n");
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   const std::string reason = "It is packed with Deflate64 (method 9), which cannot be unpacked here; Deflate can.";
-  EXPECT_EQ(after_banner(result.err), "Unable to unpack archive \"C:\\NL\\UP\\HUB500.Z77\".  " + reason + "\n");
+  EXPECT_EQ(after_banner(result.err),
+            host_paths("Unable to unpack archive \"C:\\NL\\UP\\HUB500.Z77\".  " + reason + "\n", dir.path().string()));
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.Z77 received with errors", 100, 500},
                                                "Unable to unpack archive \"HUB500.Z77\".  " + reason +
                                                    "  Please resubmit it."));

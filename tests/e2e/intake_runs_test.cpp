@@ -35,15 +35,15 @@ TEST_F(IntakeArchive, UploadedArchiveIsUnpackedProcessedAndFiledUnderThisIssue) 
 
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                                        "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                                       body));
+                                       body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(read("NL/MSG/1.MSG"),
             notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077")));
-  EXPECT_EQ(after_banner(result.err), "Extracting file: HUB500.077\n");  // the archiver's own words
+  EXPECT_EQ(after_banner(result.err), host_paths("Extracting file: HUB500.077\n", dir.path().string()));  // the archiver's own words
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
                                                "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
@@ -61,15 +61,15 @@ TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
 
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
                                        "Error report 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\BAD\\HUB500.A77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
                                        "Receipt 2.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                                       body));
+                                       body), dir.path().string()));
   const std::string err = after_banner(result.err);
-  const std::string failure = "Unable to unpack archive \"C:\\NL\\UP\\HUB500.A77\".  ";
+  const std::string failure = shown("Unable to unpack archive \"C:\\NL\\UP\\HUB500.A77\".  ");
   ASSERT_GE(err.size(), failure.size()) << err;
   EXPECT_EQ(err.substr(err.size() - failure.size()), failure) << err;
   EXPECT_EQ(read("NL/MSG/1.MSG"),
@@ -142,8 +142,8 @@ TEST_F(IntakeArchive, ArchiveBombIsNotUnpacked) {
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list())));
   EXPECT_EQ(read("NL/BAD/HUB500.A77"), bomb);
-  EXPECT_EQ(after_banner(result.err), "Unable to unpack archive \"C:\\NL\\UP\\HUB500.A77\".  "
-                                      "It holds more than 64 files or more than 64 MB.\n");
+  EXPECT_EQ(after_banner(result.err), host_paths("Unable to unpack archive \"C:\\NL\\UP\\HUB500.A77\".  "
+                                      "It holds more than 64 files or more than 64 MB.\n", dir.path().string()));
   EXPECT_EQ(read("NL/MSG/1.MSG"),
             notification({"HUB500.A77 received with errors", 100, 500},
                          "Unable to unpack archive \"HUB500.A77\".  It holds more than 64 files or more than 64 MB.  "
@@ -183,12 +183,12 @@ TEST_F(IntakeDifference, AppliedToLastWeeksMasterCopy) {
 
   const std::string body = net100_body(kBody077);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                                        "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                                       body));
-  EXPECT_EQ(after_banner(result.err), "");
+                                       body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   // The rebuilt issue, byte for byte, filed beside the base it was made from.
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue077);
   EXPECT_EQ(read("NL/MASTER/HUB500.070"), kIssue070);
@@ -211,11 +211,11 @@ TEST_F(IntakeDifference, TheOnlyFittingBaseIsTheLastCandidate) {
 
   const std::string body = net100_body(kBody077);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\MAIL\\HUB500.D77\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\MAIL\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.077\n"
                                        "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\MAIL\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                                       body));
+                                       body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue077);
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification({"HUB500.077 received", 100, 500}, receipt_body("HUB500.077")));
   // The update directory's copies of the sub-segment are gone; master keeps its generations.
@@ -250,14 +250,14 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
   const std::string body = net100_body(kBody070);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
-            processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
+            host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
                            "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n"
                            "Error report 1.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                            "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.070\n"
                            "Moving \"C:\\NL\\UPD\\HUB500.070\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                           body));
-  EXPECT_EQ(after_banner(result.err), "");
+                           body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/MSG/1.MSG"),
             notification({"HUB500.D77 received with errors", 100, 500},
                          "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file."));
@@ -285,12 +285,12 @@ TEST_F(IntakeDifference, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D70\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D70\"\n"
                                        "Difference file \"C:\\NL\\UP\\HUB500.D70\" was applied before: removed\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
                                        "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                                       body));
+                                       body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.063", "NL/MASTER/HUB500.070",
                                                "NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/NET.CTL",
@@ -330,7 +330,7 @@ TEST_F(IntakeTree, RejectedUploadGoesToBadFilesAndTheUpdateCopyIsUsed) {
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
-            processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+            host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                            "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                            "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                            "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
@@ -338,8 +338,8 @@ TEST_F(IntakeTree, RejectedUploadGoesToBadFilesAndTheUpdateCopyIsUsed) {
                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\BAD\\HUB500.077\"\n"
                            "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.077\n"
                            "Moving \"C:\\NL\\UPD\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                           body));
-  EXPECT_EQ(after_banner(result.err), "");
+                           body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/BAD/HUB500.077"), wrong);
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(read("NL/MSG/1.MSG"),
@@ -363,13 +363,13 @@ TEST_F(IntakeTree, RejectedUploadWithoutBadFileDirectoryIsDeleted) {
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body();
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.077\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.077\n"
                                        "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                                        "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                                        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
                                        "Error report 1.MSG to 1:100/500\n"
                                        "No file found for Hub 500 file HUB500\n",
-                                       body));
+                                       body), dir.path().string()));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
@@ -396,7 +396,7 @@ TEST_P(IntakeMasterCopy, NewestGenerationBecomesThisIssues) {
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   // A rename says nothing, and no receipt is sent for a master copy.
-  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\MASTER\\" + c.found + "\n", body));
+  EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\MASTER\\" + c.found + "\n", body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in() + ";S from " + c.found + "\n");
   std::vector<std::string> expected;
   for (const auto& name : c.after) expected.push_back("NL/MASTER/" + name);
@@ -480,9 +480,9 @@ TEST_P(IntakeChecking, OnlyReceivedFilesAreSearched) {
 
   const auto result = run_net(kHub500Table + "HUB 600 HUB600\n", {"/T"});
   EXPECT_EQ(result.status, c.status) << result.out << result.err;
-  EXPECT_EQ(result.out, "Checking run: the switch /T was given\n" + begin_line("NODELIST") + c.walk +
-                            "\nCRC = 00000\n\n");
-  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(result.out, host_paths("Checking run: the switch /T was given\n" + begin_line("NODELIST") + c.walk +
+                                        "\nCRC = 00000\n\n", dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read(c.kept), c.upload);
   EXPECT_EQ(read("NL/MSG/1.MSG"), c.message);
   // An accepted update replaces every older update copy; a rejected one
@@ -522,7 +522,7 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
   args.insert(args.end(), c.switches.begin(), c.switches.end());
   const auto checking = run(args);
   EXPECT_EQ(checking.status, 3) << checking.out << checking.err;
-  EXPECT_EQ(checking.out, c.reason + "\n" + begin_line("NODELIST") +
+  EXPECT_EQ(checking.out, host_paths(c.reason + "\n" + begin_line("NODELIST") +
                               "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
                               "Receipt 1.MSG to 1:100/500\n"
                               "Leaving \"C:\\NL\\UP\\HUB500.TXT\" where it is: a checking run without an "
@@ -531,7 +531,7 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
                               "Receipt 2.MSG to 1:100/600\n"
                               "Leaving \"C:\\NL\\MAIL\\HUB600.TXT\" where it is: a checking run without an "
                               "UPDATE directory\n"
-                              "\nCRC = 00000\n\n");
+                              "\nCRC = 00000\n\n", dir.path().string()));
   EXPECT_EQ(read("NL/UP/HUB500.TXT"), hub500_in());
   EXPECT_EQ(read("NL/MAIL/HUB600.TXT"), hub_line_in(600));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
@@ -568,7 +568,7 @@ TEST_F(IntakeTree, SearchGoesOnInTheNextDirectoryAfterARejection) {
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
-            processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+            host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                            "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                            "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                            "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
@@ -577,7 +577,7 @@ TEST_F(IntakeTree, SearchGoesOnInTheNextDirectoryAfterARejection) {
                            "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.MSG\n"
                            "Receipt 2.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\MAIL\\HUB500.MSG\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                           body));
+                           body), dir.path().string()));
   EXPECT_EQ(read("NL/MSG/2.MSG"), notification({"HUB500.MSG received", 100, 500}, receipt_body("HUB500.MSG")));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.077", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
                                                "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077",
@@ -597,11 +597,11 @@ TEST_F(IntakeTree, ExplicitExtensionIsNeitherUnpackedNorApplied) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.A77\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.A77\n"
                                        "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\MASTER\\HUB500.A77\"\n",
-                                       body));
-  EXPECT_EQ(after_banner(result.err), "");
+                                       body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.A77"), hub500_in());
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.070", "NL/MASTER/HUB500.A77", "NL/MSG/1.MSG",
                                                "NL/NET.CTL", "NL/OUT/NODELIST.077", "NL/UP/HUB500.077"}));

@@ -16,12 +16,12 @@ namespace {
 struct FaultCase {
   const char* name;
   std::string line;   // the table line between hub 500 and hub 600
-  std::string abort;  // standard error after the banner
+  std::string abort;  // standard error after the banner (the faulty line is line 19)
 };
 
 std::vector<FaultCase> fault_cases() {
   auto shown = [](const std::string& line, const std::string& what) {
-    return "ABORT -- " + line + "\n -- " + what + "\n\n";
+    return "ABORT -- NET.CTL:19: " + line + "\n -- " + what + "\n\n";
   };
   return {
       {"TypeAndNumberOnly", "HUB 501   ; the file name is missing\n", shown("HUB 501", "Too few parameters")},
@@ -35,12 +35,12 @@ std::vector<FaultCase> fault_cases() {
       {"Master", "MASTER 0 WORLD\n", shown("MASTER 0 WORLD", "\"MASTER\" is invalid list type")},
       {"UnknownType", "Bogus 5 X ; with a comment\n", shown("Bogus 5 X", "\"BOGUS\" is invalid list type")},
       {"TypeCheckedBeforeNumber", "Bogus -1 X\n", shown("Bogus -1 X", "\"BOGUS\" is invalid list type")},
-      {"AddressWithoutNode", "HUB 501 HUB501 1:100\n", "ABORT -- Invalid NOTIFY address \"1:100\"\n\n"},
+      {"AddressWithoutNode", "HUB 501 HUB501 1:100\n", "ABORT -- NET.CTL:19: Invalid NOTIFY address \"1:100\"\n\n"},
       {"AddressWithZoneZero", "HUB 501 HUB501 0:100/501\n",
-       "ABORT -- Invalid NOTIFY address \"0:100/501\"\n\n"},
+       "ABORT -- NET.CTL:19: Invalid NOTIFY address \"0:100/501\"\n\n"},
       // The file name is cut at 12 characters; the rest is read as the address.
-      {"FileNameTooLong", "HUB 501 HUB501.TXTABCDE\n", "ABORT -- Invalid NOTIFY address \"CDE\"\n\n"},
-      {"AddressCheckedBeforeNumber", "HUB -1 HUB501 x\n", "ABORT -- Invalid NOTIFY address \"x\"\n\n"},
+      {"FileNameTooLong", "HUB 501 HUB501.TXTABCDE\n", "ABORT -- NET.CTL:19: Invalid NOTIFY address \"CDE\"\n\n"},
+      {"AddressCheckedBeforeNumber", "HUB -1 HUB501 x\n", "ABORT -- NET.CTL:19: Invalid NOTIFY address \"x\"\n\n"},
       {"NegativeNumber", "HUB -1 HUB501\n", shown("HUB -1 HUB501", "\"-1\" is invalid list number")},
       {"NegativeNumberWithAddress", "NODE -77 NODE77 100/77\n",
        shown("NODE -77 NODE77 100/77", "\"-77\" is invalid list number")},
@@ -61,8 +61,8 @@ TEST_P(TableFault, EndsTheRunWith255) {
 
   const auto result = run_net("HUB 500 HUB500\n; the next line is faulty\n\n" + c.line + "HUB 600 HUB600\n");
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(after_banner(result.err), c.abort);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(after_banner(result.err), host_paths(c.abort, dir.path().string()));
+  EXPECT_EQ(result.out, host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/UP/HUB500.077"), hub500_in());
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/NET.CTL", "NL/UP/HUB500.077", "NL/UP/HUB600.077"}));
 }
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(IntakeTable, TableFault, ::testing::ValuesIn(fault_case
 TEST_F(IntakeTree, NumberZeroIsAccepted) {
   const auto result = run_net("   \t  ; nothing here\nHUB 0 HUB0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, processing_out("No file found for Hub 0 file HUB0\n", net100_body()));
+  EXPECT_EQ(result.out, host_paths(processing_out("No file found for Hub 0 file HUB0\n", net100_body()), dir.path().string()));
 }
 
 // --- Notify addresses ----------------------------------------------------
@@ -118,14 +118,14 @@ TEST_F(IntakeTree, ZoneListNotifiesRegionSlashZero) {
                                  "Host,1001,Net_1001,Boston,Host_Op,1-111-111-1001,9600,", ";",
                                  "Region,20,Region_20,West,Reg_Op,1-111-111-1120,9600,"});
   EXPECT_EQ(read("NL/OUT/ZONE1.077"), list_file(header_077("Zone"), body));
-  EXPECT_EQ(result.out, begin_line("ZONE1") +
+  EXPECT_EQ(result.out, host_paths(begin_line("ZONE1") +
                             "Processing Region     10 -- file C:\\NL\\UP\\REG10.077\n"
                             "Receipt 1.MSG to 1:10/0\n"
                             "Moving \"C:\\NL\\UP\\REG10.077\" to \"C:\\NL\\MASTER\\REG10.077\"\n"
                             "Processing Region     20 -- file C:\\NL\\UP\\REG20.TXT\n"
                             "Receipt 2.MSG to 1:20/0\n"
                             "Moving \"C:\\NL\\UP\\REG20.TXT\" to \"C:\\NL\\MASTER\\REG20.TXT\"\n" +
-                            crc_line(body));
+                            crc_line(body), dir.path().string()));
   const MessageHeaderFields region10{"REG10.077 received", 10, 0, 1, 0};
   const MessageHeaderFields region20{"REG20.TXT received", 20, 0, 1, 0};
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification(region10, receipt_body("REG10.077")));
@@ -192,7 +192,7 @@ TEST_F(IntakeTree, HubListNotifiesOnlyGivenAddresses) {
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = hub_line() + node_line(501) + node_line(502);
   EXPECT_EQ(read("NL/OUT/HUB500.077"), list_file(header_077("Hub"), body));
-  EXPECT_EQ(result.out, begin_line("HUB500") +
+  EXPECT_EQ(result.out, host_paths(begin_line("HUB500") +
                             "Processing Node      501 -- file C:\\NL\\UP\\NODE501.077\n"
                             "Moving \"C:\\NL\\UP\\NODE501.077\" to \"C:\\NL\\MASTER\\NODE501.077\"\n"
                             "Processing Node      502 -- file C:\\NL\\UP\\NODE502.077\n"
@@ -204,7 +204,7 @@ TEST_F(IntakeTree, HubListNotifiesOnlyGivenAddresses) {
                             "Fatal error(s) caused file \"NODE503.077\" to be rejected\r\n"
                             "Moving \"C:\\NL\\UP\\NODE503.077\" to \"C:\\NL\\BAD\\NODE503.077\"\n"
                             "No file found for Node 503 file NODE503\n" +
-                            crc_line(body));
+                            crc_line(body), dir.path().string()));
   const MessageHeaderFields node502{"NODE502.077 received", 100, 502, 100, 500};
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification(node502, receipt_body("NODE502.077")));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/NODE503.077", "NL/HUB.CTL", "NL/MASTER/NODE501.077",

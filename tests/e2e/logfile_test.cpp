@@ -75,8 +75,8 @@ TEST_F(LogFile, LinesBeforeTheStatementAndTheAbortAreLogged) {
   const auto r = run({"NET.CTL"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(after_banner(r.err),
-            "MINPHONE argument \"12\" not in range 1 to 9\n"
-            "PUBLISH NEVERDAY\n -- Invalid day of week \"NEVERDAY\"\n"
+            "NET.CTL:1: MINPHONE argument \"12\" not in range 1 to 9\n"
+            "NET.CTL:3: PUBLISH NEVERDAY\n -- Invalid day of week \"NEVERDAY\"\n"
             "ABORT -- Errors in configuration file\n");
   EXPECT_EQ(read("NL/vorlix.log"), stamped("2000-03-15 12:00:00 ", r.err + "Exit status 255\n"));
 }
@@ -86,8 +86,8 @@ TEST_F(LogFile, ALogThatCannotBeOpenedIsAControlFileError) {
   const auto r = run({"NET.CTL"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(after_banner(r.err),
-            "LOGFILE nosuchdir/vorlix.log\n"
-            " -- Unable to open the log file \"nosuchdir/vorlix.log\" for appending\n"
+            "NET.CTL:5: LOGFILE nosuchdir/vorlix.log\n"
+            " -- Unable to open the log file \"" + dir.host("NL/nosuchdir/vorlix.log") + "\" for appending\n"
             "ABORT -- Errors in configuration file\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(dir.exists("NL/nosuchdir"));

@@ -34,12 +34,12 @@ TEST_F(IntakeTree, LongLinesAreTakenWholeOrRefusedWhole) {
                   ";E  -- " + refused + "\r\n" + ";E " + junk.substr(0, 200) + "...\r\n" + ";E  -- " + refused +
                   "\r\n" + node_line(504));
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n" +
+  EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n" +
                                            n1025.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" +
                                            junk.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" + kErrorReportLine +
                                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
-                                       body));
-  EXPECT_EQ(after_banner(result.err), "");
+                                       body), dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
 }
 
 }  // namespace

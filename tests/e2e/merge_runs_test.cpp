@@ -208,7 +208,7 @@ TEST_P(MergeRuns, OwnSegmentReplacedInTheDistribution) {
 
   const auto result = run(c.args);
   ASSERT_EQ(result.status, c.status) << result.out << result.err;
-  EXPECT_EQ(after_banner(result.err), c.err);
+  EXPECT_EQ(after_banner(result.err), host_paths(c.err, dir.path().string()));
   EXPECT_EQ(read(c.merged_path), kMergeHeader + c.before + c.segment + c.after);
 
   // Nothing else is touched; a processing run has made its list.
@@ -251,13 +251,13 @@ std::vector<NoMergeCase> no_merge_cases() {
       // Three weeks old, next week's and one without day number: none counts.
       {.name = "NoIssueNewEnough", .statements = kMergeNetStatements, .data = kNetData, .merge_statement = "MERGE\n",
        .files = {{"NL/NODELIST.056", list}, {"NL/NODELIST.084", list}, {"NL/NODELIST", list}},
-       .err = "Unable to find distribution file \"NODELIST\"\n" + kNotFound},
+       .err = "Unable to find distribution file \"C:\\NL\\NODELIST\"\n" + kNotFound},
       {.name = "NoIssueNewEnoughInACheckingRun", .statements = kMergeNetStatements, .data = kNetData,
        .switches = {"/T"}, .merge_switches = {"/M"}, .files = {{"NL/NODELIST.056", list}},
-       .err = "Unable to find distribution file \"NODELIST\"\n" + kNotFound, .status = 3},
+       .err = "Unable to find distribution file \"C:\\NL\\NODELIST\"\n" + kNotFound, .status = 3},
       {.name = "NameWithAnExtensionNotFound", .statements = kMergeNetStatements, .data = kNetData,
        .merge_switches = {"/M=dist\\node1.txt"}, .files = {{"NL/DIST/NODE1.TXT", list}},
-       .err = "Unable to find distribution file \"DIST\\NODE1\"\n" + kNotFound},
+       .err = "Unable to find distribution file \"C:\\NL\\DIST\\NODE1\"\n" + kNotFound},
       // A zone coordinator without NETADRESS has no net: no merge, although
       // a distribution list is there.
       {.name = "OwnNetUnknown", .statements = "MAKE ZONE 1\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n",
@@ -297,10 +297,10 @@ TEST_P(NoMerge, RunGoesOnAsWithoutMerge) {
   const std::vector<std::string> before = files();
   const Outcome merged = run_once(true);
   EXPECT_EQ(merged.result.status, c.status);
-  EXPECT_EQ(after_banner(merged.result.err), c.err);
-  EXPECT_EQ(after_banner(plain.result.err), "");
+  EXPECT_EQ(after_banner(merged.result.err), host_paths(c.err, dir.path().string()));
+  EXPECT_EQ(after_banner(plain.result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(merged.result.status, plain.result.status);
-  EXPECT_EQ(merged.result.out, plain.result.out);
+  EXPECT_EQ(merged.result.out, host_paths(plain.result.out, dir.path().string()));
   EXPECT_EQ(merged.list, plain.list);
   EXPECT_EQ(merged.list.empty(), c.status == 3);
   EXPECT_EQ(files(), before) << "no merged file";
@@ -349,7 +349,7 @@ TEST_P(MergeSubmissions, AcceptedFilesMergedRejectedOnesLeaveNothing) {
 
   const auto result = run(checking ? std::vector<std::string>{"NET.CTL", "/T"} : std::vector<std::string>{"NET.CTL"});
   EXPECT_EQ(result.status, checking ? 5 : 2) << result.out << result.err;
-  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/NODELIST.999"),
             kMergeHeader + before + "Host,123,Net_123,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n" +
                 ",1,Node_1,Place,Op,1-234-567-891,2400,\r\n" + kSep +
@@ -491,7 +491,7 @@ TEST_P(LargeList, EveryLineOutsideTheSegmentKept) {
 
   const auto result = run({"NET.CTL"});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(after_banner(result.err), "");
+  EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   const std::string merged = read("NL/NODELIST.999");
   const std::string expected = kMergeHeader + before + c.segment + after + "\x1A";
   EXPECT_EQ(merged.size(), expected.size());
@@ -548,7 +548,7 @@ TEST_F(MergeTree, MergedFileThatCannotBeCreatedEndsTheRun) {
 
   const auto result = run({"NET.CTL"});
   EXPECT_EQ(result.status, 254);
-  EXPECT_EQ(after_banner(result.err), "ABORT -- Unable to create \"NODELIST.999\"\n");
+  EXPECT_EQ(after_banner(result.err), host_paths("ABORT -- Unable to create \"C:\\NL\\NODELIST.999\"\n", dir.path().string()));
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ TEST(PublishCleanup, AnOutputNameWithExtensionIsNeitherGenerationNorCleanedUp) {
   // The name with an extension replaces the OUTFILE of the base statements.
   const auto result = tree.run(control_extra + "OUTFILE NODELIST.TXT\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, "Begin processing NODELIST.TXT -- 12:00, Wednesday, March 15, 2000\n\n"
-                        "File attach 1.MSG to 1:10/0\n"
+  EXPECT_EQ(result.out, e2e::host_paths("Begin processing NODELIST.TXT -- 12:00, Wednesday, March 15, 2000\n\n"
+                                        "File attach 1.MSG to 1:10/0\n"
                         "\nSending \"C:\\OUT\\NODELIST.TXT\" to 10/0\n\nCRC = " +
-                            crc5(this_week_body()) + "\n\n");
+                            crc5(this_week_body()) + "\n\n", tree.dir.path().string()));
   std::vector<std::string> expected = kOldGenerations;
   expected.insert(expected.end(), {"NODELIST.070", "NODELIST.TXT"});
   EXPECT_EQ(tree.out_names(), sorted(expected));
@@ -96,8 +96,8 @@ TEST(PublishUnchanged, NotPublishedButCleanedUp) {
   plant(tree, {"NODELIST.063", "NODELIST.056"});
   const auto result = tree.run("CLEANUP\nTHRESHOLD 100\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + "Unchanged output file will NOT be submitted.\n\nCRC = " +
-                            crc5(this_week_body()) + "\n\n");
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + "Unchanged output file will NOT be submitted.\n\nCRC = " +
+                            crc5(this_week_body()) + "\n\n", tree.dir.path().string()));
 
   // Last week's file becomes this issue, the one before it goes, and the
   // clean-up removes the files named after the list (no OUTDIFF here).
@@ -126,7 +126,8 @@ TEST(PublishCleanup, ACheckingRunMakesNothingAndRemovesNothing) {
   tree.switches = {"/T"};
   const auto result = tree.run("CLEANUP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\n");
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  EXPECT_EQ(result.out, "Checking run: the switch /T was given\n" + kBegin + "\nCRC = 00000\n\n");
+  EXPECT_EQ(result.out, e2e::host_paths("Checking run: the switch /T was given\n" + kBegin + "\nCRC = 00000\n\n",
+                                        tree.dir.path().string()));
   std::vector<std::string> expected = kOldGenerations;
   expected.insert(expected.end(), {"NODELIST.063", "NODELIST.070"});
   EXPECT_EQ(tree.out_names(), sorted(expected));
@@ -154,14 +155,14 @@ TEST(PublishNewYear, DayNumbersWrapInNamesBatchLineAndCleanup) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
 
   EXPECT_EQ(result.out,
-            "Begin processing NODELIST -- 12:00, Friday, January 7, 2000\n\n"
+            e2e::host_paths("Begin processing NODELIST -- 12:00, Friday, January 7, 2000\n\n"
             "\nCreating difference file \"C:\\OUT\\NODEDIFF.007\" from \"C:\\OUT\\NODELIST.365\" and "
             "\"C:\\OUT\\NODELIST.007\"\n"
             "\nCreating archive \"C:\\OUT\\NODELIST.A07\" containing \"C:\\OUT\\NODELIST.007\"\n"
             "\nCreating archive \"C:\\OUT\\NODEDIFF.A07\" containing \"C:\\OUT\\NODEDIFF.007\"\n"
             "File attach 1.MSG to 1:10/0\n"
             "\nSending \"C:\\OUT\\NODELIST.A07\" to 10/0\n"
-            "\nCRC = " + crc5(this_week_body()) + "\n\n");
+            "\nCRC = " + crc5(this_week_body()) + "\n\n", tree.dir.path().string()));
   EXPECT_EQ(tree.out_names(), sorted({"NODELIST.351", "NODELIST.365", "NODELIST.007", "NODELIST.A07",
                                       "NODEDIFF.A07"}));
   const std::string list = list_file(header007, this_week_body());

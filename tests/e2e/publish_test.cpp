@@ -116,7 +116,8 @@ TEST_P(Products, OutputDirectoryBatchLineAndSubmission) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.err.find("ABORT"), std::string::npos) << result.err;
 
-  EXPECT_EQ(result.out, kBegin + c.console + "File attach 1.MSG to 1:10/0\n\nSending \"" + out_path(c.sent) + "\" to 10/0\n" + crc_line());
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + c.console + "File attach 1.MSG to 1:10/0\n\nSending \"" + out_path(c.sent) +
+                                            "\" to 10/0\n" + crc_line(), tree.dir.path().string()));
 
   EXPECT_EQ(tree.out_names(), keys(c.plain, c.archives));
   for (const auto& [name, bytes] : c.plain) EXPECT_EQ(tree.out(name), bytes) << name;
@@ -183,8 +184,8 @@ TEST_P(Submission, MessageAndSendingLine) {
   const auto result = tree.run(std::string(c.statement) + "\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out,
-            kBegin + "File attach 1.MSG to " + c.full_address + "\n\nSending \"" + out_path("NODELIST.077") +
-                "\" to " + c.sent_to + "\n" + crc_line());
+            e2e::host_paths(kBegin + "File attach 1.MSG to " + c.full_address + "\n\nSending \"" + out_path("NODELIST.077") +
+                                "\" to " + c.sent_to + "\n" + crc_line(), tree.dir.path().string()));
   ASSERT_EQ(tree.message_names(), std::vector<std::string>{"1.MSG"});
   EXPECT_EQ(tree.dir.read("MSG/1.MSG"),
             file_attach(tree.dir.host("OUT/NODELIST.077"), c.dest_net, c.dest_node, c.attr, c.intl));
@@ -209,7 +210,8 @@ TEST(Publish, InterzoneSubmissionWithoutOwnZoneWarnsSendsNothingAndFails) {
   const auto result = tree.run("SUBMIT 2:20/0\n");
   ASSERT_EQ(result.status, 254) << result.out << result.err;
   EXPECT_EQ(result.out, kBegin + "\nWARNING -- Don't know your zone, can't send interzone message to 2:20/0\n\n");
-  EXPECT_NE(result.err.find("ABORT -- Issue \"" + out_path("NODELIST.077") + "\" not sent to 2:20/0\n"),
+  EXPECT_NE(result.err.find(e2e::host_paths("ABORT -- Issue \"" + out_path("NODELIST.077") + "\" not sent to 2:20/0\n",
+                                            tree.dir.path().string())),
             std::string::npos)
       << result.err;
   EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
@@ -250,7 +252,7 @@ TEST(PublishOutbound, AnotherZonesDirectoryUnderBothNamesSettings) {
     EXPECT_EQ(tree.dir.read("ftn/outb.002/01050000.flo"), tree.dir.host(list) + "\n");
     EXPECT_EQ(names_in(tree.dir.path() / "ftn"), (std::vector<std::string>{"outb", "outb.002"}));
     EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb.002"), std::vector<std::string>{"01050000.flo"});
-    EXPECT_NE(result.out.find("Sending \"" + out_path("NODELIST.077") + "\" to 2:261/0\n"), std::string::npos)
+    EXPECT_NE(result.out.find("Sending \"" + tree.dir.host(list) + "\" to 2:261/0\n"), std::string::npos)
         << result.out;
   }
 }
@@ -264,7 +266,7 @@ TEST(PublishOutbound, AFlowFileThatCannotBeWrittenFailsTheRun) {
   const auto result = tree.run("SUBMIT 10/0\nOUTBOUND FTN/OUTB\n");
   ASSERT_EQ(result.status, 254) << result.out << result.err;
   EXPECT_NE(result.err.find("000a0000.flo"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("issue \"" + out_path("NODELIST.077") + "\" not sent to 1:10/0\n"), std::string::npos)
+  EXPECT_NE(result.err.find("issue \"" + tree.dir.host("OUT/NODELIST.077") + "\" not sent to 1:10/0\n"), std::string::npos)
       << result.err;
   EXPECT_EQ(result.out.find("Sending"), std::string::npos) << result.out;
   EXPECT_EQ(names_in(tree.dir.path() / "ftn/outb"), std::vector<std::string>{"000a0000.flo"});
@@ -274,7 +276,7 @@ TEST(Publish, WithoutSubmitNoMessageAndNoSendingLine) {
   PublishTree tree;
   const auto result = tree.run("");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + crc_line());
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + crc_line(), tree.dir.path().string()));
   EXPECT_EQ(tree.message_names(), std::vector<std::string>{});
   EXPECT_EQ(tree.dir.read("NLBATCH.BAT"), "tools\\UPDNL.BAT C:\\OUT\\NODELIST no-diff 0 7 7 0 7 0\r\n");
 }
@@ -284,10 +286,10 @@ TEST(Publish, FirstIssueHasNoDifferenceFileAndTheListIsSent) {
   fs::remove(tree.dir.path() / "OUT" / "NODELIST.070");
   const auto result = tree.run("OUTDIFF NODEDIFF\nTHRESHOLD 100\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + archive_line("NODELIST.A77", "NODELIST.077") +
-                            "File attach 1.MSG to 1:10/0\n\nSending \"" +
-                            out_path("NODELIST.A77") + "\" to 10/0\n" + crc_line());
-  EXPECT_NE(result.err.find("\nOld file \"" + out_path("NODELIST.070") + "\" does not exist, no difference file made\n"),
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + archive_line("NODELIST.A77", "NODELIST.077") +
+                                            "File attach 1.MSG to 1:10/0\n\nSending \"" +
+                                            out_path("NODELIST.A77") + "\" to 10/0\n" + crc_line(), tree.dir.path().string()));
+  EXPECT_NE(result.err.find(e2e::host_paths("\nOld file \"" + out_path("NODELIST.070") + "\" does not exist, no difference file made\n", tree.dir.path().string())),
             std::string::npos)
       << result.err;
   EXPECT_EQ(tree.out_names(), (std::vector<std::string>{"NODELIST.077", "NODELIST.A77"}));
@@ -308,8 +310,8 @@ TEST(PublishBatchFile, ABatchFileThatCannotBeMadeIsPassedOverSilently) {
   PublishTree tree;
   const auto result = tree.run("BATCHFILE NOSUCHDIR/NLBATCH.BAT\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + "File attach 1.MSG to 1:10/0\n\nSending \"" + out_path("NODELIST.077") +
-                            "\" to 10/0\n" + crc_line());
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + "File attach 1.MSG to 1:10/0\n\nSending \"" + out_path("NODELIST.077") +
+                                            "\" to 10/0\n" + crc_line(), tree.dir.path().string()));
   EXPECT_EQ(result.err.find("NLBATCH"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("ABORT"), std::string::npos) << result.err;
   EXPECT_EQ(names_in(tree.dir.path()), (std::vector<std::string>{"MASTER", "MSG", "NET.CTL", "OUT"}));
@@ -329,10 +331,10 @@ class PublishSubmitted : public ::testing::Test {
 TEST_F(PublishSubmitted, NothingAcceptedMeansNoBatchFileAndNoSubmission) {
   const auto result = tree.run("UPLOADS UP\nOUTDIFF NODEDIFF\nSUBMIT 10/0\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_EQ(result.out, kBegin + "No file found for Hub 500 file HUB500\n" + difference_line("NODEDIFF.077") +
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + "No file found for Hub 500 file HUB500\n" + difference_line("NODEDIFF.077") +
                             archive_line("NODELIST.A77", "NODELIST.077") +
                             archive_line("NODEDIFF.A77", "NODEDIFF.077") + "\nCRC = " + crc5(kCopyright) +
-                            "\n\n");
+                            "\n\n", tree.dir.path().string()));
   // The list changed all the same, so it is published in the output directory.
   const std::string list = list_file(kHeader077, kCopyright);
   EXPECT_EQ(tree.out_names(),
@@ -352,12 +354,12 @@ TEST_F(PublishSubmitted, AcceptedUpdateIsPublishedAndSubmittedAfterItsReceipt) {
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body =
       kCopyright + "Hub,500,Hub_500,There,Op,1-234-567-500,9600,\r\n,501,N,L,O,1-234-567-501,2400,\r\n";
-  EXPECT_EQ(result.out, kBegin + "Processing Hub       500 -- file C:\\UP\\HUB500.077\n" +
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + "Processing Hub       500 -- file C:\\UP\\HUB500.077\n" +
                             "Receipt 1.MSG to 1:100/500\n"
                             "Moving \"C:\\UP\\HUB500.077\" to \"C:\\MASTER\\HUB500.077\"\n" +
                             difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
                             archive_line("NODEDIFF.A77", "NODEDIFF.077") + "File attach 2.MSG to 1:10/0\n\nSending \"" +
-                            out_path("NODELIST.A77") + "\" to 10/0\n" + "\nCRC = " + crc5(body) + "\n\n");
+                            out_path("NODELIST.A77") + "\" to 10/0\n" + "\nCRC = " + crc5(body) + "\n\n", tree.dir.path().string()));
   const std::string list = list_file(kHeader077, body);
   EXPECT_EQ(tree.out("NODELIST.077"), list);
   EXPECT_EQ(tree.archive("NODELIST.A77"), (Files{{"NODELIST.077", list}}));
@@ -386,8 +388,9 @@ TEST_P(ArchiverFailure, EndsTheRunAfterTheCreatingLine) {
       GetParam().body.empty() ? tree.dir.host("no-such-arc") : tree.script("failing-arc", GetParam().body);
   const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", program);
   EXPECT_EQ(result.status, 253);
-  EXPECT_EQ(result.out, kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077"));
-  const std::string abort_line = "ABORT -- Unable to create archive \"" + out_path("NODELIST.A77") + "\"\n";
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077"), tree.dir.path().string()));
+  const std::string abort_line =
+      e2e::host_paths("ABORT -- Unable to create archive \"" + out_path("NODELIST.A77") + "\"\n", tree.dir.path().string());
   ASSERT_GE(result.err.size(), abort_line.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - abort_line.size()), abort_line);
   // The list and the difference file stay; nothing was sent or announced.
@@ -404,9 +407,10 @@ TEST(Publish, ArchiverFailingOnTheSecondArchiveLeavesTheFirst) {
       "arc-without-move", "case $1 in\n  M*) exit 3 ;;\nesac\nexec '" + host_program("arc") + "' a \"$2\" \"$3\"\n");
   const auto result = tree.run("OUTDIFF NODEDIFF\nSUBMIT 10/0\n", program);
   EXPECT_EQ(result.status, 253);
-  EXPECT_EQ(result.out, kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
-                            archive_line("NODEDIFF.A77", "NODEDIFF.077"));
-  const std::string abort_line = "ABORT -- Unable to create archive \"" + out_path("NODEDIFF.A77") + "\"\n";
+  EXPECT_EQ(result.out, e2e::host_paths(kBegin + difference_line("NODEDIFF.077") + archive_line("NODELIST.A77", "NODELIST.077") +
+                            archive_line("NODEDIFF.A77", "NODEDIFF.077"), tree.dir.path().string()));
+  const std::string abort_line =
+      e2e::host_paths("ABORT -- Unable to create archive \"" + out_path("NODEDIFF.A77") + "\"\n", tree.dir.path().string());
   ASSERT_GE(result.err.size(), abort_line.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - abort_line.size()), abort_line);
   EXPECT_EQ(tree.out_names(),

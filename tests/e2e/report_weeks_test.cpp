@@ -164,7 +164,7 @@ TEST_F(ReportWeeks, ThreeWeeksOfARegionInTheBrowser) {
                                  refused_line + "\n");
   const auto w3 = week(kReportWeek3);
   ASSERT_EQ(w3.status, 1) << w3.out << w3.err;
-  EXPECT_NE(w3.out.find("Report \"C:\\NL\\REPORT\\region93-352.html\"\n"), std::string::npos) << w3.out;
+  EXPECT_NE(w3.out.find(host_paths("Report \"C:\\NL\\REPORT\\region93-352.html\"\n", dir.path().string())), std::string::npos) << w3.out;
 
   EXPECT_EQ(read("NL/REPORT/index.html").find("region93-352.html") != std::string::npos, true);
   for (const char* page : {"region93-338.html", "region93-345.html", "region93-352.html", "index.html"})

@@ -45,8 +45,8 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
   auto result = run_net(kTransportHub500Table, {}, extra());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.Z77\"\n"), std::string::npos);
-  EXPECT_NE(result.out.find("Creating archive \"C:\\NL\\OUT\\NODELIST.Z77\" containing \"C:\\NL\\OUT\\NODELIST.077\""),
+  EXPECT_NE(result.out.find(host_paths("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.Z77\"\n", dir.path().string())), std::string::npos);
+  EXPECT_NE(result.out.find("Creating archive \"" + dir.host("NL/OUT/nodelist.z77") + "\" containing \"" + dir.host("NL/OUT/nodelist.077") + "\""),
             std::string::npos)
       << result.out;
   EXPECT_EQ(read("NL/OUT/nodelist.077"), list_file(header_077("Host"), net100_body(hub500_list())));
@@ -58,8 +58,9 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
   EXPECT_EQ(week1[0].name, "nodelist.077");
   EXPECT_EQ(week1[0].data, read("NL/OUT/nodelist.077"));
   EXPECT_EQ(flow_lines(), std::vector<std::string>{dir.host("NL/OUT/nodelist.z77")});
-  // Printed lines and message texts keep the program's own form.
-  EXPECT_NE(result.out.find("Sending \"C:\\NL\\OUT\\NODELIST.Z77\" to 1/0"), std::string::npos) << result.out;
+  // Printed lines name the files as they are on disk; the message subject
+  // keeps the program's own form.
+  EXPECT_NE(result.out.find("Sending \"" + dir.host("NL/OUT/nodelist.z77") + "\" to 1/0"), std::string::npos) << result.out;
   EXPECT_NE(read("NL/MSG/2.msg").find("HUB500.077 received"), std::string::npos);
 
   // Week 2: a changed segment, again as ZIP (now under an A name), a stray

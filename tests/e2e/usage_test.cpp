@@ -26,16 +26,54 @@ std::string after_banner(const std::string& err) {
   return err.substr(second + 1);
 }
 
-TEST(Usage, UnknownSwitchShowsTheUsage) {
+const std::string kUsageTail =
+    "Usage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n"
+    "Try 'vorlix --help' for more information.\n";
+
+// Command lines as a Unix user writes them: the status, and the first line
+// that is not the banner (a faulty command line is told before the banner,
+// nothing else; a good one reaches the control file, which is missing here).
+TEST(Usage, CommandLinesTable) {
   TempDir dir;
-  for (const char* bad : {"/X", "-PX", "/Q=1"}) {
-    const auto result = run_process(test::vorlix_binary(), {"/T", bad}, dir.path().string(), kFixedClock);
-    EXPECT_EQ(result.status, 255) << bad;
-    EXPECT_EQ(after_banner(result.err),
-              "ABORT -- \n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] "
-              "[/N=<netname>] [/Z]\n\n")
-        << bad;
-    EXPECT_EQ(result.out, "") << bad;
+  const std::string cwd = dir.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{"/srv/nodelist/region93.ctl"}, 254, "ABORT -- Unable to open \"/srv/nodelist/region93.ctl\" for Input"},
+      {{"./region.ctl"}, 254, "ABORT -- Unable to open \"" + cwd + "/region.ctl\" for Input"},
+      {{"../x.ctl", "/T"}, 254,
+       "ABORT -- Unable to open \"" + dir.path().parent_path().string() + "/x.ctl\" for Input"},
+      {{"sub/net"}, 254, "ABORT -- Unable to open \"" + cwd + "/sub/net.CTL\" for Input"},
+      {{"--", "--test"}, 254, "ABORT -- Unable to open \"" + cwd + "/--test.CTL\" for Input"},
+      {{"/P", "--", "/T"}, 254, "ABORT -- Unable to open \"/T.CTL\" for Input"},
+      {{"--process", "a.ctl"}, 254, "ABORT -- Unable to open \"" + cwd + "/a.ctl\" for Input"},
+      {{"--test", "--merge", "--merge=Zone2", "--netname=X", "--netname", "Y", "--zone", "a.ctl"}, 254,
+       "ABORT -- Unable to open \"" + cwd + "/a.ctl\" for Input"},
+      {{"/p", "-T", "/PROC", "-mer=x", "/N=Net", "/z", "a.ctl"}, 254,
+       "ABORT -- Unable to open \"" + cwd + "/a.ctl\" for Input"},
+      {{"--bogus"}, 255, "vorlix: unknown switch \"--bogus\""},
+      {{"/T", "/X"}, 255, "vorlix: unknown switch \"/X\""},
+      {{"-PX"}, 255, "vorlix: unknown switch \"-PX\""},
+      {{"/Q=1"}, 255, "vorlix: unknown switch \"/Q=1\""},
+      {{"--proc"}, 255, "vorlix: unknown switch \"--proc\""},
+      {{"/P=now"}, 255, "vorlix: switch \"/P=now\" takes no value"},
+      {{"--netname"}, 255, "vorlix: switch \"--netname\" needs a value"},
+      {{"a", "b"}, 255, "vorlix: a second control file \"b\" (the first is \"a\")"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    const auto result = run_process(test::vorlix_binary(), c.args, cwd, kFixedClock);
+    EXPECT_EQ(result.status, c.status) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    const std::string err = c.status == 255 ? result.err : after_banner(result.err);
+    EXPECT_EQ(err.substr(0, err.find('\n')), c.first_line) << shown;
+    if (c.status == 255) {
+      EXPECT_EQ(err.substr(err.find('\n') + 1), kUsageTail) << shown;
+    }
   }
 }
 
@@ -52,8 +90,9 @@ TEST(Usage, HelpAndVersionGoToStandardOutputWithStatusZero) {
       EXPECT_EQ(help.rfind("Usage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n", 0), 0u)
           << help;
       // Every switch with its meaning, and where the manual is.
-      for (const char* line : {"  /P, /PROCESS ", "  /T, /TEST ", "  /M, /MERGE[=LIST] ", "  /N, /NAME=NAME ",
-                               "  /Z, /ZONE ", "  --check FILE... ", "  --kind LEVEL ", "  --set 'STATEMENT' ",
+      for (const char* line : {"  /P, /PROCESS, --process ", "  /T, /TEST, --test ",
+                               "  /M, /MERGE[=LIST], --merge[=LIST]\n", "  /N, /NAME=NAME, --netname=NAME\n",
+                               "  /Z, /ZONE, --zone ", "  --check FILE... ", "  --kind LEVEL ", "  --set 'STATEMENT' ",
                                "  --config FILE ", "  --base FILE ", "  --format FORMAT ", "  --name NAME ",
                                "  -h, --help ", "  --version "}) {
         EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line;
@@ -75,7 +114,7 @@ TEST(Usage, LookalikesOfTheNewSwitchesAreStillWrongSwitches) {
   for (const char* bad : {"/H", "-H", "/HELP", "-help", "--HELP", "/V", "--versio"}) {
     const auto result = run_process(test::vorlix_binary(), {bad}, dir.path().string(), kFixedClock);
     EXPECT_EQ(result.status, 255) << bad;
-    EXPECT_NE(result.err.find("ABORT -- \n\tUsage: vorlix"), std::string::npos) << bad;
+    EXPECT_EQ(result.err, "vorlix: unknown switch \"" + std::string(bad) + "\"\n" + kUsageTail) << bad;
     EXPECT_EQ(result.out, "") << bad;
   }
 }
@@ -84,7 +123,7 @@ TEST(Usage, MissingControlFileGetsItsExtensionAndEndsTheRun) {
   TempDir dir;
   const auto result = run_process(test::vorlix_binary(), {"zone2"}, dir.path().string(), kFixedClock);
   EXPECT_EQ(result.status, 254);
-  EXPECT_EQ(after_banner(result.err), "ABORT -- Unable to open \"zone2.CTL\" for Input\n\n");
+  EXPECT_EQ(after_banner(result.err), "ABORT -- Unable to open \"" + dir.host("zone2.CTL") + "\" for Input\n\n");
   EXPECT_EQ(result.out, "");
 }
 

@@ -187,7 +187,7 @@ TEST_F(ApplyDifferenceFileTest, MissingDifferenceFileEndsTheRun) {
     FAIL() << "no abort";
   } catch (const FatalAbort& a) {
     EXPECT_EQ(a.code, 254);
-    EXPECT_EQ(a.message, "Unable to open " + dir.program("UPLOADS/NONE.D77") + " for input");
+    EXPECT_EQ(a.message, dir.shown("Unable to open " + dir.program("UPLOADS/NONE.D77") + " for input"));
   }
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
 }
@@ -218,7 +218,7 @@ TEST_F(ReceivedDifferenceTest, AppliedAgainstLastWeeksMasterCopy) {
   dir.write("UPLOADS/net5.d77", diff_against(old_list, new_list));
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
   const std::string up = run->cfg.uploads_dir;
-  EXPECT_EQ(out.data(), "Attempting to apply difference file \"" + up + "\\net5.d77\"\n");
+  EXPECT_EQ(out.data(), dir.shown("Attempting to apply difference file \"" + up + "\\net5.d77\"\n"));
   EXPECT_FALSE(dir.exists("UPLOADS/net5.d77"));
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
   EXPECT_EQ(found, up + "\\NET5.077");
@@ -252,10 +252,10 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   dir.write("UPLOADS/NET5.D77", diff);
   EXPECT_EQ(find_net5(true), SOURCE_NONE);
   const std::string up = run->cfg.uploads_dir;
-  EXPECT_EQ(out.data(), "Attempting to apply difference file \"" + up + "\\NET5.D77\"\n" +
-                            "Unable to apply difference file \"" + up + "\\NET5.D77\".\n" +
-                            "Error report 1.MSG to 1:123/500\n" + "Moving \"" + up +
-                            "\\NET5.D77\" to \"" + run->cfg.badfiles_dir + "\\NET5.D77\"\n");
+  EXPECT_EQ(out.data(), dir.shown("Attempting to apply difference file \"" + up + "\\NET5.D77\"\n" +
+                                  "Unable to apply difference file \"" + up + "\\NET5.D77\".\n" +
+                                  "Error report 1.MSG to 1:123/500\n" + "Moving \"" + up +
+                                  "\\NET5.D77\" to \"" + run->cfg.badfiles_dir + "\\NET5.D77\"\n"));
   // Filed with the rejected files, never deleted; the run says so.
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
   EXPECT_EQ(dir.read("BAD/NET5.D77"), diff);

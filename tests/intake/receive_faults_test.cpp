@@ -167,8 +167,8 @@ TEST_F(ReceiveFaultTest, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   EXPECT_EQ(text, "the newer full upload\n");
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.TXT"});
   const std::string up = run->cfg.uploads_dir;
-  EXPECT_EQ(out.data(), "Attempting to apply difference file \"" + up + "\\NET5.D70\"\n" + "Difference file \"" +
-                            up + "\\NET5.D70\" was applied before: removed\n");
+  EXPECT_EQ(out.data(), dir.shown("Attempting to apply difference file \"" + up + "\\NET5.D70\"\n" + "Difference file \"" +
+                            up + "\\NET5.D70\" was applied before: removed\n"));
   EXPECT_FALSE(message_exists(1));
 }
 
@@ -204,8 +204,8 @@ TEST_F(ArchiveFaultTest, ArchiverThatCannotBeStartedLeavesTheArchive) {
     FAIL() << "no abort";
   } catch (const FatalAbort& a) {
     EXPECT_EQ(a.code, 254);
-    EXPECT_EQ(a.message, "Unable to unpack archive \"" + run->cfg.uploads_dir +
-                             "\\HUB500.A77\" here; it is left where it is");
+    EXPECT_EQ(a.message, dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
+                             "\\HUB500.A77\" here; it is left where it is"));
   }
   EXPECT_EQ(dir.read("UPLOADS/HUB500.A77"), "an archive");
   EXPECT_FALSE(message_exists(1));
@@ -220,8 +220,8 @@ TEST_F(ArchiveFaultTest, ArchiveOverTheLimitsIsSetAsideAndTheSubmitterToldWhy) {
   EXPECT_EQ(dir.read("BAD/HUB500.A77"), "65 members");
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
   EXPECT_EQ(run->st.run_result, 2);
-  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
-                            "\\HUB500.A77\".  It holds more than 64 files or more than 64 MB.\n");
+  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
+                            "\\HUB500.A77\".  It holds more than 64 files or more than 64 MB.\n"));
   EXPECT_EQ(message_body(1),
             "Unable to unpack archive \"HUB500.A77\".  It holds more than 64 files or more than 64 MB.  "
             "Please resubmit it." +
@@ -239,8 +239,8 @@ TEST_F(ArchiveFaultTest, ArchiveCannotReplaceAnotherUploadNorItself) {
   EXPECT_EQ(dir.read("UPLOADS/NODE77.TXT"), "node 77's own upload\n");
   EXPECT_EQ(names_in("UPLOADS"), (std::set<std::string>{"NODE77.TXT"}));
   EXPECT_EQ(dir.read("BAD/HUB500.A77"), "the archive");
-  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
-                            "\\HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in it.\n");
+  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
+                                  "\\HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in it.\n"));
   EXPECT_EQ(message_body(1),
             "Unable to unpack archive \"HUB500.A77\".  It holds \"NODE77.TXT\"; only files HUB500.* may be in "
             "it.  Please resubmit it." +
@@ -261,8 +261,8 @@ TEST_F(ArchiveFaultTest, ArchiveHoldingOnlyItsOwnNameIsSetAside) {
   EXPECT_EQ(search(), SOURCE_NONE);
   EXPECT_EQ(dir.read("BAD/HUB500.A77"), "the archive");
   EXPECT_TRUE(names_in("UPLOADS").empty());
-  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + run->cfg.uploads_dir +
-                            "\\HUB500.A77\".  It holds no new file HUB500.*.\n");
+  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
+                            "\\HUB500.A77\".  It holds no new file HUB500.*.\n"));
   EXPECT_EQ(message_body(1),
             "Unable to unpack archive \"HUB500.A77\".  It holds no new file HUB500.*.  Please resubmit it." +
                 std::string(1, '\0'));

@@ -124,7 +124,7 @@ TEST_F(ReceiveTest, ArchiveIsUnpackedDeletedAndItsFileFound) {
   std::filesystem::rename(dir.host("hub500.a23"), dir.host("UPLOADS/hub500.a23"));
 
   ASSERT_EQ(find(run->cfg.uploads_dir, "HUB500", "", false), 1);
-  EXPECT_EQ(out.data(), "Attempting to unpack archive \"" + run->cfg.uploads_dir + "\\hub500.a23\"\n");
+  EXPECT_EQ(out.data(), dir.shown("Attempting to unpack archive \"" + run->cfg.uploads_dir + "\\hub500.a23\"\n"));
   EXPECT_FALSE(dir.exists("UPLOADS/hub500.a23"));
   EXPECT_EQ(content(), "HUB,500,Hub,Town,Op,-Unpublished-,300\n");
   EXPECT_EQ(run->st.current_file_name, "HUB500.123");
@@ -156,9 +156,9 @@ TEST_F(FailingArchiverTest, FailedUnpackTellsTheSubmitterAndTheSearchGoesOn) {
   EXPECT_EQ(dir.read("BAD/HUB500.A24"), "more garbage");
   EXPECT_EQ(run->st.run_result, 2);
   const std::string up = run->cfg.uploads_dir;
-  EXPECT_EQ(err.data(), "Unable to unpack archive \"" + up + "\\hub500.a23\".  Unable to unpack archive \"" +
-                            up + "\\HUB500.A24\".  ");
-  EXPECT_EQ(message_body(1), "Unable to unpack archive \"HUB500.A23\".  Please resubmit it." + std::string(1, '\0'));
+  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + up + "\\hub500.a23\".  Unable to unpack archive \"" +
+                            up + "\\HUB500.A24\".  "));
+  EXPECT_EQ(message_body(1), "Unable to unpack archive \"hub500.a23\".  Please resubmit it." + std::string(1, '\0'));
   EXPECT_EQ(message_subject(1), "HUB500.A23 received with errors");
   EXPECT_EQ(message_body(2), "Unable to unpack archive \"HUB500.A24\".  Please resubmit it." + std::string(1, '\0'));
   EXPECT_FALSE(message_exists(3));

@@ -140,7 +140,7 @@ TEST_F(UnchangedTest, MissingNewListEndsTheRunBeforeAnythingIsDeleted) {
       FAIL() << "no abort";
     } catch (const FatalAbort& abort) {
       EXPECT_EQ(abort.code, 254);
-      EXPECT_EQ(abort.message, "Unable to open new list \"" + temp + "\" for input\n");
+      EXPECT_EQ(abort.message, dir.shown("Unable to open new list \"" + temp + "\" for input\n"));
     }
     EXPECT_EQ(output_files(), (Files{{"NODELIST.077", kOldSame}}));
   }

@@ -209,8 +209,9 @@ TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {
   dir.write("MASTER/HUB500.077", "last run's copy\r\n");
   ASSERT_FALSE(walk("HUB 500 HUB500\n"));
 
-  EXPECT_EQ(out.data(), processing_line("Hub", 500, up("HUB500.123")) + "Receipt 1.MSG to 1:123/500\n" +
-                            moving(up("HUB500.123"), master("HUB500.077")));
+  // The console and the message name the upload as it was on disk.
+  EXPECT_EQ(out.data(), dir.shown(processing_line("Hub", 500, up("hub500.123")) + "Receipt 1.MSG to 1:123/500\n" +
+                                  moving(up("hub500.123"), master("HUB500.077"))));
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
   EXPECT_FALSE(dir.exists("UPLOADS/hub500.123"));
   EXPECT_FALSE(dir.exists("MAILFILES/HUB500.122"));
@@ -219,7 +220,7 @@ TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {
   EXPECT_EQ(run->st.run_result, 0);
   EXPECT_EQ(message_subject(1), "HUB500.123 received");
   EXPECT_EQ(message_body(1),
-            "Your nodelist update, HUB500.123, has been received and processed without error.\r\n" +
+            "Your nodelist update, hub500.123, has been received and processed without error.\r\n" +
                 std::string(1, '\0'));
 }
 
@@ -236,10 +237,10 @@ TEST_F(WalkTest, RejectedUploadThenUpdateCopy) {
   const std::string bad = run->cfg.badfiles_dir + "\\HUB500.123";
   const std::string update = run->cfg.update_dir + "\\HUB500.070";
   std::string console = out.data();
-  EXPECT_NE(console.find(processing_line("Hub", 500, up("HUB500.123"))), std::string::npos);
-  EXPECT_NE(console.find(moving(up("HUB500.123"), bad)), std::string::npos);
-  EXPECT_NE(console.find(processing_line("Hub", 500, update)), std::string::npos);
-  EXPECT_NE(console.find(moving(update, master("HUB500.077"))), std::string::npos);
+  EXPECT_NE(console.find(dir.shown(processing_line("Hub", 500, up("HUB500.123")))), std::string::npos);
+  EXPECT_NE(console.find(dir.shown(moving(up("HUB500.123"), bad))), std::string::npos);
+  EXPECT_NE(console.find(dir.shown(processing_line("Hub", 500, update))), std::string::npos);
+  EXPECT_NE(console.find(dir.shown(moving(update, master("HUB500.077")))), std::string::npos);
   EXPECT_EQ(dir.read("BAD/HUB500.123"), kBadHub500);
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
   EXPECT_FALSE(dir.exists("MASTER/HUB500.063"));  // N2 removed
@@ -256,7 +257,7 @@ TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
   ASSERT_FALSE(walk("HUB 500 HUB500\n"));
   EXPECT_FALSE(dir.exists("MAILFILES/HUB500.123"));
   const std::string& console = out.data();
-  EXPECT_EQ(console.find(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123")), 0u);
+  EXPECT_EQ(console.find(dir.shown(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123"))), 0u);
   EXPECT_EQ(console.find("Moving"), std::string::npos);
   EXPECT_NE(console.find("to be rejected\r\nNo file found for Hub 500 file HUB500\n"), std::string::npos);
   EXPECT_EQ(run->st.run_result, 2);
@@ -267,9 +268,9 @@ TEST_F(WalkTest, CheckingRunWithoutMergeSearchesTheReceivingDirectoriesOnly) {
   dir.write("MASTER/NODE7.077", ",7,Node,Town,Op,1-2-3,300\r\n");
   dir.write("MAILFILES/HUB500.123", kHub500);
   ASSERT_FALSE(walk("NODE 7 NODE7\nHUB 500 HUB500\n"));
-  EXPECT_EQ(out.data(), processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123") +
+  EXPECT_EQ(out.data(), dir.shown(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123") +
                             moving(run->cfg.mailfiles_dir + "\\HUB500.123",
-                                   run->cfg.update_dir + "\\HUB500.077"));
+                                   run->cfg.update_dir + "\\HUB500.077")));
   EXPECT_EQ(dir.read("UPDATE/HUB500.077"), kHub500);
   EXPECT_TRUE(dir.exists("MASTER/NODE7.077"));
 }
@@ -278,7 +279,7 @@ TEST_F(WalkTest, MasterGenerationTakesThisIssuesNumber) {
   dir.write("MASTER/HUB500.070", kHub500);
   dir.write("MASTER/HUB500.063", "old\r\n");
   ASSERT_FALSE(walk("HUB 500 HUB500\n"));
-  EXPECT_EQ(out.data(), processing_line("Hub", 500, master("HUB500.070")));
+  EXPECT_EQ(out.data(), dir.shown(processing_line("Hub", 500, master("HUB500.070"))));
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
   EXPECT_FALSE(dir.exists("MASTER/HUB500.070"));
   EXPECT_FALSE(dir.exists("MASTER/HUB500.063"));

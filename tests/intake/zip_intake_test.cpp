@@ -155,10 +155,10 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "HUB500.123"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/HUB500.123"));
     const std::string path = up + "\\" + upload;
-    EXPECT_EQ(new_out(), "Attempting to unpack archive \"" + path + "\"\nError report 1.MSG to 1:123/500\nMoving \"" +
-                              path + "\" to \"" + run->cfg.badfiles_dir + "\\" + upload + "\"\n");
+    EXPECT_EQ(new_out(), dir.shown("Attempting to unpack archive \"" + path + "\"\nError report 1.MSG to 1:123/500\nMoving \"" +
+                                   path + "\" to \"" + run->cfg.badfiles_dir + "\\" + upload + "\"\n"));
     // (The real arc says which files it extracts before that.)
-    const std::string failure = "Unable to unpack archive \"" + path + "\".  " + c.reason + "\n";
+    const std::string failure = dir.shown("Unable to unpack archive \"" + path + "\".  " + c.reason + "\n");
     EXPECT_EQ(new_err().substr(new_err().size() - std::min(new_err().size(), failure.size())), failure);
     EXPECT_EQ(message_subject(1), upload + " received with errors");
     EXPECT_EQ(message_body(1), "Unable to unpack archive \"" + upload + "\".  " + c.reason +

@@ -128,7 +128,7 @@ TEST_F(MergeTest, NewestListWithinThreeIssuesIsUsed) {
 TEST_F(MergeTest, NoRecentListMeansNoMerge) {
   dir.write("NODELIST.056", crlf_lines({";A h"}));
   EXPECT_EQ(begin_merge(*run), nullptr);
-  EXPECT_EQ(err.data(), "Unable to find distribution file \"" + dir.program("NODELIST") +
+  EXPECT_EQ(err.data(), "Unable to find distribution file \"" + dir.host("NODELIST") +
                             "\"\n  less than 3 weeks old.  Processing continues without merging.\n");
   EXPECT_FALSE(dir.exists("NODELIST.999"));
 }

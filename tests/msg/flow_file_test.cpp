@@ -152,14 +152,18 @@ TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
     FAIL() << "the run went on";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
-    EXPECT_NE(abort.message.find("00010000.bsy"), std::string::npos) << abort.message;
-    EXPECT_NE(abort.message.find("not sent to 1:1/0"), std::string::npos) << abort.message;
+    // Both named by their host paths.
+    EXPECT_NE(abort.message.find(dir.host("OUTBOUND/00010000.bsy")), std::string::npos) << abort.message;
+    EXPECT_NE(abort.message.find("issue \"" + host_list() + "\" not sent to 1:1/0"), std::string::npos)
+        << abort.message;
   }
   EXPECT_EQ(busy->pauses, kBusyFlagWaitSteps);
   EXPECT_EQ(busy->paused_ms, 60000);
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^/var/spool/ftn/out/mail.pkt\n");
   EXPECT_TRUE(dir.exists("OUTBOUND/00010000.bsy"));
-  EXPECT_NE(out.data().find("Waiting for the mailer's busy flag"), std::string::npos) << out.data();
+  EXPECT_NE(out.data().find("Waiting for the mailer's busy flag " + dir.host("OUTBOUND/00010000.bsy") + "\n"),
+            std::string::npos)
+      << out.data();
 }
 
 // The mailer ends its call within the minute: the line goes in then, once.

@@ -246,7 +246,7 @@ TEST_F(MessagesTest, MessageThatCannotBeCreatedEndsTheRun) {
     FAIL() << "no abort";
   } catch (const FatalAbort& a) {
     EXPECT_EQ(a.code, 254);
-    EXPECT_EQ(a.message, "Cannot create " + tmp.program("MISSING\\1.MSG"));
+    EXPECT_EQ(a.message, "Cannot create " + tmp.host("MISSING/1.MSG"));
   }
 }
 

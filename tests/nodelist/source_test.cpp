@@ -60,6 +60,32 @@ TEST_F(SourceTest, AcceptedNetworkFile) {
   EXPECT_EQ(out.data(), "");
 }
 
+// A byte-order mark in front of a segment (as many editors write one) is no
+// part of its first line and never reaches the list; one in front of a later
+// line is that line's first bytes, and the line is refused.
+TEST_F(SourceTest, ByteOrderMarkInFrontOfTheSegmentIsSkipped) {
+  const int severity = process(
+      "\xEF\xBB\xBFHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n"
+      ",1,One,Here,Op,1-234-567-891,2400\n"
+      "\xEF\xBB\xBF,2,Two,Here,Op,1-234-567-892,2400\n",
+      ENTRY_HOST, 100);
+  EXPECT_EQ(severity, 1) << out.data();
+  const std::string& published = list.data();
+  EXPECT_EQ(published.rfind(";\r\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600,\r\n"
+                            ",1,One,Here,Op,1-234-567-891,2400,\r\n;E ", 0), 0u)
+      << published;
+  EXPECT_EQ(published.find("\r\n,2,Two"), std::string::npos) << published;
+  EXPECT_EQ(crc, list_crc());
+}
+
+// Also in front of a comment line that opens the segment.
+TEST_F(SourceTest, ByteOrderMarkInFrontOfAFirstCommentIsSkipped) {
+  with_comments = true;
+  EXPECT_EQ(process("\xEF\xBB\xBF;S Net 100\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n", ENTRY_HOST, 100), 0);
+  EXPECT_EQ(comments.data(), "\nComments from NET100.123:\n\n;S Net 100\n");
+  EXPECT_EQ(list.data(), ";\r\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600,\r\n");
+}
+
 TEST_F(SourceTest, ErrorsDropLinesAndAreReportedThreeWays) {
   const int severity = process(
       "Host,100,N,L,O,1-2-3,300\n"

@@ -84,7 +84,7 @@ TEST_F(ArchiveTest, SizeAgainstThreshold) {
     if (c.archived) {
       EXPECT_EQ(made, 1);
       EXPECT_EQ(path, dir.program("OUT/NODELIST.A07"));
-      EXPECT_EQ(out.take(), creating_line(path, given));
+      EXPECT_EQ(out.take(), dir.shown(creating_line(path, given)));
       EXPECT_EQ(recorded().size(), 3u);
     } else {
       EXPECT_EQ(made, 0);
@@ -125,7 +125,7 @@ TEST_F(ArchiveTest, ArchiveNameAndCommand) {
 
     EXPECT_EQ(path, dir.program(c.archive));
     EXPECT_EQ(run->cfg.archive_switch, c.word);
-    EXPECT_EQ(out.take(), creating_line(dir.program(c.archive), dir.program(c.file)));
+    EXPECT_EQ(out.take(), dir.shown(creating_line(dir.program(c.archive), dir.program(c.file))));
     EXPECT_EQ(recorded(), (std::vector<std::string>{c.word, dir.host(c.archive), dir.host(c.file)}));
   }
 }
@@ -142,7 +142,7 @@ TEST_F(ArchiveTest, PathInLowerCaseWithSlashesIsHandedInNormalForm) {
   ASSERT_EQ(make_archive(*run, path, 0), 1);
 
   EXPECT_EQ(path, dir.program("OUT/NODELIST.A07"));
-  EXPECT_EQ(out.take(), creating_line(dir.program("OUT/NODELIST.A07"), dir.program("OUT/NODELIST.007")));
+  EXPECT_EQ(out.take(), dir.shown(creating_line(dir.program("OUT/NODELIST.A07"), dir.program("OUT/NODELIST.007"))));
   // The archiver gets the host's own name of the file.
   EXPECT_EQ(recorded(), (std::vector<std::string>{"A", dir.host("OUT/NODELIST.A07"),
                                                   dir.host("OUT/nodelist.007")}));
@@ -159,9 +159,9 @@ TEST_F(ArchiveTest, FailingArchiverEndsTheRunAfterTheAnnouncement) {
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 253);
     EXPECT_NE(abort.selector, 0);
-    EXPECT_EQ(abort.message, "Unable to create archive \"" + archive + "\"");
+    EXPECT_EQ(abort.message, dir.shown("Unable to create archive \"" + archive + "\""));
   }
-  EXPECT_EQ(out.take(), creating_line(archive, dir.program("OUT/NODELIST.007")));
+  EXPECT_EQ(out.take(), dir.shown(creating_line(archive, dir.program("OUT/NODELIST.007"))));
   EXPECT_EQ(path, dir.program("OUT/NODELIST.007"));
   EXPECT_TRUE(dir.exists("OUT/NODELIST.007"));
 }

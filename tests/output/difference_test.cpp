@@ -65,7 +65,7 @@ TEST_F(DifferenceTest, IdenticalListsGiveTheReferenceLineAndOneKeep) {
   EXPECT_EQ(list_path, diff_path());
   std::string header = list.substr(0, list.find('\n') + 1);
   EXPECT_EQ(dir.read("OUT/NODELIST.D05"), header + "C6\r\n");
-  EXPECT_EQ(out.data(), creating());
+  EXPECT_EQ(out.data(), dir.shown(creating()));
   EXPECT_EQ(err.data(), "");
 }
 
@@ -128,14 +128,14 @@ TEST_F(DifferenceTest, LargeListWithOutdiffNameIsCopiedUnderIt) {
   EXPECT_EQ(list_path, diff_path());
   ASSERT_TRUE(dir.exists("OUT/NODEDIFF.005"));
   EXPECT_EQ(dir.read("OUT/NODEDIFF.005"), dir.read("OUT/NODELIST.D05"));
-  EXPECT_EQ(out.data(), creating() + "Copying \"" + diff_path() + "\" to \"" + dir.program("OUT/NODEDIFF.005") +
-                            "\"\n");
+  EXPECT_EQ(out.data(), dir.shown(creating() + "Copying \"" + diff_path() + "\" to \"" + dir.program("OUT/NODEDIFF.005") +
+                            "\"\n"));
 }
 
 TEST_F(DifferenceTest, MissingPreviousIssueMakesNoFile) {
   dir.write("OUT/NODELIST.005", difference_make_list("005", entries(0, 3)));
   EXPECT_EQ(make_difference(*run, list_path), DIFF_NONE);
-  EXPECT_EQ(err.data(), "\nOld file \"" + old_path() + "\" does not exist, no difference file made\n");
+  EXPECT_EQ(err.data(), dir.shown("\nOld file \"" + old_path() + "\" does not exist, no difference file made\n"));
   EXPECT_EQ(out.data(), "");
   EXPECT_FALSE(dir.exists("OUT/NODELIST.D05"));
   EXPECT_EQ(list_path, new_path());
@@ -162,7 +162,7 @@ TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
-    EXPECT_EQ(abort.message, "Unable to open new node list -- \"" + new_path() + "\"\n");
+    EXPECT_EQ(abort.message, dir.shown("Unable to open new node list -- \"" + new_path() + "\"\n"));
   }
   dir.write("OUT/NODELIST.005", difference_make_list("005", entries(0, 3)));
   run->cfg.output_dir = dir.program("MISSING");
@@ -172,7 +172,7 @@ TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
     EXPECT_EQ(abort.message,
-              "Unable to create difference file -- \"" + dir.program("MISSING/NODELIST.D05") + "\"\n");
+              dir.shown("Unable to create difference file -- \"" + dir.program("MISSING/NODELIST.D05") + "\"\n"));
   }
 }
 

@@ -81,7 +81,7 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     transfer_file(*run, c.copy, source, dest_dir, c.dest_name);
 
     const std::string word = c.copy ? "Copying" : "Moving";
-    EXPECT_EQ(out.take(), word + " \"" + source + "\" to \"" + dir.program(c.dest) + "\"\n");
+    EXPECT_EQ(out.take(), dir.shown(word + " \"" + source + "\" to \"" + dir.program(c.dest) + "\"\n"));
     ASSERT_TRUE(dir.exists(c.dest));
     if (c.copy) {
       EXPECT_EQ(watch->renames, 0) << "a copy never renames";
@@ -182,7 +182,8 @@ TEST_F(TransferTest, MoveToAnotherDrive) {
   std::filesystem::create_directory(std::string(other) + "/MASTER");
   transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), "D:\\MASTER", "HUB500");
 
-  EXPECT_EQ(out.take(), "Moving \"" + dir.program("UPLOADS/HUB500.123") + "\" to \"D:\\MASTER\\HUB500.077\"\n");
+  EXPECT_EQ(out.take(), "Moving \"" + dir.host("UPLOADS/HUB500.123") + "\" to \"" + std::string(other) +
+                            "/MASTER/HUB500.077\"\n");
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
   EXPECT_EQ(test::read_file(std::string(other) + "/MASTER/HUB500.077"), kSegment);
 }
@@ -196,7 +197,7 @@ TEST_F(TransferTest, UnreadableSourceEndsTheRunWithoutLeavingAnEmptyFile) {
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
-    EXPECT_EQ(abort.message, "Unable to open " + source + " for input");
+    EXPECT_EQ(abort.message, dir.shown("Unable to open " + source + " for input"));
   }
   EXPECT_FALSE(dir.exists("MASTER/HUB500.077"));
 }
@@ -211,7 +212,7 @@ TEST_F(TransferTest, UnwritableDestinationEndsTheRunAndKeepsTheSource) {
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
-    EXPECT_EQ(abort.message, "Unable to open " + dest + " for output");
+    EXPECT_EQ(abort.message, dir.shown("Unable to open " + dest + " for output"));
   }
   EXPECT_EQ(dir.read("UPLOADS/HUB500.123"), kSegment);
 }

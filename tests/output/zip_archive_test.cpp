@@ -45,8 +45,8 @@ TEST_F(ZipPublishTest, NamesAddAndMove) {
     std::string path = dir.program(c.file);
     ASSERT_EQ(make_archive(*run, path, c.kind), 1);
     EXPECT_EQ(path, dir.program(c.archive));
-    EXPECT_EQ(out.take(), "\nCreating archive \"" + dir.program(c.archive) + "\" containing \"" +
-                              dir.program(c.file) + "\"\n");
+    EXPECT_EQ(out.take(), dir.shown("\nCreating archive \"" + dir.program(c.archive) + "\" containing \"" +
+                              dir.program(c.file) + "\"\n"));
     EXPECT_EQ(dir.exists(c.file), c.stays);
     const auto members = test::read_zip(dir.read(c.archive));
     ASSERT_EQ(members.size(), 1u);
@@ -67,7 +67,7 @@ TEST_F(ZipPublishTest, ArchiveThatCannotBeMadeEndsTheRunAndKeepsTheFile) {
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 253);
-    EXPECT_EQ(abort.message, "Unable to create archive \"" + dir.program("NO\\SUCH\\NODEDIFF.Z07") + "\"");
+    EXPECT_EQ(abort.message, dir.shown("Unable to create archive \"" + dir.program("NO\\SUCH\\NODEDIFF.Z07") + "\""));
   }
   EXPECT_TRUE(dir.exists("OUT/NODEDIFF.007"));
 }

@@ -115,6 +115,28 @@ TEST_F(HostPathsTest, DriveCMappedElsewhere) {
   EXPECT_EQ(dir, "C:\\");
 }
 
+// A file named on the command line as the host names it is reached
+// wherever it lies: below drive C: through C:, elsewhere through a drive of
+// its own; a name in the program's form is left as it is.
+TEST_F(HostPathsTest, CommandLineNamesReachFilesOutsideTheDrives) {
+  ScopedEnvVar c("VORLIX_DRIVE_C", tmp.host("Srv"));
+  ScopedCwd cwd(tmp.host("Srv/Nl"));
+  make_env();
+  EXPECT_EQ(env_->given_path("Master/NodeList.123"), "C:\\Nl\\Master\\NodeList.123");
+  EXPECT_EQ(env_->given_path("./Master/../Master/NodeList.123"), "C:\\Nl\\Master\\NodeList.123");
+  EXPECT_EQ(env_->given_path(tmp.host("Srv/Nl/Upload")), "C:\\Nl\\Upload");
+  EXPECT_EQ(env_->given_path("C:\\NL\\X"), "C:\\NL\\X");
+  for (const std::string& given : {tmp.host("Data/In/File.Txt"), std::string("../../Data/In/File.Txt")}) {
+    const std::string path = env_->given_path(given);
+    ASSERT_EQ(path.find(":\\File.Txt"), 1u) << path;
+    EXPECT_NE(path[0], 'C') << path;
+    EXPECT_EQ(env_->host_path(path), tmp.host("Data/In/File.Txt"));
+    auto in = env_->open(path, Access::Read, StreamMode::Binary);
+    ASSERT_TRUE(in) << path;
+    EXPECT_EQ(in->getc(), 'd');
+  }
+}
+
 TEST_F(HostPathsTest, ChangeDirLikeChdir) {
   ScopedEnvVar c("VORLIX_DRIVE_C", tmp.host("Srv"));
   ScopedEnvVar d("VORLIX_DRIVE_D", tmp.host("Data"));

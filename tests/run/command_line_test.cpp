@@ -3,20 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fatal.h"
 #include "core/run_context.h"
 
 namespace vx {
 namespace {
 
-constexpr const char* kUsage =
-    "\n\tUsage: vorlix [<config file>] [/P | /T] [/M[=<nodelist>]] [/N=<netname>] [/Z]\n";
-
 class CommandLineTest : public ::testing::Test {
  protected:
   void parse(std::vector<std::string> args) {
     args.insert(args.begin(), "vorlix");
-    parse_command_line(run.cfg, args);
+    std::string wrong;
+    EXPECT_TRUE(parse_command_line(run.cfg, args, wrong)) << wrong;
   }
   std::unique_ptr<Env> env = make_posix_env();
   vx::Run run{*env};
@@ -45,17 +42,30 @@ TEST_F(CommandLineTest, SwitchesFillTheConfiguration) {
       {{"/M=nodelist"}, 1, 0, "NODELIST", "VORLIX.CTL"},
       {{"/M=zone2"}, 1, 0, "ZONE2", "VORLIX.CTL"},
       {{"/m=c:\\nl\\dist=x"}, 1, 0, "C:\\NL\\DIST=X", "VORLIX.CTL"},  // value after the first "="
-      {{"/"}, 1, 0, "NODELIST", "VORLIX.CTL"},                        // empty word selects MERGE
-      {{"-"}, 1, 0, "NODELIST", "VORLIX.CTL"},
       {{"zone2.ctl"}, 1, 0, "", "zone2.ctl"},
-      {{"first", "second"}, 1, 0, "", "second"},
-      {{"first", "/T", "second"}, 0, 1, "", "second"},
+      // Anything but a slash or dash and a word of letters names the file.
+      {{"/srv/nodelist/region93.ctl"}, 1, 0, "", "/srv/nodelist/region93.ctl"},
+      {{"./region.ctl", "/T"}, 0, 1, "", "./region.ctl"},
+      {{"../x.ctl"}, 1, 0, "", "../x.ctl"},
+      {{"/net2.ctl"}, 1, 0, "", "/net2.ctl"},
+      {{"-x.ctl"}, 1, 0, "", "-x.ctl"},
+      {{"/"}, 1, 0, "", "/"},
+      {{"-"}, 1, 0, "", "-"},
+      {{"/P", "--", "/T"}, 3, 0, "", "/T"},
+      {{"--", "--test"}, 1, 0, "", "--test"},
+      // The long forms.
+      {{"--process"}, 3, 0, "", "VORLIX.CTL"},
+      {{"--test", "net.ctl"}, 0, 1, "", "net.ctl"},
+      {{"--merge"}, 1, 0, "NODELIST", "VORLIX.CTL"},
+      {{"--merge=zone2"}, 1, 0, "ZONE2", "VORLIX.CTL"},
+      {{"--zone"}, 1, 0, "", "VORLIX.CTL"},
   };
   for (const Case& c : cases) {
     vx::Run fresh(*env);
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "vorlix");
-    parse_command_line(fresh.cfg, args);
+    std::string wrong;
+    EXPECT_TRUE(parse_command_line(fresh.cfg, args, wrong)) << wrong;
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(fresh.cfg.process_mode, c.process_mode) << shown;
@@ -71,10 +81,23 @@ TEST_F(CommandLineTest, NameSwitchNamesTheCompositeListOverTheStatement) {
   EXPECT_EQ(run.cfg.kind_name(0), "Testnet");
 }
 
+TEST_F(CommandLineTest, NetnameLongFormTakesItsValueEitherWay) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"vorlix", "--netname=Testnet"},
+                                               std::vector<std::string>{"vorlix", "--netname", "Testnet"}}) {
+    vx::Run fresh(*env);
+    std::string wrong;
+    ASSERT_TRUE(parse_command_line(fresh.cfg, args, wrong)) << wrong;
+    fresh.cfg.net_name = "Othernet";
+    EXPECT_EQ(fresh.cfg.kind_name(0), "Testnet");
+    EXPECT_EQ(fresh.cfg.control_file_name, "VORLIX.CTL");
+  }
+}
+
 TEST_F(CommandLineTest, NameSwitchWithoutValueChangesNothing) {
   for (const char* arg : {"/N", "/N=", "-NAME"}) {
     vx::Run fresh(*env);
-    parse_command_line(fresh.cfg, {"vorlix", arg});
+    std::string wrong;
+    EXPECT_TRUE(parse_command_line(fresh.cfg, {"vorlix", arg}, wrong));
     fresh.cfg.net_name = "Fromfile";
     EXPECT_EQ(fresh.cfg.kind_name(0), "Fromfile") << arg;
   }
@@ -87,19 +110,34 @@ TEST_F(CommandLineTest, ZoneSwitchNamesRegionsAsZones) {
   EXPECT_EQ(run.cfg.kind_name(3), "Host");
 }
 
-TEST_F(CommandLineTest, UnknownSwitchEndsWithUsageAfterEarlierSwitchesTookEffect) {
-  for (const char* bad : {"/PX", "/Q", "-X=1"}) {
+TEST_F(CommandLineTest, FaultyArgumentsAreNamedAndStopTheParse) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"/PX"}, "unknown switch \"/PX\""},
+      {{"/Q"}, "unknown switch \"/Q\""},
+      {{"-X=1"}, "unknown switch \"-X=1\""},
+      {{"/etc"}, "unknown switch \"/etc\""},  // a word of letters is a switch
+      {{"--bogus"}, "unknown switch \"--bogus\""},
+      {{"--PROCESS"}, "unknown switch \"--PROCESS\""},
+      {{"--proc"}, "unknown switch \"--proc\""},
+      {{"/P=3"}, "switch \"/P=3\" takes no value"},
+      {{"--test=1"}, "switch \"--test=1\" takes no value"},
+      {{"--netname"}, "switch \"--netname\" needs a value"},
+      {{"a.ctl", "b.ctl"}, "a second control file \"b.ctl\" (the first is \"a.ctl\")"},
+      {{"a.ctl", "--", "b.ctl"}, "a second control file \"b.ctl\" (the first is \"a.ctl\")"},
+  };
+  for (const Case& c : cases) {
     vx::Run fresh(*env);
-    try {
-      parse_command_line(fresh.cfg, {"vorlix", "/T", bad, "/P", "later.ctl"});
-      ADD_FAILURE() << bad << " accepted";
-    } catch (const FatalAbort& abort) {
-      EXPECT_EQ(abort.code, 255) << bad;
-      EXPECT_NE(abort.selector, 0) << bad;
-      EXPECT_EQ(abort.message, kUsage) << bad;
-    }
-    EXPECT_EQ(fresh.cfg.process_mode, 0) << bad;  // /T applied, /P never looked at
-    EXPECT_EQ(fresh.cfg.control_file_name, "VORLIX.CTL") << bad;
+    std::vector<std::string> args = {"vorlix", "/T"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args.back() != "--netname") args.push_back("/P");  // else it would be the name
+    std::string wrong;
+    EXPECT_FALSE(parse_command_line(fresh.cfg, args, wrong)) << c.error;
+    EXPECT_EQ(wrong, c.error);
+    EXPECT_EQ(fresh.cfg.process_mode, 0) << c.error;  // /T applied, /P never looked at
   }
 }
 

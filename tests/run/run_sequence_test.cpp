@@ -81,7 +81,7 @@ TEST_F(RunSequenceTest, FirstIssueIsPublishedBatchedAndSent) {
   EXPECT_EQ(list.substr(header.size(), 7), std::string(digits) + "\r\n");
 
   EXPECT_EQ(dir.read("AFTER.BAT"), "UPDNL.BAT " + dir.program("OUT") + "\\NODELIST no-diff 0 7 7 0 7 0\r\n");
-  const std::string sending = "\nSending \"" + dir.program("OUT") + "\\NODELIST.077\" to 25/0\n";
+  const std::string sending = "\nSending \"" + dir.host("OUT/NODELIST.077") + "\" to 25/0\n";
   EXPECT_NE(out.data().find(sending), std::string::npos) << out.data();
   EXPECT_EQ(files("MSGS").size(), 1u);
   const std::string closing = "\nCRC = " + std::string(digits) + "\n\n";
@@ -113,7 +113,7 @@ TEST_F(RunSequenceTest, CheckingRunMakesNoList) {
 TEST_F(RunSequenceTest, ErrorInOwnDataEndsTheRun) {
   write_control(std::string(kGoodData) + "Bogus,2,Node_Two,Riverton,Cy_Dunn,2-555-123-0002,9600,CM\n");
   EXPECT_EQ(run({}), 255);
-  const std::string abort = "ABORT -- Fatal error in " + dir.program("VX.CTL") + "\n";
+  const std::string abort = "ABORT -- Fatal error in " + dir.host("VX.CTL") + "\n";
   ASSERT_GE(err.data().size(), abort.size());
   EXPECT_EQ(err.data().substr(err.data().size() - abort.size()), abort);
   EXPECT_EQ(out.data().find("CRC = "), std::string::npos);

@@ -61,3 +61,45 @@ void write_file(const std::filesystem::path& p, const std::string& bytes) {
 }
 
 }  // namespace vx::test
+
+namespace vx::test {
+
+std::string TempDir::shown(const std::string& text) const {
+  const std::string prefix = program();
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found = text.find(prefix); found != std::string::npos; found = text.find(prefix, at)) {
+    out.append(text, at, found - at);
+    std::size_t end = text.find_first_of("\" \n", found + prefix.size());
+    if (end == std::string::npos) end = text.size();
+    std::filesystem::path host = path_;
+    const std::string rest = text.substr(found + prefix.size(), end - found - prefix.size());
+    std::size_t i = 0;
+    while (i < rest.size()) {
+      std::size_t j = rest.find('\\', i);
+      if (j == std::string::npos) j = rest.size();
+      std::string part = rest.substr(i, j - i);
+      i = j + 1;
+      if (part.empty()) continue;
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(host, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() != part.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k)
+          same = std::toupper(static_cast<unsigned char>(name[k])) == std::toupper(static_cast<unsigned char>(part[k]));
+        if (same) {
+          part = name;
+          break;
+        }
+      }
+      host /= part;
+    }
+    out += host.string();
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
+}  // namespace vx::test

@@ -19,6 +19,11 @@ class TempDir {
   // The same place in the program's form ("C:\TMP\...\REL" in upper case),
   // valid when drive C: is the host root.
   std::string program(const std::string& relative = "") const;
+  // text with each path below the root in the program's form (as program()
+  // gives it, up to a quote, a blank or the line end) written as the run
+  // shows it: the host path, each part in the letter case it has on disk
+  // (a part that is not there is kept as written).
+  std::string shown(const std::string& text) const;
   void mkdir(const std::string& relative) const;
   void write(const std::string& relative, const std::string& bytes) const;
   std::string read(const std::string& relative) const;

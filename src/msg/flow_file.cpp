@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "core/fatal.h"
 #include "core/run_context.h"
@@ -151,10 +152,12 @@ void BusyFlag::release() {
               shown_path(run_.env, path_).c_str(), why.c_str());
 }
 
-void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path) {
+namespace {
+
+// The flow file for the node to in the outbound of the run, its zone
+// directory made where it was not there yet.
+std::string prepared_flow_file(Run& run, const NetAddress& to, const std::string& what_fails) {
   const RunConfig& cfg = run.cfg;
-  const NetAddress to = submission_node(cfg, dest);
-  const std::string what_fails = "issue \"" + shown_path(run.env, file_path) + "\" not sent to " + format_zone_net_node(to);
   const std::string flow = flow_file_path(outbound_as_named(run.env, cfg.outbound_dir),
                                           cfg.own_address.zone, to, send_flags_of(cfg));
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
@@ -168,20 +171,33 @@ void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file
     fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(), why.c_str(),
                 what_fails.c_str());
   }
+  return flow;
+}
 
-  BusyFlag flag(run, busy_flag_path(flow), what_fails);
+}  // namespace
+
+std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, const std::string& what_fails) {
+  const std::string flow = prepared_flow_file(run, submission_node(run.cfg, dest), what_fails);
+  return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+}
+
+void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path, BusyFlag* held) {
+  const NetAddress to = submission_node(run.cfg, dest);
+  const std::string what_fails = "issue \"" + shown_path(run.env, file_path) + "\" not sent to " + format_zone_net_node(to);
+  const std::string flow = prepared_flow_file(run, to, what_fails);
+
+  std::optional<BusyFlag> own;
+  if (held == nullptr) own.emplace(run, busy_flag_path(flow), what_fails);
   const std::string host_file = run.env.host_path(file_path);
   std::string text = read_flow_file(run, flow, what_fails);
-  for (const std::string& line : split_lines(text)) {
-    if (!host_file.empty() && path_of_line(line) == host_file) {
-      flag.release();
-      return;
-    }
+  bool named = false;
+  for (const std::string& line : split_lines(text)) named = named || (!host_file.empty() && path_of_line(line) == host_file);
+  if (!named) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += host_file + "\n";
+    write_flow_file(run, flow, text, what_fails);
   }
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  text += host_file + "\n";
-  write_flow_file(run, flow, text, what_fails);
-  flag.release();
+  if (own) own->release();
 }
 
 std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails) {

@@ -57,11 +57,18 @@ class BusyFlag {
 };
 
 // Queues file_path (a program path) for dest in the outbound: its host path
-// is appended to the flow file under the node's busy flag, unless a line
+// is appended to the flow file under the node's busy flag (held, when the
+// caller holds it already; otherwise taken and given up here), unless a line
 // already names it. The file is not marked for deletion. Ends the run with
 // 254 and a message saying the issue was not sent when the flow file cannot
 // be written.
-void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path);
+void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path,
+                       BusyFlag* held = nullptr);
+
+// The busy flag of the node that files for dest are queued to, its zone
+// directory made where needed; what_fails ends the message of a flag the
+// mailer keeps past the wait.
+std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, const std::string& what_fails);
 
 // The busy flag of dest's flow files in the outbound of the run; null when
 // the run sends nothing through an outbound.

@@ -68,13 +68,17 @@ void write_batch_file(Run& run, std::string batch) {
     fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());
 }
 
-void send_to_next_coordinator(Run& run) {
+bool sends_issue(const Run& run) {
+  return (run.cfg.message_flags & MSG_SEND_MASK) != 0 && run.st.output_accepted != 0;
+}
+
+void send_to_next_coordinator(Run& run, BusyFlag* held) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  if ((cfg.message_flags & MSG_SEND_MASK) == 0 || st.output_accepted == 0) return;
+  if (!sends_issue(run)) return;
   NetAddress dest = cfg.submit_address;
   if (!cfg.outbound_dir.empty()) {
-    queue_in_outbound(run, dest, st.list_path);
+    queue_in_outbound(run, dest, st.list_path, held);
   } else if (!open_message(run, dest, st.list_path)) {
     // The list is published, but the next coordinator will not get it: the
     // run must not end as if it had been sent.
@@ -92,7 +96,19 @@ void send_to_next_coordinator(Run& run) {
 void publish_list(Run& run) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) return;
+  // The mailer's busy flag of the next coordinator's node is held from before
+  // the issue takes its name until it is queued: a mailer that keeps it past
+  // the wait stops the run with nothing published, and the next run
+  // publishes the issue and queues it (an issue already published would be
+  // found unchanged and never sent).
+  std::unique_ptr<BusyFlag> flag;
+  if (sends_issue(run) && !cfg.outbound_dir.empty())
+    flag = hold_queue_node(run, cfg.submit_address,
+                           "the issue is not published; the next run publishes and sends it");
+  if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
+    if (flag) flag->release();
+    return;
+  }
 
   std::string batch = cfg.called_batch_file + " " + cfg.output_dir + "\\" + cfg.outfile_name + " ";
   if (st.outfile_ext.empty()) {
@@ -104,7 +120,8 @@ void publish_list(Run& run) {
   write_batch_file(run, std::move(batch));
 
   normalize_path(st.list_path);
-  send_to_next_coordinator(run);
+  send_to_next_coordinator(run, flag.get());
+  if (flag) flag->release();
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/env.h"
+#include "platform/env_wrapper.h"
 #include "support/expected_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -100,6 +101,55 @@ TEST_F(RunSequenceTest, UnchangedIssueIsNeitherBatchedNorSent) {
   EXPECT_EQ(files("MSGS").size(), 1u);
   EXPECT_EQ(files("OUT"), std::vector<std::string>{"NODELIST.077"});
   EXPECT_EQ(dir.read("OUT/NODELIST.077"), first);
+}
+
+// The mailer's pauses take no time; the busy flag of the next coordinator's
+// node is the mailer's (held by a call) until the run has paused `held_for`
+// times.
+class SequenceMailerEnv final : public EnvWrapper {
+ public:
+  SequenceMailerEnv(std::unique_ptr<Env> target, std::string flag, int held_for)
+      : EnvWrapper(std::move(target)), flag_(std::move(flag)), held_for_(held_for) {}
+  void pause(int) override {
+    if (++pauses == held_for_) std::filesystem::remove(flag_);
+  }
+  int pauses = 0;
+
+ private:
+  std::string flag_;
+  int held_for_;
+};
+
+// A mailer that keeps its busy flag past the wait stops the run before the
+// issue takes its name; the next run publishes it and queues it once. (Were
+// the issue published first, the next run would find it unchanged and never
+// send it.)
+TEST_F(RunSequenceTest, MailerBusyPastTheWaitStopsBeforeTheIssueIsPublished) {
+  dir.mkdir("OUTB");
+  write_control(kGoodData);
+  std::string ctl = dir.read("VX.CTL");
+  ctl.insert(ctl.find("DATA\n"), "OUTBOUND " + dir.program("OUTB") + "\n");
+  dir.write("VX.CTL", ctl);
+  dir.write("OUTB/00190000.bsy", "");
+  const auto run_with_mailer = [&](int held_for) {
+    out.take();
+    err.take();
+    SequenceMailerEnv env(make_posix_env(&out, &err), dir.host("OUTB/00190000.bsy"), held_for);
+    return run_vorlix(env, {"vorlix", dir.program("VX")});
+  };
+
+  EXPECT_EQ(run_with_mailer(1000), 254);
+  EXPECT_NE(err.data().find(dir.host("OUTB/00190000.bsy")), std::string::npos) << err.data();
+  EXPECT_NE(err.data().find("the issue is not published"), std::string::npos) << err.data();
+  EXPECT_EQ(files("OUT"), std::vector<std::string>{});
+  EXPECT_FALSE(dir.exists("OUTB/00190000.flo"));
+  EXPECT_TRUE(dir.exists("OUTB/00190000.bsy"));  // the mailer's, left alone
+
+  // The call ends during the next run's wait.
+  EXPECT_EQ(run_with_mailer(2), 0) << err.data();
+  EXPECT_EQ(files("OUT"), std::vector<std::string>{"NODELIST.077"});
+  EXPECT_EQ(dir.read("OUTB/00190000.flo"), dir.host("OUT/NODELIST.077") + "\n");
+  EXPECT_FALSE(dir.exists("OUTB/00190000.bsy"));
 }
 
 TEST_F(RunSequenceTest, CheckingRunMakesNoList) {

@@ -18,6 +18,7 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "fuzz/bodies/fuzz_bodies.h"
+#include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
 #include "platform/env.h"
@@ -47,13 +48,28 @@ struct SegmentResult {
   std::string problem;
 };
 
-SegmentResult check_segment_once(int level, int own_number, bool check_flags, const std::string& text) {
+// The list policies a control file may set, one preset each (0: none set).
+void set_segment_policies(RunConfig& cfg, int preset) {
+  switch (preset) {
+    case 1: cfg.points_policy = 0; break;                                  // POINTS OK
+    case 2: cfg.points_policy = ENTRY_NODE; cfg.private_level = ENTRY_HOST; break;
+    case 3: cfg.points_policy = -3; cfg.private_level = -2; break;         // HIDE, NONE
+    case 4: cfg.private_level = ENTRY_HUB; cfg.unpublished_any = true; break;
+    case 5: cfg.min_phone_parts = 1; cfg.private_level = ENTRY_ZONE; break;
+    case 6: set_baud_rates(cfg, "300,1200,2400,9600,33600"); cfg.points_policy = ENTRY_NODE; break;
+    case 7: cfg.min_phone_parts = 5; cfg.unpublished_any = true; cfg.points_policy = -3; break;
+    default: break;
+  }
+}
+
+SegmentResult check_segment_once(int level, int own_number, bool check_flags, int preset, const std::string& text) {
   SegmentResult r;
   MemoryStream out;
   MemoryStream err;
   std::unique_ptr<Env> env = make_posix_env(&out, &err);
   auto run = std::make_unique<Run>(*env);
   run->cfg.check_flags = check_flags;
+  set_segment_policies(run->cfg, preset);
   run->st.current_file_name = "NET100.TXT";
   SegmentFaults faults;
   run->entry.faults = &faults;
@@ -119,13 +135,16 @@ std::string segment_list_fault(const std::string& list) {
 
 std::string check_segment_input(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return "";
-  // The level the file must hold: zone to hub, or a node list of its own.
+  // The level the file must hold (zone to hub, or a node list of its own),
+  // whether there is a FLAGS CHECK, a number of its own or a composite list,
+  // and the other list policies.
   const int level = ENTRY_ZONE + data[0] % 5;
   const bool check_flags = (data[0] & 0x08) != 0;
   const int own_number = (data[0] & 0x10) != 0 ? 0 : 100;
+  const int preset = data[0] >> 5;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  SegmentResult first = check_segment_once(level, own_number, check_flags, text);
+  SegmentResult first = check_segment_once(level, own_number, check_flags, preset, text);
   if (!first.problem.empty()) return first.problem;
   if (first.severity < 0 || first.severity > 2) return "severity " + std::to_string(first.severity);
   if (first.severity != first.highest_fault)
@@ -138,7 +157,7 @@ std::string check_segment_input(const std::uint8_t* data, std::size_t size) {
   // The published lines, read again as a submission, are clean and the same.
   std::string again = first.list;
   again.erase(std::remove(again.begin(), again.end(), '\r'), again.end());
-  SegmentResult second = check_segment_once(level, own_number, check_flags, again);
+  SegmentResult second = check_segment_once(level, own_number, check_flags, preset, again);
   if (!second.problem.empty()) return "the published file read again: " + second.problem;
   if (second.severity != 0) return "the published file read again is not clean";
   if (second.list != first.list) return "the published file read again publishes other lines";

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "config/control_file.h"
 #include "core/crc16.h"
 #include "core/entry_state.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "fuzz/bodies/fuzz_bodies.h"
-#include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
 #include "platform/env.h"
@@ -48,18 +48,31 @@ struct SegmentResult {
   std::string problem;
 };
 
-// The list policies a control file may set, one preset each (0: none set).
-void set_segment_policies(RunConfig& cfg, int preset) {
-  switch (preset) {
-    case 1: cfg.points_policy = 0; break;                                  // POINTS OK
-    case 2: cfg.points_policy = ENTRY_NODE; cfg.private_level = ENTRY_HOST; break;
-    case 3: cfg.points_policy = -3; cfg.private_level = -2; break;         // HIDE, NONE
-    case 4: cfg.private_level = ENTRY_HUB; cfg.unpublished_any = true; break;
-    case 5: cfg.min_phone_parts = 1; cfg.private_level = ENTRY_ZONE; break;
-    case 6: set_baud_rates(cfg, "300,1200,2400,9600,33600"); cfg.points_policy = ENTRY_NODE; break;
-    case 7: cfg.min_phone_parts = 5; cfg.unpublished_any = true; cfg.points_policy = -3; break;
-    default: break;
+// The list policies a control file may set, one preset each (0: none set),
+// carried out as the control file's statements are.
+constexpr const char* kSegmentPolicies[8] = {
+    "",
+    "POINTS OK",
+    "POINTS NODE\nPRIVATE HOST",
+    "POINTS HIDE\nPRIVATE NONE",
+    "PRIVATE HUB\nUNPUBLISHED ANY",
+    "MINPHONE 1\nPRIVATE ZONE",
+    "BAUDRATE 300,1200,2400,9600,33600\nPOINTS NODE\nPRIVATE OK",
+    "MINPHONE 5\nUNPUBLISHED ANY\nPOINTS HIDE",
+};
+
+bool set_segment_policies(Run& run, int preset, bool check_flags) {
+  std::string statements = kSegmentPolicies[preset];
+  if (check_flags) statements += "\nFLAGS CHECK";
+  std::size_t at = 0;
+  while (at < statements.size()) {
+    std::size_t end = statements.find('\n', at);
+    if (end == std::string::npos) end = statements.size();
+    std::string line = statements.substr(at, end - at);
+    if (carry_out_statement(run, line.data()) != 0) return false;
+    at = end + 1;
   }
+  return true;
 }
 
 SegmentResult check_segment_once(int level, int own_number, bool check_flags, int preset, const std::string& text) {
@@ -68,8 +81,10 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   MemoryStream err;
   std::unique_ptr<Env> env = make_posix_env(&out, &err);
   auto run = std::make_unique<Run>(*env);
-  run->cfg.check_flags = check_flags;
-  set_segment_policies(run->cfg, preset);
+  if (!set_segment_policies(*run, preset, check_flags)) {
+    r.problem = "a policy statement was refused";
+    return r;
+  }
   run->st.current_file_name = "NET100.TXT";
   SegmentFaults faults;
   run->entry.faults = &faults;

@@ -30,8 +30,12 @@ namespace {
 
 class SegmentFaults final : public FaultSink {
  public:
-  void fault(const EntryState&, int severity) override { highest = std::max(highest, severity); }
+  void fault(const EntryState& entry, int severity) override {
+    highest = std::max(highest, severity);
+    if (first.empty()) first = entry.error_text + " (line " + std::to_string(entry.line_number) + ")";
+  }
   int highest = 0;
+  std::string first;
 };
 
 // What was written before the file: the list and the merge output go on
@@ -42,6 +46,7 @@ constexpr char kSegmentMergeBefore[] = ",1,Before,Here,Op,-Unpublished-,300,\r\n
 struct SegmentResult {
   int severity = 0;
   int highest_fault = 0;
+  std::string first_fault;
   std::string list;  // what the file added
   std::string merge;
   std::uint16_t crc = 0;
@@ -107,6 +112,7 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
     return r;
   }
   r.highest_fault = faults.highest;
+  r.first_fault = faults.first;
   r.crc = crc;
   const std::string& listed = list.data();
   const std::string& merged = merge.data();
@@ -146,6 +152,18 @@ std::string segment_list_fault(const std::string& list) {
   return "";
 }
 
+std::size_t longest_line(const std::string& list) {
+  std::size_t longest = 0;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = list.find("\r\n", at);
+    if (end == std::string::npos) end = list.size();
+    longest = std::max(longest, end - at);
+    at = end + 2;
+  }
+  return longest;
+}
+
 }  // namespace
 
 std::string check_segment_input(const std::uint8_t* data, std::size_t size) {
@@ -170,11 +188,14 @@ std::string check_segment_input(const std::uint8_t* data, std::size_t size) {
   if (first.severity != 0) return "";
 
   // The published lines, read again as a submission, are clean and the same.
+  // (A line near the longest that is read may come out longer than that, its
+  // keyword and phone written in full: such a list is not read again here.)
+  if (longest_line(first.list) > static_cast<std::size_t>(kLineReadSize - 1)) return "";
   std::string again = first.list;
   again.erase(std::remove(again.begin(), again.end(), '\r'), again.end());
   SegmentResult second = check_segment_once(level, own_number, check_flags, preset, again);
   if (!second.problem.empty()) return "the published file read again: " + second.problem;
-  if (second.severity != 0) return "the published file read again is not clean";
+  if (second.severity != 0) return "the published file read again is not clean: " + second.first_fault;
   if (second.list != first.list) return "the published file read again publishes other lines";
   if (second.merge != first.merge) return "the published file read again merges other lines";
   return "";

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every libFuzzer target of a fuzz build for a while and sums up.
-# Usage: fuzz/run.sh <build-dir> [seconds per target]   (default 120, or $FUZZ_SECONDS)
+# Usage: fuzz/run.sh <build-dir> [seconds per target] [target...]
+#   (default 120 seconds, or $FUZZ_SECONDS; default every target)
 # The seeds in fuzz/corpus/<target>/ are copied into <build-dir>/fuzz-corpus/<target>/,
 # which keeps what the runs find; crash inputs land in <build-dir>/fuzz-crashes/.
 set -eu
@@ -8,10 +9,13 @@ build=${1:?usage: fuzz/run.sh <build-dir> [seconds]}
 seconds=${2:-${FUZZ_SECONDS:-120}}
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$build" && pwd)
+shift $(( $# < 2 ? $# : 2 ))
 status=0
 found=0
-for src in "$here"/fuzz_*.cpp; do
-  name=$(basename "$src" .cpp)
+if [ $# -eq 0 ]; then
+  set -- $(for src in "$here"/fuzz_*.cpp; do basename "$src" .cpp; done)
+fi
+for name in "$@"; do
   bin="$build/$name"
   [ -x "$bin" ] || { echo "$name: not built (configure with -DVORLIX_FUZZ=ON and clang)"; status=1; continue; }
   found=1

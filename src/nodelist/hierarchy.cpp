@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "nodelist/entry_error.h"
 #include "nodelist/entry_kind.h"
@@ -34,6 +35,17 @@ const char* found_word(const RunConfig& cfg, int kind) {
   return kind_word(cfg, kind);
 }
 
+// Whether the flags field holds the flag PVT itself.
+bool has_pvt_flag(std::string_view flags) {
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = std::min(flags.find(',', at), flags.size());
+    if (flags.substr(at, end - at) == "PVT") return true;
+    if (end == flags.size()) return false;
+    at = end + 1;
+  }
+}
+
 // The PRIVATE policy for a Pvt statement: 1 rejected, 0 published as an
 // ordinary node with the translation phone and the PVT flag (no further
 // checks), or kContinue.
@@ -55,10 +67,11 @@ int private_policy(Run& run) {
   EntryFields& fields = run.entry.fields;
   fields.phone = h.private_phone.c_str();
   // The flags are rebuilt outside the line buffer, which then needs no room
-  // for the appended text.
+  // for the appended text. A node that already carries the PVT flag keeps
+  // its flags: the flag written twice would be a fault of the list.
   if (fields.flags == nullptr || fields.flags[0] == '\0') {
     fields.flags = "PVT";
-  } else {
+  } else if (!has_pvt_flag(fields.flags)) {
     h.private_flags.assign(fields.flags);
     h.private_flags.append(",PVT");
     fields.flags = h.private_flags.c_str();

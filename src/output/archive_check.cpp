@@ -58,7 +58,7 @@ bool archive_holds(Env& env, const std::string& archive_path, const std::string&
     return false;
   }
   if (in->getc() != kArcMark) return true;  // not an ARC archive: not looked into
-  long long at = 1;
+  long long at = 0;  // where the member's mark is
   for (;;) {
     unsigned char method = 0;
     if (!read_bytes(*in, &method, 1)) break;
@@ -72,7 +72,8 @@ bool archive_holds(Env& env, const std::string& archive_path, const std::string&
     const std::uint32_t original = method == 1 ? stored : le32(head.data() + kNameField + 10);
     std::string name(reinterpret_cast<const char*>(head.data()), kNameField);
     name.resize(name.find('\0') == std::string::npos ? kNameField : name.find('\0'));
-    const long long data_at = at + 1 + static_cast<long long>(head_size);
+    // The mark, the method and the header come before the data.
+    const long long data_at = at + 2 + static_cast<long long>(head_size);
     const long long data_end = data_at + stored;
     if (data_end > archive_size) break;  // cut short
     if (same_name(name, member_name)) {

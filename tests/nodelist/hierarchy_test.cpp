@@ -258,6 +258,13 @@ TEST_F(PrivateTest, TranslatedToTheHostPhone) {
   EXPECT_EQ(published(), ",9,Name,Loc,Op,1-234-567-890,9600,CM,PVT");
   EXPECT_EQ(statement("Pvt,10,Name,Loc,Op,,9600"), 0);
   EXPECT_EQ(published(), ",10,Name,Loc,Op,1-234-567-890,9600,PVT");
+  // A node that already carries the flag gets it only once.
+  EXPECT_EQ(statement("Pvt,11,Name,Loc,Op,,9600,CM,PVT"), 0);
+  EXPECT_EQ(published(), ",11,Name,Loc,Op,1-234-567-890,9600,CM,PVT");
+  EXPECT_EQ(statement("Pvt,12,Name,Loc,Op,,9600,PVT,XA"), 0);
+  EXPECT_EQ(published(), ",12,Name,Loc,Op,1-234-567-890,9600,PVT,XA");
+  EXPECT_EQ(statement("Pvt,13,Name,Loc,Op,,9600,PVTX,PVT:1"), 0);
+  EXPECT_EQ(published(), ",13,Name,Loc,Op,1-234-567-890,9600,PVTX,PVT:1,PVT");
   // A translated private node does not become the context.
   run.cfg.points_policy = 0;
   EXPECT_EQ(statement("Point,1,N,L,O,1-2-3,300"), 1);

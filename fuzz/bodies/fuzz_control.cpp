@@ -17,6 +17,7 @@
 #include "config/control_file.h"
 #include "fuzz/bodies/fuzz_bodies.h"
 #include "intake/table_line.h"
+#include "core/text_lines.h"
 #include "intake/walk.h"
 #include "nodelist/source.h"
 #include "platform/env.h"
@@ -34,12 +35,12 @@ bool control_abort_code_ok(const FatalAbort& abort) {
 // Whether the walk meets a faulty table line from where the stream stands.
 bool control_walk_meets_fault(Run& run, Stream& control) {
   if (!control.is_open()) return false;
-  char buf[kTableLineBuffer];
+  std::string text;
+  bool too_long = false;
   TableLine line;
-  while (control.gets(buf, sizeof buf)) {
-    if (read_table_line(std::string_view(buf, std::strlen(buf)), run.cfg.make_kind, line) &&
-        line.error != TABLE_LINE_OK)
-      return true;
+  while (read_whole_line(control, text, kControlLineMax, too_long)) {
+    if (too_long) return true;
+    if (read_table_line(text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) return true;
   }
   return false;
 }

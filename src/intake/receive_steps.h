@@ -12,13 +12,15 @@ void set_current_file_name(Run& run, const std::string& path);
 
 // Unpacks the files base.* of the archive at archive_path into dir through
 // "ARC" and deletes the archive. An archive that cannot be unpacked is set
-// aside (intake/unusable_upload.h) and the submitter told why.
+// aside (intake/unusable_upload.h) and the submitter told why; when this
+// host is to blame, the run ends with 254 and the archive stays.
 void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path,
                              const std::string& base);
 
 // Unpacks the ZIP archive at archive_path into dir in process and deletes
 // it. One that is not unpacked is moved to the bad-file directory (deleted
-// when there is none) and the submitter is told why.
+// when there is none) and the submitter is told why; when this host is to
+// blame, the run ends with 254 and the archive stays where it is.
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path);
 
 // Rebuilds base.N0 in dir from the difference file at diff_path against the

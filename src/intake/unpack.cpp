@@ -32,8 +32,11 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
     return;
   }
   if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
+    // This host's fault, not the submitter's: the run ends, the archive stays.
+    const std::string why = status == UNPACK_LOCAL_FAULT ? run.env.last_error() : std::string();
     set_aside_upload(run, archive_path, UploadFault::Local,
-                     "Unable to unpack archive \"" + archive_path + "\" here; it is left where it is");
+                     "Unable to unpack archive \"" + archive_path + "\" here" +
+                         (why.empty() ? std::string() : " -- " + why) + "; it is left where it is");
   }
   run.err().printf("Unable to unpack archive \"%s\".  ", archive_path.c_str());
   std::string request = "Please resubmit it.";
@@ -42,6 +45,9 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
               std::to_string(kUnpackMaxBytes / (1024 * 1024)) + " MB.  " + request;
     run.err().printf("It holds more than %lld files or more than %lld MB.\n", kUnpackMaxMembers,
                      kUnpackMaxBytes / (1024 * 1024));
+  } else if (status == UNPACK_NAME_TWICE) {
+    request = "It holds a file name twice.  " + request;
+    run.err().printf("It holds a file name twice.\n");
   } else if (status == UNPACK_NOTHING_TAKEN) {
     request = "It holds no new file " + base + ".*.  " + request;
     run.err().printf("It holds no new file %s.*.\n", base.c_str());
@@ -54,9 +60,15 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path) {
   run.out().printf("Attempting to unpack archive \"%s\"\n", archive_path.c_str());
   std::string why;
-  if (run.env.unpack_zip(archive_path, dir, &why)) {
+  std::string host_fault;
+  if (run.env.unpack_zip(archive_path, dir, &why, &host_fault)) {
     remove_used_upload(run, archive_path);
     return;
+  }
+  if (!host_fault.empty()) {
+    set_aside_upload(run, archive_path, UploadFault::Local,
+                     "Unable to unpack archive \"" + archive_path + "\" here -- " + host_fault +
+                         "; it is left where it is");
   }
   run.err().printf("Unable to unpack archive \"%s\".  %s\n", archive_path.c_str(), why.c_str());
   set_current_file_name(run, archive_path);

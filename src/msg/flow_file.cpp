@@ -1,4 +1,5 @@
 #include "msg/flow_file.h"
+#include "core/entry_look.h"
 
 #include <cstdio>
 #include <memory>
@@ -26,7 +27,12 @@ void scan_flow_file(Env& env, const std::string& flow, const std::string& host_f
   listed = false;
   open_line = false;
   std::unique_ptr<Stream> in = env.open(flow, Access::Read, StreamMode::Binary);
-  if (!in) return;
+  if (!in) {
+    // A flow file that is there but cannot be read is not an empty one.
+    const std::string why = env.last_error();
+    if (look_at_entry(env, flow) == EntryType::None) return;
+    fatal_abort(254, 1, "Unable to open %s for input -- %s", flow.c_str(), why.c_str());
+  }
   std::string line;
   for (int c = in->getc();; c = in->getc()) {
     if (c < 0 || c == '\n') {
@@ -38,6 +44,7 @@ void scan_flow_file(Env& env, const std::string& flow, const std::string& host_f
     }
     line.push_back(static_cast<char>(c));
   }
+  if (in->error()) fatal_abort(254, 1, "Read error on %s -- %s", flow.c_str(), in->error_text().c_str());
 }
 
 }  // namespace
@@ -65,7 +72,7 @@ void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file
   const int send_flags = (cfg.message_flags & MSG_SEND_MASK) >> 8;
   const std::string flow = flow_file_path(cfg.outbound_dir, cfg.own_address.zone, dest, send_flags);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
-  if (run.env.entry_type(dir) != EntryType::Directory && !run.env.make_directory(dir))
+  if (look_at_entry(run.env, dir) != EntryType::Directory && !run.env.make_directory(dir))
     fatal_abort(254, 1, "Cannot create %s", dir.c_str());
 
   std::string why;

@@ -1,6 +1,7 @@
 // Archives of the published files: ARC archives made by the outside archiver
 // "ARC", or ZIP archives made in process (ARCHIVER ZIP).
 #include "output/archive.h"
+#include "core/entry_look.h"
 
 #include <cstdint>
 #include <new>
@@ -82,7 +83,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   // at all is left to its own devices.) A ZIP archive was read back and
   // compared before it took its name.
   std::string made_why;
-  if (!cfg.zip_archives && size >= 0 && run.env.entry_type(archive) != EntryType::None &&
+  if (!cfg.zip_archives && size >= 0 && look_at_entry(run.env, archive) != EntryType::None &&
       !archive_holds(run.env, archive, file.substr(last_component(file)), size, made_why))
     fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", archive.c_str(), made_why.c_str());
 

@@ -1,6 +1,7 @@
 // Removal of a file or of every generation of a generic name, and the
 // end-of-run clean-up of old difference files and archives.
 #include "output/cleanup.h"
+#include "core/entry_look.h"
 
 #include <array>
 
@@ -15,7 +16,9 @@ namespace {
 
 // Removes path when it names a plain file; anything else is passed over.
 void remove_plain_file(Env& env, const std::string& path) {
-  if (env.entry_type(path) == EntryType::File) env.remove_file(path);
+  // A generation that stays would be taken for a current one later.
+  if (look_at_entry(env, path) == EntryType::File && !env.remove_file(path))
+    fatal_abort(254, 1, "Unable to remove %s -- %s", path.c_str(), env.last_error().c_str());
 }
 
 }  // namespace

@@ -120,6 +120,8 @@ int load_chunk(DiffWork& work, DiffList& list) {
     // A line that is neither full nor ended by a line feed is the last one.
     list.ends_unterminated = len + 1 < DIFF_LINE_SIZE && (len == 0 || list.line[len - 1] != '\n');
   }
+  // A seek that fails leaves the stream failed; the writer checks every
+  // list for that once the comparison is over, and makes no file then.
   list.stream->seek(list.chunk_start);
   list.lines_read = 0;
   list.line_start = list.chunk_start;

@@ -56,10 +56,14 @@ class EnvWrapper : public Env {
     return target_->run_program(program, args);
   }
   bool make_directory(const std::string& path) override { return target_->make_directory(path); }
-  bool is_zip_archive(const std::string& path) override { return target_->is_zip_archive(path); }
-  bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why) override {
-    return target_->unpack_zip(archive, dir, why);
+  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
+    return target_->is_zip_archive(path, host_fault);
   }
+  bool unpack_zip(const std::string& archive, const std::string& dir, std::string* why,
+                  std::string* host_fault) override {
+    return target_->unpack_zip(archive, dir, why, host_fault);
+  }
+  bool clear_unpack_scratch(const std::string& dir) override { return target_->clear_unpack_scratch(dir); }
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override {
     return target_->pack_zip(archive, files, move, why);

@@ -55,6 +55,7 @@ class ReadOnlyEnv final : public EnvWrapper {
     return nullptr;
   }
   int run_program(const std::string&, const std::vector<std::string>&) override { return 127; }
+  bool clear_unpack_scratch(const std::string&) override { return true; }
   Stream& out() override { return discard_; }
 
  private:

@@ -1,0 +1,16 @@
+#include "core/entry_look.h"
+
+#include "core/fatal.h"
+
+namespace vx {
+
+EntryType look_at_entry(Env& env, const std::string& path) {
+  FileStatus st;
+  if (!env.file_status(path, st))
+    fatal_abort(254, 1, "Unable to look at %s -- %s", path.c_str(), env.last_error().c_str());
+  if (!st.exists) return EntryType::None;
+  if (st.directory) return EntryType::Directory;
+  return st.regular || st.device ? EntryType::File : EntryType::None;
+}
+
+}  // namespace vx

@@ -318,27 +318,40 @@ bool looks_like_zip(const std::string& host_file, std::string* host_fault) {
   return std::memcmp(head, "PK\3\4", 4) == 0 || std::memcmp(head, "PK\5\6", 4) == 0;
 }
 
-std::string unpack_zip(const std::string& archive_path, const std::string& dir, const ZipLimits& limits,
-                       std::string* host_fault) {
-  std::string local;
-  const auto fault = [&](const std::string& why) {
-    if (host_fault != nullptr) *host_fault = why;
-    return std::string("It cannot be unpacked here.");
-  };
+namespace {
+
+std::string unpack_once(const std::string& archive_path, const std::string& dir, const ZipLimits& limits,
+                        std::string& local) {
   Fd fd;
   long long packed = 0;
   Reader r = open_reader(archive_path, fd, &packed, &local);
-  if (!local.empty()) return fault(local);
+  if (!local.empty()) return {};
   if (!r) return "It is damaged or incomplete.";
   std::string work;
   const std::string holder = make_unpack_holder(dir, work, &local);
-  if (holder.empty()) return fault(local);
+  if (holder.empty()) return {};
   Unpacker unpacker(limits, packed);
   std::string why = unpacker.run(r.get(), work);
   if (!unpacker.host_fault().empty()) local = unpacker.host_fault();
   if (why.empty() && !move_plain_files(work, dir, &local)) why = "It cannot be unpacked here.";
   remove_tree(holder);
-  if (!local.empty()) return fault(local);
+  return why;
+}
+
+}  // namespace
+
+std::string unpack_zip(const std::string& archive_path, const std::string& dir, const ZipLimits& limits,
+                       std::string* host_fault) {
+  std::string local;
+  std::string why = unpack_once(archive_path, dir, limits, local);
+  // libarchive does not always hand on the error of a read or seek that
+  // failed (while it tells the format, say): damage is believed only when a
+  // second reading finds it too.
+  if (local.empty() && why == "It is damaged or incomplete.") why = unpack_once(archive_path, dir, limits, local);
+  if (!local.empty()) {
+    if (host_fault != nullptr) *host_fault = local;
+    return "It cannot be unpacked here.";
+  }
   return why;
 }
 
@@ -359,8 +372,12 @@ std::string pack_zip(const std::string& archive_path, const std::vector<std::str
   }
   Fd dir(::open(dir_name(archive_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
+  // Moved files are gone once the archive holds them; one that stays would
+  // be sent again, beside its archive, and must not pass unnoticed.
   if (move) {
-    for (const std::string& file : files) ::unlink(file.c_str());
+    for (const std::string& file : files)
+      if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        return "cannot remove " + file + " -- " + std::strerror(errno);
   }
   return {};
 }

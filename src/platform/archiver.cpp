@@ -386,11 +386,12 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
   // arc builds the new archive as a temporary file and renames it into
   // place: made beside the archive, it is on the same file system, and a
   // file left by a stopped arc lies where the coordinator looks.
-  int status = run_host_program(REAL_ARCHIVER, words, cwd, capture, 0, cwd);
+  // (Named relative to arc's working directory: it refuses long paths.)
+  int status = run_host_program(REAL_ARCHIVER, words, cwd, capture, 0, ".");
   if (status == 0 && !is_regular(host[0], true)) return refuse(diag, "no archive made: " + args[1]);
   // arc may report success after a write that failed: the archive is sent
   // only when arc reads it back whole.
-  if (status == 0 && !tests_whole(archive, cwd, cwd, capture, diag))
+  if (status == 0 && !tests_whole(archive, cwd, ".", capture, diag))
     return refuse(diag, "the archive does not read back whole: " + args[1]);
   // It is published, so it gets the permissions of the other files.
   if (status == 0) give_usual_mode(archive);
@@ -456,12 +457,12 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   long long members = 0;
   long long bytes = 0;
   int status;
-  if (stand_in.empty() && listed_totals(archive, work, holder, members, bytes) &&
+  if (stand_in.empty() && listed_totals(archive, work, "..", members, bytes) &&
       (members > kUnpackMaxMembers || bytes > kUnpackMaxBytes)) {
     status = UNPACK_OVER_LIMIT;
   } else if (stand_in.empty()) {
     status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture,
-                              file_limit, holder);
+                              file_limit, "..");
   } else {
     status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture, file_limit);
   }
@@ -469,7 +470,7 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   if (status == STATUS_NOT_STARTED || status > 128) {
     status = host_fault(diag, fault, "the archiver could not run here (status " + std::to_string(status) + ")");
   } else if (status != 0 && status < UNPACK_OVER_LIMIT && shape == ArcShape::Sound &&
-             tests_whole(archive, work, holder, capture, diag)) {
+             tests_whole(archive, work, "..", capture, diag)) {
     // The archive reads whole: what went wrong was writing it out here.
     status = host_fault(diag, fault, "the archiver could not unpack " + args[1] + " into " + dir);
   }

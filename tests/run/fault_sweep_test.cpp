@@ -409,7 +409,11 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
     old = find_rel(rerun, "OUT/NODELIST.070");
     if ((kept == nullptr || *kept != last_week) && (old == nullptr || *old != last_week))
       t.violations.push_back(where + ": last week's issue damaged by the re-run");
-    if (again > 2 || final_files(rerun) != reference_final) ++t.rerun_differs;
+    if (again > 2 || final_files(rerun) != reference_final) {
+      if (++t.rerun_differs <= 2)
+        std::printf("[ re-run   ] after %s: status %d,%s\n", where.c_str(), again,
+                    describe_difference(final_files(rerun), reference_final).c_str());
+    }
     for (const auto& [rel, bytes] : rerun)
       if (is_temporary(rel)) ++t.temporaries_left;
   }

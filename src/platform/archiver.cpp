@@ -270,7 +270,7 @@ int refuse(Stream& diag, const std::string& what) {
 }
 
 // A fault of this host: the reason goes to diag and into *fault.
-int host_fault(Stream& diag, std::string* fault, const std::string& what) {
+int unpack_host_fault(Stream& diag, std::string* fault, const std::string& what) {
   diag.printf("ARC: %s\n", what.c_str());
   if (fault != nullptr) *fault = what;
   return UNPACK_LOCAL_FAULT;
@@ -426,12 +426,12 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   std::string dir_path = program_dir_of(args[2]);
   const std::string dir = paths.host_path(dir_path.empty() ? "." : dir_path);
   if (archive.empty() || dir.empty() || !is_directory(dir)) {
-    return host_fault(diag, fault, "no such directory: " + args[2]);
+    return unpack_host_fault(diag, fault, "no such directory: " + args[2]);
   }
   std::string work;
   std::string why;
   const std::string holder = make_unpack_holder(dir, work, &why);
-  if (holder.empty()) return host_fault(diag, fault, why);
+  if (holder.empty()) return unpack_host_fault(diag, fault, why);
   // The real arc's archives are looked at here first: a read error is this
   // host's, a name held twice is the archive's (the later member would
   // silently replace the earlier).
@@ -441,7 +441,7 @@ int extract(const HostPaths& paths, const std::string& stand_in,
     shape = walk_arc(archive, headers, why);
     if (shape == ArcShape::Unreadable) {
       remove_tree(holder);
-      return host_fault(diag, fault, why);
+      return unpack_host_fault(diag, fault, why);
     }
     if (shape == ArcShape::Sound) {
       const std::string twice = name_twice(headers);
@@ -468,22 +468,22 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   }
   if (status == 128 + SIGXFSZ) status = UNPACK_OVER_LIMIT;
   if (status == STATUS_NOT_STARTED || status > 128) {
-    status = host_fault(diag, fault, "the archiver could not run here (status " + std::to_string(status) + ")");
+    status = unpack_host_fault(diag, fault, "the archiver could not run here (status " + std::to_string(status) + ")");
   } else if (status != 0 && status < UNPACK_OVER_LIMIT && shape == ArcShape::Sound &&
              tests_whole(archive, work, "..", capture, diag)) {
     // The archive reads whole: what went wrong was writing it out here.
-    status = host_fault(diag, fault, "the archiver could not unpack " + args[1] + " into " + dir);
+    status = unpack_host_fault(diag, fault, "the archiver could not unpack " + args[1] + " into " + dir);
   }
   if (status == 0 && shape == ArcShape::Sound && !unpacked_whole(headers, work, why))
-    status = host_fault(diag, fault, why);
+    status = unpack_host_fault(diag, fault, why);
   if (status == 0) {
     Members found;
     if (!count_members(work, found)) {
-      status = host_fault(diag, fault, "cannot read the directory " + work + " -- " + std::strerror(errno));
+      status = unpack_host_fault(diag, fault, "cannot read the directory " + work + " -- " + std::strerror(errno));
     } else {
       status = found.over_limit() ? UNPACK_OVER_LIMIT
                                   : move_members(found.names, work, dir, program_pattern_of(args[2]), &why);
-      if (status == UNPACK_LOCAL_FAULT) host_fault(diag, fault, why);
+      if (status == UNPACK_LOCAL_FAULT) unpack_host_fault(diag, fault, why);
     }
   }
   remove_tree(holder);

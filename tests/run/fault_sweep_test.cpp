@@ -55,38 +55,38 @@ namespace fs = std::filesystem;
 using test::FaultEnv;
 using test::ScopedEnvVar;
 using test::TempDir;
-using Tree = std::map<std::string, std::string>;
+using SweepTree = std::map<std::string, std::string>;
 
-constexpr const char* kWeek1 = "952516800";  // Wednesday 8 March 2000, 12:00 UTC: issue 070
-constexpr const char* kWeek2 = "953121600";  // Wednesday 15 March 2000: issue 077
+constexpr const char* kSweepWeek1 = "952516800";  // Wednesday 8 March 2000, 12:00 UTC: issue 070
+constexpr const char* kSweepWeek2 = "953121600";  // Wednesday 15 March 2000: issue 077
 
-std::string hub_line(int hub) {
+std::string sweep_hub_line(int hub) {
   const std::string n = std::to_string(hub);
   return "Hub," + n + ",Hub_" + n + ",There,Hub_Op,1-234-567-" + n + ",9600,CM\r\n";
 }
-std::string node_line(int node) {
+std::string sweep_node_line(int node) {
   const std::string n = std::to_string(node);
   return "," + n + ",Node_" + n + ",There,Op,1-234-567-" + n + ",2400,\r\n";
 }
 // A hub's own issue: header with the CRC of the lines, the lines, 0x1A.
-std::string issue_header(const char* date, const char* day, const std::string& body) {
+std::string sweep_issue_header(const char* date, const char* day, const std::string& body) {
   return ";A Hub Nodelist for Friday, " + std::string(date) + ", 2000 -- Day number " + day + " : " +
          test::crc5(body) + "\r\n";
 }
-std::string issue(const char* date, const char* day, const std::string& body) {
-  return issue_header(date, day, body) + body + "\x1A";
+std::string sweep_issue(const char* date, const char* day, const std::string& body) {
+  return sweep_issue_header(date, day, body) + body + "\x1A";
 }
 
-const std::string kBody600Old = hub_line(600) + node_line(601) + node_line(602);
-const std::string kBody600New = hub_line(600) + node_line(601) + node_line(603);
-const std::string kIssue600Old = issue("March 10", "070", kBody600Old);
-const std::string kDiff600 = issue_header("March 10", "070", kBody600Old) + "D1\r\nA1\r\n" +
-                             issue_header("March 17", "077", kBody600New) + "C2\r\nD1\r\nA1\r\n" +
-                             node_line(603);
-const std::string kHub500Old = hub_line(500) + node_line(501);
-const std::string kHub500New = ";A Hub 500, this week\r\n" + hub_line(500) + node_line(501) + node_line(502);
-const std::string kHub700 = hub_line(700) + node_line(701);
-const std::string kHub700Wrong = hub_line(701) + node_line(702);  // a hub under the wrong number
+const std::string kSweepBody600Old = sweep_hub_line(600) + sweep_node_line(601) + sweep_node_line(602);
+const std::string kSweepBody600New = sweep_hub_line(600) + sweep_node_line(601) + sweep_node_line(603);
+const std::string kSweepIssue600Old = sweep_issue("March 10", "070", kSweepBody600Old);
+const std::string kSweepDiff600 = sweep_issue_header("March 10", "070", kSweepBody600Old) + "D1\r\nA1\r\n" +
+                             sweep_issue_header("March 17", "077", kSweepBody600New) + "C2\r\nD1\r\nA1\r\n" +
+                             sweep_node_line(603);
+const std::string kSweepHub500Old = sweep_hub_line(500) + sweep_node_line(501);
+const std::string kSweepHub500New = ";A Hub 500, this week\r\n" + sweep_hub_line(500) + sweep_node_line(501) + sweep_node_line(502);
+const std::string kSweepHub700 = sweep_hub_line(700) + sweep_node_line(701);
+const std::string kSweepHub700Wrong = sweep_hub_line(701) + sweep_node_line(702);  // a hub under the wrong number
 
 
 enum class SweepControl { Classic, Today, Merge, Unchanged };
@@ -104,38 +104,38 @@ std::string sweep_case_name(const ::testing::TestParamInfo<SweepCase>& info) {
          std::to_string(info.param.shard);
 }
 
-std::string lower_rel(const std::string& rel) {
+std::string sweep_lower(const std::string& rel) {
   std::string l = rel;
   for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return l;
 }
 
-bool is_temporary(const std::string& rel) {
+bool sweep_is_temporary(const std::string& rel) {
   const std::string name = fs::path(rel).filename().string();
   return name.front() == '~' || name.ends_with(".$$$") || name.ends_with(".99$") ||
          name.starts_with(".vorlix-");
 }
-bool is_lock(const std::string& rel) { return lower_rel(rel).ends_with("vorlix.lck"); }
+bool sweep_is_lock(const std::string& rel) { return sweep_lower(rel).ends_with("vorlix.lck"); }
 // The log grows line by line by design, and tells the runs apart: it is
 // looked at on its own.
-bool is_log(const std::string& rel) { return rel.starts_with("LOG/"); }
+bool sweep_is_log(const std::string& rel) { return rel.starts_with("LOG/"); }
 
 // An ARC archive with the date and time of each member cleared: the
 // archiver takes them from the file, which each run makes anew.
-bool is_arc_name(const std::string& rel) {
+bool sweep_is_arc_name(const std::string& rel) {
   const std::string name = fs::path(rel).filename().string();
   const std::size_t dot = name.rfind('.');
   return dot != std::string::npos && dot + 1 < name.size() && (name[dot + 1] == 'A' || name[dot + 1] == 'a');
 }
 
-std::string without_dates(const std::string& rel, std::string bytes) {
+std::string sweep_without_dates(const std::string& rel, std::string bytes) {
   // A ZIP archive stands for its members: their times come from the files.
   if (bytes.starts_with("PK\3\4")) {
     std::string members = "ZIP members:";
     for (const auto& m : test::read_zip(bytes)) members += m.name + '\0' + m.data + '\0';
     return members;
   }
-  if (!is_arc_name(rel)) return bytes;
+  if (!sweep_is_arc_name(rel)) return bytes;
   std::size_t at = 0;
   while (at + 2 <= bytes.size() && bytes[at] == '\x1A' && bytes[at + 1] != 0) {
     const bool old_kind = bytes[at + 1] == 1;
@@ -149,21 +149,21 @@ std::string without_dates(const std::string& rel, std::string bytes) {
   return bytes;
 }
 
-Tree final_files(const Tree& t) {
-  Tree out;
+SweepTree sweep_final_files(const SweepTree& t) {
+  SweepTree out;
   for (const auto& [rel, bytes] : t)
-    if (!is_temporary(rel) && !is_lock(rel) && !is_log(rel)) out.emplace(rel, bytes);
+    if (!sweep_is_temporary(rel) && !sweep_is_lock(rel) && !sweep_is_log(rel)) out.emplace(rel, bytes);
   return out;
 }
 
 // The entry of t whose name is rel, letter case ignored.
-const std::string* find_rel(const Tree& t, const std::string& rel) {
+const std::string* sweep_find(const SweepTree& t, const std::string& rel) {
   for (const auto& [name, bytes] : t)
-    if (lower_rel(name) == lower_rel(rel)) return &bytes;
+    if (sweep_lower(name) == sweep_lower(rel)) return &bytes;
   return nullptr;
 }
 
-std::string describe_difference(const Tree& got, const Tree& want) {
+std::string sweep_describe_difference(const SweepTree& got, const SweepTree& want) {
   std::string text;
   for (const auto& [rel, bytes] : got) {
     auto it = want.find(rel);
@@ -176,7 +176,7 @@ std::string describe_difference(const Tree& got, const Tree& want) {
 }
 
 // The last line of a log ("... Exit status N"), without its line end.
-std::string last_log_line(const std::string& log) {
+std::string sweep_last_log_line(const std::string& log) {
   std::string text = log;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::size_t nl = text.rfind('\n');
@@ -190,33 +190,33 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     for (const char* d : kDirs) dir.mkdir(d);
     write_control();
     // Week one: every hub sends a clean segment.
-    dir.write("UP/HUB500.070", kHub500Old);
-    dir.write("UP/HUB600.070", kIssue600Old);
-    dir.write("UP/HUB700.070", kHub700);
+    dir.write("UP/HUB500.070", kSweepHub500Old);
+    dir.write("UP/HUB600.070", kSweepIssue600Old);
+    dir.write("UP/HUB700.070", kSweepHub700);
     if (control_ == SweepControl::Merge) {
       dir.write("DIST/NODELIST.070",
                 ";A Nodelist for Friday, March 10, 2000 -- Day number 070 : 00000\r\n"
                 "Zone,1,Zone_1,Somewhere,Zone_Op,1-234-567-000,9600,CM\r\n"
                 "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\r\n" +
-                    node_line(1) + "Host,200,Net_200,There,Op,1-234-567-200,9600,CM\r\n" + node_line(2) +
+                    sweep_node_line(1) + "Host,200,Net_200,There,Op,1-234-567-200,9600,CM\r\n" + sweep_node_line(2) +
                     "\x1A");
     }
-    now_.set(kWeek1);
+    now_.set(kSweepWeek1);
     ASSERT_EQ(run_clean(), 0) << out.data() << err.data();
-    now_.set(kWeek2);
+    now_.set(kSweepWeek2);
     if (control_ != SweepControl::Unchanged) {
       // Week two's uploads.
       if (control_ == SweepControl::Today) {
-        dir.write("UP/HUB500.Z77", test::make_zip({{"HUB500.077", kHub500New}}));
+        dir.write("UP/HUB500.Z77", test::make_zip({{"HUB500.077", kSweepHub500New}}));
       } else {
-        dir.write("UP/HUB500.077", kHub500New);
+        dir.write("UP/HUB500.077", kSweepHub500New);
         const auto packed = test::run_process(
             "/usr/bin/arc", {"a", dir.host("UP/HUB500.A77"), "HUB500.077"}, dir.host("UP"));
         ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
         fs::remove(dir.path() / "UP/HUB500.077");
       }
-      dir.write("UP/HUB600.D77", kDiff600);
-      dir.write("UP/HUB700.077", kHub700Wrong);
+      dir.write("UP/HUB600.D77", kSweepDiff600);
+      dir.write("UP/HUB700.077", kSweepHub700Wrong);
     }
     before = snapshot();
     before_raw = snapshot(true);
@@ -269,18 +269,18 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   }
 
   // Archives stand for their members (raw: the bytes as they are).
-  Tree snapshot(bool raw = false) const {
-    Tree t;
+  SweepTree snapshot(bool raw = false) const {
+    SweepTree t;
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
       if (!e.is_regular_file()) continue;
       const std::string rel = fs::relative(e.path(), dir.path()).string();
       const std::string bytes = test::read_file(e.path());
-      t.emplace(rel, raw ? bytes : without_dates(rel, bytes));
+      t.emplace(rel, raw ? bytes : sweep_without_dates(rel, bytes));
     }
     return t;
   }
 
-  void restore(const Tree& t) {
+  void restore(const SweepTree& t) {
     for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
     for (const char* d : kDirs) dir.mkdir(d);
     for (const auto& [rel, bytes] : t) dir.write(rel, bytes);
@@ -292,14 +292,14 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   ScopedEnvVar tz_{"TZ", "UTC"};
   ScopedEnvVar arc_{"VORLIX_ARC", std::nullopt};
   ScopedEnvVar drive_{"VORLIX_DRIVE_C", std::nullopt};
-  ScopedEnvVar now_{"VORLIX_NOW", kWeek1};
+  ScopedEnvVar now_{"VORLIX_NOW", kSweepWeek1};
   MemoryStream out;
   MemoryStream err;
-  Tree before;
-  Tree before_raw;
+  SweepTree before;
+  SweepTree before_raw;
 };
 
-struct Tally {
+struct SweepTally {
   long runs = 0, success_equal = 0, error_status = 0, rerun_differs = 0, temporaries_left = 0;
   std::vector<std::string> violations;
 };
@@ -311,18 +311,18 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
   const int clean_status = run_clean(&operations);
   const int expected_status = control_ == SweepControl::Unchanged ? 0 : 2;  // hub 700's upload is rejected
   ASSERT_EQ(clean_status, expected_status) << out.data() << err.data();
-  const Tree reference = snapshot();
-  const Tree reference_final = final_files(reference);
-  const std::string* last_week_ptr = find_rel(before, "OUT/NODELIST.070");
+  const SweepTree reference = snapshot();
+  const SweepTree reference_final = sweep_final_files(reference);
+  const std::string* last_week_ptr = sweep_find(before, "OUT/NODELIST.070");
   ASSERT_NE(last_week_ptr, nullptr);
   const std::string last_week = *last_week_ptr;
   // In an unchanged week last week's issue becomes this week's.
   const std::string kept_issue = control_ == SweepControl::Unchanged ? "OUT/NODELIST.077" : "OUT/NODELIST.070";
-  ASSERT_NE(find_rel(reference, kept_issue), nullptr);
+  ASSERT_NE(sweep_find(reference, kept_issue), nullptr);
   if (control_ != SweepControl::Unchanged) {
-    ASSERT_NE(find_rel(reference, "OUT/NODELIST.077"), nullptr);
-    ASSERT_NE(find_rel(reference, "BAD/HUB700.077"), nullptr);
-    ASSERT_NE(find_rel(reference, "DONE.BAT"), nullptr);
+    ASSERT_NE(sweep_find(reference, "OUT/NODELIST.077"), nullptr);
+    ASSERT_NE(sweep_find(reference, "BAD/HUB700.077"), nullptr);
+    ASSERT_NE(sweep_find(reference, "DONE.BAT"), nullptr);
   }
   ASSERT_GT(operations, 20);
 
@@ -332,7 +332,7 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
   for (const auto& [rel, bytes] : reference) whole.insert(bytes);
   for (const auto& [rel, bytes] : reference) {  // and what went into the archives
     if (!rel.starts_with("OUT/") || bytes.empty()) continue;
-    if (bytes[0] == '\x1A' && is_arc_name(rel)) {
+    if (bytes[0] == '\x1A' && sweep_is_arc_name(rel)) {
       TempDir unpacked;
       test::run_process("/usr/bin/arc", {"x", dir.host(rel)}, unpacked.path().string());
       for (const auto& e : fs::directory_iterator(unpacked.path())) whole.insert(test::read_file(e.path()));
@@ -344,16 +344,16 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
   // The submissions, as sent or as accepted.
   std::vector<std::vector<std::string>> submissions;
   if (control_ != SweepControl::Unchanged) {
-    const std::string* hub500 = find_rel(before, control_ == SweepControl::Today ? "UP/HUB500.Z77" : "UP/HUB500.A77");
+    const std::string* hub500 = sweep_find(before, control_ == SweepControl::Today ? "UP/HUB500.Z77" : "UP/HUB500.A77");
     // (As found after a re-run: a ZIP archive by its members.)
-    const std::string* hub600 = find_rel(reference, "MASTER/HUB600.077");
+    const std::string* hub600 = sweep_find(reference, "MASTER/HUB600.077");
     ASSERT_NE(hub500, nullptr);
     ASSERT_NE(hub600, nullptr);
-    submissions = {{*hub500, kHub500New}, {kDiff600, *hub600}, {kHub700Wrong}};
+    submissions = {{*hub500, kSweepHub500New}, {kSweepDiff600, *hub600}, {kSweepHub700Wrong}};
   }
 
   const int kErrors[] = {ENOSPC, EIO, EACCES, EXDEV};
-  Tally t;
+  SweepTally t;
   for (long n = 1 + c.shard; n <= operations; n += kSweepShards) {
     restore(before_raw);
     const int error = kErrors[n % 4];
@@ -366,38 +366,38 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
     ++t.runs;
     keep.reset();
     fault = nullptr;
-    const Tree after = snapshot();
+    const SweepTree after = snapshot();
 
     if (!c.kill) {
       if (status >= 0 && status <= 2) {
-        if (final_files(after) == reference_final) {
+        if (sweep_final_files(after) == reference_final) {
           ++t.success_equal;
         } else {
           t.violations.push_back(where + ": status " + std::to_string(status) +
                                  " but the result differs:" +
-                                 describe_difference(final_files(after), reference_final));
+                                 sweep_describe_difference(sweep_final_files(after), reference_final));
         }
-        if (const std::string* log = find_rel(after, "LOG/vorlix.log")) {
-          if (!last_log_line(*log).ends_with(" Exit status " + std::to_string(status)))
+        if (const std::string* log = sweep_find(after, "LOG/vorlix.log")) {
+          if (!sweep_last_log_line(*log).ends_with(" Exit status " + std::to_string(status)))
             t.violations.push_back(where + ": status " + std::to_string(status) + " but the log ends \"" +
-                                   last_log_line(*log) + "\"");
+                                   sweep_last_log_line(*log) + "\"");
         }
       } else {
         ++t.error_status;
       }
     }
-    const std::string* kept = find_rel(after, kept_issue);
-    const std::string* old = find_rel(after, "OUT/NODELIST.070");
+    const std::string* kept = sweep_find(after, kept_issue);
+    const std::string* old = sweep_find(after, "OUT/NODELIST.070");
     if ((kept == nullptr || *kept != last_week) && (old == nullptr || *old != last_week))
       t.violations.push_back(where + ": last week's issue damaged");
     for (const auto& [rel, bytes] : after) {
-      if (is_temporary(rel) || is_lock(rel) || is_log(rel)) continue;
+      if (sweep_is_temporary(rel) || sweep_is_lock(rel) || sweep_is_log(rel)) continue;
       if (!whole.contains(bytes)) t.violations.push_back(where + ": part of a file under " + rel);
     }
 
     // The clean re-run.
     const int again = run_clean();
-    const Tree rerun = snapshot();
+    const SweepTree rerun = snapshot();
     for (std::size_t i = 0; i < submissions.size(); ++i) {
       bool found = false;
       for (const auto& [rel, bytes] : rerun)
@@ -405,17 +405,17 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
       if (!found)
         t.violations.push_back(where + ": submission " + std::to_string(i + 1) + " lost after the re-run");
     }
-    kept = find_rel(rerun, kept_issue);
-    old = find_rel(rerun, "OUT/NODELIST.070");
+    kept = sweep_find(rerun, kept_issue);
+    old = sweep_find(rerun, "OUT/NODELIST.070");
     if ((kept == nullptr || *kept != last_week) && (old == nullptr || *old != last_week))
       t.violations.push_back(where + ": last week's issue damaged by the re-run");
-    if (again > 2 || final_files(rerun) != reference_final) {
+    if (again > 2 || sweep_final_files(rerun) != reference_final) {
       if (++t.rerun_differs <= 2)
         std::printf("[ re-run   ] after %s: status %d,%s\n", where.c_str(), again,
-                    describe_difference(final_files(rerun), reference_final).c_str());
+                    sweep_describe_difference(sweep_final_files(rerun), reference_final).c_str());
     }
     for (const auto& [rel, bytes] : rerun)
-      if (is_temporary(rel)) ++t.temporaries_left;
+      if (sweep_is_temporary(rel)) ++t.temporaries_left;
   }
 
   std::printf("[ sweep    ] %s: %ld operations in a clean second week, every %dth from %d\n",

@@ -1,5 +1,4 @@
 #include "intake/receive.h"
-#include "core/entry_look.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "msg/messages.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 

@@ -2,13 +2,13 @@
 #include <string>
 
 #include "fileutil/paths.h"
-#include "core/entry_look.h"
 #include "intake/pending_file.h"
 #include "intake/receive.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 

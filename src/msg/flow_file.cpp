@@ -1,9 +1,9 @@
 #include "msg/flow_file.h"
-#include "core/entry_look.h"
 
 #include <cstdio>
 #include <memory>
 
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "platform/env.h"

@@ -1,13 +1,13 @@
 // Archives of the published files: ARC archives made by the outside archiver
 // "ARC", or ZIP archives made in process (ARCHIVER ZIP).
 #include "output/archive.h"
-#include "core/entry_look.h"
 
 #include <cstdint>
 #include <new>
 
 #include "fileutil/paths.h"
 #include "output/archive_check.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 

@@ -1,12 +1,12 @@
 // Removal of a file or of every generation of a generic name, and the
 // end-of-run clean-up of old difference files and archives.
 #include "output/cleanup.h"
-#include "core/entry_look.h"
 
 #include <array>
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 

@@ -1,7 +1,6 @@
 // The difference file of a new list against the previous issue: naming,
 // opening the files, the work area, and the copy under the OUTDIFF name.
 #include "output/difference.h"
-#include "core/entry_look.h"
 
 #include <cstring>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "output/diff_list.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 

@@ -394,7 +394,8 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
   if (status == 0 && !tests_whole(archive, cwd, ".", capture, diag))
     return refuse(diag, "the archive does not read back whole: " + args[1]);
   // It is published, so it gets the permissions of the other files.
-  if (status == 0) give_usual_mode(archive);
+  if (status == 0 && !give_usual_mode(archive))
+    return refuse(diag, "cannot give " + args[1] + " the permissions of the other files");
   return status;
 }
 

@@ -360,8 +360,10 @@ std::string pack_zip(const std::string& archive_path, const std::vector<std::str
   std::string temp = dir_name(archive_path) + "/.vorlix-zip-XXXXXX";
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return std::string("cannot create a file beside ") + archive_path;
-  ::fchmod(fd.get(), usual_file_mode());
-  std::string why = write_archive(fd.get(), files);
+  // It is published: the permissions of the other files, not mkstemp's.
+  std::string why;
+  if (::fchmod(fd.get(), usual_file_mode()) != 0) why = std::strerror(errno);
+  if (why.empty()) why = write_archive(fd.get(), files);
   if (why.empty() && ::fsync(fd.get()) != 0) why = std::strerror(errno);
   if (!fd.close() && why.empty()) why = std::strerror(errno);
   if (why.empty() && !verify(temp, files)) why = "the archive does not read back as written";

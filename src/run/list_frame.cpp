@@ -1,5 +1,4 @@
 #include "run/list_frame.h"
-#include "core/entry_look.h"
 
 #include <array>
 #include <cstdio>
@@ -7,6 +6,7 @@
 
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
+#include "core/entry_look.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "core/run_context.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "fileutil/paths.h"
-#include "core/entry_look.h"
 #include "fileutil/staged_file.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "intake/unchanged.h"
 #include "msg/address.h"

@@ -85,14 +85,20 @@ def prepare(base, example, control):
 
 
 def pack_hub600(base, control, day):
-    src = os.path.join(base, "week1", "HUB600.338")
+    """Hub 600's segment as an archive; in week two with one node more, so
+    that this week's form is not taken for last week's."""
+    with open(os.path.join(base, "week1", "HUB600.338"), "rb") as f:
+        data = f.read()
+    if day != "338":
+        data = data.rstrip(b"\x1a") + b",609,South Nine,Southside,Ola Pik,2-555-600-0009,9600,XA\r\n"
     name = "HUB600." + day
     up = os.path.join(base, "uploads")
     if control == "today":
         with zipfile.ZipFile(os.path.join(up, "HUB600.Z" + day[1:]), "w", zipfile.ZIP_DEFLATED) as z:
-            z.write(src, name)
+            z.writestr(name, data)
     else:
-        shutil.copy(src, os.path.join(up, name))
+        with open(os.path.join(up, name), "wb") as f:
+            f.write(data)
         subprocess.run(["arc", "a", "HUB600.A" + day[1:], name], cwd=up, check=True,
                        stdout=subprocess.DEVNULL)
         os.remove(os.path.join(up, name))

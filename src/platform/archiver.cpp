@@ -203,7 +203,14 @@ int move_members(const std::vector<std::string>& names, const std::string& work,
     if (!is_safe_name(name) || !match_wildcard(pattern, name)) continue;
     const std::string from = host_join(work, name);
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
+    if (::lstat(from.c_str(), &st) != 0) {
+      // A member that cannot be looked at would be thrown away with the
+      // private directory while its archive counts as unpacked.
+      if (errno == ENOENT) continue;
+      if (fault != nullptr) *fault = "cannot look at " + from + " -- " + std::strerror(errno);
+      return UNPACK_LOCAL_FAULT;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
     if (!find_entry(dir, name).empty()) continue;  // never over anything that is there
     const int r = move_member(from, host_join(dir, name));
     if (r < 0) {

@@ -17,7 +17,8 @@ Each injection is classified:
   loss           after the re-run a submission is found nowhere, neither as
                  sent nor in its accepted form, or last week's issue is gone;
   diverted       the faulty run filed a submission in the bad-file
-                 directory that the clean run accepts.
+                 directory that the clean run accepts;
+  hung           the faulty run did not end within a minute.
 Needs strace, arc and python3 (scripts/deps.sh sweep).
 """
 import argparse
@@ -37,15 +38,35 @@ IGNORED = ("vorlix.log", "vorlix.lck")
 
 
 def run(cmd, cwd, env, timeout=60):
-    p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       timeout=timeout)
+    """Status, output and error output; a run that hangs counts as status -1."""
+    try:
+        p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return -1, "", "timed out"
     return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
 
 
+def arc_without_dates(data):
+    """An ARC archive with each member's date and time cleared."""
+    b = bytearray(data)
+    at = 0
+    while at + 2 <= len(b) and b[at] == 0x1A and b[at + 1] != 0:
+        head = 2 + 13 + (10 if b[at + 1] == 1 else 14)
+        if at + head > len(b):
+            break
+        stored = int.from_bytes(b[at + 15:at + 19], "little")
+        b[at + 19:at + 23] = b"\0\0\0\0"
+        at += head + stored
+    return bytes(b)
+
+
 def canonical(path):
-    """The bytes of a file; a ZIP archive stands for its members (their times vary)."""
+    """The bytes of a file; an archive stands for its members (their times vary)."""
     with open(path, "rb") as f:
         data = f.read()
+    if data[:1] == b"\x1a":
+        return arc_without_dates(data)
     if data.startswith(b"PK\x03\x04"):
         try:
             with zipfile.ZipFile(path) as z:
@@ -169,14 +190,14 @@ def main():
     last_week = {rel: data for rel, data in before.items()
                  if rel.lower().startswith("out" + os.sep) and reference.get(rel) == data}
 
-    totals = {"injections": 0, "clean": 0, "error": 0, "false": 0, "loss": 0, "diverted": 0}
+    totals = {"injections": 0, "clean": 0, "error": 0, "false": 0, "loss": 0, "diverted": 0, "hang": 0}
     by_call = {}
     violations = []
     for call in args.calls.split(","):
         work = fresh()
         calls = count_calls(vorlix, work, env, call)
         t = by_call.setdefault(call, {"calls": calls, "injections": 0, "clean": 0, "error": 0,
-                                      "false": 0, "loss": 0, "diverted": 0})
+                                      "false": 0, "loss": 0, "diverted": 0, "hang": 0})
         for n in range(1, calls + 1):
             work = fresh()
             inject = "inject=%s:error=EIO:when=%d" % (call, n)
@@ -185,7 +206,9 @@ def main():
             t["injections"] += 1
             after = tree(work)
             found = []
-            if 0 <= status <= 5:
+            if status == -1:
+                found.append(("hang", "the run did not end within a minute"))
+            elif 0 <= status <= 5:
                 if after == reference:
                     t["clean"] += 1
                 else:
@@ -219,15 +242,15 @@ def main():
         for k in totals:
             totals[k] += t[k]
         print("%-11s %5d calls: %5d injected, %4d clean, %4d error status, %3d false successes, "
-              "%3d losses, %3d diverted" % (call, t["calls"], t["injections"], t["clean"], t["error"],
-                                            t["false"], t["loss"], t["diverted"]), flush=True)
-    print("total: %d injections, %d clean, %d error status, %d false successes, %d losses, %d diverted"
-          % (totals["injections"], totals["clean"], totals["error"], totals["false"], totals["loss"],
-             totals["diverted"]))
+              "%3d losses, %3d diverted, %d hung" % (call, t["calls"], t["injections"], t["clean"], t["error"],
+                                                      t["false"], t["loss"], t["diverted"], t["hang"]), flush=True)
+    print("total: %d injections, %d clean, %d error status, %d false successes, %d losses, %d diverted, "
+          "%d hung" % (totals["injections"], totals["clean"], totals["error"], totals["false"], totals["loss"],
+                       totals["diverted"], totals["hang"]))
     for v in violations:
         print("  " + v)
     shutil.rmtree(scratch, ignore_errors=True)
-    return 1 if totals["false"] or totals["loss"] or totals["diverted"] else 0
+    return 1 if totals["false"] or totals["loss"] or totals["diverted"] or totals["hang"] else 0
 
 
 if __name__ == "__main__":

@@ -35,7 +35,10 @@ class FileActions {
 };
 
 void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
+  // The write end of the pipe must go, or the read below never sees its
+  // end: a close that reports an error is tried once more (a descriptor
+  // that is gone already then just gives EBADF).
+  if (fd >= 0 && ::close(fd) != 0 && errno != EBADF) ::close(fd);
   fd = -1;
 }
 

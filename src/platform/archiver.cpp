@@ -352,16 +352,38 @@ std::string name_twice(const std::vector<ArcMember>& members) {
   return {};
 }
 
-// Whether the archiver reads the archive whole: "arc t", its temporary file
-// in tmp. Its talk goes into the console only when it finds fault.
-bool tests_whole(const std::string& archive, const std::string& cwd, const std::string& tmp,
-                 Stream* capture, Stream& diag) {
-  MemoryStream talk;
-  const int status = run_host_program(REAL_ARCHIVER, {"t", relative_to(archive, cwd)}, cwd, &talk, 0, tmp);
-  if (status == 0) return true;
+// arc reports a failing call of the host on a line of its own, "UNIX: "
+// and the system's text, after its own complaint ("ARC: Write fail"); a
+// complaint about the archive itself comes with "UNIX: Success".
+bool names_host_error(const std::string& talk) {
+  for (std::size_t at = talk.find("UNIX: "); at != std::string::npos; at = talk.find("UNIX: ", at + 1))
+    if (talk.compare(at + 6, 7, "Success") != 0) return true;
+  return false;
+}
+
+// Hands arc's talk on to the console.
+void pass_on(const MemoryStream& talk, Stream* capture, Stream& diag) {
   Stream& to = capture != nullptr ? *capture : diag;
   to.write(talk.data().data(), talk.data().size());
-  return false;
+}
+
+enum class ArcTest { Whole, Damaged, HostFault };
+
+// Whether the archiver reads the archive whole: "arc t", its temporary file
+// in tmp. Its talk goes into the console only when it finds fault.
+ArcTest test_archive(const std::string& archive, const std::string& cwd, const std::string& tmp,
+                     Stream* capture, Stream& diag) {
+  MemoryStream talk;
+  const int status = run_host_program(REAL_ARCHIVER, {"t", relative_to(archive, cwd)}, cwd, &talk, 0, tmp);
+  if (status == 0) return ArcTest::Whole;
+  pass_on(talk, capture, diag);
+  return status == STATUS_NOT_STARTED || status > 128 || names_host_error(talk.data()) ? ArcTest::HostFault
+                                                                                      : ArcTest::Damaged;
+}
+
+bool tests_whole(const std::string& archive, const std::string& cwd, const std::string& tmp,
+                 Stream* capture, Stream& diag) {
+  return test_archive(archive, cwd, tmp, capture, diag) == ArcTest::Whole;
 }
 
 int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAction action,
@@ -465,21 +487,26 @@ int extract(const HostPaths& paths, const std::string& stand_in,
   long long members = 0;
   long long bytes = 0;
   int status;
+  bool arc_named_host_error = false;
   if (stand_in.empty() && listed_totals(archive, work, "..", members, bytes) &&
       (members > kUnpackMaxMembers || bytes > kUnpackMaxBytes)) {
     status = UNPACK_OVER_LIMIT;
   } else if (stand_in.empty()) {
-    status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, capture,
-                              file_limit, "..");
+    MemoryStream talk;
+    status = run_host_program(REAL_ARCHIVER, {"xo", relative_to(archive, work)}, work, &talk, file_limit, "..");
+    pass_on(talk, capture, diag);
+    arc_named_host_error = status != 0 && names_host_error(talk.data());
   } else {
     status = run_host_program(stand_in, {args[0], archive, host_join(work, "*.*")}, work, capture, file_limit);
   }
   if (status == 128 + SIGXFSZ) status = UNPACK_OVER_LIMIT;
   if (status == STATUS_NOT_STARTED || status > 128) {
     status = unpack_host_fault(diag, fault, "the archiver could not run here (status " + std::to_string(status) + ")");
-  } else if (status != 0 && status < UNPACK_OVER_LIMIT && shape == ArcShape::Sound &&
-             tests_whole(archive, work, "..", capture, diag)) {
-    // The archive reads whole: what went wrong was writing it out here.
+  } else if (status != 0 && status < UNPACK_OVER_LIMIT && stand_in.empty() &&
+             (arc_named_host_error ||
+              (shape == ArcShape::Sound && test_archive(archive, work, "..", capture, diag) != ArcTest::Damaged))) {
+    // arc named a failing call of this host, or the archive reads whole:
+    // what went wrong was reading or writing it here.
     status = unpack_host_fault(diag, fault, "the archiver could not unpack " + args[1] + " into " + dir);
   }
   if (status == 0 && shape == ArcShape::Sound && !unpacked_whole(headers, work, why))

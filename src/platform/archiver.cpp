@@ -422,6 +422,12 @@ int add_or_move(const HostPaths& paths, const std::string& stand_in, ArchiverAct
   // only when arc reads it back whole.
   if (status == 0 && !tests_whole(archive, cwd, ".", capture, diag))
     return refuse(diag, "the archive does not read back whole: " + args[1]);
+  // arc t passes an archive cut after its last member; a failed write of
+  // its end mark is caught here.
+  std::vector<ArcMember> members;
+  std::string why;
+  if (status == 0 && walk_arc(archive, members, why) != ArcShape::Sound)
+    return refuse(diag, "the archive does not end as an archive does: " + args[1] + (why.empty() ? "" : " -- " + why));
   // It is published, so it gets the permissions of the other files.
   if (status == 0 && !give_usual_mode(archive))
     return refuse(diag, "cannot give " + args[1] + " the permissions of the other files");

@@ -20,7 +20,8 @@
 //   - last week's issue untouched (or, in an unchanged week, kept as this
 //     week's);
 //   - no file under a final name that is not a whole file the clean run or
-//     the week before had (a temporary name may be left by a kill);
+//     the week before had (a temporary name may be left by a kill, and
+//     the mailer's busy flag by a kill or by a removal that failed);
 //   - after the re-run, every submission findable: as sent, or in the form
 //     it takes when accepted (the unpacked file, the rebuilt issue).
 // Each control file and mode is split into shards, so that each test stays
@@ -119,6 +120,11 @@ bool sweep_is_lock(const std::string& rel) { return sweep_lower(rel).ends_with("
 // The log grows line by line by design, and tells the runs apart: it is
 // looked at on its own.
 bool sweep_is_log(const std::string& rel) { return rel.starts_with("LOG/"); }
+// The mailer's busy flag that a run holds while it changes a flow file: a
+// kill leaves it, and so does a removal that fails (a 254 that says so). The
+// coordinator clears a stale one, as the mailer's own; the sweep does that
+// before the re-run, which would wait for it a minute and give up.
+bool sweep_is_busy_flag(const std::string& rel) { return sweep_lower(rel).ends_with(".bsy"); }
 
 // An ARC archive with the date and time of each member cleared: the
 // archiver takes them from the file, which each run makes anew.
@@ -301,6 +307,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
 
 struct SweepTally {
   long runs = 0, success_equal = 0, error_status = 0, rerun_differs = 0, temporaries_left = 0;
+  long busy_flags_cleared = 0;
   std::vector<std::string> violations;
 };
 
@@ -392,6 +399,11 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
       t.violations.push_back(where + ": last week's issue damaged");
     for (const auto& [rel, bytes] : after) {
       if (sweep_is_temporary(rel) || sweep_is_lock(rel) || sweep_is_log(rel)) continue;
+      if (sweep_is_busy_flag(rel) && (c.kill || status > 2)) {
+        fs::remove(dir.path() / rel);
+        ++t.busy_flags_cleared;
+        continue;
+      }
       if (!whole.contains(bytes)) t.violations.push_back(where + ": part of a file under " + rel);
     }
 
@@ -428,8 +440,9 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
     std::printf("[ sweep    ] kills: %ld injected; %ld re-runs differ from a clean run\n", t.runs,
                 t.rerun_differs);
   }
-  std::printf("[ sweep    ] %ld temporary files left after re-runs; violations: %zu\n", t.temporaries_left,
-              t.violations.size());
+  std::printf("[ sweep    ] %ld temporary files left after re-runs; %ld busy flags cleared before them; "
+              "violations: %zu\n",
+              t.temporaries_left, t.busy_flags_cleared, t.violations.size());
   for (const auto& v : t.violations) ADD_FAILURE() << v;
 }
 

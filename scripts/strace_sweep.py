@@ -190,14 +190,15 @@ def main():
     last_week = {rel: data for rel, data in before.items()
                  if rel.lower().startswith("out" + os.sep) and reference.get(rel) == data}
 
-    totals = {"injections": 0, "clean": 0, "error": 0, "false": 0, "loss": 0, "diverted": 0, "hang": 0}
+    totals = {"injections": 0, "clean": 0, "error": 0, "false": 0, "loss": 0, "diverted": 0, "hang": 0,
+              "flags": 0}
     by_call = {}
     violations = []
     for call in args.calls.split(","):
         work = fresh()
         calls = count_calls(vorlix, work, env, call)
         t = by_call.setdefault(call, {"calls": calls, "injections": 0, "clean": 0, "error": 0,
-                                      "false": 0, "loss": 0, "diverted": 0, "hang": 0})
+                                      "false": 0, "loss": 0, "diverted": 0, "hang": 0, "flags": 0})
         for n in range(1, calls + 1):
             work = fresh()
             inject = "inject=%s:error=EIO:when=%d" % (call, n)
@@ -220,6 +221,15 @@ def main():
             for rel in after:
                 if rel.startswith("bad" + os.sep) and rel not in bad_ref:
                     found.append(("diverted", rel))
+            # A busy flag the faulty run could not remove (an error status
+            # said so) is cleared as the coordinator clears a stale one: the
+            # re-run would wait a minute for it and give up.
+            if status > 5:
+                for d, _, names in os.walk(work):
+                    for name in names:
+                        if name.lower().endswith(".bsy"):
+                            os.remove(os.path.join(d, name))
+                            t["flags"] += 1
             # The plain re-run.
             run([vorlix], work, env)
             rerun = tree(work)
@@ -245,8 +255,9 @@ def main():
               "%3d losses, %3d diverted, %d hung" % (call, t["calls"], t["injections"], t["clean"], t["error"],
                                                       t["false"], t["loss"], t["diverted"], t["hang"]), flush=True)
     print("total: %d injections, %d clean, %d error status, %d false successes, %d losses, %d diverted, "
-          "%d hung" % (totals["injections"], totals["clean"], totals["error"], totals["false"], totals["loss"],
-                       totals["diverted"], totals["hang"]))
+          "%d hung; %d busy flags cleared before re-runs" %
+          (totals["injections"], totals["clean"], totals["error"], totals["false"], totals["loss"],
+           totals["diverted"], totals["hang"], totals["flags"]))
     for v in violations:
         print("  " + v)
     shutil.rmtree(scratch, ignore_errors=True)

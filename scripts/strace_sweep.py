@@ -94,7 +94,7 @@ def tree(root, final_only=True):
 
 def prepare(base, example, control):
     shutil.copytree(example, base)
-    for d in ("uploads", "mail", "update", "bad", "out", "msgs", "outb"):
+    for d in ("uploads", "mail", "update", "bad", "out", "msgs", "outb", "report"):
         os.makedirs(os.path.join(base, d), exist_ok=True)
     if control == "today":
         with open(os.path.join(base, "VORLIX.CTL")) as f:

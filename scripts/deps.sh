@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing and running Vorlix need,
-# but only those that are missing. Usage: scripts/deps.sh [build|test|demo|screenshot|bench|fuzz]
+# but only those that are missing. Usage: scripts/deps.sh [build|test|demo|screenshot|bench|fuzz|sweep]
 set -eu
 what=${1:-test}
 pkgs="cmake make g++ libgtest-dev libarchive-dev nlohmann-json3-dev"
@@ -10,6 +10,7 @@ case "$what" in
   screenshot) pkgs="$pkgs arc chromium" ;;
   bench) pkgs="$pkgs arc diffutils time" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev" ;;
+  sweep) pkgs="$pkgs arc strace python3" ;;  # scripts/strace_sweep.py
 esac
 missing=""
 for p in $pkgs; do

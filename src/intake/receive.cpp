@@ -10,6 +10,7 @@
 #include "msg/messages.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -111,7 +112,7 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
   if (!input) {
     // A file that is there but cannot be opened is not a missing one.
     const std::string why = run.env.last_error();
-    if (run.env.entry_type(found_path) != EntryType::None)
+    if (look_at_entry(run.env, found_path) != EntryType::None)
       fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
                   why.c_str());
     return -1;
@@ -167,6 +168,15 @@ void send_failure_notice(Run& run, const char* failure, const char* request) {
   close_message(run, 1);
 }
 
+void clear_receiving_scratch(Run& run) {
+  for (const std::string* dir : {&run.cfg.uploads_dir, &run.cfg.mailfiles_dir}) {
+    if (dir->empty() || run.env.clear_unpack_scratch(*dir)) continue;
+    const std::string why = run.env.last_error();
+    fatal_abort(254, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
+                why.c_str());
+  }
+}
+
 int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
                       std::string& found_path, const std::string& base, const std::string& ext,
                       bool kept_directory) {
@@ -175,7 +185,10 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
     for (int k = 0; k < 3; ++k) {
       std::string path = build_path("", dir, base, run.st.day_numbers[k]);
       to_backslashes(path);
-      if (run.env.entry_type(path) == EntryType::File && plain_single_file(run, path)) {
+      // Looked at through its status, which tells a file that is not there
+      // from one that cannot be looked at (an older issue must not stand in
+      // for a newer one that this host could not see).
+      if (plain_single_file(run, path)) {
         found_path = path;
         return open_found(run, input, found_path);
       }
@@ -190,8 +203,14 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);
     if (ext.empty() && handled < kMaxConversions) {
-      // A ZIP archive is known by its first bytes, whatever its name.
-      if (run.env.is_zip_archive(found_path)) {
+      // A ZIP archive is known by its first bytes, whatever its name; a
+      // file whose first bytes cannot be read here is not taken for a list.
+      std::string unreadable;
+      const bool zip = run.env.is_zip_archive(found_path, &unreadable);
+      if (!unreadable.empty())
+        fatal_abort(254, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
+                    unreadable.c_str());
+      if (zip) {
         unpack_received_zip(run, dir, found_path, base);
         continue;
       }

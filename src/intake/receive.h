@@ -20,6 +20,12 @@ enum SubmissionSource : int {
   SOURCE_MASTER = 4,
 };
 
+// Clears what an unpacking stopped midway (a killed run) left in the
+// receiving directories, before any update is looked for. One that cannot be
+// cleared ends the run (254): a file moved out of it just before the stop
+// could otherwise be passed over as a second name of another file.
+void clear_receiving_scratch(Run& run);
+
 int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string& table_name,
                     std::string& found_path, int stage, bool received_only);
 int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,

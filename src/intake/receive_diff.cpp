@@ -9,6 +9,7 @@
 #include "intake/unusable_upload.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -46,7 +47,7 @@ bool result_already_kept(Run& run, const std::string& rebuilt, const std::string
     for (int k = 1; k < 3; ++k) {
       std::string kept = build_path("", *dir, base, run.st.day_numbers[k]);
       to_backslashes(kept);
-      if (run.env.entry_type(kept) == EntryType::File && same_bytes(run.env, rebuilt, kept)) return true;
+      if (look_at_entry(run.env, kept) == EntryType::File && same_bytes(run.env, rebuilt, kept)) return true;
     }
   }
   return false;
@@ -98,7 +99,7 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
   // difference file; one that is there now is left alone for its name (a
   // letter-case twin), or is a directory. Writing the result would replace
   // it, so the difference file counts as not applicable.
-  const bool name_taken = run.env.entry_type(result.final_path()) != EntryType::None;
+  const bool name_taken = look_at_entry(run.env, result.final_path()) != EntryType::None;
   int issue = 0;
   const Applied applied =
       name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue);

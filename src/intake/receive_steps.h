@@ -13,7 +13,8 @@ void set_current_file_name(Run& run, const std::string& path);
 // Unpacks the archive at archive_path into dir through "ARC" and deletes
 // it; it must hold files base.* and nothing else. An archive that cannot be
 // unpacked, or holds any other member, is set aside
-// (intake/unusable_upload.h) and the submitter told why.
+// (intake/unusable_upload.h) and the submitter told why; when this host is
+// to blame, the run ends with 254 and the archive stays.
 void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path,
                              const std::string& base);
 
@@ -21,7 +22,8 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
 // it; it must hold files base.* and nothing else. One that is not unpacked
 // (another member, a method not unpacked here, ...) is moved to the
 // bad-file directory (deleted when there is none) and the submitter is
-// told why.
+// told why; when this host is to blame, the run ends with 254 and the
+// archive stays where it is.
 void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path,
                          const std::string& base);
 

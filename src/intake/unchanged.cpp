@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fileutil/paths.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -33,6 +34,14 @@ bool same_list(Stream& old_list, Stream& new_list) {
   return true;
 }
 
+// An issue that is there but cannot be opened is not a missing one: an
+// older one would be compared in its place, or none.
+void unreadable_issue(Env& env, const std::string& path) {
+  const std::string why = env.last_error();
+  if (look_at_entry(env, path) != EntryType::None)
+    fatal_abort(254, 1, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(), why.c_str());
+}
+
 }  // namespace
 
 int compare_with_previous_output(Run& run, std::string& list_path, std::string& outfile_ext) {
@@ -55,10 +64,12 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
       list_path = generation(g);
       old_list = env.open(list_path, Access::Read, StreamMode::Text);
       if (old_list) break;
+      unreadable_issue(env, list_path);
     }
   } else {
     list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
     old_list = env.open(list_path, Access::Read, StreamMode::Text);
+    if (!old_list) unreadable_issue(env, list_path);
   }
 
   // The new list must be there before anything of the old issue is touched.
@@ -83,11 +94,24 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
     env.remove_file(temp_path);
     if (generic) {
       if (g == 1 || g == 2) {
+        // The issue kept must stand under this week's name, or the week
+        // would pass without one.
         const std::string current = generation(0);
-        env.rename_file(list_path, current);
+        if (!env.rename_file(list_path, current)) {
+          const std::string why = env.last_error();
+          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
+                      shown_path(env, current).c_str(), why.c_str());
+        }
         list_path = current;
       }
-      for (int older = g + 1; older <= 2; ++older) env.remove_file(generation(older));
+      for (int older = g + 1; older <= 2; ++older) {
+        const std::string path = generation(older);
+        if (!env.remove_file(path)) {
+          const std::string why = env.last_error();
+          if (look_at_entry(env, path) != EntryType::None)
+            fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), why.c_str());
+        }
+      }
     }
     run.out().puts("Unchanged output file will NOT be submitted.\n");
     return 1;

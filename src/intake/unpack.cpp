@@ -36,8 +36,11 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
     return;
   }
   if (status < 0 || status == kArchiverNotStarted || status == UNPACK_LOCAL_FAULT) {
+    // This host's fault, not the submitter's: the run ends, the archive stays.
+    const std::string why = status == UNPACK_LOCAL_FAULT ? run.env.last_error() : std::string();
     set_aside_upload(run, archive_path, UploadFault::Local,
-                     "Unable to unpack archive \"" + shown_path(run.env, archive_path) + "\" here; it is left where it is");
+                     "Unable to unpack archive \"" + shown_path(run.env, archive_path) + "\" here" +
+                         (why.empty() ? std::string() : " -- " + why) + "; it is left where it is");
   }
   run.err().printf("Unable to unpack archive \"%s\".  ", shown_path(run.env, archive_path).c_str());
   std::string request = "Please resubmit it.";
@@ -48,6 +51,10 @@ void unpack_received_archive(Run& run, const std::string& dir, const std::string
               std::to_string(kUnpackMaxBytes / (1024 * 1024)) + " MB.  " + request;
     run.err().printf("It holds more than %lld files or more than %lld MB.\n", kUnpackMaxMembers,
                      kUnpackMaxBytes / (1024 * 1024));
+  } else if (status == UNPACK_NAME_TWICE) {
+    reason = "a file name twice";
+    request = "It holds a file name twice.  " + request;
+    run.err().printf("It holds a file name twice.\n");
   } else if (status == UNPACK_NOTHING_TAKEN) {
     reason = "no new file " + base + ".*";
     request = "It holds no new file " + base + ".*.  " + request;
@@ -66,10 +73,17 @@ void unpack_received_zip(Run& run, const std::string& dir, const std::string& ar
                          const std::string& base) {
   run.out().printf("Attempting to unpack archive \"%s\"\n", shown_path(run.env, archive_path).c_str());
   std::string why;
-  if (run.env.unpack_zip(archive_path, dir, base + ".*", &why)) {
+  std::string host_fault;
+  if (run.env.unpack_zip(archive_path, dir, base + ".*", &why, &host_fault)) {
     remove_used_upload(run, archive_path);
     note_received_via(run, "ZIP archive " + upper_file_name(archive_path));
     return;
+  }
+  if (!host_fault.empty()) {
+    // This host's fault, not the submitter's: the run ends, the archive stays.
+    set_aside_upload(run, archive_path, UploadFault::Local,
+                     "Unable to unpack archive \"" + shown_path(run.env, archive_path) + "\" here -- " +
+                         host_fault + "; it is left where it is");
   }
   run.err().printf("Unable to unpack archive \"%s\".  %s\n", shown_path(run.env, archive_path).c_str(), why.c_str());
   set_current_file_name(run, archive_path);

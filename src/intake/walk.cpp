@@ -251,7 +251,9 @@ void check_submission_table(Run& run, int control_end, Stream* control_file) {
       fatal_abort(255, 1, "%s%s", control_line_place(run, number).c_str(), line.message.c_str());
     }
   }
-  control_file->seek(start);
+  // The walk reads the table from here: a failed seek would pass over it.
+  if (!control_file->seek(start))
+    fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
 }
 
 void walk_submission_table(Run& run, int control_end, Stream* control_file, Stream* list_out,

@@ -12,6 +12,7 @@
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "platform/env.h"
+#include "core/entry_look.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
@@ -70,6 +71,10 @@ bool open_distribution(Run& run) {
     m.list_name = replace_extension(m.list_name, run.st.day_numbers[static_cast<std::size_t>(k)]);
     m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary);
     if (m.distribution) return true;
+    // One that is there but cannot be read must not make way for an older one.
+    const std::string why = run.env.last_error();
+    if (look_at_entry(run.env, m.list_name) != EntryType::None)
+      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(), why.c_str());
   }
   m.list_name = replace_extension(m.list_name, "");
   run.err().printf("Unable to find distribution file \"%s\"\n", shown_path(run.env, m.list_name).c_str());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "fileutil/paths.h"
@@ -47,7 +48,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 std::string read_flow_file(Run& run, const std::string& flow, const std::string& what_fails) {
   std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary);
   if (!in) {
-    if (run.env.entry_type(flow) == EntryType::None) return {};
+    if (look_at_entry(run.env, flow) == EntryType::None) return {};
     const std::string why = run.env.last_error();
     fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
                 what_fails.c_str());
@@ -128,7 +129,7 @@ BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
       return;
     }
     const std::string why = run.env.last_error();
-    if (run.env.entry_type(path_) == EntryType::None)
+    if (look_at_entry(run.env, path_) == EntryType::None)
       fatal_abort(254, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(), why.c_str(),
                   what_fails.c_str());
     if (step == kBusyFlagWaitSteps)
@@ -146,7 +147,7 @@ BusyFlag::~BusyFlag() {
 void BusyFlag::release() {
   if (!held_) return;
   held_ = false;
-  if (run_.env.remove_file(path_) || run_.env.entry_type(path_) == EntryType::None) return;
+  if (run_.env.remove_file(path_) || look_at_entry(run_.env, path_) == EntryType::None) return;
   const std::string why = run_.env.last_error();
   fatal_abort(254, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
               shown_path(run_.env, path_).c_str(), why.c_str());
@@ -165,7 +166,7 @@ std::string prepared_flow_file(Run& run, const NetAddress& to, const std::string
   // for; the outbound itself was there when the control file was read.
   const bool made = to.zone != cfg.own_address.zone
                         ? run.env.make_directory_named(dir)
-                        : run.env.entry_type(dir) == EntryType::Directory || run.env.make_directory(dir);
+                        : look_at_entry(run.env, dir) == EntryType::Directory || run.env.make_directory(dir);
   if (!made) {
     const std::string why = run.env.last_error();
     fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(), why.c_str(),
@@ -208,7 +209,7 @@ std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what
       flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // No directory for the node's zone: nothing was ever queued there.
-  if (run.env.entry_type(dir) != EntryType::Directory) return nullptr;
+  if (look_at_entry(run.env, dir) != EntryType::Directory) return nullptr;
   return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
 }
 

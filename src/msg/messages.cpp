@@ -188,7 +188,11 @@ Stream* close_message(Run& run, int status) {
   if (group != 0) {
     w.current->putc('\0');
     w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
-    w.current->seek(0);
+    // The header goes over the provisional one at the start; a seek that
+    // failed would put it behind the body.
+    if (!w.current->seek(0))
+      fatal_abort(254, 1, "Write error on %s -- %s", shown_path(run.env, w.current_path).c_str(),
+                  w.current->error_text().c_str());
     write_header(*w.current, w.header);
     put_message_in_place(run, w.current, w.current_path, status > 0 ? "Error report" : "Receipt");
   } else {

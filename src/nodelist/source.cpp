@@ -77,14 +77,15 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
 // nothing of it lingers behind what is written next.
 void take_back(Outputs& out) {
   out.crc = out.saved_crc;
-  if (out.list != nullptr) {
-    out.list->truncate(out.list_start);
-    out.list->seek(out.list_start);
-  }
-  if (out.merge != nullptr) {
-    out.merge->truncate(out.merge_start);
-    out.merge->seek(out.merge_start);
-  }
+  // A list that cannot be taken back would be published with the rejected
+  // lines in it, or with the next lines written over the wrong place.
+  if (out.list != nullptr && (!out.list->truncate(out.list_start) || !out.list->seek(out.list_start)))
+    fatal_abort(254, 1, "Unable to take back the lines of a rejected file from the list -- %s",
+                out.list->error_text().c_str());
+  if (out.merge != nullptr &&
+      (!out.merge->truncate(out.merge_start) || !out.merge->seek(out.merge_start)))
+    fatal_abort(254, 1, "Unable to take back the lines of a rejected file from the merged list -- %s",
+                out.merge->error_text().c_str());
 }
 
 bool is_statement(int kind) { return kind <= ENTRY_POINT; }

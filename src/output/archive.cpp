@@ -8,6 +8,7 @@
 
 #include "fileutil/paths.h"
 #include "output/archive_check.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -83,7 +84,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   // at all is left to its own devices.) A ZIP archive was read back and
   // compared before it took its name.
   std::string made_why;
-  if (!cfg.zip_archives && size >= 0 && run.env.entry_type(archive) != EntryType::None &&
+  if (!cfg.zip_archives && size >= 0 && look_at_entry(run.env, archive) != EntryType::None &&
       !archive_holds(run.env, archive, file.substr(last_component(file)), size, made_why))
     fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", shown_path(run.env, archive).c_str(), made_why.c_str());
 

@@ -10,6 +10,7 @@
 
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "msg/flow_file.h"
@@ -20,7 +21,11 @@ namespace {
 
 // Removes path when it names a plain file; anything else is passed over.
 void remove_plain_file(Env& env, const std::string& path) {
-  if (env.entry_type(path) == EntryType::File) env.remove_file(path);
+  // A generation that stays would be taken for a current one later.
+  if (look_at_entry(env, path) == EntryType::File && !env.remove_file(path)) {
+    const std::string why = env.last_error();
+    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), why.c_str());
+  }
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ int load_chunk(DiffWork& work, DiffList& list) {
     // A line not ended by a line feed is the last one.
     list.ends_unterminated = text.empty() || text.back() != '\n';
   }
+  // A seek that fails leaves the stream failed; the writer checks every
+  // list for that once the comparison is over, and makes no file then.
   list.stream->seek(list.chunk_start);
   list.lines_read = 0;
   list.line_start = list.chunk_start;

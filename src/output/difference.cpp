@@ -12,6 +12,7 @@
 #include "output/diff_list.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -61,7 +62,7 @@ int make_difference(Run& run, std::string& list_path) {
   // a large one: the difference file would be sent in the list's place. A
   // list that is not there at all is reported when it is opened below.
   const long long bytes = file_size(run.env, list_path);
-  if (bytes < 0 && run.env.entry_type(list_path) != EntryType::None)
+  if (bytes < 0 && look_at_entry(run.env, list_path) != EntryType::None)
     fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
                 run.env.last_error().c_str());
   auto size = static_cast<unsigned long long>(bytes);
@@ -123,8 +124,14 @@ int make_difference(Run& run, std::string& list_path) {
   int forced = run.st.copyright_lines;
   work.forced_lines = forced < work.capacity - 1 ? forced : work.capacity - 1;
 
-  files.old_list->seek(0);
-  files.new_list->seek(0);
+  // Both lists are read again from their start; a seek that failed leaves
+  // the stream failed, and the read checks below end the run then (so do
+  // the seeks within the comparison).
+  if (!files.old_list->seek(0) || !files.new_list->seek(0)) {
+    check_read(run.env, files.old_list, old_path);
+    check_read(run.env, files.new_list, list_path);
+    fatal_abort(254, 1, "Unable to read \"%s\" again from its start", shown_path(run.env, list_path).c_str());
+  }
   bool written = compare_lists(work);
 
   area.reset();

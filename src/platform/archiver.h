@@ -41,14 +41,17 @@ inline constexpr long long kUnpackMaxBytes = 64LL * 1024 * 1024;
 // Statuses an extraction gets from this layer itself, beside the archiver's:
 // over a limit (nothing unpacked); no member could be taken (none new, or
 // none of the pattern); this host could not unpack it (no room for the
-// private directory, a move that failed). Any other non-zero status is the
-// archiver's own refusal of the archive.
+// private directory, a move that failed, a read error, an archiver that
+// could not run or wrote less than the archive holds); the archive holds a
+// member name twice. Any other non-zero status is the archiver's own
+// refusal of the archive.
 inline constexpr int UNPACK_OVER_LIMIT = 120;
 inline constexpr int UNPACK_NOTHING_TAKEN = 121;
 inline constexpr int UNPACK_LOCAL_FAULT = 122;
 // A member that is not a plain file of the pattern: nothing unpacked; the
 // sentence that names it is the Env's last_error().
 inline constexpr int UNPACK_FOREIGN_MEMBER = 123;
+inline constexpr int UNPACK_NAME_TWICE = 124;
 }  // namespace vx
 
 namespace vx::platform {
@@ -69,10 +72,11 @@ ArchiverAction archiver_action(const std::string& word);
 // stand_in is the VORLIX_ARC program, empty for the real arc. The archiver's
 // own output goes to our standard error or into capture; refusals of this
 // layer are written to diag. Returns the exit status, non-zero on failure;
-// with UNPACK_FOREIGN_MEMBER, *refusal says which member was refused.
+// with UNPACK_FOREIGN_MEMBER, *refusal says which member was refused; for
+// UNPACK_LOCAL_FAULT the reason goes into *fault as well.
 int run_archiver(const HostPaths& paths, const std::string& stand_in,
                  const std::vector<std::string>& args, Stream* capture, Stream& diag,
-                 std::string* refusal = nullptr);
+                 std::string* refusal = nullptr, std::string* fault = nullptr);
 
 // Empty when an archive member may reach the receiving directory: a plain
 // file (plain_file) under a bare name (no directory part) of the pattern.
@@ -84,12 +88,19 @@ std::string member_refusal(const std::string& name, const std::string& pattern, 
 bool remove_tree(const std::string& path);
 
 // Moves the acceptable files of the host directory work into the host
-// directory dir by the rules above; false when a move failed.
-bool move_plain_files(const std::string& work, const std::string& dir);
+// directory dir by the rules above; false when work cannot be read or a
+// move failed, with the reason in *fault.
+bool move_plain_files(const std::string& work, const std::string& dir, std::string* fault = nullptr);
 
 // Makes a fresh private directory below the host directory dir, with an empty
 // subdirectory in it for unpacking; returns the private directory (remove it
-// with remove_tree), empty on failure. work receives the subdirectory.
-std::string make_unpack_holder(const std::string& dir, std::string& work);
+// with remove_tree), empty on failure (the reason in *fault). work receives
+// the subdirectory.
+std::string make_unpack_holder(const std::string& dir, std::string& work, std::string* fault = nullptr);
+
+// Removes the private directories that an unpacking stopped midway (a
+// killed run) left in the host directory dir. A file moved out of one just
+// before the stop then has its one name again. False with the reason in why.
+bool clear_unpack_leftovers(const std::string& dir, std::string& why);
 
 }  // namespace vx::platform

@@ -40,6 +40,7 @@ struct FileStatus {
   bool exists = false;
   bool symlink = false;   // a symbolic link (followed for nothing else below)
   bool regular = false;   // a plain file (for a link: what it points to)
+  bool directory = false;  // a directory (for a link: what it points to)
   bool device = false;    // a character or block device, a pipe or a socket
   unsigned long links = 0;  // hard links to the file
   long long size = -1;
@@ -89,6 +90,7 @@ class Env {
     const EntryType t = entry_type(path);
     st.exists = t != EntryType::None;
     st.regular = t == EntryType::File;
+    st.directory = t == EntryType::Directory;
     st.links = st.exists ? 1 : 0;
     st.size = st.regular ? file_size(path) : -1;
     return true;
@@ -134,7 +136,8 @@ class Env {
   // "A5", "M", "M6", "EW", ...) then paths. Returns the exit status: non-zero
   // also when the program cannot be run (127) or a signal ended it. An
   // extraction refused for a member (UNPACK_FOREIGN_MEMBER) leaves the
-  // sentence that names it in last_error().
+  // sentence that names it in last_error(); when an unpacking fails for a
+  // fault of this host (UNPACK_LOCAL_FAULT), the reason is there.
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
   // Makes a directory (its parent must exist); true when it exists afterwards.
@@ -150,13 +153,25 @@ class Env {
   virtual void pause(int milliseconds) = 0;
 
   // ZIP archives, read and written in process (see platform/zip_archive.h).
-  // True when the file begins as a ZIP archive does.
-  virtual bool is_zip_archive(const std::string& path) = 0;
+  // True when the file begins as a ZIP archive does. When it is there but
+  // cannot be read, false with the reason in *host_fault.
+  virtual bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) = 0;
   // Unpacks the archive into dir; its members must all be plain files of
   // the file-name pattern ("NAME.*"). False when it was not unpacked
-  // (nothing then reaches dir), with a sentence for the submitter in *why.
+  // (nothing then reaches dir), with a sentence for the submitter in *why;
+  // when this host rather than the archive is to blame (no room, a read or
+  // write error, a directory that cannot be made or read), the reason goes
+  // into *host_fault as well.
   virtual bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                          std::string* why) = 0;
+                          std::string* why, std::string* host_fault) = 0;
+  // Removes what an unpacking stopped midway (a killed run) left in the
+  // receiving directory dir: the private directories that archives are
+  // unpacked in (see platform/archiver.h). False, the reason in
+  // last_error(), when it cannot.
+  virtual bool clear_unpack_scratch(const std::string& dir) {
+    (void)dir;
+    return true;
+  }
   // Makes the archive from the files under their own names, replacing an
   // archive of that name once the new one is complete and verified; with
   // move the files are removed after that. False with the reason in *why.

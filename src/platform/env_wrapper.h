@@ -60,11 +60,14 @@ class EnvWrapper : public Env {
     return target_->make_directory_named(path);
   }
   void pause(int milliseconds) override { target_->pause(milliseconds); }
-  bool is_zip_archive(const std::string& path) override { return target_->is_zip_archive(path); }
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why) override {
-    return target_->unpack_zip(archive, dir, pattern, why);
+  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
+    return target_->is_zip_archive(path, host_fault);
   }
+  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                  std::string* why, std::string* host_fault) override {
+    return target_->unpack_zip(archive, dir, pattern, why, host_fault);
+  }
+  bool clear_unpack_scratch(const std::string& dir) override { return target_->clear_unpack_scratch(dir); }
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override {
     return target_->pack_zip(archive, files, move, why);

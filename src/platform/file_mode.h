@@ -11,4 +11,7 @@ namespace vx::platform {
 // private temporary file renamed into place). False when it cannot.
 bool give_usual_mode(const std::string& host_path);
 
+// 0666 less the umask: the permissions of a file created by this process.
+unsigned usual_file_mode();
+
 }  // namespace vx::platform

@@ -56,6 +56,9 @@ FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable)
       buf_(new char[BUFFER_SIZE]) {
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
   base_ = at < 0 ? 0 : static_cast<long long>(at);
+  // Where the stream stands is not known: it fails from the start rather
+  // than read or write in the wrong place.
+  if (at < 0) fail();
 }
 
 FileStream::~FileStream() {
@@ -265,7 +268,7 @@ bool FileStream::seek(long long pos) {
     return true;
   }
   bool ok = flush();
-  if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) return false;
+  if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) return fail();
   state_ = State::Idle;
   base_ = pos;
   head_ = tail_ = 0;
@@ -278,7 +281,7 @@ bool FileStream::truncate(long long pos) {
   if (::ftruncate(fd_, static_cast<off_t>(pos)) != 0) return fail();
   if (state_ == State::Reading) {
     // The read-ahead may hold bytes that are gone now.
-    if (::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return false;
+    if (::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) return fail();
     state_ = State::Idle;
     base_ = at;
     head_ = tail_ = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/stream.h"
 
@@ -34,14 +35,18 @@ class FileActions {
 };
 
 void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
+  // The write end of the pipe must go, or the read below never sees its
+  // end: a close that reports an error is tried once more (a descriptor
+  // that is gone already then just gives EBADF).
+  if (fd >= 0 && ::close(fd) != 0 && errno != EBADF) ::close(fd);
   fd = -1;
 }
 
 }  // namespace
 
 int run_host_program(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, Stream* capture, long long file_limit) {
+                     const std::string& cwd, Stream* capture, long long file_limit,
+                     const std::string& temp_dir) {
   if (program.empty()) return STATUS_NOT_STARTED;
   std::vector<std::string> strings;
   strings.reserve(args.size() + 1);
@@ -50,6 +55,15 @@ int run_host_program(const std::string& program, const std::vector<std::string>&
   std::vector<char*> argv;
   for (auto& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  std::vector<char*> envp;
+  if (!temp_dir.empty()) {
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_strings.emplace_back(*e);
+    env_strings.push_back("TMPDIR=" + temp_dir);
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+  }
 
   int pipe_fds[2] = {-1, -1};
   if (capture != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return STATUS_NOT_STARTED;
@@ -78,7 +92,8 @@ int run_host_program(const std::string& program, const std::vector<std::string>&
     if (lower.rlim_cur == RLIM_INFINITY || lower.rlim_cur > wanted) lower.rlim_cur = wanted;
     ::setrlimit(RLIMIT_FSIZE, &lower);
   }
-  int rc = fa.ok() ? ::posix_spawnp(&pid, program.c_str(), fa.get(), nullptr, argv.data(), environ)
+  int rc = fa.ok() ? ::posix_spawnp(&pid, program.c_str(), fa.get(), nullptr, argv.data(),
+                                   envp.empty() ? environ : envp.data())
                    : -1;
   if (limited) ::setrlimit(RLIMIT_FSIZE, &saved);
   close_fd(pipe_fds[1]);

@@ -142,6 +142,7 @@ class PosixEnv final : public Env {
     out.symlink = S_ISLNK(st.st_mode);
     if (out.symlink && ::stat(host.c_str(), &st) != 0) return true;  // dangling
     out.regular = S_ISREG(st.st_mode);
+    out.directory = S_ISDIR(st.st_mode);
     out.device = !out.regular && !S_ISDIR(st.st_mode);
     out.links = static_cast<unsigned long>(st.st_nlink);
     out.size = out.regular ? static_cast<long long>(st.st_size) : -1;
@@ -240,8 +241,10 @@ class PosixEnv final : public Env {
     err_->flush();
     if (platform::equal_ignoring_case(program, "ARC")) {
       std::string refusal;
-      const int status = platform::run_archiver(paths_, arc_program_, args, capture_, *err_, &refusal);
+      std::string fault;
+      const int status = platform::run_archiver(paths_, arc_program_, args, capture_, *err_, &refusal, &fault);
       if (status == UNPACK_FOREIGN_MEMBER) last_error_ = refusal;
+      if (status == UNPACK_LOCAL_FAULT) last_error_ = fault;
       return status;
     }
     std::string host_program = looks_like_program_path(program) ? paths_.host_path(program) : program;
@@ -285,19 +288,35 @@ class PosixEnv final : public Env {
     }
   }
 
-  bool is_zip_archive(const std::string& path) override {
+  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
     const std::string host = paths_.host_path(path);
-    return !host.empty() && platform::looks_like_zip(host);
+    return !host.empty() && platform::looks_like_zip(host, host_fault);
   }
 
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why) override {
+                  std::string* why, std::string* host_fault) override {
     const std::string a = paths_.host_path(archive);
     const std::string d = paths_.host_path(dir.empty() ? "." : dir);
-    std::string reason =
-        a.empty() || d.empty() ? "It cannot be unpacked here." : platform::unpack_zip(a, d, pattern);
+    std::string local;
+    std::string reason;
+    if (a.empty() || d.empty()) {
+      reason = "It cannot be unpacked here.";
+      local = "no such drive: " + (a.empty() ? archive : dir);
+    } else {
+      reason = platform::unpack_zip(a, d, pattern, {}, &local);
+    }
     if (why != nullptr) *why = reason;
+    if (host_fault != nullptr) *host_fault = local;
     return reason.empty();
+  }
+
+  bool clear_unpack_scratch(const std::string& dir) override {
+    const std::string host = paths_.host_path(dir.empty() ? "." : dir);
+    if (host.empty()) return true;  // no such drive: nothing can be there
+    std::string why;
+    if (platform::clear_unpack_leftovers(host, why)) return true;
+    last_error_ = why;
+    return false;
   }
 
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
 
 #include "platform/archiver.h"
 #include "platform/env.h"
+#include "platform/file_mode.h"
 #include "platform/file_stream.h"
 #include "platform/host_paths.h"
 
@@ -57,16 +59,38 @@ class Fd {
   int fd_;
 };
 
-// Opens a ZIP reader on a regular host file (never through a link).
-Reader open_reader(const std::string& path, Fd& fd, long long* size) {
+// True when libarchive's error is one of this host (a read that failed, no
+// memory) rather than bytes of the archive that make no sense.
+bool host_error(archive* a) {
+  // libarchive states bad bytes as EILSEQ (its "file format" error), a
+  // misuse as EINVAL and other trouble with the data as -1; anything else
+  // is the errno of a call to this host.
+  const int e = archive_errno(a);
+  return e > 0 && e != EILSEQ && e != EINVAL;
+}
+
+// Opens a ZIP reader on a regular host file (never through a link). On
+// failure, *host_fault says why when this host is to blame.
+Reader open_reader(const std::string& path, Fd& fd, long long* size, std::string* host_fault = nullptr) {
   fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    if (host_fault != nullptr) *host_fault = "cannot read " + path + " -- " + std::strerror(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) return nullptr;
   if (size != nullptr) *size = st.st_size;
   Reader r(archive_read_new());
-  if (!r || archive_read_support_format_zip(r.get()) != ARCHIVE_OK ||
-      archive_read_open_fd(r.get(), fd.get(), kBlock) != ARCHIVE_OK)
+  if (!r) {
+    if (host_fault != nullptr) *host_fault = "no memory to read " + path;
     return nullptr;
+  }
+  if (archive_read_support_format_zip(r.get()) != ARCHIVE_OK ||
+      archive_read_open_fd(r.get(), fd.get(), kBlock) != ARCHIVE_OK) {
+    if (host_fault != nullptr && host_error(r.get()))
+      *host_fault = "cannot read " + path + " -- " + archive_error_string(r.get());
+    return nullptr;
+  }
   return r;
 }
 
@@ -151,7 +175,7 @@ class Unpacker {
       archive_entry* e = nullptr;
       int r = archive_read_next_header(a, &e);
       if (r == ARCHIVE_EOF) break;
-      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return damaged();
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return damaged(a);
       if (members + 1 > limits_.max_members) {
         char text[80];
         std::snprintf(text, sizeof text, "It holds more than %d files.", limits_.max_members);
@@ -182,8 +206,21 @@ class Unpacker {
     return {};
   }
 
+  // The reason when this host could not unpack the archive; empty when the
+  // refusal is the archive's own fault.
+  const std::string& host_fault() const { return host_fault_; }
+
  private:
   static std::string damaged() { return "It is damaged or incomplete."; }
+  // A read error of this host is not the archive's damage.
+  std::string damaged(archive* a) {
+    if (host_error(a)) return local(std::string("cannot read the archive -- ") + archive_error_string(a));
+    return damaged();
+  }
+  std::string local(const std::string& why) {
+    host_fault_ = why;
+    return "It cannot be unpacked here.";
+  }
 
   // Checks that bytes more unpacked bytes stay within the limits; commit
   // adds them to the total.
@@ -202,20 +239,22 @@ class Unpacker {
 
   std::string extract(archive* a, const std::string& path) {
     Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (out.get() < 0) return "It cannot be unpacked here.";
+    if (out.get() < 0) return local("cannot create " + path + " -- " + std::strerror(errno));
     char buf[kBlock];
     for (;;) {
       la_ssize_t n = archive_read_data(a, buf, sizeof buf);
       if (n == 0) break;
-      if (n < 0) return damaged();
+      if (n < 0) return damaged(a);
       std::string why = count(n, true);
       if (!why.empty()) return why;
-      if (!write_fd(out.get(), buf, static_cast<std::size_t>(n))) return "It cannot be unpacked here.";
+      if (!write_fd(out.get(), buf, static_cast<std::size_t>(n)))
+        return local("cannot write " + path + " -- " + std::strerror(errno));
     }
-    if (!out.close()) return "It cannot be unpacked here.";
+    if (!out.close()) return local("cannot write " + path + " -- " + std::strerror(errno));
     return {};
   }
 
+  std::string host_fault_;
   const ZipLimits& limits_;
   const long long ratio_cap_;
   const std::string& pattern_;
@@ -315,28 +354,62 @@ std::string write_archive(int fd, const std::vector<std::string>& files) {
 
 }  // namespace
 
-bool looks_like_zip(const std::string& host_file) {
+bool looks_like_zip(const std::string& host_file, std::string* host_fault) {
   Fd fd(::open(host_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const auto unreadable = [&] {
+    if (host_fault != nullptr) *host_fault = "cannot read " + host_file + " -- " + std::strerror(errno);
+    return false;
+  };
+  if (fd.get() < 0) return errno == ENOENT || errno == ELOOP ? false : unreadable();
+  if (::fstat(fd.get(), &st) != 0) return unreadable();
+  if (!S_ISREG(st.st_mode)) return false;
   char head[4];
-  if (::read(fd.get(), head, sizeof head) != static_cast<ssize_t>(sizeof head)) return false;
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(fd.get(), head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return unreadable();
+    if (n == 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
   return std::memcmp(head, "PK\3\4", 4) == 0 || std::memcmp(head, "PK\5\6", 4) == 0;
 }
 
-std::string unpack_zip(const std::string& archive_path, const std::string& dir, const std::string& pattern,
-                       const ZipLimits& limits) {
+namespace {
+
+std::string unpack_once(const std::string& archive_path, const std::string& dir, const std::string& pattern,
+                        const ZipLimits& limits, std::string& local) {
   Fd fd;
   long long packed = 0;
-  Reader r = open_reader(archive_path, fd, &packed);
+  Reader r = open_reader(archive_path, fd, &packed, &local);
+  if (!local.empty()) return {};
   if (!r) return "It is damaged or incomplete.";
   std::string work;
-  const std::string holder = make_unpack_holder(dir, work);
-  if (holder.empty()) return "It cannot be unpacked here.";
+  const std::string holder = make_unpack_holder(dir, work, &local);
+  if (holder.empty()) return {};
   Unpacker unpacker(limits, packed, pattern, fd.get());
   std::string why = unpacker.run(r.get(), work);
-  if (why.empty() && !move_plain_files(work, dir)) why = "It cannot be unpacked here.";
+  if (!unpacker.host_fault().empty()) local = unpacker.host_fault();
+  if (why.empty() && !move_plain_files(work, dir, &local)) why = "It cannot be unpacked here.";
   remove_tree(holder);
+  return why;
+}
+
+}  // namespace
+
+std::string unpack_zip(const std::string& archive_path, const std::string& dir, const std::string& pattern,
+                       const ZipLimits& limits, std::string* host_fault) {
+  std::string local;
+  std::string why = unpack_once(archive_path, dir, pattern, limits, local);
+  // libarchive does not always hand on the error of a read or seek that
+  // failed (while it tells the format, say): damage is believed only when a
+  // second reading finds it too.
+  if (local.empty() && why == "It is damaged or incomplete.") why = unpack_once(archive_path, dir, pattern, limits, local);
+  if (!local.empty()) {
+    if (host_fault != nullptr) *host_fault = local;
+    return "It cannot be unpacked here.";
+  }
   return why;
 }
 
@@ -345,8 +418,10 @@ std::string pack_zip(const std::string& archive_path, const std::vector<std::str
   std::string temp = dir_name(archive_path) + "/.vorlix-zip-XXXXXX";
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return std::string("cannot create a file beside ") + archive_path;
-  ::fchmod(fd.get(), 0644);
-  std::string why = write_archive(fd.get(), files);
+  // It is published: the permissions of the other files, not mkstemp's.
+  std::string why;
+  if (::fchmod(fd.get(), usual_file_mode()) != 0) why = std::strerror(errno);
+  if (why.empty()) why = write_archive(fd.get(), files);
   if (why.empty() && ::fsync(fd.get()) != 0) why = std::strerror(errno);
   if (!fd.close() && why.empty()) why = std::strerror(errno);
   if (why.empty() && !verify(temp, files)) why = "the archive does not read back as written";
@@ -357,8 +432,12 @@ std::string pack_zip(const std::string& archive_path, const std::vector<std::str
   }
   Fd dir(::open(dir_name(archive_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
+  // Moved files are gone once the archive holds them; one that stays would
+  // be sent again, beside its archive, and must not pass unnoticed.
   if (move) {
-    for (const std::string& file : files) ::unlink(file.c_str());
+    for (const std::string& file : files)
+      if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        return "cannot remove " + file + " -- " + std::strerror(errno);
   }
   return {};
 }

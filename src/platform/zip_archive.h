@@ -25,15 +25,19 @@ struct ZipLimits {
 };
 
 // True when the host file begins with a ZIP local header ("PK\3\4") or is an
-// empty ZIP archive ("PK\5\6").
-bool looks_like_zip(const std::string& host_file);
+// empty ZIP archive ("PK\5\6"). A file that is there but cannot be read
+// is none, with the reason in *host_fault.
+bool looks_like_zip(const std::string& host_file, std::string* host_fault = nullptr);
 
 // Unpacks the ZIP archive into the host directory dir; every member must
 // match the file-name pattern ("NAME.*", letter case ignored). Empty on
 // success, otherwise a sentence that tells the submitter why it was not
-// unpacked (naming the member or the method it refuses).
+// unpacked (naming the member or the method it refuses). When this host is
+// to blame (a read or write error, no room, a directory that cannot be made
+// or read) rather than the archive, *host_fault gets the reason, and the
+// archive must not be held against the submitter.
 std::string unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                       const ZipLimits& limits = {});
+                       const ZipLimits& limits = {}, std::string* host_fault = nullptr);
 
 // Writes a ZIP archive that holds the host files under their own names and
 // replaces archive with it once it is complete on disk and reads back equal

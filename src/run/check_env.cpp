@@ -58,12 +58,19 @@ bool CheckEnv::make_directory_named(const std::string& path) {
 }
 
 bool CheckEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                          std::string* why) {
+                          std::string* why, std::string* host_fault) {
   if (!in_scratch(archive) || !in_scratch(dir)) {
+    // A refusal of the check, not a fault of the archive.
     if (why != nullptr) *why = "It cannot be unpacked here.";
+    if (host_fault != nullptr) *host_fault = "nothing is unpacked outside the check's scratch directory";
     return false;
   }
-  return EnvWrapper::unpack_zip(archive, dir, pattern, why);
+  return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
+}
+
+bool CheckEnv::clear_unpack_scratch(const std::string& dir) {
+  // The leftovers of a killed run elsewhere are that run's to clear.
+  return !in_scratch(dir) || EnvWrapper::clear_unpack_scratch(dir);
 }
 
 bool CheckEnv::pack_zip(const std::string&, const std::vector<std::string>&, bool, std::string* why) {

@@ -33,7 +33,8 @@ class CheckEnv final : public EnvWrapper {
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why) override;
+                  std::string* why, std::string* host_fault) override;
+  bool clear_unpack_scratch(const std::string& dir) override;
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override;
   Stream& out() override { return said_; }

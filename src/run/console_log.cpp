@@ -34,8 +34,9 @@ void ConsoleLog::add_line(std::string_view line) {
 
 void ConsoleLog::write_out(const std::string& text) {
   // Each line goes out at once: a run that is stopped leaves what it said.
-  file_->write(text.data(), text.size());
-  file_->flush();
+  // A log cut short is not a log: the first failure is kept for the end.
+  if ((!file_->write(text.data(), text.size()) || !file_->flush()) && failure_.empty())
+    failure_ = file_->error_text().empty() ? "write error" : file_->error_text();
 }
 
 void ConsoleLog::settle(std::unique_ptr<Stream> file) {
@@ -50,15 +51,17 @@ void ConsoleLog::settle(std::unique_ptr<Stream> file) {
   }
 }
 
-void ConsoleLog::finish(int status) {
-  if (!file_) return;
+bool ConsoleLog::finish(int status) {
+  if (!file_) return failure_.empty();
   for (std::string& partial : partial_) {
     if (!partial.empty()) add_line(partial);
     partial.clear();
   }
   add_line("Exit status " + std::to_string(status));
-  file_->close();
+  if (!file_->close() && failure_.empty())
+    failure_ = file_->error_text().empty() ? "write error" : file_->error_text();
   file_.reset();
+  return failure_.empty();
 }
 
 }  // namespace vx

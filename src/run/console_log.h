@@ -28,8 +28,11 @@ class ConsoleLog {
   // as they come; without one, nothing is kept any longer.
   void settle(std::unique_ptr<Stream> file);
 
-  // The unfinished lines, then "Exit status N"; the log is closed.
-  void finish(int status);
+  // The unfinished lines, then "Exit status N"; the log is closed. False
+  // when some line could not be written to it (or it not closed), with the
+  // reason in failure().
+  bool finish(int status);
+  const std::string& failure() const { return failure_; }
 
  private:
   void add_line(std::string_view line);
@@ -40,6 +43,7 @@ class ConsoleLog {
   std::string kept_;  // finished lines while it is not known whether there is a log
   bool settled_ = false;
   std::unique_ptr<Stream> file_;
+  std::string failure_;  // why the log is not whole; empty while it is
 };
 
 // An Env whose console streams also feed a ConsoleLog.

@@ -5,6 +5,7 @@
 #include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "intake/unchanged.h"
 #include "msg/address.h"
@@ -62,7 +63,7 @@ void write_batch_file(Run& run, std::string batch) {
   const std::string& path = run.cfg.batch_file;
   std::string dir = path.substr(0, last_component(path));
   if (dir.size() > 1 && dir.back() != ':') strip_trailing_separator(dir);
-  if (!dir.empty() && run.env.entry_type(dir) != EntryType::Directory) return;
+  if (!dir.empty() && look_at_entry(run.env, dir) != EntryType::Directory) return;
   std::string why;
   if (!write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text, &why))
     fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());

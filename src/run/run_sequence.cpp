@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "intake/receive.h"
 #include "intake/walk.h"
 #include "merge/merge.h"
 #include "report/list_changes.h"
@@ -13,6 +14,7 @@
 #include "run/other_commands.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
+#include "fileutil/shown_path.h"
 #include "run/list_frame.h"
 #include "core/run_context.h"
 #include "run/run_steps.h"
@@ -48,6 +50,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   if (log != nullptr) log->settle(std::move(st.log_out));
   check_submission_table(run, st.control_end, st.control_file.get());
   lock_output_directory(run);
+  clear_receiving_scratch(run);
   compute_day_numbers(run);
   announce_run(run);
   if (cfg.process_mode != 0) open_list(run);
@@ -92,6 +95,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
   LoggingEnv env(host, log);
   write_banner(env);
   int status;
+  std::string log_name;
   {
     Run run(env);
     try {
@@ -105,6 +109,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       status = abort.code;
       remove_unfinished_files(run);
     }
+    log_name = run.cfg.log_file;
     // The lock's file goes while the lock is still held.
     if (run.st.run_lock) {
       env.remove_file(run.st.lock_path);
@@ -114,7 +119,13 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
   }
   env.out().flush();
   env.err().flush();
-  log.finish(status);
+  if (!log.finish(status)) {
+    // The log lacks lines (its exit status line, perhaps): said on the
+    // console, and the run does not end as a clean one.
+    host.err().printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
+                      log.failure().c_str());
+    if (status < 253) status = 254;
+  }
   return status;
 }
 

@@ -205,7 +205,8 @@ TEST_F(ArchiveFaultTest, ArchiverThatCannotBeStartedLeavesTheArchive) {
   } catch (const FatalAbort& a) {
     EXPECT_EQ(a.code, 254);
     EXPECT_EQ(a.message, dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
-                             "\\HUB500.A77\" here; it is left where it is"));
+                                   "\\HUB500.A77\" here -- the archiver could not run here (status 127); "
+                                   "it is left where it is"));
   }
   EXPECT_EQ(dir.read("UPLOADS/HUB500.A77"), "an archive");
   EXPECT_FALSE(message_exists(1));

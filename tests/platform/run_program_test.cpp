@@ -300,10 +300,11 @@ TEST_F(RunProgramTest, RealArcWithDuplicateOrEscapingNames) {
   ASSERT_EQ(one.substr(one.size() - 2), std::string("\x1A\0", 2));
   const std::string entry = one.substr(0, one.size() - 2);
 
-  // The same name twice: arc would ask on its (empty) input forever.
+  // The same name twice: arc would ask on its (empty) input forever, and
+  // with "o" the later member would replace the earlier; it is refused.
   tmp.write("In/TWICE.A23", entry + entry + std::string("\x1A\0", 2));
-  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\TWICE.A23"), tmp.program("IN\\*.*")}), 0);
-  EXPECT_EQ(tmp.read("In/nodelist.123"), "list\r\n");
+  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\TWICE.A23"), tmp.program("IN\\*.*")}), UNPACK_NAME_TWICE);
+  EXPECT_FALSE(tmp.exists("In/nodelist.123"));
 
   // A stored name that climbs out.
   std::string climbing = entry;
@@ -312,7 +313,7 @@ TEST_F(RunProgramTest, RealArcWithDuplicateOrEscapingNames) {
   env.run_program("ARC", {"EW", tmp.program("IN\\CLIMB.A23"), tmp.program("IN\\*.*")});
   EXPECT_FALSE(tmp.exists("ESCAPE"));
   EXPECT_FALSE(tmp.exists("In/ESCAPE"));
-  EXPECT_EQ(listing("In"), (std::vector<std::string>{"CLIMB.A23", "TWICE.A23", "nodelist.123"}));
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"CLIMB.A23", "TWICE.A23"}));
 }
 
 }  // namespace

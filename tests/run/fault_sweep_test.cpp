@@ -1,20 +1,34 @@
-// Faults and kills at every file operation of a weekly run. A small network
-// has had its first week; for the second, hub 500 sends an archive, hub 600
-// a difference file against last week's issue and hub 700 a faulty segment
-// (rejected, its master copy used), and the run makes the list, the
-// difference file, the archives, receipts, the submission message and the
-// batch file. The second week is then run once for each operation n with
-// the n-th operation failing (each of ENOSPC, EIO, EACCES and EXDEV in
-// turn), and once more for each n with the run killed there; every run is
-// followed by a clean re-run. What must hold after each:
-//   - a status of 0 to 2 only when the tree equals the clean run's;
-//   - last week's issue untouched;
+// Faults and kills at every operation of the environment in a weekly run. A
+// small network has had its first week; for the second, hub 500 sends an
+// archive, hub 600 a difference file against last week's issue and hub 700
+// a faulty segment (rejected, its master copy used), and the run makes the
+// list, the difference file, the archives, receipts, the submission message
+// and the batch file. The control files:
+//   - classic: ARC archives, stored messages;
+//   - today: ZIP archives (the upload too), lower-case names, the issue
+//     queued in an outbound directory, a log file;
+//   - merge: the classic one with a distribution list merged and a
+//     comments log;
+//   - unchanged: today's, in a week in which nothing came in and the list
+//     stays as it was.
+// The second week is run once for each operation n with the n-th operation
+// failing (each of ENOSPC, EIO, EACCES and EXDEV in turn), and once more for
+// each n with the run killed there; every run is followed by a clean re-run.
+// What must hold after each:
+//   - a status of 0 to 2 only when the tree equals the clean run's, and the
+//     log then whole, with the status as its last line;
+//   - last week's issue untouched (or, in an unchanged week, kept as this
+//     week's);
 //   - no file under a final name that is not a whole file the clean run or
-//     the week before had (a temporary name may be left by a kill);
+//     the week before had (a temporary name may be left by a kill, and
+//     the mailer's busy flag by a kill or by a removal that failed);
 //   - after the re-run, every submission findable: as sent, or in the form
 //     it takes when accepted (the unpacked file, the rebuilt issue).
+// Each control file and mode is split into shards, so that each test stays
+// short under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -33,6 +47,7 @@
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/zip_maker.h"
 
 namespace vx {
 namespace {
@@ -41,12 +56,12 @@ namespace fs = std::filesystem;
 using test::FaultEnv;
 using test::ScopedEnvVar;
 using test::TempDir;
-using Tree = std::map<std::string, std::string>;
+using SweepTree = std::map<std::string, std::string>;
 
-constexpr const char* kWeek1 = "952516800";  // Wednesday 8 March 2000, 12:00 UTC: issue 070
-constexpr const char* kWeek2 = "953121600";  // Wednesday 15 March 2000: issue 077
+constexpr const char* kSweepWeek1 = "952516800";  // Wednesday 8 March 2000, 12:00 UTC: issue 070
+constexpr const char* kSweepWeek2 = "953121600";  // Wednesday 15 March 2000: issue 077
 
-std::string hub_line(int hub) {
+std::string sweep_hub_line(int hub) {
   const std::string n = std::to_string(hub);
   return "Hub," + n + ",Hub_" + n + ",There,Hub_Op,1-234-567-" + n + ",9600,CM\r\n";
 }
@@ -55,41 +70,78 @@ std::string sweep_node_line(int node) {
   return "," + n + ",Node_" + n + ",There,Op,1-234-567-" + n + ",2400,\r\n";
 }
 // A hub's own issue: header with the CRC of the lines, the lines, 0x1A.
-std::string issue_header(const char* date, const char* day, const std::string& body) {
+std::string sweep_issue_header(const char* date, const char* day, const std::string& body) {
   return ";A Hub Nodelist for Friday, " + std::string(date) + ", 2000 -- Day number " + day + " : " +
          test::crc5(body) + "\r\n";
 }
-std::string issue(const char* date, const char* day, const std::string& body) {
-  return issue_header(date, day, body) + body + "\x1A";
+std::string sweep_issue(const char* date, const char* day, const std::string& body) {
+  return sweep_issue_header(date, day, body) + body + "\x1A";
 }
 
-const std::string kBody600Old = hub_line(600) + sweep_node_line(601) + sweep_node_line(602);
-const std::string kBody600New = hub_line(600) + sweep_node_line(601) + sweep_node_line(603);
-const std::string kIssue600Old = issue("March 10", "070", kBody600Old);
-const std::string kDiff600 = issue_header("March 10", "070", kBody600Old) + "D1\r\nA1\r\n" +
-                             issue_header("March 17", "077", kBody600New) + "C2\r\nD1\r\nA1\r\n" +
+const std::string kSweepBody600Old = sweep_hub_line(600) + sweep_node_line(601) + sweep_node_line(602);
+const std::string kSweepBody600New = sweep_hub_line(600) + sweep_node_line(601) + sweep_node_line(603);
+const std::string kSweepIssue600Old = sweep_issue("March 10", "070", kSweepBody600Old);
+const std::string kSweepDiff600 = sweep_issue_header("March 10", "070", kSweepBody600Old) + "D1\r\nA1\r\n" +
+                             sweep_issue_header("March 17", "077", kSweepBody600New) + "C2\r\nD1\r\nA1\r\n" +
                              sweep_node_line(603);
-const std::string kHub500Old = hub_line(500) + sweep_node_line(501);
-const std::string kHub500New = ";A Hub 500, this week\r\n" + hub_line(500) + sweep_node_line(501) + sweep_node_line(502);
-const std::string kHub700 = hub_line(700) + sweep_node_line(701);
-const std::string kHub700Wrong = hub_line(701) + sweep_node_line(702);  // a hub under the wrong number
+const std::string kSweepHub500Old = sweep_hub_line(500) + sweep_node_line(501);
+const std::string kSweepHub500New = ";A Hub 500, this week\r\n" + sweep_hub_line(500) + sweep_node_line(501) + sweep_node_line(502);
+const std::string kSweepHub700 = sweep_hub_line(700) + sweep_node_line(701);
+const std::string kSweepHub700Wrong = sweep_hub_line(701) + sweep_node_line(702);  // a hub under the wrong number
 
-bool is_temporary(const std::string& rel) {
-  const std::string name = fs::path(rel).filename().string();
-  return name.front() == '~' || name.ends_with(".$$$") || name.ends_with(".99$");
+
+enum class SweepControl { Classic, Today, Merge, Unchanged };
+
+struct SweepCase {
+  SweepControl control;
+  bool kill;
+  int shard;
+};
+constexpr int kSweepShards = 3;
+
+std::string sweep_case_name(const ::testing::TestParamInfo<SweepCase>& info) {
+  static const char* const names[] = {"Classic", "Today", "Merge", "Unchanged"};
+  return std::string(names[static_cast<int>(info.param.control)]) + (info.param.kill ? "Kill" : "Fail") +
+         std::to_string(info.param.shard);
 }
-bool is_lock(const std::string& rel) { return rel.ends_with("VORLIX.LCK"); }
+
+std::string sweep_lower(const std::string& rel) {
+  std::string l = rel;
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l;
+}
+
+bool sweep_is_temporary(const std::string& rel) {
+  const std::string name = fs::path(rel).filename().string();
+  return name.front() == '~' || name.ends_with(".$$$") || name.ends_with(".99$") ||
+         name.starts_with(".vorlix-");
+}
+bool sweep_is_lock(const std::string& rel) { return sweep_lower(rel).ends_with("vorlix.lck"); }
+// The log grows line by line by design, and tells the runs apart: it is
+// looked at on its own.
+bool sweep_is_log(const std::string& rel) { return rel.starts_with("LOG/"); }
+// The mailer's busy flag that a run holds while it changes a flow file: a
+// kill leaves it, and so does a removal that fails (a 254 that says so). The
+// coordinator clears a stale one, as the mailer's own; the sweep does that
+// before the re-run, which would wait for it a minute and give up.
+bool sweep_is_busy_flag(const std::string& rel) { return sweep_lower(rel).ends_with(".bsy"); }
 
 // An ARC archive with the date and time of each member cleared: the
 // archiver takes them from the file, which each run makes anew.
-bool is_archive_name(const std::string& rel) {
+bool sweep_is_arc_name(const std::string& rel) {
   const std::string name = fs::path(rel).filename().string();
   const std::size_t dot = name.rfind('.');
-  return dot != std::string::npos && dot + 1 < name.size() && name[dot + 1] == 'A';
+  return dot != std::string::npos && dot + 1 < name.size() && (name[dot + 1] == 'A' || name[dot + 1] == 'a');
 }
 
-std::string without_dates(const std::string& rel, std::string bytes) {
-  if (!is_archive_name(rel)) return bytes;
+std::string sweep_without_dates(const std::string& rel, std::string bytes) {
+  // A ZIP archive stands for its members: their times come from the files.
+  if (bytes.starts_with("PK\3\4")) {
+    std::string members = "ZIP members:";
+    for (const auto& m : test::read_zip(bytes)) members += m.name + '\0' + m.data + '\0';
+    return members;
+  }
+  if (!sweep_is_arc_name(rel)) return bytes;
   std::size_t at = 0;
   while (at + 2 <= bytes.size() && bytes[at] == '\x1A' && bytes[at + 1] != 0) {
     const bool old_kind = bytes[at + 1] == 1;
@@ -103,14 +155,21 @@ std::string without_dates(const std::string& rel, std::string bytes) {
   return bytes;
 }
 
-Tree final_files(const Tree& t) {
-  Tree out;
+SweepTree sweep_final_files(const SweepTree& t) {
+  SweepTree out;
   for (const auto& [rel, bytes] : t)
-    if (!is_temporary(rel) && !is_lock(rel)) out.emplace(rel, bytes);
+    if (!sweep_is_temporary(rel) && !sweep_is_lock(rel) && !sweep_is_log(rel)) out.emplace(rel, bytes);
   return out;
 }
 
-std::string describe_difference(const Tree& got, const Tree& want) {
+// The entry of t whose name is rel, letter case ignored.
+const std::string* sweep_find(const SweepTree& t, const std::string& rel) {
+  for (const auto& [name, bytes] : t)
+    if (sweep_lower(name) == sweep_lower(rel)) return &bytes;
+  return nullptr;
+}
+
+std::string sweep_describe_difference(const SweepTree& got, const SweepTree& want) {
   std::string text;
   for (const auto& [rel, bytes] : got) {
     auto it = want.find(rel);
@@ -122,53 +181,87 @@ std::string describe_difference(const Tree& got, const Tree& want) {
   return text;
 }
 
-class FaultSweep : public ::testing::Test {
+// The last line of a log ("... Exit status N"), without its line end.
+std::string sweep_last_log_line(const std::string& log) {
+  std::string text = log;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t nl = text.rfind('\n');
+  return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override {
-    for (const char* d : {"MASTER", "UP", "MAIL", "UPD", "BAD", "OUT", "MSG"}) dir.mkdir(d);
+    control_ = GetParam().control;
+    for (const char* d : kDirs) dir.mkdir(d);
     write_control();
     // Week one: every hub sends a clean segment.
-    dir.write("UP/HUB500.070", kHub500Old);
-    dir.write("UP/HUB600.070", kIssue600Old);
-    dir.write("UP/HUB700.070", kHub700);
-    now_.set(kWeek1);
+    dir.write("UP/HUB500.070", kSweepHub500Old);
+    dir.write("UP/HUB600.070", kSweepIssue600Old);
+    dir.write("UP/HUB700.070", kSweepHub700);
+    if (control_ == SweepControl::Merge) {
+      dir.write("DIST/NODELIST.070",
+                ";A Nodelist for Friday, March 10, 2000 -- Day number 070 : 00000\r\n"
+                "Zone,1,Zone_1,Somewhere,Zone_Op,1-234-567-000,9600,CM\r\n"
+                "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\r\n" +
+                    sweep_node_line(1) + "Host,200,Net_200,There,Op,1-234-567-200,9600,CM\r\n" + sweep_node_line(2) +
+                    "\x1A");
+    }
+    now_.set(kSweepWeek1);
     ASSERT_EQ(run_clean(), 0) << out.data() << err.data();
-    // Week two's uploads.
-    dir.write("UP/HUB500.077", kHub500New);
-    const auto packed = test::run_process(
-        "/usr/bin/arc", {"a", dir.host("UP/HUB500.A77"), "HUB500.077"}, dir.host("UP"));
-    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
-    fs::remove(dir.path() / "UP/HUB500.077");
-    dir.write("UP/HUB600.D77", kDiff600);
-    dir.write("UP/HUB700.077", kHub700Wrong);
-    now_.set(kWeek2);
+    now_.set(kSweepWeek2);
+    if (control_ != SweepControl::Unchanged) {
+      // Week two's uploads.
+      if (control_ == SweepControl::Today) {
+        dir.write("UP/HUB500.Z77", test::make_zip({{"HUB500.077", kSweepHub500New}}));
+      } else {
+        dir.write("UP/HUB500.077", kSweepHub500New);
+        const auto packed = test::run_process(
+            "/usr/bin/arc", {"a", dir.host("UP/HUB500.A77"), "HUB500.077"}, dir.host("UP"));
+        ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+        fs::remove(dir.path() / "UP/HUB500.077");
+      }
+      dir.write("UP/HUB600.D77", kSweepDiff600);
+      dir.write("UP/HUB700.077", kSweepHub700Wrong);
+    }
     before = snapshot();
-    last_week = before.at("OUT/NODELIST.070");
+    before_raw = snapshot(true);
   }
+
+  bool today_like() const { return control_ == SweepControl::Today || control_ == SweepControl::Unchanged; }
 
   void write_control() {
     auto at = [&](const char* d) { return dir.program(d); };
-    dir.write("NET.CTL", std::string("MAKE NETWORK 100\n") + "NETADDRESS 1:100/0\n" +
-                             "PUBLISH FRIDAY\n" + "MASTER " + at("MASTER") + "\n" + "UPLOADS " +
-                             at("UP") + "\n" + "MAILFILES " + at("MAIL") + "\n" + "UPDATE " +
-                             at("UPD") + "\n" + "BADFILES " + at("BAD") + "\n" + "OUTPATH " +
-                             at("OUT") + "\n" + "OUTFILE NODELIST\n" + "OUTDIFF NODEDIFF\n" +
-                             "MESSAGES " + at("MSG") + "\n" + "NOTIFY RECEIPT\n" +
-                             "SUBMIT 1:1/0\n" + "BATCHFILE " + at("DONE.BAT") + "\n" +
-                             "CALLEDBATCHFILE UPDNL.BAT\n" + "DATA\n" +
-                             "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\n" +
-                             "FILES\n" + "HUB 500 HUB500\n" + "HUB 600 HUB600\n" +
-                             "HUB 700 HUB700\n");
+    std::string text = std::string("MAKE NETWORK 100\n") + "NETADDRESS 1:100/0\n" + "PUBLISH FRIDAY\n" +
+                       "MASTER " + at("MASTER") + "\n" + "UPLOADS " + at("UP") + "\n" + "MAILFILES " +
+                       at("MAIL") + "\n" + "UPDATE " + at("UPD") + "\n" + "BADFILES " + at("BAD") + "\n" +
+                       "OUTPATH " + at("OUT") + "\n" + "OUTFILE NODELIST\n";
+    // An unchanged week is only seen without a difference file.
+    if (control_ != SweepControl::Unchanged) text += "OUTDIFF NODEDIFF\n";
+    text += "MESSAGES " + at("MSG") + "\n" + "NOTIFY RECEIPT\n" + "SUBMIT 1:1/0\n" + "BATCHFILE " +
+            at("DONE.BAT") + "\n" + "CALLEDBATCHFILE UPDNL.BAT\n";
+    if (today_like()) {
+      text += "ARCHIVER ZIP\nNAMES LOWER\nOUTBOUND " + at("OUTB") + "\nLOGFILE " + at("LOG") +
+              "\\vorlix.log\n";
+    }
+    if (control_ == SweepControl::Merge) {
+      text += "MERGE " + at("DIST") + "\\NODELIST\nCOMMENTS " + at("COMMENTS.LOG") + "\n";
+    }
+    text += std::string("DATA\n") + "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\n" + "FILES\n" +
+            "HUB 500 HUB500\n" + "HUB 600 HUB600\n" + "HUB 700 HUB700\n";
+    dir.write("NET.CTL", text);
   }
 
   std::vector<std::string> args() const { return {"vorlix", dir.program("NET.CTL")}; }
 
   // Through a FaultEnv that only counts, so that syncs do not wait for the disk.
-  int run_clean() {
+  int run_clean(long* operations = nullptr) {
     out.take();
     err.take();
     FaultEnv env(make_posix_env(&out, &err));
-    return run_vorlix(env, args());
+    const int status = run_vorlix(env, args());
+    if (operations != nullptr) *operations = env.operations();
+    return status;
   }
 
   int run_faulty(FaultEnv::Mode mode, long n, int error, FaultEnv** seen, std::unique_ptr<Env>& keep) {
@@ -181,65 +274,63 @@ class FaultSweep : public ::testing::Test {
     return run_vorlix(*keep, args());
   }
 
-  Tree snapshot() const {
-    Tree t;
+  // Archives stand for their members (raw: the bytes as they are).
+  SweepTree snapshot(bool raw = false) const {
+    SweepTree t;
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
       if (!e.is_regular_file()) continue;
       const std::string rel = fs::relative(e.path(), dir.path()).string();
-      t.emplace(rel, without_dates(rel, test::read_file(e.path())));
+      const std::string bytes = test::read_file(e.path());
+      t.emplace(rel, raw ? bytes : sweep_without_dates(rel, bytes));
     }
     return t;
   }
 
-  // (Archives come back with cleared dates, which nothing reads.)
-  void restore(const Tree& t) {
+  void restore(const SweepTree& t) {
     for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
-    for (const char* d : {"MASTER", "UP", "MAIL", "UPD", "BAD", "OUT", "MSG"}) dir.mkdir(d);
+    for (const char* d : kDirs) dir.mkdir(d);
     for (const auto& [rel, bytes] : t) dir.write(rel, bytes);
   }
 
+  static constexpr const char* kDirs[] = {"MASTER", "UP", "MAIL", "UPD", "BAD", "OUT", "MSG", "OUTB", "LOG", "DIST"};
+  SweepControl control_ = SweepControl::Classic;
   TempDir dir;
   ScopedEnvVar tz_{"TZ", "UTC"};
   ScopedEnvVar arc_{"VORLIX_ARC", std::nullopt};
   ScopedEnvVar drive_{"VORLIX_DRIVE_C", std::nullopt};
-  ScopedEnvVar now_{"VORLIX_NOW", kWeek1};
+  ScopedEnvVar now_{"VORLIX_NOW", kSweepWeek1};
   MemoryStream out;
   MemoryStream err;
-  Tree before;
-  std::string last_week;
+  SweepTree before;
+  SweepTree before_raw;
 };
 
-// An archiver that fails cannot be told from an archive it cannot read: the
-// upload is filed with the rejected files and the submitter asked to send it
-// again, so the run ends 2 with a result unlike the clean run's. Nothing is
-// lost (the sweep still checks that); these are counted and shown, not failed.
-bool intake_owned(const std::string& fired_on, const std::string&) {
-  return fired_on.starts_with("run ARC EW");
-}
-
-struct Tally {
+struct SweepTally {
   long runs = 0, success_equal = 0, error_status = 0, rerun_differs = 0, temporaries_left = 0;
+  long busy_flags_cleared = 0;
   std::vector<std::string> violations;
-  std::vector<std::string> intake;  // see intake_owned
 };
 
-TEST_F(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuccess) {
+TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuccess) {
+  const SweepCase c = GetParam();
   // The clean second week, and how many operations it makes.
-  int clean_status;
-  long operations;
-  {
-    out.take();
-    err.take();
-    FaultEnv counter(make_posix_env(&out, &err));
-    clean_status = run_vorlix(counter, args());
-    operations = counter.operations();
+  long operations = 0;
+  const int clean_status = run_clean(&operations);
+  const int expected_status = control_ == SweepControl::Unchanged ? 0 : 2;  // hub 700's upload is rejected
+  ASSERT_EQ(clean_status, expected_status) << out.data() << err.data();
+  const SweepTree reference = snapshot();
+  const SweepTree reference_final = sweep_final_files(reference);
+  const std::string* last_week_ptr = sweep_find(before, "OUT/NODELIST.070");
+  ASSERT_NE(last_week_ptr, nullptr);
+  const std::string last_week = *last_week_ptr;
+  // In an unchanged week last week's issue becomes this week's.
+  const std::string kept_issue = control_ == SweepControl::Unchanged ? "OUT/NODELIST.077" : "OUT/NODELIST.070";
+  ASSERT_NE(sweep_find(reference, kept_issue), nullptr);
+  if (control_ != SweepControl::Unchanged) {
+    ASSERT_NE(sweep_find(reference, "OUT/NODELIST.077"), nullptr);
+    ASSERT_NE(sweep_find(reference, "BAD/HUB700.077"), nullptr);
+    ASSERT_NE(sweep_find(reference, "DONE.BAT"), nullptr);
   }
-  ASSERT_EQ(clean_status, 2) << out.data() << err.data();  // hub 700's upload is rejected
-  const Tree reference = snapshot();
-  const Tree reference_final = final_files(reference);
-  ASSERT_TRUE(reference.contains("OUT/NODELIST.077"));
-  ASSERT_TRUE(reference.contains("BAD/HUB700.077"));
-  ASSERT_TRUE(reference.contains("DONE.BAT"));
   ASSERT_GT(operations, 20);
 
   // Every content a file may rightly have: the week before's and the clean run's.
@@ -247,105 +338,123 @@ TEST_F(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
   for (const auto& [rel, bytes] : before) whole.insert(bytes);
   for (const auto& [rel, bytes] : reference) whole.insert(bytes);
   for (const auto& [rel, bytes] : reference) {  // and what went into the archives
-    if (!rel.starts_with("OUT/") || !is_archive_name(rel) || bytes.empty() || bytes[0] != '\x1A')
-      continue;
-    TempDir unpacked;
-    test::run_process("/usr/bin/arc", {"x", dir.host(rel)}, unpacked.path().string());
-    for (const auto& e : fs::directory_iterator(unpacked.path())) whole.insert(test::read_file(e.path()));
-  }
-
-  // The submissions, as sent or as accepted.
-  const std::vector<std::vector<std::string>> submissions = {
-      {before.at("UP/HUB500.A77"), kHub500New},
-      {kDiff600, reference.at("MASTER/HUB600.077")},
-      {kHub700Wrong},
-  };
-
-  const int kErrors[] = {ENOSPC, EIO, EACCES, EXDEV};
-  Tally tally[2];
-  for (int kill = 0; kill < 2; ++kill) {
-    Tally& t = tally[kill];
-    for (long n = 1; n <= operations; ++n) {
-      restore(before);
-      const int error = kErrors[n % 4];
-      FaultEnv* fault = nullptr;
-      std::unique_ptr<Env> keep;
-      const int status = run_faulty(kill ? FaultEnv::Mode::Kill : FaultEnv::Mode::Fail, n, error,
-                                    &fault, keep);
-      const std::string where = std::string(kill ? "kill" : "fail") + " at " + std::to_string(n) +
-                                " (" + fault->fired_on() + ", " + std::strerror(error) + ")";
-      if (!fault->fired()) continue;
-      const std::size_t violations_before = t.violations.size();
-      const std::string fired_on = fault->fired_on();
-      ++t.runs;
-      keep.reset();
-      fault = nullptr;
-      const Tree after = snapshot();
-
-      if (!kill) {
-        if (status >= 0 && status <= 2) {
-          if (final_files(after) == reference_final) {
-            ++t.success_equal;
-          } else {
-            t.violations.push_back(where + ": status " + std::to_string(status) +
-                                   " but the result differs:" +
-                                   describe_difference(final_files(after), reference_final));
-          }
-        } else {
-          ++t.error_status;
-        }
-      }
-      if (!after.contains("OUT/NODELIST.070") || after.at("OUT/NODELIST.070") != last_week)
-        t.violations.push_back(where + ": last week's issue damaged");
-      for (const auto& [rel, bytes] : after) {
-        if (is_temporary(rel) || is_lock(rel)) continue;
-        if (!whole.contains(bytes)) t.violations.push_back(where + ": part of a file under " + rel);
-      }
-
-      // The clean re-run.
-      const int again = run_clean();
-      const Tree rerun = snapshot();
-      for (std::size_t i = 0; i < submissions.size(); ++i) {
-        bool found = false;
-        for (const auto& [rel, bytes] : rerun)
-          for (const auto& form : submissions[i]) found = found || bytes == form;
-        if (!found)
-          t.violations.push_back(where + ": submission " + std::to_string(i + 1) +
-                                 " lost after the re-run");
-      }
-      if (!rerun.contains("OUT/NODELIST.070") || rerun.at("OUT/NODELIST.070") != last_week)
-        t.violations.push_back(where + ": last week's issue damaged by the re-run");
-      if (again > 2 || final_files(rerun) != reference_final) ++t.rerun_differs;
-      for (const auto& [rel, bytes] : rerun)
-        if (is_temporary(rel)) ++t.temporaries_left;
-      // Violations that follow from a fault of the intake's are set apart.
-      bool owned = false;
-      for (std::size_t i = violations_before; i < t.violations.size(); ++i)
-        owned = owned || intake_owned(fired_on, t.violations[i].substr(t.violations[i].find(": ") + 2));
-      if (owned) {
-        t.intake.insert(t.intake.end(), t.violations.begin() + static_cast<long>(violations_before),
-                        t.violations.end());
-        t.violations.resize(violations_before);
-      }
+    if (!rel.starts_with("OUT/") || bytes.empty()) continue;
+    if (bytes[0] == '\x1A' && sweep_is_arc_name(rel)) {
+      TempDir unpacked;
+      test::run_process("/usr/bin/arc", {"x", dir.host(rel)}, unpacked.path().string());
+      for (const auto& e : fs::directory_iterator(unpacked.path())) whole.insert(test::read_file(e.path()));
+    } else if (bytes.starts_with("ZIP members:")) {
+      for (const auto& m : test::read_zip(test::read_file(dir.path() / rel))) whole.insert(m.data);
     }
   }
 
-  std::printf("[ sweep    ] %ld operations in a clean second week\n", operations);
-  std::printf("[ sweep    ] failures: %ld injected, %ld ended 0-2 equal to the clean run, "
-              "%ld ended with an error status; %ld re-runs differ from a clean run\n",
-              tally[0].runs, tally[0].success_equal, tally[0].error_status, tally[0].rerun_differs);
-  std::printf("[ sweep    ] kills: %ld injected; %ld re-runs differ from a clean run; "
-              "%ld temporary files left after re-runs\n",
-              tally[1].runs, tally[1].rerun_differs, tally[0].temporaries_left + tally[1].temporaries_left);
-  std::printf("[ sweep    ] violations: %zu after failures, %zu after kills; archiver "
-              "failures filed as rejected: %zu after failures, %zu after kills\n",
-              tally[0].violations.size(), tally[1].violations.size(), tally[0].intake.size(),
-              tally[1].intake.size());
-  for (const Tally& t : tally) {
-    for (const auto& v : t.intake) std::printf("[ archiver ] %s\n", v.c_str());
-    for (const auto& v : t.violations) ADD_FAILURE() << v;
+  // The submissions, as sent or as accepted.
+  std::vector<std::vector<std::string>> submissions;
+  if (control_ != SweepControl::Unchanged) {
+    const std::string* hub500 = sweep_find(before, control_ == SweepControl::Today ? "UP/HUB500.Z77" : "UP/HUB500.A77");
+    // (As found after a re-run: a ZIP archive by its members.)
+    const std::string* hub600 = sweep_find(reference, "MASTER/HUB600.077");
+    ASSERT_NE(hub500, nullptr);
+    ASSERT_NE(hub600, nullptr);
+    submissions = {{*hub500, kSweepHub500New}, {kSweepDiff600, *hub600}, {kSweepHub700Wrong}};
   }
+
+  const int kErrors[] = {ENOSPC, EIO, EACCES, EXDEV};
+  SweepTally t;
+  for (long n = 1 + c.shard; n <= operations; n += kSweepShards) {
+    restore(before_raw);
+    const int error = kErrors[n % 4];
+    FaultEnv* fault = nullptr;
+    std::unique_ptr<Env> keep;
+    const int status = run_faulty(c.kill ? FaultEnv::Mode::Kill : FaultEnv::Mode::Fail, n, error, &fault, keep);
+    const std::string where = std::string(c.kill ? "kill" : "fail") + " at " + std::to_string(n) + " (" +
+                              fault->fired_on() + ", " + std::strerror(error) + ")";
+    if (!fault->fired()) continue;
+    ++t.runs;
+    keep.reset();
+    fault = nullptr;
+    const SweepTree after = snapshot();
+
+    if (!c.kill) {
+      if (status >= 0 && status <= 2) {
+        if (sweep_final_files(after) == reference_final) {
+          ++t.success_equal;
+        } else {
+          t.violations.push_back(where + ": status " + std::to_string(status) +
+                                 " but the result differs:" +
+                                 sweep_describe_difference(sweep_final_files(after), reference_final));
+        }
+        if (const std::string* log = sweep_find(after, "LOG/vorlix.log")) {
+          if (!sweep_last_log_line(*log).ends_with(" Exit status " + std::to_string(status)))
+            t.violations.push_back(where + ": status " + std::to_string(status) + " but the log ends \"" +
+                                   sweep_last_log_line(*log) + "\"");
+        }
+      } else {
+        ++t.error_status;
+      }
+    }
+    const std::string* kept = sweep_find(after, kept_issue);
+    const std::string* old = sweep_find(after, "OUT/NODELIST.070");
+    if ((kept == nullptr || *kept != last_week) && (old == nullptr || *old != last_week))
+      t.violations.push_back(where + ": last week's issue damaged");
+    for (const auto& [rel, bytes] : after) {
+      if (sweep_is_temporary(rel) || sweep_is_lock(rel) || sweep_is_log(rel)) continue;
+      if (sweep_is_busy_flag(rel) && (c.kill || status > 2)) {
+        fs::remove(dir.path() / rel);
+        ++t.busy_flags_cleared;
+        continue;
+      }
+      if (!whole.contains(bytes)) t.violations.push_back(where + ": part of a file under " + rel);
+    }
+
+    // The clean re-run.
+    const int again = run_clean();
+    const SweepTree rerun = snapshot();
+    for (std::size_t i = 0; i < submissions.size(); ++i) {
+      bool found = false;
+      for (const auto& [rel, bytes] : rerun)
+        for (const auto& form : submissions[i]) found = found || bytes == form;
+      if (!found)
+        t.violations.push_back(where + ": submission " + std::to_string(i + 1) + " lost after the re-run");
+    }
+    kept = sweep_find(rerun, kept_issue);
+    old = sweep_find(rerun, "OUT/NODELIST.070");
+    if ((kept == nullptr || *kept != last_week) && (old == nullptr || *old != last_week))
+      t.violations.push_back(where + ": last week's issue damaged by the re-run");
+    if (again > 2 || sweep_final_files(rerun) != reference_final) {
+      if (++t.rerun_differs <= 2)
+        std::printf("[ re-run   ] after %s: status %d,%s\n", where.c_str(), again,
+                    sweep_describe_difference(sweep_final_files(rerun), reference_final).c_str());
+    }
+    for (const auto& [rel, bytes] : rerun)
+      if (sweep_is_temporary(rel)) ++t.temporaries_left;
+  }
+
+  std::printf("[ sweep    ] %s: %ld operations in a clean second week, every %dth from %d\n",
+              sweep_case_name({c, 0}).c_str(), operations, kSweepShards, 1 + c.shard);
+  if (!c.kill) {
+    std::printf("[ sweep    ] failures: %ld injected, %ld ended 0-2 equal to the clean run, "
+                "%ld ended with an error status; %ld re-runs differ from a clean run\n",
+                t.runs, t.success_equal, t.error_status, t.rerun_differs);
+  } else {
+    std::printf("[ sweep    ] kills: %ld injected; %ld re-runs differ from a clean run\n", t.runs,
+                t.rerun_differs);
+  }
+  std::printf("[ sweep    ] %ld temporary files left after re-runs; %ld busy flags cleared before them; "
+              "violations: %zu\n",
+              t.temporaries_left, t.busy_flags_cleared, t.violations.size());
+  for (const auto& v : t.violations) ADD_FAILURE() << v;
 }
+
+std::vector<SweepCase> all_sweep_cases() {
+  std::vector<SweepCase> cases;
+  for (SweepControl control : {SweepControl::Classic, SweepControl::Today, SweepControl::Merge, SweepControl::Unchanged})
+    for (bool kill : {false, true})
+      for (int shard = 0; shard < kSweepShards; ++shard) cases.push_back({control, kill, shard});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, FaultSweep, ::testing::ValuesIn(all_sweep_cases()), sweep_case_name);
 
 }  // namespace
 }  // namespace vx

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/archiver.h"
+
 namespace vx::test {
 
 namespace {
@@ -33,7 +35,11 @@ class FaultStream final : public Stream {
     return inner_->write(data, len) && inner_->flush();
   }
   long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override { return !env_.dead() && inner_->seek(pos); }
+  bool seek(long long pos) override {
+    if (env_.dead() || failed_) return false;
+    if (env_.hit("seek " + name_)) return fail();
+    return inner_->seek(pos);
+  }
   bool truncate(long long pos) override {
     if (env_.dead() || failed_) return false;
     if (env_.hit("truncate " + name_)) return fail();
@@ -167,9 +173,66 @@ bool FaultEnv::list_files(const std::string& dir, const std::string& pattern,
 }
 
 int FaultEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
-  if (killed_) return 1;
-  if (hit("run " + program + (args.empty() ? "" : " " + args[0]))) return 1;
+  // An unpacking stopped by a fault of this host says so, as the archiver
+  // layer of the host does; any other program just fails.
+  const bool unpacking = program == "ARC" && !args.empty() && args[0] == "EW";
+  const int failed = unpacking ? UNPACK_LOCAL_FAULT : 1;
+  if (killed_) return failed;
+  if (hit("run " + program + (args.empty() ? "" : " " + args[0]))) return failed;
   return EnvWrapper::run_program(program, args);
+}
+
+EntryType FaultEnv::entry_type(const std::string& path) {
+  // A failed look at an entry is taken for no entry, as the host's is.
+  if (killed_ || hit("type " + path)) return EntryType::None;
+  return EnvWrapper::entry_type(path);
+}
+
+bool FaultEnv::make_directory(const std::string& path) {
+  if (killed_ || hit("mkdir " + path)) return false;
+  return EnvWrapper::make_directory(path);
+}
+
+bool FaultEnv::make_directory_named(const std::string& path) {
+  if (killed_ || hit("mkdir " + path)) return false;
+  return EnvWrapper::make_directory_named(path);
+}
+
+bool FaultEnv::is_zip_archive(const std::string& path, std::string* host_fault) {
+  if (killed_ || hit("zip? " + path)) {
+    if (host_fault != nullptr) *host_fault = std::strerror(error_);
+    return false;
+  }
+  return EnvWrapper::is_zip_archive(path, host_fault);
+}
+
+bool FaultEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
+                          std::string* why, std::string* host_fault) {
+  if (killed_ || hit("unzip " + archive)) {
+    if (why != nullptr) *why = "It cannot be unpacked here.";
+    if (host_fault != nullptr) *host_fault = std::strerror(error_);
+    return false;
+  }
+  return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
+}
+
+bool FaultEnv::pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
+                        std::string* why) {
+  if (killed_ || hit("zip " + archive)) {
+    if (why != nullptr) *why = std::strerror(error_);
+    return false;
+  }
+  return EnvWrapper::pack_zip(archive, files, move, why);
+}
+
+bool FaultEnv::clear_unpack_scratch(const std::string& dir) {
+  if (killed_ || hit("clear scratch " + dir)) return false;
+  return EnvWrapper::clear_unpack_scratch(dir);
+}
+
+bool FaultEnv::change_dir(const std::string& path) {
+  if (killed_ || hit("chdir " + path)) return false;
+  return EnvWrapper::change_dir(path);
 }
 
 }  // namespace vx::test

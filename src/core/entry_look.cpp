@@ -1,0 +1,19 @@
+#include "core/entry_look.h"
+
+#include "core/fatal.h"
+#include "fileutil/shown_path.h"
+
+namespace vx {
+
+EntryType look_at_entry(Env& env, const std::string& path) {
+  FileStatus st;
+  if (!env.file_status(path, st)) {
+    const std::string why = env.last_error();
+    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(env, path).c_str(), why.c_str());
+  }
+  if (!st.exists) return EntryType::None;
+  if (st.directory) return EntryType::Directory;
+  return st.regular || st.device ? EntryType::File : EntryType::None;
+}
+
+}  // namespace vx

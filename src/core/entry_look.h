@@ -1,0 +1,16 @@
+// What a path names, for the steps whose choice depends on it: a look that
+// fails for a fault of this host is not taken for "nothing there" (an
+// older file would stand in for a newer one, or a step be passed over).
+#pragma once
+
+#include <string>
+
+#include "platform/env.h"
+
+namespace vx {
+
+// The kind of entry at path (a symbolic link counts as what it points to).
+// A look that fails ends the run with 254 and the reason.
+EntryType look_at_entry(Env& env, const std::string& path);
+
+}  // namespace vx

@@ -1,0 +1,210 @@
+// Unpacking when this host fails rather than the archive: the fault is told
+// apart from an archive's own (which the submitter must mend), nothing half
+// unpacked reaches the receiving directory, and what a stopped unpacking
+// left is cleared by the next run. Also: ARC archives that hold a name
+// twice, published ARC archives read back whole, ZIP archives' permissions.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include "platform/archiver.h"
+#include "platform/zip_archive.h"
+#include "platform_fixture.h"
+#include "support/process.h"
+#include "support/zip_maker.h"
+
+namespace vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file this process and its children write is held to bytes; a write
+// beyond it fails (EFBIG) instead of ending the process: a full disk, for
+// the length of the object.
+class UnpackFaultFileLimit {
+ public:
+  explicit UnpackFaultFileLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lower = saved_;
+    lower.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~UnpackFaultFileLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  UnpackFaultFileLimit(const UnpackFaultFileLimit&) = delete;
+  UnpackFaultFileLimit& operator=(const UnpackFaultFileLimit&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+  void (*old_handler_)(int) = nullptr;
+};
+
+std::string unpack_fault_segment() {
+  std::string text = "Hub,500,Hub_500,There,Op,1-234-567-500,9600,CM\r\n";
+  for (int n = 501; n < 700; ++n) text += "," + std::to_string(n) + ",Node,There,Op,1-234-567-" + std::to_string(n) + ",2400,\r\n";
+  return text;
+}
+
+class UnpackFaultTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    tmp.mkdir("In");
+    tmp.mkdir("Pack");
+    make_env();
+  }
+  std::vector<std::string> entries(const std::string& sub) const {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(tmp.host(sub))) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // An ARC archive made by the real arc from the given members.
+  void make_arc(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& members) {
+    for (const auto& [name, data] : members) {
+      tmp.write("Pack/" + name, data);
+      ProcessResult r = run_process("/usr/bin/arc", {"a", tmp.host(archive), name}, tmp.host("Pack"));
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      fs::remove(tmp.host("Pack/" + name));
+    }
+  }
+};
+
+// A write that fails while a ZIP archive is unpacked is this host's fault:
+// the reason is given, the archive is not called damaged, nothing arrives.
+TEST_F(UnpackFaultTest, ZipWriteErrorIsAHostFault) {
+  tmp.write("In/HUB500.Z77", make_zip({{"HUB500.077", unpack_fault_segment()}}));
+  std::string fault;
+  std::string why;
+  {
+    UnpackFaultFileLimit full(4096);
+    why = platform::unpack_zip(tmp.host("In/HUB500.Z77"), tmp.host("In"), "HUB500.*", {}, &fault);
+  }
+  EXPECT_EQ(why, "It cannot be unpacked here.");
+  EXPECT_NE(fault.find("File too large"), std::string::npos) << fault;
+  EXPECT_EQ(entries("In"), std::vector<std::string>{"HUB500.Z77"});
+}
+
+// A receiving directory the private directory cannot be made in, and a
+// private directory that cannot be listed, are faults of this host too
+// (the listing error once passed for an archive unpacked).
+TEST_F(UnpackFaultTest, ZipScratchDirectoryFaultsAreHostFaults) {
+  tmp.write("In/HUB500.Z77", make_zip({{"HUB500.077", "x\r\n"}}));
+  std::string fault;
+  EXPECT_EQ(platform::unpack_zip(tmp.host("In/HUB500.Z77"), tmp.host("Gone"), "HUB500.*", {}, &fault),
+            "It cannot be unpacked here.");
+  EXPECT_NE(fault.find("No such file or directory"), std::string::npos) << fault;
+
+  fault.clear();
+  EXPECT_FALSE(platform::move_plain_files(tmp.host("In/no-such-scratch"), tmp.host("In"), &fault));
+  EXPECT_NE(fault.find("cannot read the directory"), std::string::npos) << fault;
+
+  // The Env hands the same on.
+  std::string sentence;
+  fault.clear();
+  EXPECT_FALSE(env_->unpack_zip(tmp.program("In\\HUB500.Z77"), tmp.program("Gone"), "HUB500.*", &sentence, &fault));
+  EXPECT_FALSE(fault.empty());
+}
+
+// Damage is the archive's own: no host fault.
+TEST_F(UnpackFaultTest, DamagedZipIsNoHostFault) {
+  std::string zip = make_zip({{"HUB500.077", unpack_fault_segment()}});
+  zip.resize(zip.size() / 2);
+  tmp.write("In/HUB500.Z77", zip);
+  std::string fault;
+  EXPECT_EQ(platform::unpack_zip(tmp.host("In/HUB500.Z77"), tmp.host("In"), "HUB500.*", {}, &fault),
+            "It is damaged or incomplete.");
+  EXPECT_EQ(fault, "");
+}
+
+// The real arc failing to write what it unpacks: the archive reads whole,
+// so the fault is this host's, with the reason; nothing arrives.
+TEST_F(UnpackFaultTest, ArcWriteErrorIsAHostFault) {
+  make_arc("In/HUB500.A77", {{"HUB500.077", unpack_fault_segment()}});
+  int status;
+  {
+    UnpackFaultFileLimit full(4096);
+    status = env_->run_program("ARC", {"EW", tmp.program("In\\HUB500.A77"), tmp.program("In\\HUB500.*")});
+  }
+  EXPECT_EQ(status, UNPACK_LOCAL_FAULT) << err.data();
+  // (arc itself may report success for the cut file: it is measured.)
+  EXPECT_NE(env_->last_error().find("HUB500.077"), std::string::npos) << env_->last_error();
+  EXPECT_EQ(entries("In"), std::vector<std::string>{"HUB500.A77"});
+}
+
+// An ARC archive that holds a name twice would give the later member's
+// bytes and lose the earlier's without a word: it is refused whole.
+TEST_F(UnpackFaultTest, ArcWithANameTwiceIsRefused) {
+  make_arc("Pack/ONE.ARC", {{"HUB500.077", "first\r\n"}});
+  make_arc("Pack/TWO.ARC", {{"hub500.077", "second\r\n"}});
+  std::string one = tmp.read("Pack/ONE.ARC");
+  one.resize(one.size() - 2);  // without its end mark
+  tmp.write("In/HUB500.A77", one + tmp.read("Pack/TWO.ARC"));
+  EXPECT_EQ(env_->run_program("ARC", {"EW", tmp.program("In\\HUB500.A77"), tmp.program("In\\HUB500.*")}),
+            UNPACK_NAME_TWICE);
+  EXPECT_EQ(entries("In"), std::vector<std::string>{"HUB500.A77"});
+}
+
+// A run killed while it unpacked leaves its private directory, perhaps
+// with a second name of a file already moved out of it; the next run's
+// clearing removes it, and the file has its one name again.
+TEST_F(UnpackFaultTest, LeftoverScratchIsCleared) {
+  tmp.mkdir("In/.vorlix-unpack-AbC123");
+  tmp.mkdir("In/.vorlix-unpack-AbC123/FILES");
+  tmp.write("In/.vorlix-unpack-AbC123/FILES/HUB500.077", "segment\r\n");
+  fs::create_hard_link(tmp.host("In/.vorlix-unpack-AbC123/FILES/HUB500.077"), tmp.host("In/HUB500.077"));
+  tmp.write("In/.vorlix-unpack-AbC123/FILES/BIG.TXT", std::string(100000, 'x'));
+  tmp.mkdir("In/.vorlix-other");
+  ASSERT_EQ(fs::hard_link_count(tmp.host("In/HUB500.077")), 2u);
+  ASSERT_TRUE(env_->clear_unpack_scratch(tmp.program("In")));
+  EXPECT_EQ(entries("In"), (std::vector<std::string>{".vorlix-other", "HUB500.077"}));
+  EXPECT_EQ(fs::hard_link_count(tmp.host("In/HUB500.077")), 1u);
+  EXPECT_EQ(tmp.read("In/HUB500.077"), "segment\r\n");
+  EXPECT_TRUE(env_->clear_unpack_scratch(tmp.program("NoSuchDir")));  // nothing there, nothing to clear
+}
+
+// arc may report success for an archive it did not write whole (an
+// archive that was there and is damaged, a write that failed): the archive
+// is read back with "arc t" before it is sent.
+TEST_F(UnpackFaultTest, PublishedArcArchiveIsReadBackWhole) {
+  make_arc("In/NODELIST.A77", {{"OLD.TXT", "old list\r\n"}});
+  std::string damaged = tmp.read("In/NODELIST.A77");
+  damaged[damaged.size() - 4] ^= 0x55;  // member bytes that fail their CRC
+  tmp.write("In/NODELIST.A77", damaged);
+  tmp.write("In/NODELIST.077", "new list\r\n");
+  EXPECT_NE(env_->run_program("ARC", {"A", tmp.program("In\\NODELIST.A77"), tmp.program("In\\NODELIST.077")}), 0);
+  EXPECT_NE(err.data().find("does not read back whole"), std::string::npos) << err.data();
+
+  // A sound one passes, even with a TMPDIR that is not there: arc keeps
+  // its temporary archive beside the archive.
+  {
+    ScopedEnvVar tmpdir("TMPDIR", tmp.host("no-such-directory"));
+    EXPECT_EQ(env_->run_program("ARC", {"A", tmp.program("In\\NODELIST.A78"), tmp.program("In\\NODELIST.077")}), 0)
+        << err.data();
+  }
+  ProcessResult tested = run_process("/usr/bin/arc", {"t", tmp.host("In/NODELIST.A78")}, tmp.host("In"));
+  EXPECT_EQ(tested.status, 0) << tested.out;
+}
+
+// ZIP archives get 0666 less the umask, as every other file the run makes.
+TEST_F(UnpackFaultTest, ZipArchiveModeFollowsTheUmask) {
+  tmp.write("In/NODELIST.077", "list\r\n");
+  const mode_t saved = ::umask(077);
+  std::string why;
+  const bool packed = env_->pack_zip(tmp.program("In\\NODELIST.Z77"), {tmp.program("In\\NODELIST.077")}, false, &why);
+  ::umask(saved);
+  ASSERT_TRUE(packed) << why;
+  struct stat st;
+  ASSERT_EQ(::stat(tmp.host("In/NODELIST.Z77").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -60,7 +60,7 @@ void remove_old_generations(Run& run) {
   auto add_generation = [&](const std::string& name, const std::string& ext) {
     if (name.empty()) return;
     std::string path = build_path("", cfg.output_dir, name, ext);
-    if (run.env.entry_type(path) == EntryType::File) old_files.push_back(std::move(path));
+    if (look_at_entry(run.env, path) == EntryType::File) old_files.push_back(std::move(path));
   };
   // With ZIP archives the ARC archives of earlier runs go as well.
   const std::string letters = cfg.zip_archives ? "ZA" : "A";
@@ -86,13 +86,21 @@ void remove_old_generations(Run& run) {
   // file is gone.
   std::unique_ptr<BusyFlag> flag = hold_submission_node(run, "old issues not removed");
   std::vector<std::string> removed;
+  std::string failed;  // the first file that stays, and why
   for (const std::string& path : old_files) {
     std::string host = run.env.host_path(path);
-    if (run.env.remove_file(path)) removed.push_back(std::move(host));
+    if (run.env.remove_file(path)) {
+      removed.push_back(std::move(host));
+    } else if (failed.empty()) {
+      failed = shown_path(run.env, path) + " -- " + run.env.last_error();
+    }
   }
-  if (!flag) return;
-  drop_from_outbound(run, removed);
-  flag->release();
+  if (flag) {
+    drop_from_outbound(run, removed);
+    flag->release();
+  }
+  // A generation that stays would be taken for a current one later.
+  if (!failed.empty()) fatal_abort(254, 1, "Unable to remove %s", failed.c_str());
 }
 
 }  // namespace vx

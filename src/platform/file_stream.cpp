@@ -320,6 +320,10 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);
+    // A file made exclusively is this call's own: it does not stay behind
+    // for a step that failed after it was made (a busy flag left so would
+    // stop every later run).
+    if (access == Access::CreateNew) ::unlink(host_path.c_str());
     return refuse(std::strerror(e));
   }
   if (!(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {

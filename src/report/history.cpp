@@ -4,6 +4,7 @@
 
 #include "core/run_context.h"
 #include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
 #include "nodelist/entry_kind.h"
 #include "report/summary_text.h"
@@ -134,16 +135,18 @@ std::string history_json(const Run& run, const std::string& run_time, int status
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status) {
+std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed) {
   const std::string path = build_path("", run.cfg.report_dir, "history", "jsonl");
+  const std::string shown = shown_path(run.env, path);
   std::vector<HistoryRun> runs;
   std::string text;
   if (run.env.entry_type(path) == EntryType::None) {
-    run.err().printf("WARNING -- No history file \"%s\" yet: a new history begins\n", path.c_str());
+    run.err().printf("WARNING -- No history file \"%s\" yet: a new history begins\n", shown.c_str());
   } else if (!read_whole(run.env, path, text)) {
     // Written back, the history would lose what could not be read.
-    run.err().printf("WARNING -- Unable to read the history file \"%s\" -- %s; it is not updated\n",
-                     path.c_str(), run.env.last_error().c_str());
+    run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
+                     run.env.last_error().c_str());
+    failed = true;
     runs.push_back(history_run(run));
     return runs;
   } else {
@@ -151,16 +154,17 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     if (!parse_history(text, runs, &bad_line)) {
       const std::string kept = build_path("", run.cfg.report_dir, "history", "bad");
       if (!run.env.replace_file(path, kept)) {
-        run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld) and cannot be "
+        run.err().printf("The history file \"%s\" is damaged (line %ld) and cannot be "
                          "set aside -- %s; it is not updated\n",
-                         path.c_str(), bad_line, run.env.last_error().c_str());
+                         shown.c_str(), bad_line, run.env.last_error().c_str());
+        failed = true;
         runs.clear();
         runs.push_back(history_run(run));
         return runs;
       }
       run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld): it is kept as "
                        "\"%s\" and a new history begins\n",
-                       path.c_str(), bad_line, kept.c_str());
+                       shown.c_str(), bad_line, shown_path(run.env, kept).c_str());
       runs.clear();
       text.clear();
     }
@@ -169,9 +173,10 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
   text += history_json(run, run_time, status) + "\n";
   runs.push_back(history_run(run));
   std::string why;
-  if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why))
-    run.err().printf("WARNING -- Unable to write the history file \"%s\" -- %s\n", path.c_str(),
-                     why.c_str());
+  if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why)) {
+    run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), why.c_str());
+    failed = true;
+  }
   return runs;
 }
 

@@ -42,6 +42,6 @@ HistoryRun history_run(const Run& run);
 // it back (staged); returns every run, this one last. A missing or damaged
 // file is a warning: a damaged one is kept beside as history.bad and a new
 // history begins. Nothing here ends the run.
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status);
+std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed);
 
 }  // namespace vx

@@ -23,27 +23,31 @@ std::string page_name(const Run& run) {
   return base + "-" + run.st.day_numbers[0] + ".html";
 }
 
-void write_page(Run& run, const std::string& name, const std::string& html) {
+bool write_page(Run& run, const std::string& name, const std::string& html) {
   const std::string path = build_path("", run.cfg.report_dir, name, "");
   std::string why;
-  if (!write_whole_file(run.env, path, html, StreamMode::Binary, &why))
-    run.err().printf("WARNING -- Unable to write the report \"%s\" -- %s\n", path.c_str(), why.c_str());
+  if (write_whole_file(run.env, path, html, StreamMode::Binary, &why)) return true;
+  run.err().printf("Unable to write the report \"%s\" -- %s\n", shown_path(run.env, path).c_str(), why.c_str());
+  return false;
 }
 
 }  // namespace
 
-void write_report(Run& run, int status) {
-  if (run.cfg.report_dir.empty()) return;
+bool write_report(Run& run, int status) {
+  if (run.cfg.report_dir.empty()) return true;
   const LocalTime t = run.env.local_time(run.env.now());
   char run_time[32];
   std::snprintf(run_time, sizeof run_time, "%04d-%02d-%02d %02d:%02d", t.year, t.mon + 1, t.mday,
                 t.hour, t.min);
-  const std::vector<HistoryRun> history = update_history(run, run_time, status);
+  bool failed = false;
+  const std::vector<HistoryRun> history = update_history(run, run_time, status, failed);
   const std::string name = page_name(run);
-  write_page(run, name, report_page(run, history, run_time, status));
-  write_page(run, "index.html",
-             index_page(name, run.cfg.outfile_name + " issue " + run.st.day_numbers[0]));
+  // The index points at the page only once the page is there.
+  if (!write_page(run, name, report_page(run, history, run_time, status))) return false;
+  if (!write_page(run, "index.html", index_page(name, run.cfg.outfile_name + " issue " + run.st.day_numbers[0])))
+    return false;
   run.out().printf("Report \"%s\"\n", shown_path(run.env, build_path("", run.cfg.report_dir, name, "")).c_str());
+  return !failed;
 }
 
 }  // namespace vx

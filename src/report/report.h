@@ -7,8 +7,10 @@ struct Run;
 
 // Writes the page NAME-DDD.html (the OUTFILE name in lower case and the day
 // number), index.html and the history; status is the run's exit status.
-// Every file is written staged; a file that cannot be written is a warning,
-// never a failed run.
-void write_report(Run& run, int status);
+// Every file is written staged. A history that is not there yet, or is
+// damaged (then kept aside), is a warning; a file that cannot be read or
+// written is said on standard error and gives false (the run's results are
+// all in place by then, but the run must not end as a clean one).
+[[nodiscard]] bool write_report(Run& run, int status);
 
 }  // namespace vx

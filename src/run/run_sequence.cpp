@@ -71,7 +71,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     remove_old_generations(run);
   }
 
-  write_report(run, st.run_result);
+  if (!write_report(run, st.run_result) && st.run_result < 253) st.run_result = 254;
   print_summary(run);
   run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
   return st.run_result;

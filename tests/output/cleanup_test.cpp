@@ -129,7 +129,15 @@ class CleanupPauseEnv final : public EnvWrapper {
  public:
   explicit CleanupPauseEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
   void pause(int) override { ++pauses; }
+  // A file of this name cannot be removed (a fault of this host).
+  bool remove_file(const std::string& path) override {
+    if (!stuck.empty() && path.size() >= stuck.size() && path.compare(path.size() - stuck.size(), stuck.size(), stuck) == 0)
+      return false;
+    return EnvWrapper::remove_file(path);
+  }
+  std::string last_error() override { return stuck.empty() ? EnvWrapper::last_error() : "Input/output error"; }
   int pauses = 0;
+  std::string stuck;
 };
 
 // The list goes to 1:1/0 through an outbound, whose flow file still names
@@ -165,6 +173,27 @@ TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
   EXPECT_EQ(dir.read("OUTB/00010000.flo"), "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A77") + "\n");
   EXPECT_EQ(names_in("OUTB"), Names{"00010000.flo"});
   EXPECT_EQ(pausing->pauses, 0);
+}
+
+// A generation that cannot be removed ends the run with 254 (it would be
+// taken for a current one later); the files that did go leave the flow file
+// all the same, and the busy flag is given up.
+TEST_F(OldGenerationsOutboundTest, AGenerationThatStaysEndsTheRun) {
+  pausing->stuck = "NODELIST.A63";
+  try {
+    remove_old_generations(*run);
+    FAIL() << "the run went on";
+  } catch (const FatalAbort& abort) {
+    EXPECT_EQ(abort.code, 254);
+    EXPECT_NE(abort.message.find("Unable to remove " + dir.host("D/NODELIST.A63") + " -- Input/output error"),
+              std::string::npos)
+        << abort.message;
+  }
+  EXPECT_FALSE(dir.exists("D/NODELIST.A70"));
+  EXPECT_TRUE(dir.exists("D/NODELIST.A63"));
+  EXPECT_EQ(dir.read("OUTB/00010000.flo"), "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A63") + "\n" +
+                                               dir.host("D/NODELIST.A77") + "\n");
+  EXPECT_EQ(names_in("OUTB"), Names{"00010000.flo"});
 }
 
 // While the mailer holds the node's busy flag nothing is removed: after a

@@ -2,6 +2,8 @@
 // back for the page; a missing or damaged file never stops the run.
 #include <gtest/gtest.h>
 
+#include "platform/env_wrapper.h"
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,9 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
             "{\"kind\":\"Network\",\"number\":9302,\"file\":\"NET9302\",\"outcome\":\"missing\",\"refused\":0}]}");
 
   // No file yet: a warning, and the history begins with this run.
-  std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 1);
+  bool failed = false;
+  std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 1, failed);
+  EXPECT_FALSE(failed);
   EXPECT_NE(err.data().find("No history file"), std::string::npos) << err.data();
   EXPECT_EQ(history_text(), line + "\n");
   ASSERT_EQ(runs.size(), 1u);
@@ -62,7 +66,8 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   // The next run is added behind it, and both come back.
   run->st.day_numbers[0] = "352";
   run->st.publication.mday = 18;
-  runs = update_history(*run, "2026-12-18 10:00", 1);
+  runs = update_history(*run, "2026-12-18 10:00", 1, failed);
+  EXPECT_FALSE(failed);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].date, "2026-12-11");
   EXPECT_EQ(runs[1].issue, "352");
@@ -79,11 +84,46 @@ TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
   const std::string good = history_json(*run, "2026-12-04 10:00", 0);
   const std::string damaged = good + "\n{\"date\":\"2026-12-05\",\"issue\":\"339\",\"lines\":[{\"kind\":3}]}\n";
   dir.write("REP/history.jsonl", damaged);
-  const std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0);
+  bool failed = false;
+  const std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
+  EXPECT_FALSE(failed);  // a damaged history is a warning
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NE(err.data().find("is damaged (line 2)"), std::string::npos) << err.data();
   EXPECT_EQ(dir.read("REP/history.bad"), damaged);
   EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0) + "\n");
+}
+
+// A disk on which nothing more can be written.
+class HistoryFullDiskEnv final : public EnvWrapper {
+ public:
+  explicit HistoryFullDiskEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
+    if (access != Access::Read) return nullptr;
+    return EnvWrapper::open(path, access, mode);
+  }
+  std::string last_error() override { return "No space left on device"; }
+};
+
+// A history that is there but cannot be written is no warning: the run is
+// told, and the file keeps what it held.
+TEST_F(ReportHistory, AHistoryThatCannotBeWrittenFailsTheReport) {
+  const std::string kept = history_json(*run, "2026-12-04 10:00", 0) + "\n";
+  dir.write("REP/history.jsonl", kept);
+  HistoryFullDiskEnv full(make_posix_env(&out, &err));
+  vx::Run on_full(full);
+  on_full.cfg.report_dir = run->cfg.report_dir;
+  on_full.cfg.outfile_name = run->cfg.outfile_name;
+  on_full.summary = run->summary;
+  on_full.st.day_numbers = run->st.day_numbers;
+  on_full.st.publication = run->st.publication;
+  bool failed = false;
+  update_history(on_full, "2026-12-11 10:00", 0, failed);
+  EXPECT_TRUE(failed);
+  EXPECT_NE(err.data().find("Unable to write the history file \"" + dir.host("REP/history.jsonl") +
+                            "\" -- No space left on device"),
+            std::string::npos)
+      << err.data();
+  EXPECT_EQ(history_text(), kept);
 }
 
 TEST(ReportHistoryParse, LinesThatAreNotRunsAreFound) {

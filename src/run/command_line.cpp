@@ -73,6 +73,15 @@ bool takes_value(int which) { return which == 'M' || which == 'N'; }
 
 std::string quoted_arg(std::string_view arg) { return "\"" + std::string(arg) + "\""; }
 
+// Splits "NAME=VALUE" into its name and value; true when there was an "=".
+bool split_switch_value(std::string_view& name, std::string_view& value) {
+  const std::size_t eq = name.find('=');
+  if (eq == std::string_view::npos) return false;
+  value = name.substr(eq + 1);
+  name = name.substr(0, eq);
+  return true;
+}
+
 }  // namespace
 
 bool parse_command_line(RunConfig& cfg, const std::vector<std::string>& args, std::string& error) {
@@ -87,22 +96,18 @@ bool parse_command_line(RunConfig& cfg, const std::vector<std::string>& args, st
     if (!switches_end && arg.size() > 2 && arg.substr(0, 2) == "--") {
       std::string_view name = arg.substr(2);
       std::string_view value;
-      const std::size_t eq = name.find('=');
-      if (eq != std::string_view::npos) {
-        value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-      }
+      const bool has_value = split_switch_value(name, value);
       const LongSwitch* rule = long_switches;
       while (rule->name != nullptr && name != rule->name) ++rule;
       if (rule->name == nullptr) {
         error = "unknown switch " + quoted_arg(arg);
         return false;
       }
-      if (rule->takes == SwitchValue::None && eq != std::string_view::npos) {
+      if (rule->takes == SwitchValue::None && has_value) {
         error = "switch " + quoted_arg(arg) + " takes no value";
         return false;
       }
-      if (rule->takes == SwitchValue::Required && eq == std::string_view::npos) {
+      if (rule->takes == SwitchValue::Required && !has_value) {
         if (i + 1 >= args.size()) {
           error = "switch " + quoted_arg(arg) + " needs a value";
           return false;
@@ -115,17 +120,13 @@ bool parse_command_line(RunConfig& cfg, const std::vector<std::string>& args, st
     if (!switches_end && looks_like_short_switch(arg)) {
       std::string_view word = arg.substr(1);
       std::string_view value;
-      const std::size_t eq = word.find('=');
-      if (eq != std::string_view::npos) {
-        value = word.substr(eq + 1);
-        word = word.substr(0, eq);
-      }
+      const bool has_value = split_switch_value(word, value);
       const int which = lookup_keyword(upper(word), switch_keywords);
       if (which == 0) {
         error = "unknown switch " + quoted_arg(arg);
         return false;
       }
-      if (eq != std::string_view::npos && !takes_value(which)) {
+      if (has_value && !takes_value(which)) {
         error = "switch " + quoted_arg(arg) + " takes no value";
         return false;
       }

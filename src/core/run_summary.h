@@ -96,6 +96,7 @@ struct ListChange {
 struct ListChanges {
   bool compared = false;  // last week's issue was there and was compared
   std::string previous;   // its path
+  std::string failure;    // why a comparison begun could not be finished
   std::vector<ListChange> changes;
   std::size_t omitted = 0;  // changes beyond those kept
 };

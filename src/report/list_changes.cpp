@@ -100,24 +100,48 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
   ListChanges result;
   result.previous = old_path;
   std::unique_ptr<Stream> old_list = env.open(old_path, Access::Read, StreamMode::Text);
+  const std::string old_why = env.last_error();
+  if (!old_list) {
+    // No issue last week: nothing to compare with. One that is there but
+    // cannot be read is a failure, not a week without changes.
+    FileStatus st;
+    if (env.file_status(old_path, st) && !st.exists) return result;
+    result.failure = "Unable to open \"" + env.host_path(old_path) + "\" -- " + old_why;
+    return result;
+  }
   std::unique_ptr<Stream> new_list = env.open(new_path, Access::Read, StreamMode::Text);
-  if (!old_list || !new_list) return result;
+  if (!new_list) {
+    result.failure = "Unable to open \"" + env.host_path(new_path) + "\" -- " + env.last_error();
+    return result;
+  }
+  const auto read_failure = [&]() {
+    const bool old_bad = old_list->error();
+    return "Read error on \"" + env.host_path(old_bad ? old_path : new_path) + "\" -- " +
+           (old_bad ? old_list : new_list)->error_text();
+  };
 
   DiffWork work;
   std::unique_ptr<unsigned char[]> area = get_work_area(work.capacity);
-  if (!area) return result;
+  if (!area) {
+    result.failure = "No memory to compare the lists";
+    return result;
+  }
   attach_work_area(work, area.get());
   MemoryStream commands(StreamMode::Binary);
   work.diff_stream = &commands;
   work.old_list.stream = old_list.get();
   work.new_list.stream = new_list.get();
-  if (!compare_lists(work) || old_list->error() || new_list->error()) return result;
+  if (!compare_lists(work) || old_list->error() || new_list->error()) {
+    result.failure = read_failure();
+    return result;
+  }
   area.reset();
 
   // The commands again, over both lists from their starts.
-  old_list->seek(0);
-  new_list->seek(0);
-  commands.seek(0);
+  if (!old_list->seek(0) || !new_list->seek(0) || !commands.seek(0)) {
+    result.failure = read_failure();
+    return result;
+  }
   std::vector<ListEntry> removed;
   std::vector<ListEntry> added;
   ListReader old_reader(*old_list, zone, net);
@@ -140,6 +164,10 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
   }
   old_reader.finish(removed);
   new_reader.finish(added);
+  if (old_list->error() || new_list->error()) {
+    result.failure = read_failure();
+    return result;
+  }
   result.compared = true;
 
   // An address both removed and added is a changed entry.

@@ -40,6 +40,11 @@ bool write_report(Run& run, int status) {
   std::snprintf(run_time, sizeof run_time, "%04d-%02d-%02d %02d:%02d", t.year, t.mon + 1, t.mday,
                 t.hour, t.min);
   bool failed = false;
+  if (!run.summary.changes.failure.empty()) {
+    // The page would show no changes for a week that had some.
+    run.err().printf("%s; the report shows no changes\n", run.summary.changes.failure.c_str());
+    failed = true;
+  }
   const std::vector<HistoryRun> history = update_history(run, run_time, status, failed);
   const std::string name = page_name(run);
   // The index points at the page only once the page is there.

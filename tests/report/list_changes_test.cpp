@@ -59,6 +59,19 @@ TEST_F(ReportListChanges, SameEntriesNoChangeAndNoPreviousIssueNoComparison) {
 
   const ListChanges none = compare_issues(*env, dir.program("MISSING.338"), dir.program("NEW.$$$"), 2, 93);
   EXPECT_FALSE(none.compared);
+  EXPECT_EQ(none.failure, "");  // no issue last week is no failure
+}
+
+// Last week's issue is there but cannot be read: no comparison, and a
+// failure that says why (the page would show a week without changes).
+TEST_F(ReportListChanges, AnIssueThatCannotBeReadIsAFailureNotAWeekWithoutChanges) {
+  const std::vector<std::string> lines = {"Host,9301,N1,Town,Op,1-2-5,300,"};
+  dir.mkdir("OLD.338");  // a directory where the issue should be
+  dir.write("NEW.$$$", test::list_with_crc("Friday, December 11, 2026", "345", lines));
+  const ListChanges broken = compare_issues(*env, dir.program("OLD.338"), dir.program("NEW.$$$"), 2, 93);
+  EXPECT_FALSE(broken.compared);
+  EXPECT_NE(broken.failure.find("Unable to open \"" + dir.host("OLD.338") + "\""), std::string::npos)
+      << broken.failure;
 }
 
 TEST_F(ReportListChanges, AVeryLongChangeIsCut) {

@@ -7,6 +7,10 @@
 
 namespace vx {
 
+// A letter a-z in upper case; every other byte as it is (names and keywords
+// are ASCII, whatever the locale).
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Selects the first row of which the word is a leading part, or whose keyword
 // agrees with the word on more than the row's significant length; returns the
 // row's value, or the end row's value when no row is selected.

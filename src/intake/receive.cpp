@@ -1,4 +1,5 @@
 #include "intake/receive.h"
+#include "core/keywords.h"
 
 #include <string>
 #include <vector>
@@ -25,11 +26,9 @@ namespace {
 // is rejected as a segment like any other unreadable file.
 constexpr int kMaxConversions = 64;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string upper_text(const std::string& s) {
   std::string u = s;
-  for (char& c : u) c = upper(c);
+  for (char& c : u) c = ascii_upper(c);
   return u;
 }
 
@@ -216,7 +215,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       }
       std::string found_ext;
       get_extension(&found_ext, name);
-      char kind = found_ext.empty() ? '\0' : upper(found_ext[0]);
+      char kind = found_ext.empty() ? '\0' : ascii_upper(found_ext[0]);
       if (kind == 'A') {
         unpack_received_archive(run, dir, found_path, base);
         continue;

@@ -1,4 +1,5 @@
 #include "msg/flow_file.h"
+#include "core/keywords.h"
 #include "fileutil/shown_path.h"
 
 #include <cstdio>
@@ -110,10 +111,9 @@ std::string outbound_as_named(Env& env, const std::string& outbound) {
   const std::size_t slash = host.find_last_of('/');
   const std::string host_name = slash == std::string::npos ? host : host.substr(slash + 1);
   // Only a name that stands for the same component replaces it.
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   if (host_name.size() != dir.size() - name_at) return dir;
   for (std::size_t i = 0; i < host_name.size(); ++i) {
-    if (upper(host_name[i]) != upper(dir[name_at + i])) return dir;
+    if (ascii_upper(host_name[i]) != ascii_upper(dir[name_at + i])) return dir;
   }
   return dir.substr(0, name_at) + host_name;
 }

@@ -1,4 +1,5 @@
 #include "nodelist/entry_tally.h"
+#include "core/keywords.h"
 
 #include <string>
 
@@ -10,12 +11,10 @@ namespace vx {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool equal_upper(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   return true;
 }
 
@@ -39,7 +38,7 @@ void each_flag(std::string_view flags, Visit visit) {
     flag = flag.substr(0, flag.find(':'));
     if (!flag.empty()) {
       const std::size_t n = flag.size() < sizeof name ? flag.size() : sizeof name - 1;
-      for (std::size_t i = 0; i < n; ++i) name[i] = upper(flag[i]);
+      for (std::size_t i = 0; i < n; ++i) name[i] = ascii_upper(flag[i]);
       visit(std::string_view(name, n));
     }
     start = comma + 1;

@@ -1,4 +1,5 @@
 #include "report/list_changes.h"
+#include "core/keywords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +18,6 @@ namespace vx {
 namespace {
 
 using Address = std::tuple<int, int, int, int>;
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // One entry line of a list with its address.
 struct ListEntry {
@@ -58,7 +57,7 @@ class ListReader {
     if (comma == std::string::npos) return false;
     std::string word;
     for (std::size_t i = 0; i < comma; ++i)
-      if (line_[i] != ' ' && line_[i] != '\t') word += upper(line_[i]);
+      if (line_[i] != ' ' && line_[i] != '\t') word += ascii_upper(line_[i]);
     int number = 0;
     for (std::size_t i = comma + 1; i < line_.size() && line_[i] >= '0' && line_[i] <= '9'; ++i)
       number = number * 10 + (line_[i] - '0');

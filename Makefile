@@ -8,9 +8,14 @@ DESTDIR ?=
 # Line tables only (-g1): enough for a debugger's and the sanitizers' stack
 # traces, at a fraction of the compile and link time of full debug data.
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-# The sanitizer build: -O1 keeps the checks (and readable stack traces) and
-# runs the tests faster than -O0.
-ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DVORLIX_SANITIZE=ON
+# The sanitizer build, in which the tests are built (once) and all run:
+# clang compiles it in half of GCC's time. -O1 keeps the checks (and readable
+# stack traces) and runs the tests faster than -O0; the test code itself is
+# compiled without optimisation.
+SAN_CXX ?= clang++
+ASAN_FLAGS ?= -DCMAKE_CXX_COMPILER=$(SAN_CXX) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DVORLIX_SANITIZE=ON
+# Where the tests make their trees: in memory when the host has room there.
+TEST_TMPDIR ?= $(shell scripts/test_tmpdir.sh)
 
 .PHONY: all deps build test check-layers test-release test-asan demo screenshot bench fuzz install clean
 
@@ -23,22 +28,28 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: check-layers test-release test-asan
+# make test: the optimised program (GCC, as installed) and the tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang); every test runs
+# there, and the end-to-end tests run once more against the optimised program.
+test: check-layers test-asan
 
 check-layers:
 	@scripts/check_layers.sh
 
+test-asan:
+	@scripts/deps.sh test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vorlix
+	@cmake -S . -B $(ASAN_BUILD) $(ASAN_FLAGS) -DVORLIX_E2E_BINARY=$(abspath $(BUILD))/vorlix >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
+
+# Every test in the optimised build as well (not part of make test).
 test-release:
 	@scripts/deps.sh test
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-
-test-asan:
-	@scripts/deps.sh test
-	@cmake -S . -B $(ASAN_BUILD) $(ASAN_FLAGS) >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
 
 # Only the program: the tests are built by `make test`.
 demo:

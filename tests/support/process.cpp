@@ -70,6 +70,12 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   return r;
 }
 
-std::string vorlix_binary() { return VORLIX_BINARY; }
+// The program built beside the tests, or the one VORLIX_TEST_BINARY names
+// (`make test` runs the end-to-end tests once more against the optimised
+// release program).
+std::string vorlix_binary() {
+  const char* other = std::getenv("VORLIX_TEST_BINARY");
+  return other != nullptr && *other != '\0' ? std::string(other) : std::string(VORLIX_BINARY);
+}
 
 }  // namespace vx::test

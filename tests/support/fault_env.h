@@ -20,6 +20,11 @@
 // Pauses take no time: they are counted and handed to a hook, for a test
 // that lets another party (a mailer giving up its busy flag) act at a
 // chosen pause.
+//
+// It derives from Env itself, so that each call is decided here (counted
+// through refuse(), or handed on when it touches no file): a call that Env
+// gains does not compile here until it is decided (a pure one), or works
+// through the calls below (one with a default).
 #pragma once
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // An Env that hands every call to another Env: the base of environments that
-// watch or change a few calls (fault injection in tests, the console log of a
-// run, for instance). It owns the other Env, or borrows one that outlives it.
+// watch or change a few calls (the console log of a run, for instance). It
+// owns the other Env, or borrows one that outlives it.
 #pragma once
 
 #include <memory>

@@ -19,20 +19,20 @@ bool CheckEnv::in_scratch(const std::string& path) const {
 }
 
 bool CheckEnv::remove_file(const std::string& path) {
-  return in_scratch(path) && EnvWrapper::remove_file(path);
+  return in_scratch(path) && target_.remove_file(path);
 }
 
 bool CheckEnv::rename_file(const std::string& from, const std::string& to) {
-  return in_scratch(from) && in_scratch(to) && EnvWrapper::rename_file(from, to);
+  return in_scratch(from) && in_scratch(to) && target_.rename_file(from, to);
 }
 
 bool CheckEnv::replace_file(const std::string& from, const std::string& to) {
-  return in_scratch(from) && in_scratch(to) && EnvWrapper::replace_file(from, to);
+  return in_scratch(from) && in_scratch(to) && target_.replace_file(from, to);
 }
 
 std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode) {
   if (access != Access::Read && !in_scratch(path)) return nullptr;
-  return EnvWrapper::open(path, access, mode);
+  return target_.open(path, access, mode);
 }
 
 std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, std::string* why) {
@@ -46,15 +46,15 @@ int CheckEnv::run_program(const std::string& program, const std::vector<std::str
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (!in_scratch(args[i])) return 127;
   }
-  return EnvWrapper::run_program(program, args);
+  return target_.run_program(program, args);
 }
 
 bool CheckEnv::make_directory(const std::string& path) {
-  return in_scratch(path) && EnvWrapper::make_directory(path);
+  return in_scratch(path) && target_.make_directory(path);
 }
 
 bool CheckEnv::make_directory_named(const std::string& path) {
-  return in_scratch(path) && EnvWrapper::make_directory_named(path);
+  return in_scratch(path) && target_.make_directory_named(path);
 }
 
 bool CheckEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
@@ -65,17 +65,25 @@ bool CheckEnv::unpack_zip(const std::string& archive, const std::string& dir, co
     if (host_fault != nullptr) *host_fault = "nothing is unpacked outside the check's scratch directory";
     return false;
   }
-  return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
+  return target_.unpack_zip(archive, dir, pattern, why, host_fault);
 }
 
 bool CheckEnv::clear_unpack_scratch(const std::string& dir) {
   // The leftovers of a killed run elsewhere are that run's to clear.
-  return !in_scratch(dir) || EnvWrapper::clear_unpack_scratch(dir);
+  return !in_scratch(dir) || target_.clear_unpack_scratch(dir);
 }
 
 bool CheckEnv::pack_zip(const std::string&, const std::vector<std::string>&, bool, std::string* why) {
   if (why != nullptr) *why = "nothing is packed in a check";
   return false;
 }
+
+std::string CheckEnv::make_scratch_directory(std::string* why) {
+  // The check's own is made by the host's environment, before this one.
+  if (why != nullptr) *why = "no scratch directory is made in a check";
+  return {};
+}
+
+bool CheckEnv::remove_scratch_directory(const std::string&) { return false; }
 
 }  // namespace vx

@@ -2,20 +2,25 @@
 // made, written, renamed and removed only in the check's own scratch
 // directory; no program runs but the archiver; and what the run's steps say
 // on the console is caught, for the checker to tell in its own words.
+//
+// It derives from Env itself, not from a wrapper that hands every call on:
+// each call is decided here, so a call that Env gains never reaches the
+// host unseen (a pure one does not compile until it is decided here; one
+// with a default does its work through the calls below, or nothing).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/env_wrapper.h"
+#include "platform/env.h"
 #include "platform/stream.h"
 
 namespace vx {
 
-class CheckEnv final : public EnvWrapper {
+class CheckEnv final : public Env {
  public:
-  explicit CheckEnv(Env& target) : EnvWrapper(target) {}
+  explicit CheckEnv(Env& target) : target_(target) {}
 
   // Where writes may go: the scratch directory ("Z:\"), or nowhere when empty.
   void allow_writes_in(const std::string& dir) { scratch_ = dir; }
@@ -24,25 +29,60 @@ class CheckEnv final : public EnvWrapper {
   std::string take_said() { return said_.take(); }
   MemoryStream& said() { return said_; }
 
+  // Looks, and the emulated current drive and directories: handed on.
+  char current_drive() const override { return target_.current_drive(); }
+  bool set_current_drive(char letter) override { return target_.set_current_drive(letter); }
+  bool current_dir(std::string& out) const override { return target_.current_dir(out); }
+  bool change_dir(const std::string& path) override { return target_.change_dir(path); }
+  EntryType entry_type(const std::string& path) override { return target_.entry_type(path); }
+  long long file_size(const std::string& path) override { return target_.file_size(path); }
+  bool file_status(const std::string& path, FileStatus& st) override { return target_.file_status(path, st); }
+  std::string last_error() override { return target_.last_error(); }
+  std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
+    return target_.find_files(dir, pattern);
+  }
+  bool list_files(const std::string& dir, const std::string& pattern, std::vector<std::string>& names) override {
+    return target_.list_files(dir, pattern, names);
+  }
+  std::time_t now() override { return target_.now(); }
+  LocalTime local_time(std::time_t t) override { return target_.local_time(t); }
+  void pause(int milliseconds) override { target_.pause(milliseconds); }
+  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
+    return target_.is_zip_archive(path, host_fault);
+  }
+  std::unique_ptr<Stream> open_stdin() override { return target_.open_stdin(); }
+  void set_lower_case_names(bool lower) override { target_.set_lower_case_names(lower); }
+  std::string host_path(const std::string& path) override { return target_.host_path(path); }
+  std::string given_path(const std::string& arg) override { return target_.given_path(arg); }
+
+  // Changes: in the scratch directory only (a file opened for reading
+  // anywhere; the archiver unpacking into the scratch directory).
   bool remove_file(const std::string& path) override;
   bool rename_file(const std::string& from, const std::string& to) override;
   bool replace_file(const std::string& from, const std::string& to) override;
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                   std::string* why, std::string* host_fault) override;
   bool clear_unpack_scratch(const std::string& dir) override;
+
+  // Refused everywhere.
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override;
+  std::string make_scratch_directory(std::string* why) override;
+  bool remove_scratch_directory(const std::string& path) override;
+
+  // The console: caught.
   Stream& out() override { return said_; }
   Stream& err() override { return said_; }
 
  private:
   bool in_scratch(const std::string& path) const;
 
+  Env& target_;
   std::string scratch_;
   MemoryStream said_;
 };

@@ -8,23 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/env_wrapper.h"
+#include "support/fault_env.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace vx {
 namespace {
-
-// An environment in which every look at a file is refused.
-class ShownPathDeniedEnv final : public EnvWrapper {
- public:
-  explicit ShownPathDeniedEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
-  bool file_status(const std::string&, FileStatus& st) override {
-    st = FileStatus{};
-    return false;
-  }
-  std::string last_error() override { return std::strerror(EACCES); }
-};
 
 class ShownPathTest : public ::testing::Test {
  protected:
@@ -54,7 +43,9 @@ TEST_F(ShownPathTest, DirectoryFaultsSayWhatIsWrong) {
   EXPECT_EQ(directory_fault(*env, "C:\\REGION93\\SPOOL\\OUTB"), "does not exist");
   EXPECT_EQ(directory_fault(*env, "C:\\REGION93\\SPOOL\\INB\\NET931.TXT\\SUB"), "does not exist");
   EXPECT_EQ(directory_fault(*env, "C:\\REGION93\\SPOOL\\INB\\NET931.TXT"), "is not a directory");
-  ShownPathDeniedEnv denied(make_posix_env());
+  // Every look at a file refused.
+  test::FaultEnv denied(make_posix_env());
+  denied.fail_matching(test::fault_on(test::FaultOp::Status), EACCES);
   EXPECT_EQ(directory_fault(denied, "C:\\ROOT\\NL"), "permission denied");
 }
 

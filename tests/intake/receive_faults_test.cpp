@@ -4,6 +4,7 @@
 // archive over the unpacking limits. Nothing submitted is ever deleted.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -12,8 +13,8 @@
 
 #include "intake/receive.h"
 #include "intake_fixture.h"
-#include "platform/env_wrapper.h"
 #include "core/fatal.h"
+#include "support/fault_env.h"
 
 namespace vx {
 namespace {
@@ -23,65 +24,20 @@ using test::kNewLines;
 using test::kOldLines;
 using test::make_list;
 
-// A run stopped from outside: thrown through the program like a kill.
-struct Killed {};
-
-// A stream whose writes fail (or stop the run) and otherwise passes on.
-class BrokenWrites final : public Stream {
- public:
-  BrokenWrites(std::unique_ptr<Stream> inner, bool kill) : inner_(std::move(inner)), kill_(kill) {}
-  int getc() override { return inner_->getc(); }
-  bool write(const char* data, std::size_t len) override {
-    if (kill_) throw Killed{};
-    failed_ = true;
-    (void)data;
-    (void)len;
-    return false;
-  }
-  long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override { return inner_->seek(pos); }
-  bool truncate(long long pos) override { return inner_->truncate(pos); }
-  bool flush() override { return inner_->flush() && !failed_; }
-  bool close() override { return inner_->close() && !failed_; }
-  bool is_open() const override { return inner_->is_open(); }
-  bool error() const override { return failed_; }
-
- private:
-  std::unique_ptr<Stream> inner_;
-  bool kill_;
-  bool failed_ = false;
-};
-
-// Breaks the writing of files opened for output in the receiving
-// directory, or the renames, as the test asks.
-class FaultyEnv final : public EnvWrapper {
- public:
-  explicit FaultyEnv(std::unique_ptr<Env> inner) : EnvWrapper(std::move(inner)) {}
-  enum class Fault { None, Write, Kill, Rename } fault = Fault::None;
-  std::vector<std::string> renamed_to;
-
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
-    if (!s || access == Access::Read || (fault != Fault::Write && fault != Fault::Kill)) return s;
-    return std::make_unique<BrokenWrites>(std::move(s), fault == Fault::Kill);
-  }
-  bool rename_file(const std::string& from, const std::string& to) override {
-    if (fault == Fault::Rename) return false;
-    renamed_to.push_back(to);
-    return EnvWrapper::rename_file(from, to);
-  }
-};
-
 class ReceiveFaultTest : public test::IntakeTest {
  protected:
   void SetUp() override {
     IntakeTest::SetUp();
-    auto faulty = std::make_unique<FaultyEnv>(make_posix_env(&out, &err));
+    restart();
+    dir.write("MASTER/NET5.070", old_list);
+    dir.write("UPLOADS/NET5.D77", diff);
+  }
+  // A new run (the one before may have been killed) on a FaultEnv.
+  void restart() {
+    auto faulty = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
     env_ = faulty.get();
     start(std::move(faulty));
     enable_messages();
-    dir.write("MASTER/NET5.070", old_list);
-    dir.write("UPLOADS/NET5.D77", diff);
   }
   int find_net5() {
     input.reset();
@@ -98,7 +54,7 @@ class ReceiveFaultTest : public test::IntakeTest {
     return 0;
   }
 
-  FaultyEnv* env_ = nullptr;
+  test::FaultEnv* env_ = nullptr;
   const std::string old_list = make_list("070", kOldLines);
   const std::string new_list = make_list("077", kNewLines);
   const std::string diff = diff_against(old_list, new_list);
@@ -111,7 +67,11 @@ class ReceiveFaultTest : public test::IntakeTest {
 TEST_F(ReceiveFaultTest, RebuiltFileIsRenamedIntoPlace) {
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
-  EXPECT_EQ(env_->renamed_to, std::vector<std::string>{dir.program("UPLOADS") + "\\NET5.077"});
+  const std::vector<test::FaultOperation> put = env_->passed([](const test::FaultOperation& op) {
+    return op.op == test::FaultOp::Rename || op.op == test::FaultOp::Replace;
+  });
+  ASSERT_EQ(put.size(), 1u);
+  EXPECT_EQ(put[0].other, dir.program("UPLOADS") + "\\NET5.077");
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.077"});
 }
 
@@ -119,9 +79,18 @@ TEST_F(ReceiveFaultTest, RebuiltFileIsRenamedIntoPlace) {
 // run ends with 254, the difference file stays for the next run, nothing
 // half-made is left under any name, and the submitter is not troubled.
 TEST_F(ReceiveFaultTest, LocalFaultEndsTheRunAndKeepsTheDifferenceFile) {
-  for (FaultyEnv::Fault fault : {FaultyEnv::Fault::Write, FaultyEnv::Fault::Rename}) {
-    SCOPED_TRACE(static_cast<int>(fault));
-    env_->fault = fault;
+  const struct {
+    const char* what;
+    test::FaultPredicate when;
+  } faults[] = {
+      {"write", test::fault_on(test::FaultOp::Write)},
+      {"put in place",
+       [](const test::FaultOperation& op) { return op.op == test::FaultOp::Rename || op.op == test::FaultOp::Replace; }},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    env_->clear_rules();
+    env_->fail_matching(fault.when, ENOSPC);
     EXPECT_EQ(aborted_search(), 254);
     EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.D77"});
     EXPECT_EQ(dir.read("UPLOADS/NET5.D77"), diff);
@@ -129,24 +98,28 @@ TEST_F(ReceiveFaultTest, LocalFaultEndsTheRunAndKeepsTheDifferenceFile) {
     EXPECT_FALSE(message_exists(1));
   }
   // Once the fault is gone, the next run takes the update.
-  env_->fault = FaultyEnv::Fault::None;
+  restart();
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
 }
 
-// A run stopped while the result is written leaves nothing under the
-// result's name: the next run cannot take a half-made segment for a full
-// upload, applies the difference file again and gets the whole result.
-TEST_F(ReceiveFaultTest, RunStoppedWhileWritingLeavesNoHalfMadeSegment) {
-  env_->fault = FaultyEnv::Fault::Kill;
-  EXPECT_THROW(find_net5(), Killed);
+// A run killed while the result is written (nothing after that reaches the
+// disk, no clean-up either) leaves nothing under the result's name: the next
+// run cannot take a half-made segment for a full upload, applies the
+// difference file again and gets the whole result, and what the killed run
+// left is gone.
+TEST_F(ReceiveFaultTest, RunKilledWhileWritingLeavesNoHalfMadeSegment) {
+  env_->kill_matching(test::fault_on(test::FaultOp::Write));
+  aborted_search();  // what the killed run says or ends with means nothing
+  ASSERT_TRUE(env_->killed());
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   EXPECT_TRUE(dir.exists("UPLOADS/NET5.D77"));
+  EXPECT_GT(names_in("UPLOADS").size(), 1u) << "a kill leaves its temporary file";
 
-  env_->fault = FaultyEnv::Fault::None;
+  restart();
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
-  EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
+  EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.077"});
 }
 
 // A difference file left behind by a run stopped after its result was put

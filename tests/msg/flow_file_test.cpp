@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/fatal.h"
-#include "platform/env_wrapper.h"
+#include "support/fault_env.h"
 
 #include "msg/messages.h"
 #include "support/run_fixture.h"
@@ -87,47 +87,30 @@ TEST_F(FlowFileTest, AppendsToAnExistingFlowFileOnce) {
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^" + host_list() + "\r\n");
 }
 
-// An Env whose pauses take no time: it counts them, and can let the mailer
-// give up its busy flag at a given pause. It also notes whether the flag was
-// there each time a file took its final name.
-class FlowBusyEnv final : public EnvWrapper {
- public:
-  FlowBusyEnv(std::unique_ptr<Env> target, std::string flag_host)
-      : EnvWrapper(std::move(target)), flag_host_(std::move(flag_host)) {}
-  void pause(int milliseconds) override {
-    ++pauses;
-    paused_ms += milliseconds;
-    if (pauses == release_at) std::filesystem::remove(flag_host_);
-  }
-  bool replace_file(const std::string& from, const std::string& to) override {
-    flag_seen_on_rename.push_back(std::filesystem::exists(flag_host_));
-    return EnvWrapper::replace_file(from, to);
-  }
-  bool rename_file(const std::string& from, const std::string& to) override {
-    flag_seen_on_rename.push_back(std::filesystem::exists(flag_host_));
-    return EnvWrapper::rename_file(from, to);
-  }
-  int pauses = 0;
-  long paused_ms = 0;
-  int release_at = -1;  // the pause at which the mailer lets go (never: -1)
-  std::vector<bool> flag_seen_on_rename;
-
- private:
-  std::string flag_host_;
-};
-
 class FlowBusyFlagTest : public FlowFileTest {
  protected:
   void SetUp() override {
     FlowFileTest::SetUp();
-    auto wrapped = std::make_unique<FlowBusyEnv>(make_posix_env(&out, &err), dir.host("OUTBOUND/00010000.bsy"));
+    // Pauses take no time; the mailer lets go of its flag at the pause
+    // release_at.
+    auto wrapped = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
     busy = wrapped.get();
+    busy->on_pause([this](int) {
+      if (busy->pauses() == release_at) std::filesystem::remove(dir.host("OUTBOUND/00010000.bsy"));
+    });
+    // Whether the flag is there each time a file takes its final name.
+    busy->on_operation([this](const test::FaultOperation& op) {
+      if (op.op == test::FaultOp::Rename || op.op == test::FaultOp::Replace)
+        flag_seen_on_rename.push_back(std::filesystem::exists(dir.host("OUTBOUND/00010000.bsy")));
+    });
     start(std::move(wrapped));
     run->cfg.outbound_dir = dir.program("OUTBOUND");
     run->cfg.own_address = {1, 100, 0};
     run->cfg.message_flags = 0x100;
   }
-  FlowBusyEnv* busy = nullptr;
+  test::FaultEnv* busy = nullptr;
+  int release_at = -1;  // the pause at which the mailer lets go (never: -1)
+  std::vector<bool> flag_seen_on_rename;
 };
 
 // The flow file changes only while this run holds the node's busy flag, and
@@ -136,8 +119,8 @@ TEST_F(FlowBusyFlagTest, FlowFileIsWrittenUnderTheBusyFlag) {
   dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
   queue_in_outbound(*run, {1, 1, 0}, list());
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^/var/spool/ftn/out/mail.pkt\n" + host_list() + "\n");
-  EXPECT_EQ(busy->flag_seen_on_rename, std::vector<bool>{true});
-  EXPECT_EQ(busy->pauses, 0);
+  EXPECT_EQ(flag_seen_on_rename, std::vector<bool>{true});
+  EXPECT_EQ(busy->pauses(), 0);
   EXPECT_EQ(names_in("OUTBOUND"), (std::set<std::string>{"00010000.flo"}));
 }
 
@@ -157,8 +140,8 @@ TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
     EXPECT_NE(abort.message.find("issue \"" + host_list() + "\" not sent to 1:1/0"), std::string::npos)
         << abort.message;
   }
-  EXPECT_EQ(busy->pauses, kBusyFlagWaitSteps);
-  EXPECT_EQ(busy->paused_ms, 60000);
+  EXPECT_EQ(busy->pauses(), kBusyFlagWaitSteps);
+  EXPECT_EQ(busy->paused_ms(), 60000);
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^/var/spool/ftn/out/mail.pkt\n");
   EXPECT_TRUE(dir.exists("OUTBOUND/00010000.bsy"));
   EXPECT_NE(out.data().find("Waiting for the mailer's busy flag " + dir.host("OUTBOUND/00010000.bsy") + "\n"),
@@ -169,9 +152,9 @@ TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
 // The mailer ends its call within the minute: the line goes in then, once.
 TEST_F(FlowBusyFlagTest, AFlagGivenUpWithinTheMinuteLetsTheLineIn) {
   dir.write("OUTBOUND/00010000.bsy", "");
-  busy->release_at = 3;
+  release_at = 3;
   queue_in_outbound(*run, {1, 1, 0}, list());
-  EXPECT_EQ(busy->pauses, 3);
+  EXPECT_EQ(busy->pauses(), 3);
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");
   EXPECT_FALSE(dir.exists("OUTBOUND/00010000.bsy"));
   // A second run queues nothing twice.

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
 #include "core/fatal.h"
 #include "msg/flow_file.h"
-#include "platform/env_wrapper.h"
+#include "support/fault_env.h"
 #include "support/run_fixture.h"
 
 namespace vx {
@@ -124,29 +125,14 @@ TEST_F(OldGenerationsTest, NothingWithoutCleanupOrWithAnExplicitExtension) {
   EXPECT_EQ(left(), all);
 }
 
-// An Env whose pauses take no time and are only counted.
-class CleanupPauseEnv final : public EnvWrapper {
- public:
-  explicit CleanupPauseEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
-  void pause(int) override { ++pauses; }
-  // A file of this name cannot be removed (a fault of this host).
-  bool remove_file(const std::string& path) override {
-    if (!stuck.empty() && path.size() >= stuck.size() && path.compare(path.size() - stuck.size(), stuck.size(), stuck) == 0)
-      return false;
-    return EnvWrapper::remove_file(path);
-  }
-  std::string last_error() override { return stuck.empty() ? EnvWrapper::last_error() : "Input/output error"; }
-  int pauses = 0;
-  std::string stuck;
-};
-
 // The list goes to 1:1/0 through an outbound, whose flow file still names
 // two of the archives the clean-up removes.
 class OldGenerationsOutboundTest : public OldGenerationsTest {
  protected:
   void SetUp() override {
     OldGenerationsTest::SetUp();
-    auto wrapped = std::make_unique<CleanupPauseEnv>(make_posix_env(&out, &err));
+    // Its pauses take no time and are only counted.
+    auto wrapped = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
     pausing = wrapped.get();
     start(std::move(wrapped));
     run->cfg.output_dir = dir.program("D");
@@ -163,7 +149,7 @@ class OldGenerationsOutboundTest : public OldGenerationsTest {
            "\n" + dir.host("D/NODELIST.A77") + "\n";
     dir.write("OUTB/00010000.flo", flow);
   }
-  CleanupPauseEnv* pausing = nullptr;
+  test::FaultEnv* pausing = nullptr;
   std::string flow;
 };
 
@@ -172,14 +158,14 @@ TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
   EXPECT_FALSE(dir.exists("D/NODELIST.A70"));
   EXPECT_EQ(dir.read("OUTB/00010000.flo"), "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A77") + "\n");
   EXPECT_EQ(names_in("OUTB"), Names{"00010000.flo"});
-  EXPECT_EQ(pausing->pauses, 0);
+  EXPECT_EQ(pausing->pauses(), 0);
 }
 
 // A generation that cannot be removed ends the run with 254 (it would be
 // taken for a current one later); the files that did go leave the flow file
 // all the same, and the busy flag is given up.
 TEST_F(OldGenerationsOutboundTest, AGenerationThatStaysEndsTheRun) {
-  pausing->stuck = "NODELIST.A63";
+  pausing->fail_matching(test::fault_on(test::FaultOp::Remove, "NODELIST.A63"), EIO);
   try {
     remove_old_generations(*run);
     FAIL() << "the run went on";
@@ -207,7 +193,7 @@ TEST_F(OldGenerationsOutboundTest, AHeldBusyFlagKeepsFilesAndLines) {
     EXPECT_EQ(abort.code, 254);
     EXPECT_NE(abort.message.find("00010000.bsy"), std::string::npos) << abort.message;
   }
-  EXPECT_EQ(pausing->pauses, kBusyFlagWaitSteps);
+  EXPECT_EQ(pausing->pauses(), kBusyFlagWaitSteps);
   EXPECT_EQ(left(), all);
   EXPECT_EQ(dir.read("OUTB/00010000.flo"), flow);
   EXPECT_TRUE(dir.exists("OUTB/00010000.bsy"));

@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
-#include "platform/env_wrapper.h"
 #include "core/fatal.h"
+#include "support/fault_env.h"
 #include "support/run_fixture.h"
 
 namespace vx {
@@ -18,19 +19,11 @@ namespace {
 
 using test::ScopedEnvVar;
 
-// Passes everything to the host environment, counting renames and, when
-// asked, refusing them as a rename to another drive would be refused.
-class RenameWatch final : public EnvWrapper {
- public:
-  explicit RenameWatch(std::unique_ptr<Env> inner) : EnvWrapper(std::move(inner)) {}
-  int renames = 0;
-  bool refuse_renames = false;
+// Renames through the run's environment, refused or not.
+long transfer_renames(const test::FaultEnv& env) { return env.count(test::fault_on(test::FaultOp::Rename)); }
 
-  bool rename_file(const std::string& from, const std::string& to) override {
-    ++renames;
-    return !refuse_renames && EnvWrapper::rename_file(from, to);
-  }
-};
+// Refuses renames as a rename to another drive is refused.
+void transfer_refuse_renames(test::FaultEnv& env) { env.fail_matching(test::fault_on(test::FaultOp::Rename), EXDEV); }
 
 class TransferTest : public test::RunTest {
  protected:
@@ -39,7 +32,7 @@ class TransferTest : public test::RunTest {
     dir.mkdir("MASTER");
   }
   void start() {
-    auto made = std::make_unique<RenameWatch>(make_posix_env(&out, &err));
+    auto made = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
     watch = made.get();
     RunTest::start(std::move(made));
     run->st.day_numbers = {"077", "070", "063", "056"};
@@ -47,7 +40,7 @@ class TransferTest : public test::RunTest {
 
   ScopedEnvVar now_{"VORLIX_NOW", "953251200"};  // Friday 17 March 2000
   ScopedEnvVar drive_d_{"VORLIX_DRIVE_D", std::nullopt};
-  RenameWatch* watch = nullptr;  // the environment of the run
+  test::FaultEnv* watch = nullptr;  // the environment of the run
 };
 
 const std::string kSegment = ";A segment\r\nHub,500,Name,Place,Sysop,1-555-1212,9600,XA\r\n\x1A";
@@ -76,7 +69,7 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     dir.write("UPLOADS/HUB500.123", kSegment);
     const std::string source = dir.program("UPLOADS/HUB500.123");
     std::string dest_dir = dir.program(c.dest_dir) + (c.trailing_separator ? "\\" : "");
-    watch->renames = 0;
+    const long renames_before = transfer_renames(*watch);
 
     transfer_file(*run, c.copy, source, dest_dir, c.dest_name);
 
@@ -84,7 +77,7 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     EXPECT_EQ(out.take(), dir.shown(word + " \"" + source + "\" to \"" + dir.program(c.dest) + "\"\n"));
     ASSERT_TRUE(dir.exists(c.dest));
     if (c.copy) {
-      EXPECT_EQ(watch->renames, 0) << "a copy never renames";
+      EXPECT_EQ(transfer_renames(*watch), renames_before) << "a copy never renames";
       EXPECT_EQ(dir.read("UPLOADS/HUB500.123"), kSegment);
       EXPECT_EQ(dir.read(c.dest), kSegmentCopied);
     } else {
@@ -153,10 +146,10 @@ TEST_F(TransferTest, EmptyDestinationNameDoesNothing) {
 
 TEST_F(TransferTest, MoveThatCannotRenameCopiesAndDeletesTheSource) {
   start();
-  watch->refuse_renames = true;
+  transfer_refuse_renames(*watch);
   dir.write("UPLOADS/HUB500.123", "first\nsecond\r\nthird\x1A trailing bytes");
   transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
-  EXPECT_EQ(watch->renames, 1);
+  EXPECT_EQ(transfer_renames(*watch), 1);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
   // Every byte, the 0x1A and what follows it included.
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), "first\nsecond\r\nthird\x1A trailing bytes");
@@ -204,7 +197,7 @@ TEST_F(TransferTest, UnreadableSourceEndsTheRunWithoutLeavingAnEmptyFile) {
 
 TEST_F(TransferTest, UnwritableDestinationEndsTheRunAndKeepsTheSource) {
   start();
-  watch->refuse_renames = true;
+  transfer_refuse_renames(*watch);
   dir.write("UPLOADS/HUB500.123", kSegment);
   const std::string dest = dir.program("NO-SUCH-DIR") + "\\HUB500.077";
   try {

@@ -2,8 +2,9 @@
 // back for the page; a missing or damaged file never stops the run.
 #include <gtest/gtest.h>
 
-#include "platform/env_wrapper.h"
+#include "support/fault_env.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -93,23 +94,15 @@ TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
   EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0) + "\n");
 }
 
-// A disk on which nothing more can be written.
-class HistoryFullDiskEnv final : public EnvWrapper {
- public:
-  explicit HistoryFullDiskEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    if (access != Access::Read) return nullptr;
-    return EnvWrapper::open(path, access, mode);
-  }
-  std::string last_error() override { return "No space left on device"; }
-};
-
 // A history that is there but cannot be written is no warning: the run is
 // told, and the file keeps what it held.
 TEST_F(ReportHistory, AHistoryThatCannotBeWrittenFailsTheReport) {
   const std::string kept = history_json(*run, "2026-12-04 10:00", 0) + "\n";
   dir.write("REP/history.jsonl", kept);
-  HistoryFullDiskEnv full(make_posix_env(&out, &err));
+  // A disk on which nothing more can be written.
+  test::FaultEnv full(make_posix_env(&out, &err));
+  full.fail_matching([](const test::FaultOperation& op) { return op.op == test::FaultOp::Open && op.access != Access::Read; },
+                     ENOSPC);
   vx::Run on_full(full);
   on_full.cfg.report_dir = run->cfg.report_dir;
   on_full.cfg.outfile_name = run->cfg.outfile_name;

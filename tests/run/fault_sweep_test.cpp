@@ -264,11 +264,15 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     return status;
   }
 
-  int run_faulty(FaultEnv::Mode mode, long n, int error, FaultEnv** seen, std::unique_ptr<Env>& keep) {
+  int run_faulty(bool kill, long n, int error, FaultEnv** seen, std::unique_ptr<Env>& keep) {
     out.take();
     err.take();
     auto fault = std::make_unique<FaultEnv>(make_posix_env(&out, &err));
-    fault->arm(mode, n, error);
+    if (kill) {
+      fault->kill_at(n, error);
+    } else {
+      fault->fail_at(n, error);
+    }
     *seen = fault.get();
     keep = std::move(fault);
     return run_vorlix(*keep, args());
@@ -366,7 +370,7 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
     const int error = kErrors[n % 4];
     FaultEnv* fault = nullptr;
     std::unique_ptr<Env> keep;
-    const int status = run_faulty(c.kill ? FaultEnv::Mode::Kill : FaultEnv::Mode::Fail, n, error, &fault, keep);
+    const int status = run_faulty(c.kill, n, error, &fault, keep);
     const std::string where = std::string(c.kill ? "kill" : "fail") + " at " + std::to_string(n) + " (" +
                               fault->fired_on() + ", " + std::strerror(error) + ")";
     if (!fault->fired()) continue;

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/archiver.h"
-#include "platform/env_wrapper.h"
 #include "platform/stream.h"
 #include "run/run_sequence.h"
+#include "support/fault_env.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -34,87 +33,11 @@ constexpr const char* kHostFaultWeek = "953121600";  // Wednesday 15 March 2000:
 const std::string kHostFaultHub500 =
     "Hub,500,Hub_500,There,Hub_Op,1-234-567-500,9600,CM\r\n,501,Node_501,There,Op,1-234-567-501,2400,\r\n";
 
-// A stream that hands every call on, but for the ones a test breaks.
-class HostFaultStream final : public Stream {
- public:
-  HostFaultStream(std::unique_ptr<Stream> inner, bool fail_seek, bool fail_write)
-      : inner_(std::move(inner)), fail_seek_(fail_seek), fail_write_(fail_write) {}
-  int getc() override { return inner_->getc(); }
-  bool gets(char* buf, int n) override { return inner_->gets(buf, n); }
-  bool write(const char* data, std::size_t len) override {
-    if (fail_write_) return broken();
-    return inner_->write(data, len);
-  }
-  long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override { return fail_seek_ ? broken() : inner_->seek(pos); }
-  bool truncate(long long pos) override { return inner_->truncate(pos); }
-  bool flush() override { return !failed_ && inner_->flush(); }
-  bool close() override { return inner_->close() && !failed_; }
-  bool is_open() const override { return inner_->is_open(); }
-  bool error() const override { return failed_ || inner_->error(); }
-  std::string error_text() const override { return failed_ ? std::strerror(EIO) : inner_->error_text(); }
-
- private:
-  bool broken() {
-    failed_ = true;
-    return false;
-  }
-  std::unique_ptr<Stream> inner_;
-  bool fail_seek_;
-  bool fail_write_;
-  bool failed_ = false;
-};
-
-// The host's environment with the faults a test asks for, chosen by the
-// end of the path (letter case ignored).
-class HostFaultEnv final : public EnvWrapper {
- public:
-  using EnvWrapper::EnvWrapper;
-  std::string fail_open;    // open fails (EIO)
-  std::string fail_seek;    // seeks on the stream fail
-  std::string fail_write;   // writes on the stream fail
-  bool unzip_host_fault = false;
-  bool unarc_host_fault = false;
-
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    if (matches(path, fail_open)) {
-      errno = EIO;
-      failed_open_ = true;
-      return nullptr;
-    }
-    failed_open_ = false;
-    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
-    if (!s || (!matches(path, fail_seek) && !matches(path, fail_write))) return s;
-    return std::make_unique<HostFaultStream>(std::move(s), matches(path, fail_seek), matches(path, fail_write));
-  }
-  std::string last_error() override { return failed_open_ ? std::strerror(EIO) : EnvWrapper::last_error(); }
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override {
-    if (!unzip_host_fault) return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
-    *why = "It cannot be unpacked here.";
-    *host_fault = "cannot write HUB500.077 -- No space left on device";
-    return false;
-  }
-  int run_program(const std::string& program, const std::vector<std::string>& args) override {
-    if (unarc_host_fault && program == "ARC" && !args.empty() && args[0] == "EW") {
-      host_reason_ = "cannot make a directory in UP -- No space left on device";
-      return UNPACK_LOCAL_FAULT;
-    }
-    return EnvWrapper::run_program(program, args);
-  }
-
- private:
-  static bool matches(const std::string& path, const std::string& end) {
-    if (end.empty() || path.size() < end.size()) return false;
-    for (std::size_t i = 0; i < end.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(path[path.size() - end.size() + i])) !=
-          std::toupper(static_cast<unsigned char>(end[i])))
-        return false;
-    return true;
-  }
-  bool failed_open_ = false;
-  std::string host_reason_;
-};
+// Unpacking through the archiver, the call the host's archiver layer
+// answers with UNPACK_LOCAL_FAULT when this host fails it.
+bool host_fault_unarc(const test::FaultOperation& op) {
+  return op.op == test::FaultOp::Run && op.path == "ARC" && op.other == "EW";
+}
 
 class HostFaultRun : public ::testing::Test {
  protected:
@@ -129,10 +52,10 @@ class HostFaultRun : public ::testing::Test {
                              "DATA\nHost,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\n" + data_tail +
                              "FILES\nHUB 500 HUB500\n");
   }
-  int run(const std::function<void(HostFaultEnv&)>& arm = {}) {
+  int run(const std::function<void(test::FaultEnv&)>& arm = {}) {
     out.take();
     err.take();
-    HostFaultEnv env(make_posix_env(&out, &err));
+    test::FaultEnv env(make_posix_env(&out, &err));
     if (arm) arm(env);
     return run_vorlix(env, {"vorlix", dir.program("NET.CTL")});
   }
@@ -158,7 +81,7 @@ TEST_F(HostFaultRun, UnpackingFaultOfThisHostKeepsTheUploadAndEndsWith254) {
   write_control();
   const std::string zip = test::make_zip({{"HUB500.077", kHostFaultHub500}});
   dir.write("UP/HUB500.Z77", zip);
-  EXPECT_EQ(run([](HostFaultEnv& e) { e.unzip_host_fault = true; }), 254) << out.data() << err.data();
+  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Unzip), ENOSPC); }), 254) << out.data() << err.data();
   EXPECT_NE(err.data().find("HUB500.Z77"), std::string::npos) << err.data();
   EXPECT_NE(err.data().find("No space left on device"), std::string::npos) << err.data();
   EXPECT_EQ(names("UP"), std::vector<std::string>{"HUB500.Z77"});
@@ -170,8 +93,9 @@ TEST_F(HostFaultRun, UnpackingFaultOfThisHostKeepsTheUploadAndEndsWith254) {
   // The same through "ARC".
   fs::remove(dir.path() / "UP/HUB500.Z77");
   dir.write("UP/HUB500.A77", "an ARC archive");
-  EXPECT_EQ(run([](HostFaultEnv& e) { e.unarc_host_fault = true; }), 254) << out.data() << err.data();
+  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(host_fault_unarc, ENOSPC); }), 254) << out.data() << err.data();
   EXPECT_NE(err.data().find("HUB500.A77"), std::string::npos) << err.data();
+  EXPECT_NE(err.data().find("No space left on device"), std::string::npos) << err.data();
   EXPECT_EQ(names("UP"), std::vector<std::string>{"HUB500.A77"});
   EXPECT_TRUE(names("BAD").empty());
   EXPECT_TRUE(names("MSG").empty());
@@ -232,7 +156,7 @@ TEST_F(HostFaultRun, UnreadableInsertedTextEndsWith254) {
   fs::remove(dir.path() / "MASTER/CPYRIGHT.TXT");
 
   for (const char* text : {"PROLOG.TXT", "EPILOG.TXT"}) {
-    EXPECT_EQ(run([&](HostFaultEnv& e) { e.fail_open = text; }), 254) << text << out.data();
+    EXPECT_EQ(run([&](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Open, text)); }), 254) << text << out.data();
     EXPECT_NE(err.data().find(text), std::string::npos) << err.data();
     EXPECT_NE(err.data().find("Input/output error"), std::string::npos) << err.data();
   }
@@ -243,8 +167,8 @@ TEST_F(HostFaultRun, UnreadableInsertedTextEndsWith254) {
 TEST_F(HostFaultRun, FailedSeeksEndWith254) {
   write_control();
   dir.write("UP/HUB500.077", "Hub,501,Wrong_Number,There,Op,1-234-567-500,9600,CM\r\n");
-  EXPECT_EQ(run([](HostFaultEnv& e) { e.fail_seek = "NET.CTL"; }), 254) << out.data() << err.data();
-  EXPECT_EQ(run([](HostFaultEnv& e) { e.fail_seek = "NODELIST.$$$"; }), 254) << out.data() << err.data();
+  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Seek, "NET.CTL")); }), 254) << out.data() << err.data();
+  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Seek, "NODELIST.$$$")); }), 254) << out.data() << err.data();
   EXPECT_FALSE(dir.exists("OUT/NODELIST.077"));
   EXPECT_EQ(run(), 2) << out.data() << err.data();  // rejected, once the host is well
 }
@@ -256,7 +180,7 @@ TEST_F(HostFaultRun, LogWriteErrorIsReportedAndFailsTheRun) {
   write_control("LOGFILE " + dir.program("LOG") + "\\vorlix.log\n");
   EXPECT_EQ(run(), 0) << out.data() << err.data();
   EXPECT_NE(dir.read("LOG/vorlix.log").find("Exit status 0"), std::string::npos);
-  const int status = run([](HostFaultEnv& e) { e.fail_write = "vorlix.log"; });
+  const int status = run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Write, "vorlix.log")); });
   EXPECT_NE(status, 0);
   EXPECT_NE(err.data().find("vorlix.log"), std::string::npos) << err.data();
   EXPECT_NE(err.data().find("Input/output error"), std::string::npos) << err.data();

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 
 namespace vx {
@@ -14,20 +16,6 @@ namespace {
 using test::TempDir;
 
 std::uint16_t finished(std::uint16_t crc) { return crc16_step(0, crc16_step(0, crc)); }
-
-// A list stream whose writes fail, as on a full disk.
-class FailingStream final : public Stream {
- public:
-  int getc() override { return -1; }
-  bool write(const char*, std::size_t) override { return false; }
-  long long tell() override { return 0; }
-  bool seek(long long) override { return true; }
-  bool truncate(long long) override { return true; }
-  bool flush() override { return false; }
-  bool close() override { return false; }
-  bool is_open() const override { return true; }
-  bool error() const override { return true; }
-};
 
 class ListFrameTest : public ::testing::Test {
  protected:
@@ -125,7 +113,12 @@ TEST_F(ListFrameTest, CountsLinesAndSkipsMissingTexts) {
 
 TEST_F(ListFrameTest, WriteErrorEndsTheRun) {
   dir.write("MASTER/TEXT.TXT", "line\n");
-  FailingStream out;
+  // A list whose writes fail, as on a full disk.
+  test::FaultEnv full(make_posix_env());
+  full.fail_matching(test::fault_on(test::FaultOp::Write), ENOSPC);
+  std::unique_ptr<Stream> list = full.open(dir.program("OUT") + "\\NODELIST.$$$", Access::Write, StreamMode::Binary);
+  ASSERT_TRUE(list);
+  Stream& out = *list;
   std::uint16_t crc = 0;
   const std::string name = "TEXT.TXT";
   try {

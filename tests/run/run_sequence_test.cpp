@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/env.h"
-#include "platform/env_wrapper.h"
+#include "support/fault_env.h"
 #include "support/expected_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -103,23 +103,6 @@ TEST_F(RunSequenceTest, UnchangedIssueIsNeitherBatchedNorSent) {
   EXPECT_EQ(dir.read("OUT/NODELIST.077"), first);
 }
 
-// The mailer's pauses take no time; the busy flag of the next coordinator's
-// node is the mailer's (held by a call) until the run has paused `held_for`
-// times.
-class SequenceMailerEnv final : public EnvWrapper {
- public:
-  SequenceMailerEnv(std::unique_ptr<Env> target, std::string flag, int held_for)
-      : EnvWrapper(std::move(target)), flag_(std::move(flag)), held_for_(held_for) {}
-  void pause(int) override {
-    if (++pauses == held_for_) std::filesystem::remove(flag_);
-  }
-  int pauses = 0;
-
- private:
-  std::string flag_;
-  int held_for_;
-};
-
 // A mailer that keeps its busy flag past the wait stops the run before the
 // issue takes its name; the next run publishes it and queues it once. (Were
 // the issue published first, the next run would find it unchanged and never
@@ -134,7 +117,12 @@ TEST_F(RunSequenceTest, MailerBusyPastTheWaitStopsBeforeTheIssueIsPublished) {
   const auto run_with_mailer = [&](int held_for) {
     out.take();
     err.take();
-    SequenceMailerEnv env(make_posix_env(&out, &err), dir.host("OUTB/00190000.bsy"), held_for);
+    // The pauses take no time; the busy flag of the next coordinator's node
+    // is the mailer's (held by a call) until the run has paused held_for times.
+    test::FaultEnv env(make_posix_env(&out, &err));
+    env.on_pause([&](int) {
+      if (env.pauses() == held_for) std::filesystem::remove(dir.host("OUTB/00190000.bsy"));
+    });
     return run_vorlix(env, {"vorlix", dir.program("VX")});
   };
 

@@ -1,7 +1,8 @@
 #include "support/fault_env.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "platform/archiver.h"
 
@@ -30,35 +31,19 @@ class FaultStream final : public Stream {
   }
   bool write(const char* data, std::size_t len) override {
     if (env_.dead() || failed_) return false;
-    if ((writes_++ % 16) == 0 && env_.hit("write " + name_)) return fail();
+    if ((writes_++ % 16) == 0 && env_.refuse({FaultOp::Write, name_})) return fail();
     // Straight through: a kill leaves on disk what was written before it.
     return inner_->write(data, len) && inner_->flush();
   }
   long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override {
-    if (env_.dead() || failed_) return false;
-    if (env_.hit("seek " + name_)) return fail();
-    return inner_->seek(pos);
-  }
-  bool truncate(long long pos) override {
-    if (env_.dead() || failed_) return false;
-    if (env_.hit("truncate " + name_)) return fail();
-    return inner_->truncate(pos);
-  }
-  bool flush() override {
-    if (env_.dead() || failed_) return false;
-    if (env_.hit("flush " + name_)) return fail();
-    return inner_->flush();
-  }
-  bool sync() override {
-    if (env_.dead() || failed_) return false;
-    if (env_.hit("sync " + name_)) return fail();
-    // What reaches the disk is the same without the wait for it.
-    return inner_->flush();
-  }
+  bool seek(long long pos) override { return pass(FaultOp::Seek) && inner_->seek(pos); }
+  bool truncate(long long pos) override { return pass(FaultOp::Truncate) && inner_->truncate(pos); }
+  bool flush() override { return pass(FaultOp::Flush) && inner_->flush(); }
+  // What reaches the disk is the same without the wait for it.
+  bool sync() override { return pass(FaultOp::Sync) && inner_->flush(); }
   bool close() override {
     if (env_.dead() || !inner_->is_open()) return false;
-    const bool injected = env_.hit("close " + name_);
+    const bool injected = env_.refuse({FaultOp::Close, name_});
     const bool ok = inner_->close();
     if (injected) return fail();
     return ok && !failed_;
@@ -70,9 +55,14 @@ class FaultStream final : public Stream {
   }
 
  private:
+  // Whether a call that is counted every time may go on.
+  bool pass(FaultOp op) {
+    if (env_.dead() || failed_) return false;
+    return !env_.refuse({op, name_}) || fail();
+  }
   bool reading() {
     if (env_.dead() || failed_) return false;
-    if ((reads_++ % 16) == 0 && env_.hit("read " + name_)) return fail();
+    if ((reads_++ % 16) == 0 && env_.refuse({FaultOp::Read, name_})) return fail();
     return true;
   }
   bool fail() {
@@ -90,149 +80,189 @@ class FaultStream final : public Stream {
   int errno_ = 0;
 };
 
-}  // namespace
-
-bool FaultEnv::hit(const std::string& what) {
-  if (killed_) return true;
-  ++count_;
-  injected_last_ = false;
-  if (mode_ == Mode::Count || count_ != at_) return false;
-  fired_ = true;
-  fired_on_ = what;
-  if (mode_ == Mode::Kill) killed_ = true;  // from here on nothing reaches the disk
-  injected_last_ = true;
-  errno = error_;
+bool fault_path_ends_with(const std::string& path, const std::string& end) {
+  if (path.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(path[path.size() - end.size() + i])) !=
+        std::toupper(static_cast<unsigned char>(end[i])))
+      return false;
+  }
   return true;
 }
 
+}  // namespace
+
+std::string FaultOperation::text() const {
+  static constexpr const char* kNames[] = {
+      "open", "remove", "rename", "replace", "size", "status", "type", "lock", "scan", "run", "mkdir", "chdir",
+      "clear scratch", "zip?", "unzip", "zip", "read", "write", "seek", "truncate", "flush", "sync", "close"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(FaultOp::Close) + 1);
+  return kNames[static_cast<int>(op)] + (" " + path) + (other.empty() ? "" : " " + other);
+}
+
+FaultPredicate fault_on(FaultOp op, std::string path_end) {
+  return [op, end = std::move(path_end)](const FaultOperation& o) {
+    return o.op == op && fault_path_ends_with(o.path, end);
+  };
+}
+
+std::vector<FaultOperation> FaultEnv::passed(const FaultPredicate& when) const {
+  std::vector<FaultOperation> found;
+  for (const FaultOperation& o : log_) {
+    if (o.outcome == FaultOutcome::Passed && when(o)) found.push_back(o);
+  }
+  return found;
+}
+
+long FaultEnv::count(const FaultPredicate& when) const {
+  long n = 0;
+  for (const FaultOperation& o : log_) n += when(o) ? 1 : 0;
+  return n;
+}
+
+bool FaultEnv::refuse(FaultOperation op) {
+  if (killed_) {
+    op.outcome = FaultOutcome::Dropped;
+    log_.push_back(std::move(op));
+    errno = error_;
+    return true;
+  }
+  op.number = ++count_;
+  injected_last_ = false;
+  if (operation_hook_) operation_hook_(op);
+  for (const Rule& rule : rules_) {
+    if (!rule.when(op)) continue;
+    error_ = rule.error;
+    killed_ = rule.kill;  // from here on nothing reaches the disk
+    injected_last_ = true;
+    if (fired_on_.empty()) fired_on_ = op.text();
+    op.outcome = FaultOutcome::Failed;
+    log_.push_back(std::move(op));
+    errno = error_;
+    return true;
+  }
+  log_.push_back(std::move(op));
+  return false;
+}
+
+void FaultEnv::tell(std::string* why) const {
+  if (why != nullptr) *why = std::strerror(error_);
+}
+
 std::string FaultEnv::last_error() {
-  return injected_last_ ? std::strerror(error_) : EnvWrapper::last_error();
+  return injected_last_ ? std::strerror(error_) : target_->last_error();
 }
 
-bool FaultEnv::remove_file(const std::string& path) {
-  if (killed_) return false;  // the unwinding after a kill changes nothing
-  return !hit("remove " + path) && EnvWrapper::remove_file(path);
+bool FaultEnv::change_dir(const std::string& path) {
+  return !refuse({FaultOp::ChangeDir, path}) && target_->change_dir(path);
 }
 
-bool FaultEnv::rename_file(const std::string& from, const std::string& to) {
-  if (killed_) return false;
-  return !hit("rename " + from) && EnvWrapper::rename_file(from, to);
-}
-
-bool FaultEnv::replace_file(const std::string& from, const std::string& to) {
-  if (killed_) return false;
-  return !hit("replace " + to) && EnvWrapper::replace_file(from, to);
+EntryType FaultEnv::entry_type(const std::string& path) {
+  // A failed look at an entry is taken for no entry, as the host's is.
+  return refuse({FaultOp::Type, path}) ? EntryType::None : target_->entry_type(path);
 }
 
 long long FaultEnv::file_size(const std::string& path) {
-  if (killed_) return -1;
-  return hit("size " + path) ? -1 : EnvWrapper::file_size(path);
+  return refuse({FaultOp::Size, path}) ? -1 : target_->file_size(path);
+}
+
+bool FaultEnv::remove_file(const std::string& path) {
+  return !refuse({FaultOp::Remove, path}) && target_->remove_file(path);
+}
+
+bool FaultEnv::rename_file(const std::string& from, const std::string& to) {
+  return !refuse({FaultOp::Rename, from, to}) && target_->rename_file(from, to);
+}
+
+bool FaultEnv::replace_file(const std::string& from, const std::string& to) {
+  return !refuse({FaultOp::Replace, from, to}) && target_->replace_file(from, to);
 }
 
 bool FaultEnv::file_status(const std::string& path, FileStatus& st) {
-  if (killed_) {
-    st = FileStatus{};
-    return false;
-  }
-  if (hit("status " + path)) {
-    st = FileStatus{};
-    return false;
-  }
-  return EnvWrapper::file_status(path, st);
+  st = FileStatus{};
+  return !refuse({FaultOp::Status, path}) && target_->file_status(path, st);
 }
 
 std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode) {
-  if (killed_) return nullptr;
-  if (hit("open " + path)) return nullptr;
-  std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
+  if (refuse({FaultOp::Open, path, "", access})) return nullptr;
+  std::unique_ptr<Stream> s = target_->open(path, access, mode);
   if (!s) return nullptr;
   return std::make_unique<FaultStream>(*this, std::move(s), path);
 }
 
 std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, std::string* why) {
-  if (killed_) return nullptr;
-  if (hit("lock " + path)) {
-    if (why != nullptr) *why = std::strerror(error_);
-    return nullptr;
-  }
-  return EnvWrapper::lock_file(path, wait, why);
+  if (!refuse({FaultOp::Lock, path})) return target_->lock_file(path, wait, why);
+  tell(why);
+  return nullptr;
 }
 
 std::vector<std::string> FaultEnv::find_files(const std::string& dir, const std::string& pattern) {
   std::vector<std::string> names;
-  list_files(dir, pattern, names);
+  (void)list_files(dir, pattern, names);  // a failed scan lists nothing
   return names;
 }
 
-bool FaultEnv::list_files(const std::string& dir, const std::string& pattern,
-                          std::vector<std::string>& names) {
+bool FaultEnv::list_files(const std::string& dir, const std::string& pattern, std::vector<std::string>& names) {
   names.clear();
-  if (killed_) return false;
-  if (hit("scan " + dir + " " + pattern)) return false;
-  return EnvWrapper::list_files(dir, pattern, names);
+  return !refuse({FaultOp::Scan, dir, pattern}) && target_->list_files(dir, pattern, names);
 }
 
 int FaultEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
+  if (!refuse({FaultOp::Run, program, args.empty() ? "" : args[0]})) return target_->run_program(program, args);
   // An unpacking stopped by a fault of this host says so, as the archiver
   // layer of the host does; any other program just fails.
   const bool unpacking = program == "ARC" && !args.empty() && args[0] == "EW";
-  const int failed = unpacking ? UNPACK_LOCAL_FAULT : 1;
-  if (killed_) return failed;
-  if (hit("run " + program + (args.empty() ? "" : " " + args[0]))) return failed;
-  return EnvWrapper::run_program(program, args);
-}
-
-EntryType FaultEnv::entry_type(const std::string& path) {
-  // A failed look at an entry is taken for no entry, as the host's is.
-  if (killed_ || hit("type " + path)) return EntryType::None;
-  return EnvWrapper::entry_type(path);
+  return unpacking ? UNPACK_LOCAL_FAULT : 1;
 }
 
 bool FaultEnv::make_directory(const std::string& path) {
-  if (killed_ || hit("mkdir " + path)) return false;
-  return EnvWrapper::make_directory(path);
+  return !refuse({FaultOp::MakeDir, path}) && target_->make_directory(path);
 }
 
 bool FaultEnv::make_directory_named(const std::string& path) {
-  if (killed_ || hit("mkdir " + path)) return false;
-  return EnvWrapper::make_directory_named(path);
+  return !refuse({FaultOp::MakeDir, path}) && target_->make_directory_named(path);
+}
+
+void FaultEnv::pause(int milliseconds) {
+  ++pauses_;
+  paused_ms_ += milliseconds;
+  if (pause_hook_) pause_hook_(milliseconds);
 }
 
 bool FaultEnv::is_zip_archive(const std::string& path, std::string* host_fault) {
-  if (killed_ || hit("zip? " + path)) {
-    if (host_fault != nullptr) *host_fault = std::strerror(error_);
-    return false;
-  }
-  return EnvWrapper::is_zip_archive(path, host_fault);
+  if (!refuse({FaultOp::IsZip, path})) return target_->is_zip_archive(path, host_fault);
+  tell(host_fault);
+  return false;
 }
 
 bool FaultEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                           std::string* why, std::string* host_fault) {
-  if (killed_ || hit("unzip " + archive)) {
-    if (why != nullptr) *why = "It cannot be unpacked here.";
-    if (host_fault != nullptr) *host_fault = std::strerror(error_);
-    return false;
-  }
-  return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
+  if (!refuse({FaultOp::Unzip, archive, dir})) return target_->unpack_zip(archive, dir, pattern, why, host_fault);
+  if (why != nullptr) *why = "It cannot be unpacked here.";
+  tell(host_fault);
+  return false;
+}
+
+bool FaultEnv::clear_unpack_scratch(const std::string& dir) {
+  return !refuse({FaultOp::ClearScratch, dir}) && target_->clear_unpack_scratch(dir);
 }
 
 bool FaultEnv::pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                         std::string* why) {
-  if (killed_ || hit("zip " + archive)) {
-    if (why != nullptr) *why = std::strerror(error_);
-    return false;
-  }
-  return EnvWrapper::pack_zip(archive, files, move, why);
+  if (!refuse({FaultOp::Zip, archive})) return target_->pack_zip(archive, files, move, why);
+  tell(why);
+  return false;
 }
 
-bool FaultEnv::clear_unpack_scratch(const std::string& dir) {
-  if (killed_ || hit("clear scratch " + dir)) return false;
-  return EnvWrapper::clear_unpack_scratch(dir);
+// Not counted; dead after a kill all the same.
+std::string FaultEnv::make_scratch_directory(std::string* why) {
+  if (!killed_) return target_->make_scratch_directory(why);
+  tell(why);
+  return {};
 }
 
-bool FaultEnv::change_dir(const std::string& path) {
-  if (killed_ || hit("chdir " + path)) return false;
-  return EnvWrapper::change_dir(path);
+bool FaultEnv::remove_scratch_directory(const std::string& path) {
+  return !killed_ && target_->remove_scratch_directory(path);
 }
 
 }  // namespace vx::test

@@ -1,84 +1,170 @@
-// An environment that makes one file operation go wrong, for the tests that
+// An environment that makes file operations go wrong, for the tests that
 // prove a run loses nothing and never reports success after a failure.
 //
-// Every file operation through it is counted: open, remove, rename,
-// directory scan, entry type, file size and status, lock, making a
-// directory, clearing the unpacking scratch, the archiver and the ZIP
-// archive calls, and on the streams it opens the first read, every 16th
-// read, the first write, every 16th write, every seek, flush, sync,
-// truncate and close. A failing unpacking through "ARC" reports the fault
-// of this host the way the host's archiver layer does (UNPACK_LOCAL_FAULT). Armed with n, the n-th
-// operation either fails with the given errno (the operation does nothing;
-// a stream that failed stays failed, as a real one does) or, as a kill
-// would, stops the process's effects: that operation and every later one
-// fails without touching the disk (streams it opened drop every write, and
-// write their data straight through before), so that what stands on disk is
-// what a killed process would have left. The run goes on to its end in this
+// Every file operation through it is counted and logged: open, remove,
+// rename, replace, directory scan, entry type, file size and status, lock,
+// making a directory, changing it, clearing the unpacking scratch, the
+// programs it runs and the ZIP archive calls, and on the streams it opens
+// the first read, every 16th read, the first write, every 16th write, every
+// seek, flush, sync, truncate and close. An operation that a rule matches
+// either fails with the rule's errno (the operation does nothing; a stream
+// that failed stays failed, as a real one does; a failing unpacking through
+// "ARC" reports the fault of this host the way the host's archiver layer
+// does, UNPACK_LOCAL_FAULT), or, as a kill would, stops the process's
+// effects: that operation and every later one fails without touching the
+// disk, from destructors too (streams it opened drop every write, and write
+// their data straight through before), so that what stands on disk is what
+// a killed process would have left. The run goes on to its end in this
 // state; its status and console mean nothing then.
+//
+// Pauses take no time: they are counted and handed to a hook, for a test
+// that lets another party (a mailer giving up its busy flag) act at a
+// chosen pause.
+//
+// It derives from Env itself, so that each call is decided here (counted
+// through refuse(), or handed on when it touches no file): a call that Env
+// gains does not compile here until it is decided (a pure one), or works
+// through the calls below (one with a default).
 #pragma once
 
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/env_wrapper.h"
+#include "platform/env.h"
+#include "platform/stream.h"
 
 namespace vx::test {
 
-class FaultEnv final : public EnvWrapper {
+enum class FaultOp {
+  Open, Remove, Rename, Replace, Size, Status, Type, Lock, Scan, Run, MakeDir, ChangeDir, ClearScratch,
+  IsZip, Unzip, Zip,                                  // the ZIP archive calls
+  Read, Write, Seek, Truncate, Flush, Sync, Close,  // on a stream it opened
+};
+
+// What became of an operation.
+enum class FaultOutcome { Passed, Failed, Dropped /* after the kill: not counted, no effect */ };
+
+struct FaultOperation {
+  FaultOperation(FaultOp kind, std::string on, std::string second = {}, Access mode = Access::Read)
+      : op(kind), path(std::move(on)), other(std::move(second)), access(mode) {}
+
+  FaultOp op;
+  std::string path;   // the file, directory, archive or program
+  std::string other;  // a rename's target, a scan's pattern, a program's first argument
+  Access access = Access::Read;  // of an open
+  long number = 0;    // its place among the counted operations, from 1
+  FaultOutcome outcome = FaultOutcome::Passed;
+
+  std::string text() const;  // "rename C:\UP\X.$$$ C:\UP\X.077"
+};
+
+using FaultPredicate = std::function<bool(const FaultOperation&)>;
+
+// Operations of the given kind on a path that ends in path_end (letter case
+// ignored; "" matches every path).
+FaultPredicate fault_on(FaultOp op, std::string path_end = "");
+
+class FaultEnv final : public Env {
  public:
-  enum class Mode { Count, Fail, Kill };
+  explicit FaultEnv(std::unique_ptr<Env> target) : target_(std::move(target)) {}
 
-  explicit FaultEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
+  // Every operation that when matches fails with error, as long as the
+  // rule stands; rules are tried in the order they were given.
+  void fail_matching(FaultPredicate when, int error = EIO) { rules_.push_back({std::move(when), error, false}); }
+  void fail_at(long n, int error) { fail_matching(nth(n), error); }
+  // The first operation that when matches is the kill: it fails with error
+  // and nothing after it reaches the disk.
+  void kill_matching(FaultPredicate when, int error = EIO) { rules_.push_back({std::move(when), error, true}); }
+  void kill_at(long n, int error = EIO) { kill_matching(nth(n), error); }
+  void clear_rules() { rules_.clear(); }
+  void on_pause(std::function<void(int milliseconds)> hook) { pause_hook_ = std::move(hook); }
+  // Called with every counted operation before it is done (or refused), for
+  // a test that looks at the disk at that moment.
+  void on_operation(std::function<void(const FaultOperation&)> hook) { operation_hook_ = std::move(hook); }
 
-  void arm(Mode mode, long at, int error) {
-    mode_ = mode;
-    at_ = at;
-    error_ = error;
-  }
+  const std::vector<FaultOperation>& log() const { return log_; }
+  // The operations of the log that passed and match when.
+  std::vector<FaultOperation> passed(const FaultPredicate& when) const;
+  // How many operations of the log match when, whatever became of them.
+  long count(const FaultPredicate& when) const;
   long operations() const { return count_; }
-  bool fired() const { return fired_; }
+  bool fired() const { return !fired_on_.empty(); }
   bool killed() const { return killed_; }
-  const std::string& fired_on() const { return fired_on_; }
+  const std::string& fired_on() const { return fired_on_; }  // the first operation a rule failed
+  int pauses() const { return pauses_; }
+  long paused_ms() const { return paused_ms_; }
 
-  // Counts one operation; true when it is the one to fail (errno set), or
-  // when the run has been killed.
-  bool hit(const std::string& what);
+  // Counts and logs the operation; true when it is to fail (errno set, the
+  // reason kept for last_error), which after the kill every operation is.
+  bool refuse(FaultOperation op);
   bool dead() const { return killed_; }
   int error() const { return error_; }
 
+  char current_drive() const override { return target_->current_drive(); }
+  bool set_current_drive(char letter) override { return target_->set_current_drive(letter); }
+  bool current_dir(std::string& out) const override { return target_->current_dir(out); }
+  bool change_dir(const std::string& path) override;
+  EntryType entry_type(const std::string& path) override;
+  long long file_size(const std::string& path) override;
   bool remove_file(const std::string& path) override;
   bool rename_file(const std::string& from, const std::string& to) override;
   bool replace_file(const std::string& from, const std::string& to) override;
-  long long file_size(const std::string& path) override;
   bool file_status(const std::string& path, FileStatus& st) override;
+  std::string last_error() override;
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override;
   bool list_files(const std::string& dir, const std::string& pattern,
                   std::vector<std::string>& names) override;
+  std::time_t now() override { return target_->now(); }
+  LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
-  EntryType entry_type(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
+  void pause(int milliseconds) override;
   bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override;
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                   std::string* why, std::string* host_fault) override;
+  bool clear_unpack_scratch(const std::string& dir) override;
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override;
-  bool clear_unpack_scratch(const std::string& dir) override;
-  bool change_dir(const std::string& path) override;
-  std::string last_error() override;
+  std::unique_ptr<Stream> open_stdin() override { return target_->open_stdin(); }
+  std::string make_scratch_directory(std::string* why) override;
+  bool remove_scratch_directory(const std::string& path) override;
+  void set_lower_case_names(bool lower) override { target_->set_lower_case_names(lower); }
+  Stream& out() override { return target_->out(); }
+  Stream& err() override { return target_->err(); }
+  std::string host_path(const std::string& path) override { return target_->host_path(path); }
+  std::string given_path(const std::string& arg) override { return target_->given_path(arg); }
 
  private:
-  Mode mode_ = Mode::Count;
-  long at_ = 0;
-  int error_ = 0;
+  struct Rule {
+    FaultPredicate when;
+    int error;
+    bool kill;
+  };
+  static FaultPredicate nth(long n) {
+    return [n](const FaultOperation& op) { return op.number == n; };
+  }
+  // Why a refused call failed, for the out-parameters that carry it.
+  void tell(std::string* why) const;
+
+  std::unique_ptr<Env> target_;
+  std::vector<Rule> rules_;
+  std::function<void(int)> pause_hook_;
+  std::function<void(const FaultOperation&)> operation_hook_;
+  std::vector<FaultOperation> log_;
   long count_ = 0;
-  bool fired_ = false;
+  int error_ = 0;
   bool killed_ = false;
   bool injected_last_ = false;  // the latest failure was ours
   std::string fired_on_;
+  int pauses_ = 0;
+  long paused_ms_ = 0;
 };
 
 }  // namespace vx::test

@@ -1,6 +1,7 @@
 // The environment of vorlix --check: every file may be read, but files are
 // made, written, renamed and removed only in the check's own scratch
-// directory; no program runs but the archiver; and what the run's steps say
+// directory; no program runs but an archiver that unpacks there; and what
+// the run's steps say
 // on the console is caught, for the checker to tell in its own words.
 #pragma once
 
@@ -32,11 +33,11 @@ class CheckEnv final : public EnvWrapper {
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override;
-  bool clear_unpack_scratch(const std::string& dir) override;
-  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                std::string* why) override;
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override;
+  Status clear_unpack_scratch(const std::string& dir) override;
+  Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
+                      const PackRequest& how) override;
   Stream& out() override { return said_; }
   Stream& err() override { return said_; }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 #include "platform/env_wrapper.h"
 #include "platform/stream.h"
 #include "run/run_sequence.h"
@@ -88,19 +88,13 @@ class HostFaultEnv final : public EnvWrapper {
     return std::make_unique<HostFaultStream>(std::move(s), matches(path, fail_seek), matches(path, fail_write));
   }
   std::string last_error() override { return failed_open_ ? std::strerror(EIO) : EnvWrapper::last_error(); }
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override {
-    if (!unzip_host_fault) return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
-    *why = "It cannot be unpacked here.";
-    *host_fault = "cannot write HUB500.077 -- No space left on device";
-    return false;
-  }
-  int run_program(const std::string& program, const std::vector<std::string>& args) override {
-    if (unarc_host_fault && program == "ARC" && !args.empty() && args[0] == "EW") {
-      host_reason_ = "cannot make a directory in UP -- No space left on device";
-      return UNPACK_LOCAL_FAULT;
-    }
-    return EnvWrapper::run_program(program, args);
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override {
+    if (unzip_host_fault && format.letter() == 'Z')
+      return UnpackResult::host_fault("cannot write HUB500.077 -- No space left on device");
+    if (unarc_host_fault && format.letter() == 'A')
+      return UnpackResult::host_fault("cannot make a directory in UP -- No space left on device");
+    return EnvWrapper::unpack_archive(format, archive, dir, pattern);
   }
 
  private:
@@ -113,7 +107,6 @@ class HostFaultEnv final : public EnvWrapper {
     return true;
   }
   bool failed_open_ = false;
-  std::string host_reason_;
 };
 
 class HostFaultRun : public ::testing::Test {

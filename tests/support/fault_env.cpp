@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 
 namespace vx::test {
 
@@ -173,12 +173,8 @@ bool FaultEnv::list_files(const std::string& dir, const std::string& pattern,
 }
 
 int FaultEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
-  // An unpacking stopped by a fault of this host says so, as the archiver
-  // layer of the host does; any other program just fails.
-  const bool unpacking = program == "ARC" && !args.empty() && args[0] == "EW";
-  const int failed = unpacking ? UNPACK_LOCAL_FAULT : 1;
-  if (killed_) return failed;
-  if (hit("run " + program + (args.empty() ? "" : " " + args[0]))) return failed;
+  if (killed_) return 1;
+  if (hit("run " + program + (args.empty() ? "" : " " + args[0]))) return 1;
   return EnvWrapper::run_program(program, args);
 }
 
@@ -198,35 +194,28 @@ bool FaultEnv::make_directory_named(const std::string& path) {
   return EnvWrapper::make_directory_named(path);
 }
 
-bool FaultEnv::is_zip_archive(const std::string& path, std::string* host_fault) {
-  if (killed_ || hit("zip? " + path)) {
-    if (host_fault != nullptr) *host_fault = std::strerror(error_);
-    return false;
-  }
-  return EnvWrapper::is_zip_archive(path, host_fault);
+Status FaultEnv::read_head(const std::string& path, std::size_t n, std::string& head) {
+  head.clear();
+  if (killed_ || hit("head " + path)) return Status::io_error(std::strerror(error_));
+  return EnvWrapper::read_head(path, n, head);
 }
 
-bool FaultEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                          std::string* why, std::string* host_fault) {
-  if (killed_ || hit("unzip " + archive)) {
-    if (why != nullptr) *why = "It cannot be unpacked here.";
-    if (host_fault != nullptr) *host_fault = std::strerror(error_);
-    return false;
-  }
-  return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
+UnpackResult FaultEnv::unpack_archive(const ArchiveFormat& format, const std::string& archive,
+                                      const std::string& dir, const std::string& pattern) {
+  // An unpacking stopped by a fault of this host says so, as the host's
+  // formats do.
+  if (killed_ || hit("unpack " + archive)) return UnpackResult::host_fault(std::strerror(error_));
+  return EnvWrapper::unpack_archive(format, archive, dir, pattern);
 }
 
-bool FaultEnv::pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                        std::string* why) {
-  if (killed_ || hit("zip " + archive)) {
-    if (why != nullptr) *why = std::strerror(error_);
-    return false;
-  }
-  return EnvWrapper::pack_zip(archive, files, move, why);
+Status FaultEnv::pack_archive(const ArchiveFormat& format, const std::string& archive,
+                              const std::vector<std::string>& files, const PackRequest& how) {
+  if (killed_ || hit("pack " + archive)) return Status::io_error(std::strerror(error_));
+  return EnvWrapper::pack_archive(format, archive, files, how);
 }
 
-bool FaultEnv::clear_unpack_scratch(const std::string& dir) {
-  if (killed_ || hit("clear scratch " + dir)) return false;
+Status FaultEnv::clear_unpack_scratch(const std::string& dir) {
+  if (killed_ || hit("clear scratch " + dir)) return Status::io_error(std::strerror(error_));
   return EnvWrapper::clear_unpack_scratch(dir);
 }
 

@@ -3,11 +3,11 @@
 //
 // Every file operation through it is counted: open, remove, rename,
 // directory scan, entry type, file size and status, lock, making a
-// directory, clearing the unpacking scratch, the archiver and the ZIP
-// archive calls, and on the streams it opens the first read, every 16th
-// read, the first write, every 16th write, every seek, flush, sync,
-// truncate and close. A failing unpacking through "ARC" reports the fault
-// of this host the way the host's archiver layer does (UNPACK_LOCAL_FAULT). Armed with n, the n-th
+// directory, clearing the unpacking scratch, reading a file's first bytes,
+// unpacking and packing archives, and on the streams it opens the first
+// read, every 16th read, the first write, every 16th write, every seek,
+// flush, sync, truncate and close. A failing unpacking reports the fault of
+// this host the way the host's formats do. Armed with n, the n-th
 // operation either fails with the given errno (the operation does nothing;
 // a stream that failed stays failed, as a real one does) or, as a kill
 // would, stops the process's effects: that operation and every later one
@@ -61,12 +61,12 @@ class FaultEnv final : public EnvWrapper {
   EntryType entry_type(const std::string& path) override;
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
-  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override;
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override;
-  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                std::string* why) override;
-  bool clear_unpack_scratch(const std::string& dir) override;
+  Status read_head(const std::string& path, std::size_t n, std::string& head) override;
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override;
+  Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
+                      const PackRequest& how) override;
+  Status clear_unpack_scratch(const std::string& dir) override;
   bool change_dir(const std::string& path) override;
   std::string last_error() override;
 

@@ -372,22 +372,21 @@ ArcUnpack extract(const ArchiveHost& host, const std::string& archive, const std
   if (!area.made()) return host_fault(diag, fault, area.fault());
   const ArcUnpack ran = run_extraction(host, archive, dir, area.work(), fault);
   if (ran != ArcUnpack::kUnpacked) return ran;
-  UnpackedMembers found;
-  std::string why;
-  if (!count_members(area.work(), found, why)) return host_fault(diag, fault, why);
-  if (static_cast<long long>(found.names.size()) > kUnpackMaxMembers || found.bytes > kUnpackMaxBytes)
-    return ArcUnpack::kOverLimit;
-  refusal = first_refusal(found.names, area.work(), pattern);
-  if (!refusal.empty()) return ArcUnpack::kForeignMember;
-  switch (move_members(area.work(), dir, pattern, &why)) {
-    case MoveResult::kMoved:
+  const Delivery delivered = deliver_members(area.work(), dir, pattern);
+  switch (delivered.kind) {
+    case Delivery::Kind::kMoved:
       return ArcUnpack::kUnpacked;
-    case MoveResult::kNothingTaken:
+    case Delivery::Kind::kOverLimit:
+      return ArcUnpack::kOverLimit;
+    case Delivery::Kind::kForeignMember:
+      refusal = delivered.text;
+      return ArcUnpack::kForeignMember;
+    case Delivery::Kind::kNothingTaken:
       return ArcUnpack::kNothingTaken;
-    case MoveResult::kFault:
+    case Delivery::Kind::kFault:
       break;
   }
-  return host_fault(diag, fault, why);
+  return host_fault(diag, fault, delivered.text);
 }
 
 class ArcFormat final : public ArchiveFormat {

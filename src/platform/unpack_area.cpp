@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/host_paths.h"
 
@@ -94,6 +95,40 @@ std::string entry_refusal(const std::string& work, const std::string& name, cons
   return member_refusal(name, pattern, plain);
 }
 
+// The entries of the host directory work and the bytes of its regular files.
+struct UnpackedMembers {
+  std::vector<std::string> names;
+  long long bytes = 0;
+};
+
+// False (the reason in why) when work cannot be listed or a member not
+// looked at.
+bool count_members(const std::string& work, UnpackedMembers& m, std::string& why) {
+  m = UnpackedMembers{};
+  const auto failed = [&] {
+    why = "cannot read the directory " + work + " -- " + std::strerror(errno);
+    return false;
+  };
+  if (!entries_of(work, m.names)) return failed();
+  for (const std::string& name : m.names) {
+    struct stat st;
+    if (::lstat(host_join(work, name).c_str(), &st) != 0) return failed();
+    if (S_ISREG(st.st_mode)) m.bytes += static_cast<long long>(st.st_size);
+  }
+  return true;
+}
+
+// Why the first entry of work, in name order, that may not reach the
+// receiving directory is refused; empty when every entry may.
+std::string first_refusal(std::vector<std::string> names, const std::string& work, const std::string& pattern) {
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    std::string why = entry_refusal(work, name, pattern);
+    if (!why.empty()) return why;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool read_file_head(const std::string& host_file, std::size_t n, std::string& head, std::string& why) {
@@ -163,30 +198,6 @@ UnpackArea::~UnpackArea() {
   if (made()) remove_tree(holder_);
 }
 
-bool count_members(const std::string& work, UnpackedMembers& m, std::string& why) {
-  m = UnpackedMembers{};
-  const auto failed = [&] {
-    why = "cannot read the directory " + work + " -- " + std::strerror(errno);
-    return false;
-  };
-  if (!entries_of(work, m.names)) return failed();
-  for (const std::string& name : m.names) {
-    struct stat st;
-    if (::lstat(host_join(work, name).c_str(), &st) != 0) return failed();
-    if (S_ISREG(st.st_mode)) m.bytes += static_cast<long long>(st.st_size);
-  }
-  return true;
-}
-
-std::string first_refusal(std::vector<std::string> names, const std::string& work, const std::string& pattern) {
-  std::sort(names.begin(), names.end());
-  for (const auto& name : names) {
-    std::string why = entry_refusal(work, name, pattern);
-    if (!why.empty()) return why;
-  }
-  return {};
-}
-
 MoveResult move_members(const std::string& work, const std::string& dir, const std::string& pattern,
                         std::string* fault) {
   std::vector<std::string> names;
@@ -216,6 +227,31 @@ MoveResult move_members(const std::string& work, const std::string& dir, const s
     moved += r;
   }
   return moved > 0 ? MoveResult::kMoved : MoveResult::kNothingTaken;
+}
+
+Delivery deliver_members(const std::string& work, const std::string& dir, const std::string& pattern) {
+  Delivery d;
+  UnpackedMembers found;
+  if (!count_members(work, found, d.text)) {
+    d.kind = Delivery::Kind::kFault;
+  } else if (static_cast<long long>(found.names.size()) > kUnpackMaxMembers || found.bytes > kUnpackMaxBytes) {
+    d.kind = Delivery::Kind::kOverLimit;
+  } else if (d.text = first_refusal(found.names, work, pattern); !d.text.empty()) {
+    d.kind = Delivery::Kind::kForeignMember;
+  } else {
+    switch (move_members(work, dir, pattern, &d.text)) {
+      case MoveResult::kMoved:
+        d.kind = Delivery::Kind::kMoved;
+        break;
+      case MoveResult::kNothingTaken:
+        d.kind = Delivery::Kind::kNothingTaken;
+        break;
+      case MoveResult::kFault:
+        d.kind = Delivery::Kind::kFault;
+        break;
+    }
+  }
+  return d;
 }
 
 bool remove_tree(const std::string& path) {

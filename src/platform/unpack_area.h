@@ -52,20 +52,6 @@ class UnpackArea {
   std::string fault_;
 };
 
-// The entries of the host directory work and the bytes of its regular files.
-struct UnpackedMembers {
-  std::vector<std::string> names;
-  long long bytes = 0;
-};
-
-// False (the reason in why) when work cannot be listed or a member not
-// looked at.
-bool count_members(const std::string& work, UnpackedMembers& members, std::string& why);
-
-// Why the first entry of work, in name order, that may not reach the
-// receiving directory is refused; empty when every entry may.
-std::string first_refusal(std::vector<std::string> names, const std::string& work, const std::string& pattern);
-
 enum class MoveResult { kMoved, kNothingTaken, kFault };
 
 // Moves the acceptable files of work that match pattern into dir (names
@@ -74,6 +60,24 @@ enum class MoveResult { kMoved, kNothingTaken, kFault };
 // *fault) when a move failed or work cannot be read.
 MoveResult move_members(const std::string& work, const std::string& dir, const std::string& pattern,
                         std::string* fault);
+
+// What became of the members an archive left in the private directory.
+struct Delivery {
+  enum class Kind {
+    kMoved,          // its files are in the receiving directory
+    kOverLimit,      // more than kUnpackMaxMembers members or kUnpackMaxBytes bytes
+    kForeignMember,  // text: the sentence that names a member not of the pattern
+    kNothingTaken,   // no file could be taken (none new, or none of the pattern)
+    kFault,          // text: why this host could not look at or move them
+  };
+  Kind kind = Kind::kMoved;
+  std::string text;
+};
+
+// Hands on what an archive left in work to the receiving directory dir by
+// the rules above: under the limits, every entry a plain file of the
+// pattern, or nothing at all.
+Delivery deliver_members(const std::string& work, const std::string& dir, const std::string& pattern);
 
 // Removes a host directory tree without following symbolic links.
 bool remove_tree(const std::string& path);

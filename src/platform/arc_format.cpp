@@ -43,7 +43,6 @@
 namespace vx::platform {
 namespace {
 
-constexpr int STATUS_REFUSED = 1;
 constexpr const char* REAL_ARCHIVER = "arc";
 constexpr char ARC_MARK = 0x1A;
 
@@ -241,7 +240,7 @@ bool same_stored_name(const std::string& stored, const std::string& wanted) {
 Status add_or_move(const ArchiveHost& host, const std::string& archive, const std::vector<std::string>& files,
                    const PackRequest& how) {
   Stream& diag = *host.diag;
-  if (files.empty()) return refuse(diag, "no archive or no file named");
+  if (files.empty()) return refuse(diag, "no file named");
   if (!host.stand_in.empty()) {
     std::vector<std::string> args{std::string(how.move ? "M" : "A") + how.variant, archive};
     args.insert(args.end(), files.begin(), files.end());

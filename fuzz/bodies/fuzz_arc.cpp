@@ -1,41 +1,18 @@
 // An ARC archive read as the archive check reads it after the archiver has
-// made one, from an environment that holds just that file. The first bytes of
+// made one. The first bytes of
 // the input give the member looked for: its size (4 bytes) and the length of
 // its name (1 byte), then the name; the rest is the archive. What must hold:
 // the check agrees with a plain walk over the bytes, every member it accepts
 // lies inside the archive, and a refusal says why.
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "fuzz/bodies/fuzz_bodies.h"
-#include "output/archive_check.h"
-#include "platform/env.h"
-#include "platform/env_wrapper.h"
-#include "platform/stream.h"
+#include "platform/arc_format.h"
 
 namespace vx::fuzz {
 
 namespace {
-
-constexpr char kArcFuzzPath[] = "C:\\OUT\\NODEDIFF.A77";
-
-// One file, in memory; nothing else is there.
-class ArcFileEnv final : public EnvWrapper {
- public:
-  ArcFileEnv(Env& target, std::string bytes) : EnvWrapper(target), bytes_(std::move(bytes)) {}
-  long long file_size(const std::string& path) override {
-    return path == kArcFuzzPath ? static_cast<long long>(bytes_.size()) : -1;
-  }
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    if (path != kArcFuzzPath || access != Access::Read) return nullptr;
-    return std::make_unique<MemoryStream>(mode, bytes_);
-  }
-  std::string last_error() override { return "no such file"; }
-
- private:
-  std::string bytes_;
-};
 
 unsigned long arc_le32(std::string_view b, std::size_t at) {
   return static_cast<unsigned long>(static_cast<unsigned char>(b[at])) |
@@ -92,12 +69,8 @@ std::string check_arc_input(const std::uint8_t* data, std::size_t size) {
   const std::string name(reinterpret_cast<const char*>(data + 5), name_length);
   const std::string archive(reinterpret_cast<const char*>(data + 5 + name_length), size - 5 - name_length);
 
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> host = make_posix_env(&out, &err);
-  ArcFileEnv env(*host, archive);
   std::string why;
-  const bool holds = archive_holds(env, kArcFuzzPath, name, static_cast<long long>(member_size), why);
+  const bool holds = platform::arc_holds_member(archive, name, static_cast<long long>(member_size), why);
   if (archive.empty()) return holds || why.empty() ? "an empty archive was taken" : "";
   std::size_t member_end = 0;
   const int expected = arc_reference(archive, name, member_size, member_end);

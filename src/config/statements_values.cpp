@@ -11,6 +11,8 @@
 #include "nodelist/entry_fields.h"
 #include "core/keywords.h"
 #include "core/run_context.h"
+#include "platform/archive_format.h"
+#include "platform/env.h"
 
 namespace vx {
 
@@ -47,12 +49,12 @@ int do_arc(StatementLine& s) {
 }
 
 int do_archiver(StatementLine& s) {
-  const std::string word = upper_case(s.args[0]);
-  if (word != "ARC" && word != "ZIP") {
+  const ArchiveFormat* format = format_by_name(s.run.env.archive_formats(), s.args[0]);
+  if (format == nullptr) {
     statement_error(s).printf("%s\n -- Bad ARCHIVER parameter -- %s\n", s.line, s.args[0].c_str());
     return -1;
   }
-  s.run.cfg.zip_archives = word == "ZIP";
+  s.run.cfg.archive_format = format->letter();
   return 0;
 }
 

@@ -65,7 +65,7 @@ struct RunConfig {
   std::string_view kind_name(int kind) const;
 
   std::string net_name;                 // at most 15 characters
-  std::string archive_switch = "A";     // first char set per archive, second "5"/"6"/none
+  std::string archive_switch = "A";     // "A", then the ARC statement's "5"/"6" (the word of each archive is its own)
   char baud_rate_text[kBaudRateTextSize] = {};
   KeywordEntry baud_rate_table[kMaxBaudRates + 1] = {};
   std::string batch_file;
@@ -99,7 +99,7 @@ struct RunConfig {
   int publish_day = 6;      // (P + 1) mod 7 for publication week day P
   std::uint32_t archive_threshold = 10000;
   std::uint32_t diff_threshold = 16666;
-  bool zip_archives = false;       // ARCHIVER ZIP: archives made in process, letter Z
+  char archive_format = 'A';       // ARCHIVER: the letter of the archive format (ZIP: Z)
   bool lower_case_names = false;   // NAMES LOWER: files made get lower-case host names
   std::string outbound_dir;        // OUTBOUND: the submission goes into this outbound
   std::string log_file;  // LOGFILE: where the console lines are logged too

@@ -9,6 +9,7 @@
 #include "fileutil/shown_path.h"
 #include "intake/receive_steps.h"
 #include "msg/messages.h"
+#include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/entry_look.h"
@@ -169,10 +170,11 @@ void send_failure_notice(Run& run, const char* failure, const char* request) {
 
 void clear_receiving_scratch(Run& run) {
   for (const std::string* dir : {&run.cfg.uploads_dir, &run.cfg.mailfiles_dir}) {
-    if (dir->empty() || run.env.clear_unpack_scratch(*dir)) continue;
-    const std::string why = run.env.last_error();
-    fatal_abort(254, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
-                why.c_str());
+    if (dir->empty()) continue;
+    const Status cleared = run.env.clear_unpack_scratch(*dir);
+    if (!cleared)
+      fatal_abort(254, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
+                  cleared.message().c_str());
   }
 }
 
@@ -202,24 +204,21 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);
     if (ext.empty() && handled < kMaxConversions) {
-      // A ZIP archive is known by its first bytes, whatever its name; a
-      // file whose first bytes cannot be read here is not taken for a list.
-      std::string unreadable;
-      const bool zip = run.env.is_zip_archive(found_path, &unreadable);
-      if (!unreadable.empty())
+      // An archive is known by its first bytes whatever its name (ZIP), or
+      // by the first letter of its extension (ARC); a file whose first
+      // bytes cannot be read here is not taken for a list.
+      std::string head;
+      const Status read = run.env.read_head(found_path, kArchiveHeadBytes, head);
+      if (!read)
         fatal_abort(254, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
-                    unreadable.c_str());
-      if (zip) {
-        unpack_received_zip(run, dir, found_path, base);
-        continue;
-      }
+                    read.message().c_str());
       std::string found_ext;
       get_extension(&found_ext, name);
-      char kind = found_ext.empty() ? '\0' : ascii_upper(found_ext[0]);
-      if (kind == 'A') {
-        unpack_received_archive(run, dir, found_path, base);
+      if (const ArchiveFormat* format = received_format(run.env.archive_formats(), head, found_ext)) {
+        unpack_received_archive(run, *format, dir, found_path, base);
         continue;
       }
+      char kind = found_ext.empty() ? '\0' : ascii_upper(found_ext[0]);
       if (kind == 'D') {
         apply_received_difference(run, dir, found_path, base);
         continue;

@@ -5,27 +5,19 @@
 #include <string>
 
 namespace vx {
+class ArchiveFormat;
 struct Run;
 
 // Makes current_file_name the upper-cased file-name part of path.
 void set_current_file_name(Run& run, const std::string& path);
 
-// Unpacks the archive at archive_path into dir through "ARC" and deletes
-// it; it must hold files base.* and nothing else. An archive that cannot be
-// unpacked, or holds any other member, is set aside
-// (intake/unusable_upload.h) and the submitter told why; when this host is
-// to blame, the run ends with 254 and the archive stays.
-void unpack_received_archive(Run& run, const std::string& dir, const std::string& archive_path,
-                             const std::string& base);
-
-// Unpacks the ZIP archive at archive_path into dir in process and deletes
-// it; it must hold files base.* and nothing else. One that is not unpacked
-// (another member, a method not unpacked here, ...) is moved to the
-// bad-file directory (deleted when there is none) and the submitter is
-// told why; when this host is to blame, the run ends with 254 and the
-// archive stays where it is.
-void unpack_received_zip(Run& run, const std::string& dir, const std::string& archive_path,
-                         const std::string& base);
+// Unpacks the archive at archive_path into dir by its format and deletes
+// it; it must hold files base.* and nothing else. An archive that is not
+// unpacked (it holds another member, is damaged, over the limits, ...) is
+// set aside (intake/unusable_upload.h) and the submitter told why; when this
+// host is to blame, the run ends with 254 and the archive stays where it is.
+void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::string& dir,
+                             const std::string& archive_path, const std::string& base);
 
 // Rebuilds base.N0 in dir from the difference file at diff_path against the
 // kept issues N0, N1, N2 of base and deletes the difference file once the

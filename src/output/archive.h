@@ -1,19 +1,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace vx {
-class Env;
+class ArchiveFormat;
 struct Run;
 struct RunConfig;
+class Env;
 
-// The first letter of an archive's extension: 'A' for ARC, 'Z' for ZIP.
-char archive_letter(const RunConfig& cfg);
+// The format archives are made in (the ARCHIVER statement; ARC when none).
+const ArchiveFormat& archive_format(Env& env, const RunConfig& cfg);
 
 // 1 when an archive was made (path then names it), 0 when not archived.
 int make_archive(Run& run, std::string& path, int kind);
-// Runs an outside program with separate arguments, never through a shell.
-int run_command(Env& env, const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace vx

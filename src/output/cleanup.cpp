@@ -14,6 +14,9 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "msg/flow_file.h"
+#include "output/archive.h"
+#include "platform/archive_format.h"
+#include "platform/env.h"
 
 namespace vx {
 
@@ -62,8 +65,12 @@ void remove_old_generations(Run& run) {
     std::string path = build_path("", cfg.output_dir, name, ext);
     if (look_at_entry(run.env, path) == EntryType::File) old_files.push_back(std::move(path));
   };
-  // With ZIP archives the ARC archives of earlier runs go as well.
-  const std::string letters = cfg.zip_archives ? "ZA" : "A";
+  // Archives in another format than the default (ARC) take the default
+  // format's archives of earlier runs with them.
+  const ArchiveFormat& format = archive_format(run.env, cfg);
+  std::string letters(1, format.letter());
+  const char default_letter = run.env.archive_formats().front()->letter();
+  if (default_letter != format.letter()) letters.push_back(default_letter);
   for (int slot = 1; slot <= 3; ++slot) {
     const std::string& day = run.st.day_numbers[static_cast<std::size_t>(slot)];
     if (day.size() != 3) continue;

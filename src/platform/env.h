@@ -11,11 +11,14 @@
 // each drive are emulated here: the process itself never changes directory.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/archive_format.h"
+#include "platform/status.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -131,13 +134,8 @@ class Env {
   // Runs an outside program without a shell, each argument handed over as it
   // is; an argument that names a drive ("X:...") or holds a backslash is a
   // program path and is mapped to its host path first. Standard input is
-  // empty; the program's output goes to err(). The program "ARC" is the
-  // archiver (see platform/archiver.h): args are the archiver word ("A",
-  // "A5", "M", "M6", "EW", ...) then paths. Returns the exit status: non-zero
-  // also when the program cannot be run (127) or a signal ended it. An
-  // extraction refused for a member (UNPACK_FOREIGN_MEMBER) leaves the
-  // sentence that names it in last_error(); when an unpacking fails for a
-  // fault of this host (UNPACK_LOCAL_FAULT), the reason is there.
+  // empty; the program's output goes to err(). Returns the exit status:
+  // non-zero also when the program cannot be run (127) or a signal ended it.
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
   // Makes a directory (its parent must exist); true when it exists afterwards.
@@ -152,31 +150,28 @@ class Env {
   // for one, is waited for in steps).
   virtual void pause(int milliseconds) = 0;
 
-  // ZIP archives, read and written in process (see platform/zip_archive.h).
-  // True when the file begins as a ZIP archive does. When it is there but
-  // cannot be read, false with the reason in *host_fault.
-  virtual bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) = 0;
-  // Unpacks the archive into dir; its members must all be plain files of
-  // the file-name pattern ("NAME.*"). False when it was not unpacked
-  // (nothing then reaches dir), with a sentence for the submitter in *why;
-  // when this host rather than the archive is to blame (no room, a read or
-  // write error, a directory that cannot be made or read), the reason goes
-  // into *host_fault as well.
-  virtual bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                          std::string* why, std::string* host_fault) = 0;
+  // Archives, by the formats of platform/archive_format.h, on program paths.
+  // The formats this host knows, the default first.
+  virtual const ArchiveFormats& archive_formats() { return builtin_archive_formats(); }
+  // The first bytes of the file (at most n), by which its archive format is
+  // told: "" for a file that is not there or not a plain file; a failure,
+  // with the reason, when it is there but cannot be read.
+  virtual Status read_head(const std::string& path, std::size_t n, std::string& head) = 0;
+  // Unpacks the archive into dir by its format; only files of the pattern
+  // ("NAME.*") may be in it, and nothing reaches dir unless all may.
+  virtual UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive,
+                                      const std::string& dir, const std::string& pattern) = 0;
   // Removes what an unpacking stopped midway (a killed run) left in the
   // receiving directory dir: the private directories that archives are
-  // unpacked in (see platform/archiver.h). False, the reason in
-  // last_error(), when it cannot.
-  virtual bool clear_unpack_scratch(const std::string& dir) {
+  // unpacked in (see platform/unpack_area.h).
+  virtual Status clear_unpack_scratch(const std::string& dir) {
     (void)dir;
-    return true;
+    return Status::ok_status();
   }
-  // Makes the archive from the files under their own names, replacing an
-  // archive of that name once the new one is complete and verified; with
-  // move the files are removed after that. False with the reason in *why.
-  virtual bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                        std::string* why) = 0;
+  // Packs the files, under their own names, into the archive by its format,
+  // adding them or moving them in.
+  virtual Status pack_archive(const ArchiveFormat& format, const std::string& archive,
+                              const std::vector<std::string>& files, const PackRequest& how) = 0;
 
   // Standard input as a binary stream, for a command that reads a file from
   // it; null when there is none.
@@ -211,8 +206,9 @@ class Env {
 
 // The environment of this process on a POSIX host. The console goes to the
 // process's standard output and error, or to the given streams (tests).
-// Drive mappings (VORLIX_DRIVE_X), VORLIX_NOW and VORLIX_ARC are read from
-// the process environment when the Env is made.
+// Drive mappings (VORLIX_DRIVE_X), VORLIX_NOW and the programs that stand in
+// for the archive formats' archivers (VORLIX_ARC) are read from the process
+// environment when the Env is made.
 std::unique_ptr<Env> make_posix_env(Stream* out = nullptr, Stream* err = nullptr);
 
 // Wildcard match of one file name, letter case ignored, with the rules above.

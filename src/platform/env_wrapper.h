@@ -60,17 +60,18 @@ class EnvWrapper : public Env {
     return target_->make_directory_named(path);
   }
   void pause(int milliseconds) override { target_->pause(milliseconds); }
-  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
-    return target_->is_zip_archive(path, host_fault);
+  const ArchiveFormats& archive_formats() override { return target_->archive_formats(); }
+  Status read_head(const std::string& path, std::size_t n, std::string& head) override {
+    return target_->read_head(path, n, head);
   }
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override {
-    return target_->unpack_zip(archive, dir, pattern, why, host_fault);
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override {
+    return target_->unpack_archive(format, archive, dir, pattern);
   }
-  bool clear_unpack_scratch(const std::string& dir) override { return target_->clear_unpack_scratch(dir); }
-  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                std::string* why) override {
-    return target_->pack_zip(archive, files, move, why);
+  Status clear_unpack_scratch(const std::string& dir) override { return target_->clear_unpack_scratch(dir); }
+  Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
+                      const PackRequest& how) override {
+    return target_->pack_archive(format, archive, files, how);
   }
   std::unique_ptr<Stream> open_stdin() override { return target_->open_stdin(); }
   std::string make_scratch_directory(std::string* why) override {

@@ -9,14 +9,15 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 #include "platform/dir_listing.h"
 #include "platform/env.h"
 #include "platform/file_stream.h"
 #include "platform/host_paths.h"
 #include "platform/host_process.h"
-#include "platform/zip_archive.h"
+#include "platform/unpack_area.h"
 
 namespace vx {
 namespace {
@@ -60,7 +61,11 @@ class PosixEnv final : public Env {
         err_(err != nullptr ? err : &console_err_),
         capture_(err) {
     fixed_now_ = parse_seconds(std::getenv("VORLIX_NOW"), now_);
-    if (const char* arc = std::getenv("VORLIX_ARC")) arc_program_ = arc;
+    for (const ArchiveFormat* format : builtin_archive_formats()) {
+      const char* variable = format->stand_in_variable();
+      if (variable == nullptr) continue;
+      if (const char* program = std::getenv(variable)) stand_ins_[format->letter()] = program;
+    }
     ::tzset();
   }
 
@@ -239,14 +244,6 @@ class PosixEnv final : public Env {
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
     out_->flush();
     err_->flush();
-    if (platform::equal_ignoring_case(program, "ARC")) {
-      std::string refusal;
-      std::string fault;
-      const int status = platform::run_archiver(paths_, arc_program_, args, capture_, *err_, &refusal, &fault);
-      if (status == UNPACK_FOREIGN_MEMBER) last_error_ = refusal;
-      if (status == UNPACK_LOCAL_FAULT) last_error_ = fault;
-      return status;
-    }
     std::string host_program = looks_like_program_path(program) ? paths_.host_path(program) : program;
     std::vector<std::string> host_args;
     host_args.reserve(args.size());
@@ -288,50 +285,44 @@ class PosixEnv final : public Env {
     }
   }
 
-  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
+  Status read_head(const std::string& path, std::size_t n, std::string& head) override {
+    head.clear();
     const std::string host = paths_.host_path(path);
-    return !host.empty() && platform::looks_like_zip(host, host_fault);
+    std::string why;
+    if (host.empty() || platform::read_file_head(host, n, head, why)) return Status::ok_status();
+    return Status::io_error(why);
   }
 
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override {
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override {
     const std::string a = paths_.host_path(archive);
     const std::string d = paths_.host_path(dir.empty() ? "." : dir);
-    std::string local;
-    std::string reason;
-    if (a.empty() || d.empty()) {
-      reason = "It cannot be unpacked here.";
-      local = "no such drive: " + (a.empty() ? archive : dir);
-    } else {
-      reason = platform::unpack_zip(a, d, pattern, {}, &local);
-    }
-    if (why != nullptr) *why = reason;
-    if (host_fault != nullptr) *host_fault = local;
-    return reason.empty();
+    if (a.empty() || d.empty()) return UnpackResult::host_fault("no such drive: " + (a.empty() ? archive : dir));
+    out_->flush();
+    err_->flush();
+    return format.unpack(archive_host(format), a, d, pattern);
   }
 
-  bool clear_unpack_scratch(const std::string& dir) override {
+  Status clear_unpack_scratch(const std::string& dir) override {
     const std::string host = paths_.host_path(dir.empty() ? "." : dir);
-    if (host.empty()) return true;  // no such drive: nothing can be there
+    if (host.empty()) return Status::ok_status();  // no such drive: nothing can be there
     std::string why;
-    if (platform::clear_unpack_leftovers(host, why)) return true;
-    last_error_ = why;
-    return false;
+    if (platform::clear_unpack_leftovers(host, why)) return Status::ok_status();
+    return Status::io_error(why);
   }
 
-  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                std::string* why) override {
-    std::string reason;
+  Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
+                      const PackRequest& how) override {
     const std::string a = paths_.host_path(archive);
+    if (a.empty()) return Status::io_error("no such drive: " + archive);
     std::vector<std::string> host;
     for (const std::string& f : files) {
       host.push_back(paths_.host_path(f));
-      if (host.back().empty()) reason = "no such drive: " + f;
+      if (host.back().empty()) return Status::io_error("no such drive: " + f);
     }
-    if (a.empty()) reason = "no such drive: " + archive;
-    if (reason.empty()) reason = platform::pack_zip(a, host, move);
-    if (why != nullptr) *why = reason;
-    return reason.empty();
+    out_->flush();
+    err_->flush();
+    return format.pack(archive_host(format), a, host, how);
   }
 
   std::unique_ptr<Stream> open_stdin() override {
@@ -397,7 +388,17 @@ class PosixEnv final : public Env {
   Stream* out_;
   Stream* err_;
   Stream* capture_;  // where outside programs write, when not our standard error
-  std::string arc_program_;
+  // The programs that stand in for the formats' archivers, by letter.
+  std::map<char, std::string> stand_ins_;
+
+  ArchiveHost archive_host(const ArchiveFormat& format) const {
+    ArchiveHost host;
+    const auto it = stand_ins_.find(format.letter());
+    if (it != stand_ins_.end()) host.stand_in = it->second;
+    host.capture = capture_;
+    host.diag = err_;
+    return host;
+  }
   std::string last_error_;
   bool fixed_now_ = false;
   std::time_t now_ = 0;

@@ -13,11 +13,12 @@
 #include <memory>
 #include <set>
 
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/file_mode.h"
 #include "platform/file_stream.h"
 #include "platform/host_paths.h"
+#include "platform/unpack_area.h"
 
 namespace vx::platform {
 namespace {
@@ -354,28 +355,6 @@ std::string write_archive(int fd, const std::vector<std::string>& files) {
 
 }  // namespace
 
-bool looks_like_zip(const std::string& host_file, std::string* host_fault) {
-  Fd fd(::open(host_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st;
-  const auto unreadable = [&] {
-    if (host_fault != nullptr) *host_fault = "cannot read " + host_file + " -- " + std::strerror(errno);
-    return false;
-  };
-  if (fd.get() < 0) return errno == ENOENT || errno == ELOOP ? false : unreadable();
-  if (::fstat(fd.get(), &st) != 0) return unreadable();
-  if (!S_ISREG(st.st_mode)) return false;
-  char head[4];
-  std::size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = ::read(fd.get(), head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return unreadable();
-    if (n == 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return std::memcmp(head, "PK\3\4", 4) == 0 || std::memcmp(head, "PK\5\6", 4) == 0;
-}
-
 namespace {
 
 std::string unpack_once(const std::string& archive_path, const std::string& dir, const std::string& pattern,
@@ -385,14 +364,18 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
   Reader r = open_reader(archive_path, fd, &packed, &local);
   if (!local.empty()) return {};
   if (!r) return "It is damaged or incomplete.";
-  std::string work;
-  const std::string holder = make_unpack_holder(dir, work, &local);
-  if (holder.empty()) return {};
+  UnpackArea area(dir);
+  if (!area.made()) {
+    local = area.fault();
+    return {};
+  }
   Unpacker unpacker(limits, packed, pattern, fd.get());
-  std::string why = unpacker.run(r.get(), work);
+  std::string why = unpacker.run(r.get(), area.work());
   if (!unpacker.host_fault().empty()) local = unpacker.host_fault();
-  if (why.empty() && !move_plain_files(work, dir, &local)) why = "It cannot be unpacked here.";
-  remove_tree(holder);
+  // Every member is of the pattern by now; one whose name is taken in dir
+  // already stays behind.
+  if (why.empty() && move_members(area.work(), dir, "*.*", &local) == MoveResult::kFault)
+    why = "It cannot be unpacked here.";
   return why;
 }
 
@@ -440,6 +423,41 @@ std::string pack_zip(const std::string& archive_path, const std::vector<std::str
         return "cannot remove " + file + " -- " + std::strerror(errno);
   }
   return {};
+}
+
+namespace {
+
+// The ZIP format: archives read and written in process, known by their
+// first bytes whatever their name.
+class ZipFormat final : public ArchiveFormat {
+ public:
+  char letter() const override { return 'Z'; }
+  const char* name() const override { return "ZIP"; }
+  bool known_by_head(std::string_view head) const override {
+    return head.substr(0, 4) == std::string_view("PK\3\4", 4) || head.substr(0, 4) == std::string_view("PK\5\6", 4);
+  }
+
+  UnpackResult unpack(const ArchiveHost&, const std::string& archive, const std::string& dir,
+                      const std::string& pattern) const override {
+    std::string fault;
+    const std::string why = unpack_zip(archive, dir, pattern, {}, &fault);
+    if (!fault.empty()) return UnpackResult::host_fault(fault);
+    if (!why.empty()) return UnpackResult::refused(why, why);
+    return UnpackResult::unpacked();
+  }
+
+  Status pack(const ArchiveHost&, const std::string& archive, const std::vector<std::string>& files,
+              const PackRequest& how) const override {
+    const std::string why = pack_zip(archive, files, how.move);
+    return why.empty() ? Status::ok_status() : Status::io_error(why);
+  }
+};
+
+}  // namespace
+
+const ArchiveFormat& zip_format() {
+  static const ZipFormat format;
+  return format;
 }
 
 }  // namespace vx::platform

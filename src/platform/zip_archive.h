@@ -1,6 +1,6 @@
 // ZIP archives, read and written in process (libarchive), on host paths.
 //
-// Unpacking keeps the rules of the archiver (platform/archiver.h): the
+// Unpacking keeps the rules of every format (platform/unpack_area.h): the
 // members are written into a fresh private directory below the receiving
 // directory, and from there move into it; nothing is written elsewhere.
 // An archive is unpacked whole or not at all: an archive that is damaged,
@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+namespace vx {
+class ArchiveFormat;
+}
+
 namespace vx::platform {
+
+// The ZIP format (ARCHIVER ZIP, letter Z), known by its first bytes.
+const ArchiveFormat& zip_format();
 
 struct ZipLimits {
   int max_members = 64;                       // entries of every kind
@@ -23,11 +30,6 @@ struct ZipLimits {
   long long ratio = 100;                      // unpacked bytes per archive byte
   long long ratio_floor = 64 * 1024;          // this much may always be unpacked
 };
-
-// True when the host file begins with a ZIP local header ("PK\3\4") or is an
-// empty ZIP archive ("PK\5\6"). A file that is there but cannot be read
-// is none, with the reason in *host_fault.
-bool looks_like_zip(const std::string& host_file, std::string* host_fault = nullptr);
 
 // Unpacks the ZIP archive into the host directory dir; every member must
 // match the file-name pattern ("NAME.*", letter case ignored). Empty on

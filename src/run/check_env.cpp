@@ -40,13 +40,8 @@ std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, std::str
   return nullptr;
 }
 
-int CheckEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
-  // The archiver unpacks into the scratch directory only.
-  if (!platform::equal_ignoring_case(program, "ARC") || args.size() < 3) return 127;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (!in_scratch(args[i])) return 127;
-  }
-  return target_.run_program(program, args);
+int CheckEnv::run_program(const std::string&, const std::vector<std::string>&) {
+  return 127;  // archives are unpacked through unpack_archive
 }
 
 bool CheckEnv::make_directory(const std::string& path) {
@@ -57,25 +52,23 @@ bool CheckEnv::make_directory_named(const std::string& path) {
   return in_scratch(path) && target_.make_directory_named(path);
 }
 
-bool CheckEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                          std::string* why, std::string* host_fault) {
-  if (!in_scratch(archive) || !in_scratch(dir)) {
-    // A refusal of the check, not a fault of the archive.
-    if (why != nullptr) *why = "It cannot be unpacked here.";
-    if (host_fault != nullptr) *host_fault = "nothing is unpacked outside the check's scratch directory";
-    return false;
-  }
-  return target_.unpack_zip(archive, dir, pattern, why, host_fault);
+UnpackResult CheckEnv::unpack_archive(const ArchiveFormat& format, const std::string& archive,
+                                      const std::string& dir, const std::string& pattern) {
+  // A refusal of the check, not a fault of the archive.
+  if (!in_scratch(archive) || !in_scratch(dir))
+    return UnpackResult::host_fault("nothing is unpacked outside the check's scratch directory");
+  return target_.unpack_archive(format, archive, dir, pattern);
 }
 
-bool CheckEnv::clear_unpack_scratch(const std::string& dir) {
+Status CheckEnv::clear_unpack_scratch(const std::string& dir) {
   // The leftovers of a killed run elsewhere are that run's to clear.
-  return !in_scratch(dir) || target_.clear_unpack_scratch(dir);
+  if (!in_scratch(dir)) return Status::ok_status();
+  return target_.clear_unpack_scratch(dir);
 }
 
-bool CheckEnv::pack_zip(const std::string&, const std::vector<std::string>&, bool, std::string* why) {
-  if (why != nullptr) *why = "nothing is packed in a check";
-  return false;
+Status CheckEnv::pack_archive(const ArchiveFormat&, const std::string&, const std::vector<std::string>&,
+                              const PackRequest&) {
+  return Status::io_error("nothing is packed in a check");
 }
 
 std::string CheckEnv::make_scratch_directory(std::string* why) {

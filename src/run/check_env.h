@@ -1,7 +1,7 @@
 // The environment of vorlix --check: every file may be read, but files are
 // made, written, renamed and removed only in the check's own scratch
-// directory; no program runs but the archiver; and what the run's steps say
-// on the console is caught, for the checker to tell in its own words.
+// directory; no program runs (archives are unpacked there in process or by
+// their archiver); and what the run's steps say on the console is caught, for the checker to tell in its own words.
 //
 // It derives from Env itself, not from a wrapper that hands every call on:
 // each call is decided here, so a call that Env gains never reaches the
@@ -47,8 +47,9 @@ class CheckEnv final : public Env {
   std::time_t now() override { return target_.now(); }
   LocalTime local_time(std::time_t t) override { return target_.local_time(t); }
   void pause(int milliseconds) override { target_.pause(milliseconds); }
-  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override {
-    return target_.is_zip_archive(path, host_fault);
+  const ArchiveFormats& archive_formats() override { return target_.archive_formats(); }
+  Status read_head(const std::string& path, std::size_t n, std::string& head) override {
+    return target_.read_head(path, n, head);
   }
   std::unique_ptr<Stream> open_stdin() override { return target_.open_stdin(); }
   void set_lower_case_names(bool lower) override { target_.set_lower_case_names(lower); }
@@ -64,14 +65,14 @@ class CheckEnv final : public Env {
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override;
-  bool clear_unpack_scratch(const std::string& dir) override;
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override;
+  Status clear_unpack_scratch(const std::string& dir) override;
 
   // Refused everywhere.
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
-  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                std::string* why) override;
+  Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
+                      const PackRequest& how) override;
   std::string make_scratch_directory(std::string* why) override;
   bool remove_scratch_directory(const std::string& path) override;
 

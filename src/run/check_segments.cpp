@@ -18,7 +18,7 @@
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 #include "platform/host_paths.h"
 #include "run/check_config.h"
 #include "run/check_env.h"

@@ -9,7 +9,7 @@ class TransportStatementTest : public ControlFileTest {};
 
 TEST_F(TransportStatementTest, DefaultsAreArcUpperCaseAndFileAttach) {
   accepted(base());
-  EXPECT_FALSE(cfg().zip_archives);
+  EXPECT_EQ(cfg().archive_format, 'A');
   EXPECT_FALSE(cfg().lower_case_names);
   EXPECT_EQ(cfg().outbound_dir, "");
   EXPECT_EQ(env_->host_path(output() + "\\NODELIST.077"), dir_.host("out/NODELIST.077"));
@@ -18,7 +18,7 @@ TEST_F(TransportStatementTest, DefaultsAreArcUpperCaseAndFileAttach) {
 TEST_F(TransportStatementTest, ZipLowerCaseAndOutboundAreStored) {
   dir_.mkdir("outbound");
   accepted(base() + "ARCHIVER zip\nNAMES Lower\nOUTBOUND " + dir_.program("outbound") + "\n");
-  EXPECT_TRUE(cfg().zip_archives);
+  EXPECT_EQ(cfg().archive_format, 'Z');
   EXPECT_TRUE(cfg().lower_case_names);
   EXPECT_EQ(cfg().outbound_dir, dir_.program("outbound"));
   // Lower-case names reach the host from here on.
@@ -27,7 +27,7 @@ TEST_F(TransportStatementTest, ZipLowerCaseAndOutboundAreStored) {
 
 TEST_F(TransportStatementTest, LaterWordsWin) {
   accepted(base() + "ARCHIVER ZIP\nARCHIVER ARC\nNAMES LOWER\nNAMES UPPER\n");
-  EXPECT_FALSE(cfg().zip_archives);
+  EXPECT_EQ(cfg().archive_format, 'A');
   EXPECT_FALSE(cfg().lower_case_names);
   EXPECT_EQ(env_->host_path(output() + "\\NODELIST.077"), dir_.host("out/NODELIST.077"));
 }

@@ -158,11 +158,10 @@ TEST_F(TransferTest, MoveThatCannotRenameCopiesAndDeletesTheSource) {
 // A second drive on another host file system: the rename is refused by the
 // host itself.
 TEST_F(TransferTest, MoveToAnotherDrive) {
-  struct stat shm {};
-  struct stat tmp {};
-  if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.host("").c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  char other[] = "/dev/shm/vorlix-drive-XXXXXX";
+  const std::string elsewhere = test::directory_on_another_file_system(dir.path());
+  if (elsewhere.empty()) GTEST_SKIP() << "no second file system";
+  std::string other_name = elsewhere + "/vorlix-drive-XXXXXX";
+  char* other = other_name.data();
   ASSERT_NE(::mkdtemp(other), nullptr);
   struct Remove {
     std::string path;

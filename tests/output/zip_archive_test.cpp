@@ -20,7 +20,7 @@ class ZipPublishTest : public test::RunTest {
     start();
     run->cfg.output_dir = dir.program("OUT");
     run->cfg.archive_threshold = 100;
-    run->cfg.zip_archives = true;
+    run->cfg.archive_format = 'Z';
     run->st.day_numbers = {"007", "365", "358", "351"};
   }
 };

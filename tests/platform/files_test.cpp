@@ -1,6 +1,5 @@
 // Entries, sizes, removal and renaming through the Env, and the clock.
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -57,13 +56,9 @@ TEST_F(FilesTest, RenameNeverReplaces) {
 }
 
 TEST_F(FilesTest, RenameAcrossFileSystemsFails) {
-  // /dev/shm is a separate file system where there is one.
-  struct statfs a {}, b {};
-  if (::statfs("/dev/shm", &a) != 0 || ::statfs(tmp.host("").c_str(), &b) != 0 ||
-      std::memcmp(&a.f_fsid, &b.f_fsid, sizeof a.f_fsid) == 0) {
-    GTEST_SKIP() << "no second file system";
-  }
-  const std::string other = "/dev/shm/vorlix-rename-" + std::to_string(::getpid());
+  const std::string elsewhere = test::directory_on_another_file_system(tmp.path());
+  if (elsewhere.empty()) GTEST_SKIP() << "no second file system";
+  const std::string other = elsewhere + "/vorlix-rename-" + std::to_string(::getpid());
   tmp.write("x.dat", "x");
   Env& env = make_env();
   EXPECT_FALSE(env.rename_file(tmp.program("X.DAT"), "C:" + other));

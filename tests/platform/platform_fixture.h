@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "support/scoped_env.h"
@@ -30,6 +32,28 @@ class PlatformTest : public ::testing::Test {
     write_file(path, "#!/bin/sh\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
+  }
+
+  // Archives through the Env as the run makes and unpacks them, by the
+  // letter of their format ('A' ARC, 'Z' ZIP). pack: false with the
+  // reason in *why.
+  const ArchiveFormat& format(char letter) { return *format_by_letter(env_->archive_formats(), letter); }
+  bool pack(char letter, const std::string& archive, const std::vector<std::string>& files, bool move,
+            std::string* why = nullptr, const std::string& variant = "") {
+    PackRequest how;
+    how.move = move;
+    how.variant = variant;
+    const Status packed = env_->pack_archive(format(letter), archive, files, how);
+    if (why != nullptr) *why = packed.message();
+    return packed.ok();
+  }
+  UnpackResult unpack(char letter, const std::string& archive, const std::string& dir, const std::string& pattern) {
+    return env_->unpack_archive(format(letter), archive, dir, pattern);
+  }
+  // True when the file's first bytes make it an archive of the format.
+  bool known_by_head(char letter, const std::string& path) {
+    std::string head;
+    return env_->read_head(path, kArchiveHeadBytes, head).ok() && format(letter).known_by_head(head);
   }
 
   TempDir tmp;

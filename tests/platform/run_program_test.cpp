@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 #include "platform_fixture.h"
 
 namespace vx::test {
@@ -82,37 +82,40 @@ TEST_F(RunProgramTest, ArgumentsArriveAsTheyAreWithoutAShell) {
 
 TEST_F(RunProgramTest, ArchiverWordsReachTheStandIn) {
   arc_.set(recorder(5));
-  Env& env = make_env();
+  make_env();
   const std::string hostile = "a;touch X $(touch Y)";
   struct Case {
-    std::vector<std::string> args;
+    bool move;
+    const char* variant;
+    std::string archive;
+    std::string file;
     std::vector<std::string> recorded;
   };
   const Case cases[] = {
-      {{"A5", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\") + hostile},
+      {false, "5", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\") + hostile,
        {"A5", tmp.host("Out/NODELIST.A23"), tmp.host("Out/") + hostile}},
-      {{"M", tmp.program("OUT\\NODEDIFF.A23"), tmp.program("OUT\\NODEDIFF.123")},
+      {true, "", tmp.program("OUT\\NODEDIFF.A23"), tmp.program("OUT\\NODEDIFF.123"),
        {"M", tmp.host("Out/NODEDIFF.A23"), tmp.host("Out/NODEDIFF.123")}},
-      {{"a6", "c:" + tmp.program("OUT\\X.A01").substr(2), tmp.program("OUT\\X.001")},
-       {"a6", tmp.host("Out/X.A01"), tmp.host("Out/X.001")}},
+      {false, "6", "c:" + tmp.program("OUT\\X.A01").substr(2), tmp.program("OUT\\X.001"),
+       {"A6", tmp.host("Out/X.A01"), tmp.host("Out/X.001")}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(env.run_program("ARC", c.args), 5);  // the stand-in's status counts
+    EXPECT_FALSE(pack('A', c.archive, {c.file}, c.move, nullptr, c.variant));  // the stand-in's status counts
     EXPECT_EQ(lines("args.txt"), c.recorded);
   }
   EXPECT_FALSE(tmp.exists("X"));
   EXPECT_FALSE(tmp.exists("Out/X"));
-  // A word the archiver does not know runs nothing.
+  // A packing without a file runs nothing.
   fs::remove(tmp.host("args.txt"));
-  EXPECT_NE(env.run_program("ARC", {"D", tmp.program("OUT\\X.A01"), tmp.program("OUT\\X.001")}), 0);
+  EXPECT_FALSE(pack('A', tmp.program("OUT\\X.A01"), {}, false));
   EXPECT_FALSE(tmp.exists("args.txt"));
 }
 
 TEST_F(RunProgramTest, ExtractionByStandInRunsInAPrivateDirectory) {
   arc_.set(recorder(0, "echo unpacked > NODELIST.123\n"));
   tmp.write("In/HUB.A23", "archive");
-  Env& env = make_env();
-  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB.A23"), tmp.program("IN\\*.*")}), 0);
+  make_env();
+  ASSERT_TRUE(unpack('A', tmp.program("IN\\HUB.A23"), tmp.program("IN"), "*.*").ok());
   auto args = lines("args.txt");
   ASSERT_EQ(args.size(), 3u);
   EXPECT_EQ(args[0], "EW");
@@ -141,10 +144,11 @@ TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
                     "ln '" + s + "' HARD.TXT\n"
                     "echo x > '..\\EVIL.TXT'\n"
                     "mkfifo PIPE.TXT\n"));
-  Env& env = make_env();
+  make_env();
   // Nothing the archiver left is taken: what cannot be refuses it all.
-  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("UP.A23"), tmp.program("IN\\*.*")}), UNPACK_FOREIGN_MEMBER);
-  EXPECT_EQ(env.last_error(), "It holds \"..\\EVIL.TXT\"; only files *.* may be in it.");
+  const UnpackResult hostile = unpack('A', tmp.program("UP.A23"), tmp.program("IN"), "*.*");
+  ASSERT_TRUE(hostile.is_refused());
+  EXPECT_EQ(hostile.sentence, "It holds \"..\\EVIL.TXT\"; only files *.* may be in it.");
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"good.123", "link2.txt", "sub2.txt"}));
   EXPECT_EQ(tmp.read("In/good.123"), "old");  // a file that is there is never replaced
   EXPECT_TRUE(fs::is_symlink(tmp.host("In/link2.txt")));
@@ -160,8 +164,8 @@ TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
 TEST_F(RunProgramTest, ExtractionTakesOnlyNewFilesOfItsPattern) {
   arc_.set(recorder(0, "echo hub > hub500.077\necho forged > HUB500.TXT\n"));
   tmp.write("In/HUB500.txt", "waiting upload");
-  Env& env = make_env();
-  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB500.A23"), tmp.program("IN\\HUB500.*")}), 0);
+  make_env();
+  ASSERT_TRUE(unpack('A', tmp.program("IN\\HUB500.A23"), tmp.program("IN"), "HUB500.*").ok());
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB500.txt", "hub500.077"}));
   EXPECT_EQ(tmp.read("In/HUB500.txt"), "waiting upload");
   EXPECT_EQ(tmp.read("In/hub500.077"), "hub\n");
@@ -181,10 +185,10 @@ TEST_F(RunProgramTest, ExtractionTakesOnlyNewFilesOfItsPattern) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     arc_.set(recorder(0, c.script));
-    Env& again = make_env();
-    EXPECT_EQ(again.run_program("ARC", {"EW", tmp.program("IN\\HUB500.A23"), tmp.program("IN\\HUB500.*")}),
-              UNPACK_FOREIGN_MEMBER);
-    EXPECT_EQ(again.last_error(), c.refusal);
+    make_env();
+    const UnpackResult refused = unpack('A', tmp.program("IN\\HUB500.A23"), tmp.program("IN"), "HUB500.*");
+    EXPECT_TRUE(refused.is_refused());
+    EXPECT_EQ(refused.sentence, c.refusal);
     EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB500.txt", "hub500.077"}));
   }
 }
@@ -196,23 +200,26 @@ TEST_F(RunProgramTest, ExtractionLimits) {
   struct Case {
     const char* name;
     std::string script;
-    int status;
+    std::string reason;  // "" unpacked
   };
+  const std::string over = "too many files or too large";
   const Case cases[] = {
-      {"64 members", "i=0; while [ $i -lt 64 ]; do echo x > F$i; i=$((i+1)); done\n", 0},
-      {"65 members", "i=0; while [ $i -lt 65 ]; do echo x > F$i; i=$((i+1)); done\n", UNPACK_OVER_LIMIT},
-      {"64 MB in two files", "truncate -s 32M A; truncate -s 32M B\n", 0},
-      {"more than 64 MB in two files", "truncate -s 32M A; truncate -s 33M B\n", UNPACK_OVER_LIMIT},
-      {"one file beyond 64 MB", "head -c 67108865 /dev/zero > A\n", UNPACK_OVER_LIMIT},
+      {"64 members", "i=0; while [ $i -lt 64 ]; do echo x > F$i; i=$((i+1)); done\n", ""},
+      {"65 members", "i=0; while [ $i -lt 65 ]; do echo x > F$i; i=$((i+1)); done\n", over},
+      {"64 MB in two files", "truncate -s 32M A; truncate -s 32M B\n", ""},
+      {"more than 64 MB in two files", "truncate -s 32M A; truncate -s 33M B\n", over},
+      {"one file beyond 64 MB", "head -c 67108865 /dev/zero > A\n", over},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(tmp.host("In"));
     tmp.mkdir("In");
     arc_.set(recorder(0, c.script));
-    Env& env = make_env();
-    EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("OUT\\X.A23"), tmp.program("IN\\*.*")}), c.status);
-    EXPECT_EQ(listing("In").empty(), c.status != 0);
+    make_env();
+    const UnpackResult result = unpack('A', tmp.program("OUT\\X.A23"), tmp.program("IN"), "*.*");
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.ok(), c.reason.empty());
+    EXPECT_EQ(listing("In").empty(), !c.reason.empty());
   }
 }
 
@@ -227,34 +234,36 @@ TEST_F(RunProgramTest, RealArcBombIsNotUnpacked) {
   std::string name("BOMB.123\0\0\0\0\0", 13);
   tmp.write("In/BOMB.A23", std::string("\x1A\x02") + name + le(8, 4) + le(0, 4) + le(0, 2) +
                                le(200UL * 1024 * 1024, 4) + "zeros..." + std::string("\x1A\0", 2));
-  Env& env = make_env();
-  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\BOMB.A23"), tmp.program("IN\\*.*")}),
-            UNPACK_OVER_LIMIT);
+  make_env();
+  EXPECT_EQ(unpack('A', tmp.program("IN\\BOMB.A23"), tmp.program("IN"), "*.*").reason,
+            "too many files or too large");
   EXPECT_EQ(listing("In"), std::vector<std::string>{"BOMB.A23"});
 }
 
 TEST_F(RunProgramTest, FailedExtractionMovesNothing) {
   arc_.set(recorder(2, "echo partial > NODELIST.123\n"));
-  Env& env = make_env();
-  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\HUB.A23"), tmp.program("IN\\*.*")}), 2);
+  make_env();
+  const UnpackResult failed = unpack('A', tmp.program("IN\\HUB.A23"), tmp.program("IN"), "*.*");
+  EXPECT_TRUE(failed.is_refused());  // the archiver's own refusal, whatever its status
+  EXPECT_EQ(failed.reason, "the archiver failed");
   EXPECT_TRUE(listing("In").empty());
   // A receiving directory that does not exist.
-  EXPECT_NE(env.run_program("ARC", {"EW", tmp.program("IN\\HUB.A23"), tmp.program("NONE\\*.*")}), 0);
+  EXPECT_FALSE(unpack('A', tmp.program("IN\\HUB.A23"), tmp.program("NONE"), "*.*").ok());
 }
 
 TEST_F(RunProgramTest, RealArcAddMoveExtract) {
   if (!have_arc()) GTEST_SKIP() << "arc is not installed";
   tmp.write("Out/nodelist.123", "list\r\n");
   tmp.write("Out/NodeDiff.123", "diff\r\n");
-  Env& env = make_env();
-  ASSERT_EQ(env.run_program("ARC", {"A5", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\NODELIST.123")}), 0);
+  make_env();
+  ASSERT_TRUE(pack('A', tmp.program("OUT\\NODELIST.A23"), {tmp.program("OUT\\NODELIST.123")}, false, nullptr, "5"));
   EXPECT_TRUE(tmp.exists("Out/NODELIST.A23"));
   EXPECT_TRUE(tmp.exists("Out/nodelist.123"));  // added, still there
-  ASSERT_EQ(env.run_program("ARC", {"M", tmp.program("OUT\\NODELIST.A23"), tmp.program("OUT\\NODEDIFF.123")}), 0);
+  ASSERT_TRUE(pack('A', tmp.program("OUT\\NODELIST.A23"), {tmp.program("OUT\\NODEDIFF.123")}, true));
   EXPECT_FALSE(tmp.exists("Out/NodeDiff.123"));  // moved into the archive
   EXPECT_EQ(out.data(), "");                     // arc's chatter is not progress output
 
-  ASSERT_EQ(env.run_program("ARC", {"EW", tmp.program("OUT\\NODELIST.A23"), tmp.program("IN\\*.*")}), 0);
+  ASSERT_TRUE(unpack('A', tmp.program("OUT\\NODELIST.A23"), tmp.program("IN"), "*.*").ok());
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"NodeDiff.123", "nodelist.123"}));
   EXPECT_EQ(tmp.read("In/nodelist.123"), "list\r\n");
   EXPECT_EQ(tmp.read("In/NodeDiff.123"), "diff\r\n");
@@ -268,12 +277,12 @@ TEST_F(RunProgramTest, RealArcInDeepDirectories) {
   tmp.write(deep + "/OUT/NODELIST.123", "list\r\n");
   tmp.write(deep + "/SRC/NODEDIFF.123", "diff\r\n");
   tmp.mkdir(deep + "/IN");
-  Env& env = make_env();
+  make_env();
   const std::string out_dir = tmp.program(deep + "/OUT");
-  ASSERT_EQ(env.run_program("ARC", {"A", out_dir + "\\NODELIST.A23", out_dir + "\\NODELIST.123"}), 0);
-  ASSERT_EQ(env.run_program("ARC", {"M", out_dir + "\\NODELIST.A23", tmp.program(deep + "/SRC/NODEDIFF.123")}), 0);
+  ASSERT_TRUE(pack('A', out_dir + "\\NODELIST.A23", {out_dir + "\\NODELIST.123"}, false));
+  ASSERT_TRUE(pack('A', out_dir + "\\NODELIST.A23", {tmp.program(deep + "/SRC/NODEDIFF.123")}, true));
   EXPECT_FALSE(tmp.exists(deep + "/SRC/NODEDIFF.123"));
-  ASSERT_EQ(env.run_program("ARC", {"EW", out_dir + "\\NODELIST.A23", tmp.program(deep + "/IN/*.*")}), 0)
+  ASSERT_TRUE(unpack('A', out_dir + "\\NODELIST.A23", tmp.program(deep + "/IN"), "*.*").ok())
       << err.data();
   EXPECT_EQ(tmp.read(deep + "/IN/NODELIST.123"), "list\r\n");
   EXPECT_EQ(tmp.read(deep + "/IN/NODEDIFF.123"), "diff\r\n");
@@ -282,19 +291,19 @@ TEST_F(RunProgramTest, RealArcInDeepDirectories) {
 TEST_F(RunProgramTest, RealArcFailuresAreReported) {
   if (!have_arc()) GTEST_SKIP() << "arc is not installed";
   tmp.write("In/BAD.A23", "not an archive");
-  Env& env = make_env();
+  make_env();
   // arc itself says 0 when asked to add a file that is not there.
-  EXPECT_NE(env.run_program("ARC", {"A", tmp.program("OUT\\X.A23"), tmp.program("OUT\\NONE.123")}), 0);
+  EXPECT_FALSE(pack('A', tmp.program("OUT\\X.A23"), {tmp.program("OUT\\NONE.123")}, false));
   EXPECT_FALSE(tmp.exists("Out/X.A23"));
-  EXPECT_NE(env.run_program("ARC", {"EW", tmp.program("IN\\BAD.A23"), tmp.program("IN\\*.*")}), 0);
+  EXPECT_FALSE(unpack('A', tmp.program("IN\\BAD.A23"), tmp.program("IN"), "*.*").ok());
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"BAD.A23"}));
 }
 
 TEST_F(RunProgramTest, RealArcWithDuplicateOrEscapingNames) {
   if (!have_arc()) GTEST_SKIP() << "arc is not installed";
   tmp.write("Out/nodelist.123", "list\r\n");
-  Env& env = make_env();
-  ASSERT_EQ(env.run_program("ARC", {"A", tmp.program("OUT\\ONE.A23"), tmp.program("OUT\\NODELIST.123")}), 0);
+  make_env();
+  ASSERT_TRUE(pack('A', tmp.program("OUT\\ONE.A23"), {tmp.program("OUT\\NODELIST.123")}, false));
   std::string one = tmp.read("Out/ONE.A23");
   ASSERT_GE(one.size(), 17u);
   ASSERT_EQ(one.substr(one.size() - 2), std::string("\x1A\0", 2));
@@ -303,14 +312,15 @@ TEST_F(RunProgramTest, RealArcWithDuplicateOrEscapingNames) {
   // The same name twice: arc would ask on its (empty) input forever, and
   // with "o" the later member would replace the earlier; it is refused.
   tmp.write("In/TWICE.A23", entry + entry + std::string("\x1A\0", 2));
-  EXPECT_EQ(env.run_program("ARC", {"EW", tmp.program("IN\\TWICE.A23"), tmp.program("IN\\*.*")}), UNPACK_NAME_TWICE);
+  EXPECT_EQ(unpack('A', tmp.program("IN\\TWICE.A23"), tmp.program("IN"), "*.*").sentence,
+            "It holds a file name twice.");
   EXPECT_FALSE(tmp.exists("In/nodelist.123"));
 
   // A stored name that climbs out.
   std::string climbing = entry;
   climbing.replace(2, 13, std::string("../ESCAPE\0\0\0\0", 13));
   tmp.write("In/CLIMB.A23", climbing + std::string("\x1A\0", 2));
-  env.run_program("ARC", {"EW", tmp.program("IN\\CLIMB.A23"), tmp.program("IN\\*.*")});
+  (void)unpack('A', tmp.program("IN\\CLIMB.A23"), tmp.program("IN"), "*.*");
   EXPECT_FALSE(tmp.exists("ESCAPE"));
   EXPECT_FALSE(tmp.exists("In/ESCAPE"));
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"CLIMB.A23", "TWICE.A23"}));

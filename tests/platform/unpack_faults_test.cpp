@@ -12,7 +12,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/archiver.h"
+#include "platform/unpack_area.h"
 #include "platform/zip_archive.h"
 #include "platform_fixture.h"
 #include "support/process.h"
@@ -103,14 +103,14 @@ TEST_F(UnpackFaultTest, ZipScratchDirectoryFaultsAreHostFaults) {
   EXPECT_NE(fault.find("No such file or directory"), std::string::npos) << fault;
 
   fault.clear();
-  EXPECT_FALSE(platform::move_plain_files(tmp.host("In/no-such-scratch"), tmp.host("In"), &fault));
+  EXPECT_EQ(platform::move_members(tmp.host("In/no-such-scratch"), tmp.host("In"), "*.*", &fault),
+            platform::MoveResult::kFault);
   EXPECT_NE(fault.find("cannot read the directory"), std::string::npos) << fault;
 
   // The Env hands the same on.
-  std::string sentence;
-  fault.clear();
-  EXPECT_FALSE(env_->unpack_zip(tmp.program("In\\HUB500.Z77"), tmp.program("Gone"), "HUB500.*", &sentence, &fault));
-  EXPECT_FALSE(fault.empty());
+  const UnpackResult handed = unpack('Z', tmp.program("In\\HUB500.Z77"), tmp.program("Gone"), "HUB500.*");
+  EXPECT_TRUE(handed.is_host_fault());
+  EXPECT_FALSE(handed.status.message().empty());
 }
 
 // Damage is the archive's own: no host fault.
@@ -128,14 +128,14 @@ TEST_F(UnpackFaultTest, DamagedZipIsNoHostFault) {
 // so the fault is this host's, with the reason; nothing arrives.
 TEST_F(UnpackFaultTest, ArcWriteErrorIsAHostFault) {
   make_arc("In/HUB500.A77", {{"HUB500.077", unpack_fault_segment()}});
-  int status;
+  UnpackResult result;
   {
     UnpackFaultFileLimit full(4096);
-    status = env_->run_program("ARC", {"EW", tmp.program("In\\HUB500.A77"), tmp.program("In\\HUB500.*")});
+    result = unpack('A', tmp.program("In\\HUB500.A77"), tmp.program("In"), "HUB500.*");
   }
-  EXPECT_EQ(status, UNPACK_LOCAL_FAULT) << err.data();
+  EXPECT_TRUE(result.is_host_fault()) << err.data();
   // (arc itself may report success for the cut file: it is measured.)
-  EXPECT_NE(env_->last_error().find("HUB500.077"), std::string::npos) << env_->last_error();
+  EXPECT_NE(result.status.message().find("HUB500.077"), std::string::npos) << result.status.message();
   EXPECT_EQ(entries("In"), std::vector<std::string>{"HUB500.A77"});
 }
 
@@ -147,8 +147,9 @@ TEST_F(UnpackFaultTest, ArcWithANameTwiceIsRefused) {
   std::string one = tmp.read("Pack/ONE.ARC");
   one.resize(one.size() - 2);  // without its end mark
   tmp.write("In/HUB500.A77", one + tmp.read("Pack/TWO.ARC"));
-  EXPECT_EQ(env_->run_program("ARC", {"EW", tmp.program("In\\HUB500.A77"), tmp.program("In\\HUB500.*")}),
-            UNPACK_NAME_TWICE);
+  const UnpackResult result = unpack('A', tmp.program("In\\HUB500.A77"), tmp.program("In"), "HUB500.*");
+  EXPECT_TRUE(result.is_refused());
+  EXPECT_EQ(result.sentence, "It holds a file name twice.");
   EXPECT_EQ(entries("In"), std::vector<std::string>{"HUB500.A77"});
 }
 
@@ -179,15 +180,14 @@ TEST_F(UnpackFaultTest, PublishedArcArchiveIsReadBackWhole) {
   damaged[damaged.size() - 4] ^= 0x55;  // member bytes that fail their CRC
   tmp.write("In/NODELIST.A77", damaged);
   tmp.write("In/NODELIST.077", "new list\r\n");
-  EXPECT_NE(env_->run_program("ARC", {"A", tmp.program("In\\NODELIST.A77"), tmp.program("In\\NODELIST.077")}), 0);
+  EXPECT_FALSE(pack('A', tmp.program("In\\NODELIST.A77"), {tmp.program("In\\NODELIST.077")}, false));
   EXPECT_NE(err.data().find("does not read back whole"), std::string::npos) << err.data();
 
   // A sound one passes, even with a TMPDIR that is not there: arc keeps
   // its temporary archive beside the archive.
   {
     ScopedEnvVar tmpdir("TMPDIR", tmp.host("no-such-directory"));
-    EXPECT_EQ(env_->run_program("ARC", {"A", tmp.program("In\\NODELIST.A78"), tmp.program("In\\NODELIST.077")}), 0)
-        << err.data();
+    EXPECT_TRUE(pack('A', tmp.program("In\\NODELIST.A78"), {tmp.program("In\\NODELIST.077")}, false)) << err.data();
   }
   ProcessResult tested = run_process("/usr/bin/arc", {"t", tmp.host("In/NODELIST.A78")}, tmp.host("In"));
   EXPECT_EQ(tested.status, 0) << tested.out;
@@ -198,7 +198,7 @@ TEST_F(UnpackFaultTest, ZipArchiveModeFollowsTheUmask) {
   tmp.write("In/NODELIST.077", "list\r\n");
   const mode_t saved = ::umask(077);
   std::string why;
-  const bool packed = env_->pack_zip(tmp.program("In\\NODELIST.Z77"), {tmp.program("In\\NODELIST.077")}, false, &why);
+  const bool packed = pack('Z', tmp.program("In\\NODELIST.Z77"), {tmp.program("In\\NODELIST.077")}, false, &why);
   ::umask(saved);
   ASSERT_TRUE(packed) << why;
   struct stat st;

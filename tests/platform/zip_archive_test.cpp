@@ -37,9 +37,9 @@ TEST_F(ZipArchiveTest, PackedArchiveReadsBackWithLibarchiveAndUnzip) {
   tmp.write("OUT/NODELIST.077", list);
   tmp.write("OUT/NODEDIFF.077", "diff\r\n");
   std::string why;
-  ASSERT_TRUE(env_->pack_zip(tmp.program("OUT\\NODELIST.Z77"), {tmp.program("OUT\\NODELIST.077")}, false, &why))
+  ASSERT_TRUE(pack('Z', tmp.program("OUT\\NODELIST.Z77"), {tmp.program("OUT\\NODELIST.077")}, false, &why))
       << why;
-  ASSERT_TRUE(env_->pack_zip(tmp.program("OUT\\NODEDIFF.Z77"), {tmp.program("OUT\\NODEDIFF.077")}, true, &why))
+  ASSERT_TRUE(pack('Z', tmp.program("OUT\\NODEDIFF.Z77"), {tmp.program("OUT\\NODEDIFF.077")}, true, &why))
       << why;
   EXPECT_EQ(names("OUT"), (std::vector<std::string>{"NODEDIFF.Z77", "NODELIST.077", "NODELIST.Z77"}));
 
@@ -49,8 +49,8 @@ TEST_F(ZipArchiveTest, PackedArchiveReadsBackWithLibarchiveAndUnzip) {
   EXPECT_EQ(members[0].data, list);
   EXPECT_LT(tmp.read("OUT/NODELIST.Z77").size(), list.size() / 4);  // deflated
   EXPECT_EQ(read_zip(tmp.read("OUT/NODEDIFF.Z77"))[0].data, "diff\r\n");
-  EXPECT_TRUE(env_->is_zip_archive(tmp.program("OUT\\NODELIST.Z77")));
-  EXPECT_FALSE(env_->is_zip_archive(tmp.program("OUT\\NODELIST.077")));
+  EXPECT_TRUE(known_by_head('Z', tmp.program("OUT\\NODELIST.Z77")));
+  EXPECT_FALSE(known_by_head('Z', tmp.program("OUT\\NODELIST.077")));
 
   for (const char* archive : {"OUT/NODELIST.Z77", "OUT/NODEDIFF.Z77"}) {
     ProcessResult tested = run_process("/usr/bin/unzip", {"-t", tmp.host(archive)}, tmp.host("OUT"));
@@ -65,12 +65,12 @@ TEST_F(ZipArchiveTest, ReplacesAnOldArchiveAndKeepsTheFileWhenPackingFails) {
   tmp.write("OUT/NODELIST.Z77", "an archive of an earlier run");
   tmp.write("OUT/NODELIST.077", "new\r\n");
   std::string why;
-  ASSERT_TRUE(env_->pack_zip(tmp.program("OUT\\NODELIST.Z77"), {tmp.program("OUT\\NODELIST.077")}, false, &why));
+  ASSERT_TRUE(pack('Z', tmp.program("OUT\\NODELIST.Z77"), {tmp.program("OUT\\NODELIST.077")}, false, &why));
   EXPECT_EQ(read_zip(tmp.read("OUT/NODELIST.Z77"))[0].data, "new\r\n");
 
-  EXPECT_FALSE(env_->pack_zip(tmp.program("NOWHERE\\NODELIST.Z77"), {tmp.program("OUT\\NODELIST.077")}, true, &why));
+  EXPECT_FALSE(pack('Z', tmp.program("NOWHERE\\NODELIST.Z77"), {tmp.program("OUT\\NODELIST.077")}, true, &why));
   EXPECT_FALSE(why.empty());
-  EXPECT_FALSE(env_->pack_zip(tmp.program("OUT\\NODEDIFF.Z77"), {tmp.program("OUT\\MISSING.077")}, true, &why));
+  EXPECT_FALSE(pack('Z', tmp.program("OUT\\NODEDIFF.Z77"), {tmp.program("OUT\\MISSING.077")}, true, &why));
   EXPECT_EQ(names("OUT"), (std::vector<std::string>{"NODELIST.077", "NODELIST.Z77"}));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "run/check_env.h"
@@ -47,6 +48,7 @@ class CheckEnvRefusalTest : public ::testing::Test {
   }
   std::string up(const std::string& name) const { return tmp.program("Uploads") + "\\" + name; }
   std::string scratch(const std::string& name) const { return tmp.program("Scratch") + "\\" + name; }
+  static const ArchiveFormat& zip(Env& e) { return *format_by_letter(e.archive_formats(), 'Z'); }
 
   test::TempDir tmp;
   test::ScopedEnvVar drive_c_{"VORLIX_DRIVE_C", std::nullopt};
@@ -60,7 +62,6 @@ class CheckEnvRefusalTest : public ::testing::Test {
 TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
   const auto before = check_env_refusal_tree(tmp.path());
   std::string why;
-  std::string fault;
   // Each call, true when it was refused.
   const std::vector<std::pair<const char*, std::function<bool(CheckEnv&)>>> calls = {
       {"remove", [&](CheckEnv& e) { return !e.remove_file(up("HUB500.077")); }},
@@ -81,18 +82,17 @@ TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
       {"open a new file", [&](CheckEnv& e) { return !e.open(up("NEW.TXT"), Access::CreateNew, StreamMode::Binary); }},
       {"lock", [&](CheckEnv& e) { return !e.lock_file(up("VORLIX.LCK"), false, &why); }},
       {"lock in the scratch directory", [&](CheckEnv& e) { return !e.lock_file(scratch("VORLIX.LCK"), false, &why); }},
-      {"archiver outside", [&](CheckEnv& e) { return e.run_program("ARC", {"EW", up("HUB500.A77"), up("")}) == 127; }},
       {"another program",
        [&](CheckEnv& e) { return e.run_program("/usr/bin/touch", {scratch("A"), scratch("B"), scratch("C")}) == 127; }},
       {"make a directory", [&](CheckEnv& e) { return !e.make_directory(up("SUB")); }},
       {"make a named directory", [&](CheckEnv& e) { return !e.make_directory_named(up("SUB")); }},
       {"unpack outside",
-       [&](CheckEnv& e) { return !e.unpack_zip(up("HUB500.Z77"), tmp.program("Uploads"), "HUB500.*", &why, &fault); }},
+       [&](CheckEnv& e) { return !e.unpack_archive(zip(e), up("HUB500.Z77"), tmp.program("Uploads"), "HUB500.*").ok(); }},
       {"unpack an archive from outside",
-       [&](CheckEnv& e) { return !e.unpack_zip(up("HUB500.Z77"), scratch(""), "HUB500.*", &why, &fault); }},
+       [&](CheckEnv& e) { return !e.unpack_archive(zip(e), up("HUB500.Z77"), scratch(""), "HUB500.*").ok(); }},
       // Another run's leftovers are that run's to clear: nothing happens.
-      {"clear another run's leftovers", [&](CheckEnv& e) { return e.clear_unpack_scratch(tmp.program("Uploads")); }},
-      {"pack", [&](CheckEnv& e) { return !e.pack_zip(up("NODELIST.Z77"), {up("HUB500.077")}, true, &why); }},
+      {"clear another run's leftovers", [&](CheckEnv& e) { return e.clear_unpack_scratch(tmp.program("Uploads")).ok(); }},
+      {"pack", [&](CheckEnv& e) { return !e.pack_archive(zip(e), up("NODELIST.Z77"), {up("HUB500.077")}, {true, ""}).ok(); }},
       {"make a scratch directory", [&](CheckEnv& e) { return e.make_scratch_directory(&why).empty(); }},
       {"remove a directory with all it holds",
        [&](CheckEnv& e) { return !e.remove_scratch_directory(tmp.program("Uploads") + "\\"); }},
@@ -116,9 +116,8 @@ TEST_F(CheckEnvRefusalTest, ChangesInTheScratchDirectoryWork) {
   EXPECT_TRUE(env_->replace_file(scratch("NEWER.TXT"), scratch("HUB600.077")));
   EXPECT_TRUE(env_->make_directory(scratch("IN")));
   EXPECT_TRUE(env_->make_directory_named(scratch("KEPT")));
-  std::string why;
-  std::string fault;
-  EXPECT_TRUE(env_->unpack_zip(scratch("HUB500.Z77"), scratch("IN"), "HUB500.*", &why, &fault)) << why << fault;
+  const UnpackResult unpacked = env_->unpack_archive(zip(*env_), scratch("HUB500.Z77"), scratch("IN"), "HUB500.*");
+  EXPECT_TRUE(unpacked.ok()) << unpacked.sentence << unpacked.status.message();
   EXPECT_EQ(tmp.read("Scratch/IN/HUB500.077"), "Hub,500,Hub_500,There,Op,-Unpublished-,300,\r\n");
   EXPECT_TRUE(env_->remove_file(scratch("HUB600.077")));
   EXPECT_TRUE(env_->remove_file(scratch("HUB500.Z77")));

@@ -45,16 +45,15 @@ class CheckEnvUnpackTest : public ::testing::Test {
 };
 
 TEST_F(CheckEnvUnpackTest, UnpacksInItsScratchDirectoryOnly) {
-  std::string why;
-  std::string host_fault;
-  EXPECT_TRUE(env_->unpack_zip(tmp.program("Scratch\\HUB500.Z77"), tmp.program("Scratch"), "HUB500.*", &why,
-                               &host_fault))
-      << why << host_fault;
+  const ArchiveFormat& zip = *format_by_letter(env_->archive_formats(), 'Z');
+  const UnpackResult inside =
+      env_->unpack_archive(zip, tmp.program("Scratch\\HUB500.Z77"), tmp.program("Scratch"), "HUB500.*");
+  EXPECT_TRUE(inside.ok()) << inside.sentence << inside.status.message();
   EXPECT_TRUE(fs::exists(tmp.host("Scratch/HUB500.077")));
 
-  EXPECT_FALSE(env_->unpack_zip(tmp.program("Uploads\\HUB500.Z77"), tmp.program("Uploads"), "HUB500.*", &why,
-                                &host_fault));
-  EXPECT_FALSE(host_fault.empty()) << "a refusal of the check is not the archive's fault";
+  const UnpackResult outside =
+      env_->unpack_archive(zip, tmp.program("Uploads\\HUB500.Z77"), tmp.program("Uploads"), "HUB500.*");
+  EXPECT_TRUE(outside.is_host_fault()) << "a refusal of the check is not the archive's fault";
   EXPECT_FALSE(fs::exists(tmp.host("Uploads/HUB500.077")));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive_format.h"
 #include "platform/stream.h"
 #include "run/run_sequence.h"
 #include "support/fault_env.h"
@@ -33,10 +34,9 @@ constexpr const char* kHostFaultWeek = "953121600";  // Wednesday 15 March 2000:
 const std::string kHostFaultHub500 =
     "Hub,500,Hub_500,There,Hub_Op,1-234-567-500,9600,CM\r\n,501,Node_501,There,Op,1-234-567-501,2400,\r\n";
 
-// Unpacking through the archiver, the call the host's archiver layer
-// answers with UNPACK_LOCAL_FAULT when this host fails it.
+// Unpacking an ARC archive.
 bool host_fault_unarc(const test::FaultOperation& op) {
-  return op.op == test::FaultOp::Run && op.path == "ARC" && op.other == "EW";
+  return op.op == test::FaultOp::Unpack && op.path.ends_with(".A77");
 }
 
 class HostFaultRun : public ::testing::Test {
@@ -81,7 +81,7 @@ TEST_F(HostFaultRun, UnpackingFaultOfThisHostKeepsTheUploadAndEndsWith254) {
   write_control();
   const std::string zip = test::make_zip({{"HUB500.077", kHostFaultHub500}});
   dir.write("UP/HUB500.Z77", zip);
-  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Unzip), ENOSPC); }), 254) << out.data() << err.data();
+  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Unpack), ENOSPC); }), 254) << out.data() << err.data();
   EXPECT_NE(err.data().find("HUB500.Z77"), std::string::npos) << err.data();
   EXPECT_NE(err.data().find("No space left on device"), std::string::npos) << err.data();
   EXPECT_EQ(names("UP"), std::vector<std::string>{"HUB500.Z77"});

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/archiver.h"
+#include "platform/archive_format.h"
 
 namespace vx::test {
 
@@ -95,7 +95,7 @@ bool fault_path_ends_with(const std::string& path, const std::string& end) {
 std::string FaultOperation::text() const {
   static constexpr const char* kNames[] = {
       "open", "remove", "rename", "replace", "size", "status", "type", "lock", "scan", "run", "mkdir", "chdir",
-      "clear scratch", "zip?", "unzip", "zip", "read", "write", "seek", "truncate", "flush", "sync", "close"};
+      "clear scratch", "head", "unpack", "pack", "read", "write", "seek", "truncate", "flush", "sync", "close"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(FaultOp::Close) + 1);
   return kNames[static_cast<int>(op)] + (" " + path) + (other.empty() ? "" : " " + other);
 }
@@ -209,10 +209,7 @@ bool FaultEnv::list_files(const std::string& dir, const std::string& pattern, st
 
 int FaultEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
   if (!refuse({FaultOp::Run, program, args.empty() ? "" : args[0]})) return target_->run_program(program, args);
-  // An unpacking stopped by a fault of this host says so, as the archiver
-  // layer of the host does; any other program just fails.
-  const bool unpacking = program == "ARC" && !args.empty() && args[0] == "EW";
-  return unpacking ? UNPACK_LOCAL_FAULT : 1;
+  return 1;
 }
 
 bool FaultEnv::make_directory(const std::string& path) {
@@ -229,29 +226,29 @@ void FaultEnv::pause(int milliseconds) {
   if (pause_hook_) pause_hook_(milliseconds);
 }
 
-bool FaultEnv::is_zip_archive(const std::string& path, std::string* host_fault) {
-  if (!refuse({FaultOp::IsZip, path})) return target_->is_zip_archive(path, host_fault);
-  tell(host_fault);
-  return false;
+Status FaultEnv::read_head(const std::string& path, std::size_t n, std::string& head) {
+  head.clear();
+  if (refuse({FaultOp::Head, path})) return Status::io_error(std::strerror(error_));
+  return target_->read_head(path, n, head);
 }
 
-bool FaultEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                          std::string* why, std::string* host_fault) {
-  if (!refuse({FaultOp::Unzip, archive, dir})) return target_->unpack_zip(archive, dir, pattern, why, host_fault);
-  if (why != nullptr) *why = "It cannot be unpacked here.";
-  tell(host_fault);
-  return false;
+UnpackResult FaultEnv::unpack_archive(const ArchiveFormat& format, const std::string& archive,
+                                      const std::string& dir, const std::string& pattern) {
+  // An unpacking stopped by a fault of this host says so, as the host's
+  // formats do.
+  if (refuse({FaultOp::Unpack, archive, dir})) return UnpackResult::host_fault(std::strerror(error_));
+  return target_->unpack_archive(format, archive, dir, pattern);
 }
 
-bool FaultEnv::clear_unpack_scratch(const std::string& dir) {
-  return !refuse({FaultOp::ClearScratch, dir}) && target_->clear_unpack_scratch(dir);
+Status FaultEnv::pack_archive(const ArchiveFormat& format, const std::string& archive,
+                              const std::vector<std::string>& files, const PackRequest& how) {
+  if (refuse({FaultOp::Pack, archive})) return Status::io_error(std::strerror(error_));
+  return target_->pack_archive(format, archive, files, how);
 }
 
-bool FaultEnv::pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                        std::string* why) {
-  if (!refuse({FaultOp::Zip, archive})) return target_->pack_zip(archive, files, move, why);
-  tell(why);
-  return false;
+Status FaultEnv::clear_unpack_scratch(const std::string& dir) {
+  if (refuse({FaultOp::ClearScratch, dir})) return Status::io_error(std::strerror(error_));
+  return target_->clear_unpack_scratch(dir);
 }
 
 // Not counted; dead after a kill all the same.

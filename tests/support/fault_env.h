@@ -4,13 +4,13 @@
 // Every file operation through it is counted and logged: open, remove,
 // rename, replace, directory scan, entry type, file size and status, lock,
 // making a directory, changing it, clearing the unpacking scratch, the
-// programs it runs and the ZIP archive calls, and on the streams it opens
+// programs it runs, reading a file's first bytes, unpacking and packing
+// archives, and on the streams it opens
 // the first read, every 16th read, the first write, every 16th write, every
 // seek, flush, sync, truncate and close. An operation that a rule matches
 // either fails with the rule's errno (the operation does nothing; a stream
-// that failed stays failed, as a real one does; a failing unpacking through
-// "ARC" reports the fault of this host the way the host's archiver layer
-// does, UNPACK_LOCAL_FAULT), or, as a kill would, stops the process's
+// that failed stays failed, as a real one does; a failing unpacking reports
+// the fault of this host the way the host's formats do), or, as a kill would, stops the process's
 // effects: that operation and every later one fails without touching the
 // disk, from destructors too (streams it opened drop every write, and write
 // their data straight through before), so that what stands on disk is what
@@ -41,7 +41,7 @@ namespace vx::test {
 
 enum class FaultOp {
   Open, Remove, Rename, Replace, Size, Status, Type, Lock, Scan, Run, MakeDir, ChangeDir, ClearScratch,
-  IsZip, Unzip, Zip,                                  // the ZIP archive calls
+  Head, Unpack, Pack,                                // first bytes of a file, archives
   Read, Write, Seek, Truncate, Flush, Sync, Close,  // on a stream it opened
 };
 
@@ -126,12 +126,13 @@ class FaultEnv final : public Env {
   bool make_directory(const std::string& path) override;
   bool make_directory_named(const std::string& path) override;
   void pause(int milliseconds) override;
-  bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override;
-  bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
-                  std::string* why, std::string* host_fault) override;
-  bool clear_unpack_scratch(const std::string& dir) override;
-  bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
-                std::string* why) override;
+  const ArchiveFormats& archive_formats() override { return target_->archive_formats(); }
+  Status read_head(const std::string& path, std::size_t n, std::string& head) override;
+  UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
+                              const std::string& pattern) override;
+  Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
+                      const PackRequest& how) override;
+  Status clear_unpack_scratch(const std::string& dir) override;
   std::unique_ptr<Stream> open_stdin() override { return target_->open_stdin(); }
   std::string make_scratch_directory(std::string* why) override;
   bool remove_scratch_directory(const std::string& path) override;

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -100,6 +102,18 @@ std::string TempDir::shown(const std::string& text) const {
   }
   out.append(text, at, std::string::npos);
   return out;
+}
+
+std::string directory_on_another_file_system(const std::filesystem::path& here) {
+  struct stat at {};
+  if (::stat(here.c_str(), &at) != 0) return {};
+  for (const char* candidate : {"/dev/shm", "/tmp", "/var/tmp"}) {
+    struct stat there {};
+    if (::stat(candidate, &there) == 0 && S_ISDIR(there.st_mode) && there.st_dev != at.st_dev &&
+        ::access(candidate, W_OK) == 0)
+      return candidate;
+  }
+  return {};
 }
 
 }  // namespace vx::test

@@ -33,6 +33,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A writable directory on another host file system than here (/dev/shm,
+// /tmp or /var/tmp, whichever differs), for renames the host must refuse;
+// "" when this host has none.
+std::string directory_on_another_file_system(const std::filesystem::path& here);
+
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
 

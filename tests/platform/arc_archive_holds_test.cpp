@@ -1,16 +1,13 @@
 // Reading an ARC archive member by member to see that it holds a file whole:
 // every member, not just the first, is found where its header says.
-#include "output/archive_check.h"
+#include "platform/arc_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "platform/env.h"
-#include "platform/stream.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -41,13 +38,10 @@ class ArchiveCheckTest : public ::testing::Test {
   bool holds(const std::string& archive, const std::string& member, long long size) {
     dir.write("NODELIST.A07", archive);
     why.clear();
-    return archive_holds(*env, dir.program("NODELIST.A07"), member, size, why);
+    return platform::arc_archive_holds(dir.host("NODELIST.A07"), member, size, why);
   }
 
   test::TempDir dir;
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env = make_posix_env(&out, &err);
   std::string why;
 };
 
@@ -74,7 +68,7 @@ TEST_F(ArchiveCheckTest, RealArchiverAddingToAnArchiveThatHoldsAnotherFile) {
   dir.write("NODELIST.007", std::string(500, 'y') + "\r\n");
   ASSERT_EQ(test::run_process(arc, {"a", dir.host("NL.ARC"), dir.host("AREADME.TXT")}, dir.host("")).status, 0);
   ASSERT_EQ(test::run_process(arc, {"a", dir.host("NL.ARC"), dir.host("NODELIST.007")}, dir.host("")).status, 0);
-  EXPECT_TRUE(archive_holds(*env, dir.program("NL.ARC"), "NODELIST.007", 502, why)) << why;
+  EXPECT_TRUE(platform::arc_archive_holds(dir.host("NL.ARC"), "NODELIST.007", 502, why)) << why;
 }
 
 }  // namespace

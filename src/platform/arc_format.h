@@ -1,0 +1,26 @@
+// The ARC format (arc_format.cpp): archives made and unpacked by the
+// outside archiver "arc", or by a program that stands in for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+class ArchiveFormat;
+}
+
+namespace vx::platform {
+
+const ArchiveFormat& arc_format();
+
+// True when the host file archive holds a member named member_name (letter
+// case ignored, cut to the 12 characters a member name has) of size bytes,
+// whole. An ARC archive is read member by member; an archive of another
+// kind (its first byte not 0x1A) is only required to be there and not
+// empty. why gets the reason of a false.
+bool arc_archive_holds(const std::string& archive, const std::string& member_name, long long size,
+                       std::string& why);
+// The same for the bytes of an archive.
+bool arc_holds_member(std::string_view bytes, const std::string& member_name, long long size, std::string& why);
+
+}  // namespace vx::platform

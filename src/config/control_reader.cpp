@@ -1,0 +1,79 @@
+#include "config/control_reader.h"
+
+#include "core/entry_state.h"
+#include "nodelist/entry_fields.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+bool ControlReader::next_line(std::string& text, std::size_t max, bool& too_long) {
+  if (!read_whole_line(in_, text, max, too_long)) return false;
+  ++line_number_;
+  if (line_number_ == 1) skip_byte_order_mark(text);
+  return true;
+}
+
+bool ends_data_stream(const char* line) {
+  if (line[0] == ';') return false;
+  const char* p = skip_blanks(line);
+  static constexpr char kFiles[] = "FILES";
+  for (int i = 0; i < 5; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kFiles[i]) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Whether a data line comes before the first statement, as the source-file
+// processing takes it: empty (up to a NUL) but for blanks, or a comment.
+// Of a line too long to be taken only a comment does.
+bool before_first_statement(const char* line, bool too_long) {
+  if (line[0] == ';') return true;
+  if (too_long) return false;
+  for (const char* p = line; *p != '\0'; ++p)
+    if (!is_blank(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool read_own_data(ControlReader& reader, OwnData& data) {
+  data.text.clear();
+  data.first_line = reader.line_number() + 1;
+  // One character more than a line may have shows a line too long.
+  constexpr std::size_t kKept = kLineReadSize;
+  std::string line;
+  bool cut = false;
+  bool first_line = true;
+  bool statement_seen = false;
+  while (reader.next_line(line, kKept, cut)) {
+    const bool too_long = line.size() >= kKept;
+    if (!statement_seen) {
+      std::string seen = line;
+      // The processing skips a byte-order mark in front of the data.
+      if (first_line) skip_byte_order_mark(seen);
+      statement_seen = !before_first_statement(seen.c_str(), too_long);
+    } else if (!too_long && ends_data_stream(line.c_str())) {
+      return true;
+    }
+    first_line = false;
+    data.text += line;
+    data.text += '\n';
+  }
+  return false;
+}
+
+std::vector<ControlLine> read_table_lines(ControlReader& reader) {
+  std::vector<ControlLine> lines;
+  ControlLine line;
+  while (reader.next_line(line.text, kControlLineMax, line.too_long)) {
+    line.number = reader.line_number();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace vx

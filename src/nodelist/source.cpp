@@ -122,12 +122,12 @@ bool read_line(Stream& input, char* line, bool& too_long) {
 // not at all) everywhere it goes.
 class Reporter {
  public:
-  Reporter(Run& run, const SourceOptions& options, Outputs& out, const char* file_name)
-      : run_(run), sink_(options.faults), out_(out), file_name_(file_name) {}
+  Reporter(Stream& console, const SourceOptions& options, Outputs& out, const char* file_name)
+      : console_(console), sink_(options.faults), out_(out), file_name_(file_name) {}
 
   int report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, int so_far) {
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
-    return report_error(run_.out(), file_name_, echo, fault, so_far, out_.list, out_.message, out_.crc);
+    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.crc);
   }
 
   // A line too long to be taken: it is echoed as read, cut.
@@ -138,7 +138,7 @@ class Reporter {
   }
 
  private:
-  Run& run_;
+  Stream& console_;
   FaultSink* sink_;
   Outputs& out_;
   std::string file_name_;
@@ -177,7 +177,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   const bool detailed = run.summary.detailed;
   const RunConfig& cfg = run.cfg;
   DuplicateStack& numbers = run.hierarchy.stack;
-  Reporter reporter(run, options, out, file_name);
+  Reporter reporter(run.out(), options, out, file_name);
 
   out.saved_crc = crc;
   if (list != nullptr) {

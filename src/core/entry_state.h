@@ -20,8 +20,9 @@ inline constexpr std::size_t kEchoLength = 200;
 // The eight fields of a split line. Each points into the line the caller
 // split (which it owns and keeps while the fields are used) or to a constant
 // text. keyword is null until a line has been split. line and line_end
-// bound the split line, its terminator included: the fields that lie there
-// may be read in whole words up to line_end.
+// bound readable memory that holds the split line: the fields that lie
+// there may be read in whole words up to line_end. The split sets them to
+// the line and its terminator; a caller may widen them to its buffer.
 struct EntryFields {
   const char* keyword = nullptr;
   const char* number = nullptr;

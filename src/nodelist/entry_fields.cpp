@@ -124,13 +124,19 @@ EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, in
     const char*& field = fields.*kCheckedFields[i];
     field = start;
     if (!fault) {
-      fault = field_checks[i](cfg, field, static_cast<std::size_t>(end - start), kind, number);
-      if (fault) fault.field = i;
+      // The fault is moved only when there is one: most lines have none.
+      EntryFault found = field_checks[i](cfg, field, static_cast<std::size_t>(end - start), kind, number);
+      if (found) {
+        found.field = i;
+        fault = std::move(found);
+      }
     }
   }
   fields.flags = skip_blank_chars(pos);
-  if (!fault && cfg.check_flags)
-    fault = check_flags_field(fields.flags, static_cast<std::size_t>(line_end - fields.flags));
+  if (!fault && cfg.check_flags) {
+    if (EntryFault found = check_flags_field(fields.flags, static_cast<std::size_t>(line_end - fields.flags)))
+      fault = std::move(found);
+  }
 
   if (!fault) fields.keyword = kind_word(cfg, kind);
   return fault;

@@ -144,6 +144,15 @@ class Reporter {
   std::string file_name_;
 };
 
+// Splits the line in its buffer; the fields may be read up to the buffer's
+// end.
+EntryFault split_line(const RunConfig& cfg, SourceLine& line, int& kind, int& number) {
+  EntryFault fault = split_entry(cfg, line.text, line.fields, kind, number);
+  line.fields.line = line.text;
+  line.fields.line_end = line.text + sizeof line.text;
+  return fault;
+}
+
 // With a fault sink: the number and text of the line just read (a line too
 // long to take shows its first characters).
 void note_line(const SourceOptions& options, SourceLine& line, long& next_line) {
@@ -177,6 +186,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   const bool detailed = run.summary.detailed;
   const RunConfig& cfg = run.cfg;
   DuplicateStack& numbers = run.hierarchy.stack;
+  Stream& err = run.err();  // where the stack says it cannot grow
   Reporter reporter(run.out(), options, out, file_name);
 
   out.saved_crc = crc;
@@ -214,13 +224,13 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       }
       first_done = true;
       context = level;
-      check_duplicate(numbers, run.err(), level, own_number, true);
+      check_duplicate(numbers, err, level, own_number, true);
       severity = reporter.report_long_line(line, 2, severity);
       continue;
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    EntryFault fault = split_entry(cfg, text, line.fields, kind, number);
+    EntryFault fault = split_line(cfg, line, kind, number);
     if (kind == ENTRY_COMMENT) {
       if (text[1] != '\0') copy_comment(out, text, false);
       continue;
@@ -231,12 +241,12 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     // The file's own number stands for its first statement (its fault
     // takes the place of the split's). An error there rejects the file,
     // whatever its severity otherwise.
-    if (EntryFault own = check_duplicate(numbers, run.err(), level, own_number, true)) fault = std::move(own);
+    if (EntryFault own = check_duplicate(numbers, err, level, own_number, true)) fault = std::move(own);
     if (!fault)
       fault = check_context(cfg, run.hierarchy, line.fields, kind, number, own_number, context, level);
     // In a composite list the file has no number of its own to stand for its
     // first statement, whose number is then recorded like any other.
-    if (!fault && own_number == 0) fault = check_duplicate(numbers, run.err(), kind, number, false);
+    if (!fault && own_number == 0) fault = check_duplicate(numbers, err, kind, number, false);
     if (fault) {
       context = level;
       fault.severity = 2;
@@ -255,10 +265,10 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    EntryFault fault = split_entry(cfg, text, line.fields, kind, number);
+    EntryFault fault = split_line(cfg, line, kind, number);
     if (is_statement(kind)) {
       if (!fault) fault = check_context(cfg, run.hierarchy, line.fields, kind, number, 0, context, level);
-      if (!fault) fault = check_duplicate(numbers, run.err(), kind, number, false);
+      if (!fault) fault = check_duplicate(numbers, err, kind, number, false);
       if (fault) {
         if (fault.severity == 1) ++out.refused;
         severity = reporter.report(line, as_split, fault, severity);

@@ -1,5 +1,7 @@
 #include "config/control_reader.h"
 
+#include <algorithm>
+
 #include "core/entry_state.h"
 #include "nodelist/entry_fields.h"
 #include "platform/stream.h"
@@ -40,9 +42,43 @@ bool before_first_statement(const char* line, bool too_long) {
 
 }  // namespace
 
+namespace {
+
+// The data gathered in blocks of about a megabyte, and joined once its size
+// is known: the text is held once (and a block), never twice while a
+// growing text is moved to a larger place.
+class DataBlocks {
+ public:
+  void add(const std::string& line) {
+    if (blocks_.empty() || blocks_.back().size() + line.size() + 1 > kBlockSize) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(std::max(kBlockSize, line.size() + 1));
+    }
+    blocks_.back() += line;
+    blocks_.back() += '\n';
+    size_ += line.size() + 1;
+  }
+  void join(std::string& text) {
+    text.clear();
+    text.reserve(size_);
+    for (std::string& block : blocks_) {
+      text += block;
+      std::string().swap(block);
+    }
+    blocks_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+  std::vector<std::string> blocks_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
 bool read_own_data(ControlReader& reader, OwnData& data) {
-  data.text.clear();
   data.first_line = reader.line_number() + 1;
+  DataBlocks blocks;
   // One character more than a line may have shows a line too long.
   constexpr std::size_t kKept = kLineReadSize;
   std::string line;
@@ -57,12 +93,13 @@ bool read_own_data(ControlReader& reader, OwnData& data) {
       if (first_line) skip_byte_order_mark(seen);
       statement_seen = !before_first_statement(seen.c_str(), too_long);
     } else if (!too_long && ends_data_stream(line.c_str())) {
+      blocks.join(data.text);
       return true;
     }
     first_line = false;
-    data.text += line;
-    data.text += '\n';
+    blocks.add(line);
   }
+  blocks.join(data.text);
   return false;
 }
 

@@ -15,6 +15,24 @@ bool ControlReader::next_line(std::string& text, std::size_t max, bool& too_long
   return true;
 }
 
+bool ControlReader::next_data_line(std::string& text, bool& too_long) {
+  // As the processing reads: the byte behind the longest line is cleared by
+  // the read only when the read filled every place.
+  char piece[kLineReadSize + 1];
+  piece[kLineReadSize] = 'x';
+  if (!in_.gets(piece, kLineReadSize + 1)) return false;
+  ++line_number_;
+  too_long = piece[kLineReadSize] == '\0' && piece[kLineReadSize - 1] != '\n';
+  if (!too_long) {
+    text.assign(piece);
+    return true;
+  }
+  text.assign(piece, kLineReadSize);
+  for (int c = in_.getc(); c >= 0 && c != '\n'; c = in_.getc()) {
+  }
+  return true;
+}
+
 bool ends_data_stream(const char* line) {
   if (line[0] == ';') return false;
   const char* p = skip_blanks(line);
@@ -54,9 +72,12 @@ class DataBlocks {
       blocks_.emplace_back();
       blocks_.back().reserve(std::max(kBlockSize, line.size() + 1));
     }
+    // Every line ends in a line feed (a last line without one gets it, as
+    // does a line cut at a NUL): the processing takes either alike.
+    const bool fed = !line.empty() && line.back() == '\n';
     blocks_.back() += line;
-    blocks_.back() += '\n';
-    size_ += line.size() + 1;
+    if (!fed) blocks_.back() += '\n';
+    size_ += line.size() + (fed ? 0 : 1);
   }
   void join(std::string& text) {
     text.clear();
@@ -79,14 +100,11 @@ class DataBlocks {
 bool read_own_data(ControlReader& reader, OwnData& data) {
   data.first_line = reader.line_number() + 1;
   DataBlocks blocks;
-  // One character more than a line may have shows a line too long.
-  constexpr std::size_t kKept = kLineReadSize;
   std::string line;
-  bool cut = false;
+  bool too_long = false;
   bool first_line = true;
   bool statement_seen = false;
-  while (reader.next_line(line, kKept, cut)) {
-    const bool too_long = line.size() >= kKept;
+  while (reader.next_data_line(line, too_long)) {
     if (!statement_seen) {
       std::string seen = line;
       // The processing skips a byte-order mark in front of the data.

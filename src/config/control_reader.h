@@ -24,6 +24,12 @@ class ControlReader {
   // mark in front of the file is no part of its first line. False at the
   // end of the file.
   bool next_line(std::string& text, std::size_t max, bool& too_long);
+  // The next line of the own data, read as the source-file processing reads
+  // a line: at most kLineReadSize characters, up to a NUL as the processing
+  // sees it (the line feed kept when it is there), or the whole piece when
+  // the line is too long to be taken (too_long; its rest is passed over).
+  // False at the end of the file.
+  bool next_data_line(std::string& text, bool& too_long);
   // The number of the line read last (0 before the first).
   long line_number() const { return line_number_; }
   Stream& stream() { return in_; }

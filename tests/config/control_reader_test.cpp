@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "config/control_file.h"
 #include "core/entry_state.h"
 #include "core/fatal.h"
 #include "core/run_config.h"
+#include "core/run_context.h"
+#include "nodelist/entry_kind.h"
+#include "nodelist/source.h"
+#include "platform/env.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -60,6 +67,10 @@ TEST(ControlReader, DataEndsAtTheFirstFilesLineAfterItsFirstStatement) {
        host + long_files.substr(0, kLineReadSize) + "\n", "HUB 5 H5"},
       {"a long comment first", ";" + std::string(1100, 'c') + "\nFILES\n",
        ";" + std::string(kLineReadSize - 1, 'c') + "\nFILES\n", ""},
+      // The processing sees a line up to a NUL; one too long keeps its bytes.
+      {"a NUL in a line", host + std::string("Hub,2\0FILES\nFILES\n", 18), host + "Hub,2\n", ""},
+      {"a NUL in a line too long", host + std::string("X\0", 2) + std::string(1100, 'y') + "\nFILES\nHUB 5 H5\n",
+       host + std::string("X\0", 2) + std::string(kLineReadSize - 2, 'y') + "\n", "HUB 5 H5"},
       {"no table", host, host, ""},
       {"last line without line feed", host + "Hub,2", host + "Hub,2\n", ""},
   };
@@ -98,6 +109,46 @@ TEST(ControlReader, TableLinesKeepTheirPlaces) {
 TEST(ControlReader, DataIsTheTextAsRead) {
   const ReaderRest rest = reader_rest("Host,1,N,L,O,1-2-3,300\r\n,2,N,L,O,1-2-3,300\r\n\x1A,3,N\r\n");
   EXPECT_EQ(rest.data, "Host,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2-3,300\n");
+}
+
+// Random own data, processed from the text kept in memory, gives what the
+// processing gave when it read the control file itself: the same list, the
+// same console lines, the same severity.
+TEST(ControlReader, DataFromMemoryIsProcessedAsFromTheFile) {
+  const std::string pieces[] = {"Host,100,N,L,O,1-2-3,300", ",1,N,L,O,1-2-3,300", ",2,N,L,O,1-2,300", ";S a comment",
+                                ";E kept", "   ", "", std::string("Hub,5\0,junk", 11), "\r", "Zone,1",
+                                std::string(600, 'z'), "Pvt,9,N,L,O,,300", "\t;", "files"};
+  std::mt19937 random(22);
+  for (int round = 0; round < 300; ++round) {
+    std::string data = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+      for (int k = static_cast<int>(random() % 3) + 1; k > 0; --k) data += pieces[random() % std::size(pieces)];
+      if (random() % 9 != 0) data += "\n";
+    }
+    MemoryStream control(StreamMode::Text, data);
+    ControlReader reader(control);
+    OwnData kept;
+    // Data that ends at a FILES line: the processing stopped there, the
+    // reader stops there too (the cases above).
+    if (read_own_data(reader, kept)) continue;
+
+    std::string seen[2];
+    int severity[2];
+    for (int way = 0; way < 2; ++way) {
+      MemoryStream out;
+      MemoryStream err;
+      std::unique_ptr<Env> env = make_posix_env(&out, &err);
+      auto run = std::make_unique<vx::Run>(*env);
+      run->st.current_file_name = "NET.CTL";
+      MemoryStream input = way == 0 ? MemoryStream(StreamMode::Text, data) : MemoryStream(StreamMode::Binary, kept.text);
+      MemoryStream list;
+      std::uint16_t crc = 0;
+      severity[way] = process_source(*run, ENTRY_HOST, 100, input, &list, nullptr, nullptr, nullptr, crc);
+      seen[way] = list.data() + "|" + out.data() + "|" + std::to_string(crc);
+    }
+    ASSERT_EQ(severity[1], severity[0]) << round;
+    ASSERT_EQ(seen[1], seen[0]) << round;
+  }
 }
 
 }  // namespace

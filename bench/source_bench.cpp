@@ -85,13 +85,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::uint16_t crc = 0;
-  int control_end = vx::CONTROL_END_EOF;
 
   const std::clock_t c0 = std::clock();
   const auto t0 = std::chrono::steady_clock::now();
   const int severity = vx::process_source(run, vx::ENTRY_GLOBAL, 0, *input, list.get(), nullptr,
-                                          std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(), nullptr, crc,
-                                          control_end);
+                                          std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(), nullptr, crc);
   const long long list_size = list->tell();
   list->close();
   merge->close();

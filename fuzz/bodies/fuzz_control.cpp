@@ -1,13 +1,16 @@
-// A control file read as a run reads it: the statements (in a check's
-// environment, which writes nothing), the FILES table checked before the run
-// changes anything, the own segment from the DATA stream, and the table as
-// the walk then reads it. What must hold:
+// A control file read as a run reads it, once, front to back: the
+// statements (in a check's environment, which writes nothing), the own data
+// behind DATA and the FILES table, the table checked before the run changes
+// anything, then the own segment processed from the data in memory. What
+// must hold:
 // - a fault ends the run with 254 or 255 and a message, nothing else;
-// - the table check leaves the control file where it was;
-// - the table check fails exactly when the walk, reading on where the own
-//   segment's processing stopped, would meet a faulty table line (the two
-//   find the end of the DATA stream each in their own way).
+// - every line of the file is read once: the data's lines follow the
+//   statements, the table's lines follow the data and the line that ended
+//   it, and nothing is left behind the table;
+// - the table check fails exactly when a table line is faulty, and names
+//   that line's place.
 #include <cstring>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "config/control_file.h"
+#include "config/control_reader.h"
 #include "fuzz/bodies/fuzz_bodies.h"
 #include "intake/table_line.h"
 #include "core/text_lines.h"
@@ -32,17 +36,20 @@ bool control_abort_code_ok(const FatalAbort& abort) {
   return (abort.code == 254 || abort.code == 255) && !abort.message.empty();
 }
 
-// Whether the walk meets a faulty table line from where the stream stands.
-bool control_walk_meets_fault(Run& run, Stream& control) {
-  if (!control.is_open()) return false;
-  std::string text;
-  bool too_long = false;
+// The first faulty table line, or null.
+const ControlLine* control_first_fault(Run& run, const std::vector<ControlLine>& table) {
   TableLine line;
-  while (read_whole_line(control, text, kControlLineMax, too_long)) {
-    if (too_long) return true;
-    if (read_table_line(text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) return true;
+  for (const ControlLine& text : table) {
+    if (text.too_long) return &text;
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) return &text;
   }
-  return false;
+  return nullptr;
+}
+
+long control_count_lines(const std::string& text) {
+  long lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
 }
 
 }  // namespace
@@ -54,49 +61,74 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
   CheckEnv env(*host);  // no file is made, written or removed
   auto run = std::make_unique<Run>(env);
   run->st.current_file_name = "CONTROL.CTL";
+  run->st.control_label = "CONTROL.CTL";
   MemoryStream control(StreamMode::Text, std::string(reinterpret_cast<const char*>(data), size));
+  ControlReader reader(control);
 
   int end = CONTROL_END_EOF;
   try {
-    end = read_control_file(*run, control);
+    end = read_control_file(*run, reader);
   } catch (const FatalAbort& abort) {
     return control_abort_code_ok(abort) ? "" : "the statements ended the run with " + std::to_string(abort.code);
   }
   if (end != CONTROL_END_EOF && end != CONTROL_END_DATA && end != CONTROL_END_FILES)
     return "the statements ended with " + std::to_string(end);
-  if (end == CONTROL_END_EOF) return "";
-
-  const long long start = control.tell();
-  bool check_failed = false;
+  const long statements = reader.line_number();
   try {
-    check_submission_table(*run, end, &control);
+    read_control_rest(run->st, reader, end);
+  } catch (const FatalAbort& abort) {
+    return "reading the rest ended the run with " + std::to_string(abort.code) + ": " + abort.message;
+  }
+  std::string rest;
+  bool too_long = false;
+  if (end != CONTROL_END_EOF && reader.next_line(rest, kControlLineMax, too_long))
+    return "a line was left behind the table";
+
+  const std::vector<ControlLine>& table = run->st.table_lines;
+  const long data_lines = control_count_lines(run->st.own_data);
+  if (end != CONTROL_END_DATA && (data_lines != 0 || run->st.own_data_line != 0))
+    return "own data without a DATA statement";
+  if (end == CONTROL_END_DATA && run->st.own_data_line != statements + 1)
+    return "the data does not begin behind the DATA line";
+  // Behind the data its last line and the line that ended it (FILES).
+  const long table_start = end == CONTROL_END_DATA ? statements + data_lines + 2 : statements + 1;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].number != table_start + static_cast<long>(i))
+      return "table line " + std::to_string(i) + " is numbered " + std::to_string(table[i].number);
+  }
+  if (end == CONTROL_END_EOF && !table.empty()) return "a table without a FILES statement";
+
+  const ControlLine* faulty = control_first_fault(*run, table);
+  std::string check_message;
+  try {
+    check_submission_table(*run, table);
   } catch (const FatalAbort& abort) {
     if (abort.code != 255 || abort.message.empty())
       return "the table check ended the run with " + std::to_string(abort.code);
-    check_failed = true;
+    check_message = abort.message;
   }
-  if (!check_failed && control.tell() != start) return "the table check moved the control file";
-  control.seek(start);
+  if (faulty == nullptr && !check_message.empty()) return "the table check failed on a table the walk takes";
+  if (faulty != nullptr) {
+    const std::string place = "CONTROL.CTL:" + std::to_string(faulty->number) + ": ";
+    if (check_message.compare(0, place.size(), place) != 0)
+      return "the table check says \"" + check_message + "\", not of line " + std::to_string(faulty->number);
+    return "";
+  }
 
-  int control_end = end;
   if (end == CONTROL_END_DATA) {
+    MemoryStream input(StreamMode::Binary, run->st.own_data);
     MemoryStream list;
     MemoryStream merge;
     std::uint16_t crc = 0;
-    int severity = 0;
+    SourceOptions options;
+    options.first_line = run->st.own_data_line;
     try {
-      severity = process_source(*run, run->cfg.make_kind, run->cfg.make_number, control, &list, nullptr, &merge,
-                                nullptr, crc, control_end);
+      static_cast<void>(process_source(*run, run->cfg.make_kind, run->cfg.make_number, input, &list, nullptr,
+                                       &merge, nullptr, crc, options));
     } catch (const FatalAbort& abort) {
       return control_abort_code_ok(abort) ? "" : "the own segment ended the run with " + std::to_string(abort.code);
     }
-    if (severity != 0) return "";  // the run ends with the fault of its own data
-    if ((control_end == CONTROL_END_FILES) != control.is_open())
-      return "the own segment left the control file open at its end, or closed it at FILES";
   }
-  const bool walk_fault = control_walk_meets_fault(*run, control);
-  if (walk_fault && !check_failed) return "the walk meets a faulty table line that the table check passed";
-  if (!walk_fault && check_failed) return "the table check failed on a table the walk takes";
   return "";
 }
 

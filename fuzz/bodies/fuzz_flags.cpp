@@ -59,18 +59,16 @@ std::string check_flags_input(const std::uint8_t* data, std::size_t size) {
   field = field.substr(0, field.find('\0'));
   if (field.size() >= static_cast<std::size_t>(kLineReadSize)) field.resize(kLineReadSize - 1);
 
-  MemoryStream out;
-  MemoryStream err;
-  std::unique_ptr<Env> env = make_posix_env(&out, &err);
-  auto run = std::make_unique<Run>(*env);
-  const int result = check_flags_field(*run, field.c_str(), field.size());
+  const EntryFault fault = check_flags_field(field.c_str(), field.size());
+  const int result = fault.severity;
   const std::string expected = field.empty() ? "" : flags_reference_fault(field);
   if (result != 0 && result != 1) return "the flags check returned " + std::to_string(result);
+  if (fault && fault.field != FIELD_FLAGS) return "the flags check blames field " + std::to_string(fault.field);
   if ((result == 1) != !expected.empty())
-    return "the flags check says " + std::string(result == 0 ? "sound" : "faulty: " + run->entry.error_text) +
+    return "the flags check says " + std::string(result == 0 ? "sound" : "faulty: " + fault.text) +
            ", the reference " + (expected.empty() ? "sound" : "faulty: " + expected);
-  if (result == 1 && run->entry.error_text != expected)
-    return "the flags check says \"" + run->entry.error_text + "\", the reference \"" + expected + "\"";
+  if (result == 1 && fault.text != expected)
+    return "the flags check says \"" + fault.text + "\", the reference \"" + expected + "\"";
   return "";
 }
 

@@ -30,9 +30,9 @@ namespace {
 
 class SegmentFaults final : public FaultSink {
  public:
-  void fault(const EntryState& entry, int severity) override {
-    highest = std::max(highest, severity);
-    if (first.empty()) first = entry.error_text + " (line " + std::to_string(entry.line_number) + ")";
+  void fault(long line_number, const std::string& /*line*/, const EntryFault& fault) override {
+    highest = std::max(highest, fault.severity);
+    if (first.empty()) first = fault.text + " (line " + std::to_string(line_number) + ")";
   }
   int highest = 0;
   std::string first;
@@ -92,7 +92,9 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   }
   run->st.current_file_name = "NET100.TXT";
   SegmentFaults faults;
-  run->entry.faults = &faults;
+  SourceOptions options;
+  options.needs_entry = true;
+  options.faults = &faults;
 
   MemoryStream input(StreamMode::Text, text);
   MemoryStream list(StreamMode::Binary, kSegmentListBefore);
@@ -103,10 +105,8 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   merge.seek(static_cast<long long>(sizeof kSegmentMergeBefore - 1));
   const std::uint16_t crc_before = 0x1234;
   std::uint16_t crc = crc_before;
-  int control_end = CONTROL_END_EOF;
   try {
-    r.severity = process_source(*run, level, own_number, input, &list, &comments, &merge, &message, crc,
-                                control_end, true);
+    r.severity = process_source(*run, level, own_number, input, &list, &comments, &merge, &message, crc, options);
   } catch (const FatalAbort& abort) {
     r.problem = "the check ended the run: " + abort.message;
     return r;
@@ -127,8 +127,6 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
     r.problem = "a rejected file left lines in the list or the merge output";
   else if (r.severity < 2 && crc != crc16_bytes(r.list.data(), r.list.size(), crc_before))
     r.problem = "the CRC is not that of the lines written";
-  else if (control_end != CONTROL_END_EOF)
-    r.problem = "a file's end was taken for the end of the control file's data";
   return r;
 }
 

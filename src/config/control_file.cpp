@@ -13,6 +13,7 @@
 #include "core/keywords.h"
 #include "core/run_context.h"
 #include "core/text_lines.h"
+#include "config/control_reader.h"
 
 namespace vx {
 
@@ -97,14 +98,12 @@ std::string control_line_place(const Run& run, long line) {
   return run.st.control_label + ":" + std::to_string(line) + ": ";
 }
 
-int read_control_file(Run& run, Stream& control) {
+int read_control_file(Run& run, ControlReader& control) {
   int r = 0;
   std::string text;
   bool too_long = false;
-  while (read_whole_line(control, text, kControlLineMax, too_long)) {
-    ++run.st.control_lines;
-    if (run.st.control_lines == 1) skip_byte_order_mark(text);
-    const std::string where = control_line_place(run, run.st.control_lines);
+  while (control.next_line(text, kControlLineMax, too_long)) {
+    const std::string where = control_line_place(run, control.line_number());
     if (too_long) {
       // Whatever the line holds, none of it is taken: a comment cut into
       // pieces could otherwise turn into a statement.
@@ -126,12 +125,31 @@ int read_control_file(Run& run, Stream& control) {
     }
   }
 
-  if (control.error())
+  if (control.stream().error())
     fatal_abort(254, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
-                control.error_text().c_str());
+                control.stream().error_text().c_str());
   r = check_configuration(run, r);
   if (r == -1) fatal_abort(255, 1, "Errors in configuration file");
   return r;
+}
+
+void read_control_rest(RunState& st, ControlReader& control, int control_end) {
+  st.own_data.clear();
+  st.table_lines.clear();
+  // A read error is not the end of the file: the data or the table would be
+  // taken cut short.
+  Stream& in = control.stream();
+  bool table = control_end == CONTROL_END_FILES;
+  if (control_end == CONTROL_END_DATA) {
+    OwnData data;
+    table = read_own_data(control, data);
+    if (in.error())
+      fatal_abort(254, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
+    st.own_data = std::move(data.text);
+    st.own_data_line = data.first_line;
+  }
+  if (table) st.table_lines = read_table_lines(control);
+  if (in.error()) fatal_abort(254, 1, "Read error on the control file -- %s", in.error_text().c_str());
 }
 
 }  // namespace vx

@@ -3,13 +3,20 @@
 #include <string>
 #include <string_view>
 
+#include "config/control_reader.h"
+
 namespace vx {
 struct Run;
-class Stream;
+struct RunState;
 
 // Reads the statements into the configuration; returns CONTROL_END_EOF,
 // CONTROL_END_DATA or CONTROL_END_FILES. Errors end the run (255).
-int read_control_file(Run& run, Stream& control);
+int read_control_file(Run& run, ControlReader& control);
+
+// Reads what follows the statements (control_end tells what that is) into
+// the run state: the own data behind DATA and the submission table. A read
+// error ends the run (254).
+void read_control_rest(RunState& st, ControlReader& control, int control_end);
 
 // What carry_out_statement found besides a statement carried out (0), one
 // in error (-1, its message printed) and DATA or FILES (their numbers).

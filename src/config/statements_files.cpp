@@ -102,8 +102,9 @@ int do_make(StatementLine& s) {
   if (cfg.make_kind != -1) {
     const char* field = number.c_str();
     int kind = cfg.make_kind;
-    if (check_number_field(s.run, field, kind, cfg.make_number) != 0) {
-      write_error(s.run, statement_error(s), s.line, "\n", "\n", nullptr);
+    const EntryFault fault = check_number_field(cfg, field, number.size(), kind, cfg.make_number);
+    if (fault) {
+      write_error(statement_error(s), FaultEcho{}, fault.text, s.line, "\n", "\n", nullptr);
       r = -1;
     }
   }

@@ -1,5 +1,5 @@
-// The entry splitter's run-wide state: the line buffer and the fields of the
-// line split last.
+// Lines of a source file as they are split and checked: the line sizes, the
+// fields of a split line, and the fault a check returns.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,12 @@ inline constexpr int kLineBufferSize = kLineReadSize + 8;
 // at most this many characters, followed by "..." when it was cut.
 inline constexpr std::size_t kEchoLength = 200;
 
-// The eight fields of the line split last. Each points into the caller's
-// line buffer or to a constant text. keyword is null until the first entry
-// line has been split.
+// The eight fields of a split line. Each points into the line the caller
+// split (which it owns and keeps while the fields are used) or to a constant
+// text. keyword is null until a line has been split. line and line_end
+// bound readable memory that holds the split line: the fields that lie
+// there may be read in whole words up to line_end. The split sets them to
+// the line and its terminator; a caller may widen them to its buffer.
 struct EntryFields {
   const char* keyword = nullptr;
   const char* number = nullptr;
@@ -29,6 +32,8 @@ struct EntryFields {
   const char* phone = nullptr;
   const char* baud_rate = nullptr;
   const char* flags = nullptr;
+  const char* line = nullptr;
+  const char* line_end = nullptr;
 };
 
 // The field of an entry line that a fault lies in, by its place in the line
@@ -46,34 +51,24 @@ enum FaultField : int {
   FIELD_FLAGS = 7,
 };
 
-struct EntryState;
+// What a check of a line found: severity 0 (no fault), 1 (the line is
+// dropped) or 2 (the file is rejected), the field at fault and the message
+// for the submitter, one line without line end.
+struct EntryFault {
+  int severity = 0;
+  int field = FIELD_LINE;
+  std::string text;
+  explicit operator bool() const { return severity != 0; }
+};
 
 // Told of every fault that the source-file processing finds: how a checker
-// shows them (a run leaves it unset). The entry state holds the number of
-// the line in its file (0: the fault is the file's, not a line's), the line
-// as read, the message and the field at fault.
+// shows them (a run leaves it unset). line_number is the number of the line
+// in its file (0: the fault is the file's, not a line's), line its text as
+// read; the fault's severity is the one it has for the file.
 class FaultSink {
  public:
   virtual ~FaultSink() = default;
-  virtual void fault(const EntryState& entry, int severity) = 0;
-};
-
-// Run-wide state of the entry splitter.
-struct EntryState {
-  EntryFields fields;
-  std::string error_text;  // message of the check that failed last, kept whole
-  int fault_field = FIELD_LINE;  // the field that check looked at
-  // When set, errors echo this text (a line too long to be split) instead of
-  // the split fields.
-  const char* raw_echo = nullptr;
-  // The line buffer of the source-file processing; the fields of the lines
-  // it splits point into it, so it lives as long as the run.
-  char line[kLineBufferSize] = {};
-  // With a fault sink: the number of the line read last in its file (a line
-  // read in pieces keeps its number) and its text.
-  FaultSink* faults = nullptr;
-  long line_number = 0;
-  std::string raw_line;
+  virtual void fault(long line_number, const std::string& line, const EntryFault& fault) = 0;
 };
 
 }  // namespace vx

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/text_lines.h"
 
 namespace vx {
 
@@ -111,6 +113,12 @@ struct RunState {
   std::string lock_path;                       // its file, removed at the end
   std::unique_ptr<Stream> control_file;
   int control_end = CONTROL_END_EOF;
+  // What the control file holds behind its statements, read with them: the
+  // own segment's data behind DATA (its lines as read, from line
+  // own_data_line of the file on) and the submission table.
+  std::string own_data;
+  long own_data_line = 0;
+  std::vector<ControlLine> table_lines;
   std::unique_ptr<Stream> master_input;
   std::unique_ptr<Stream> list_out;            // none in a checking run
   Stream* comments_out = nullptr;              // console stream, the file below, or none
@@ -135,9 +143,8 @@ struct RunState {
     return current_file_shown.empty() ? current_file_name : current_file_shown;
   }
   // The control file as the coordinator named it (the name given, ".CTL"
-  // added as on disk), and the number of its lines read so far.
+  // added as on disk).
   std::string control_label;
-  long control_lines = 0;
   int run_result = 0;
   int copyright_lines = 0;
   int output_accepted = 0;

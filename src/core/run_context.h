@@ -19,7 +19,6 @@ struct Run {
   Env& env;
   RunConfig cfg;
   RunState st;
-  EntryState entry;          // the split entry and the latest error text
   HierarchyState hierarchy;  // duplicate-number stack and translation phones
   MessageWriter messages;    // message header, number and open message
   MergeState merge;          // the merge streams

@@ -75,8 +75,8 @@ struct WrittenMessage {
 class FaultRecorder final : public FaultSink {
  public:
   explicit FaultRecorder(std::string file) : file_(std::move(file)) {}
-  void fault(const EntryState& entry, int severity) override {
-    faults.push_back({file_, entry.line_number, entry.raw_line, entry.error_text, severity, false});
+  void fault(long line_number, const std::string& line, const EntryFault& fault) override {
+    faults.push_back({file_, line_number, line, fault.text, fault.severity, false});
   }
   std::vector<RecordedFault> faults;
 

@@ -17,6 +17,14 @@ inline constexpr std::size_t kControlLineMax = 1024;
 // marked too_long; line then holds its first max characters.
 bool read_whole_line(Stream& in, std::string& line, std::size_t max, bool& too_long);
 
+// A line of the control file kept for later: its number in the file, its
+// text (without the line feed; the first max characters of a line too long).
+struct ControlLine {
+  long number = 0;
+  std::string text;
+  bool too_long = false;
+};
+
 // The UTF-8 byte-order mark, skipped at the start of a control file or a
 // segment.
 inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";

@@ -31,7 +31,6 @@ struct WalkStreams {
   Stream* comments_out;
   Stream* merge_out;
   std::uint16_t& list_crc;
-  int& control_end;
 };
 
 // The outcome of the search for one sub-segment.
@@ -39,22 +38,6 @@ struct Search {
   int source = SOURCE_NONE;
   int severity = 0;
   std::string found_path;
-};
-
-// Points the entry state's fault sink at recorder while one file is
-// processed, and back to what it was afterwards.
-class RecordFaults {
- public:
-  RecordFaults(Run& run, FaultRecorder& recorder) : run_(run), saved_(run.entry.faults) {
-    run.entry.faults = &recorder;
-  }
-  ~RecordFaults() { run_.entry.faults = saved_; }
-  RecordFaults(const RecordFaults&) = delete;
-  RecordFaults& operator=(const RecordFaults&) = delete;
-
- private:
-  Run& run_;
-  FaultSink* saved_;
 };
 
 // The generation (0 this week's, 1 last week's, 2 the week before) of a file
@@ -142,12 +125,11 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
       step.week = kept_week(run, table_name, s.found_path);
     FaultRecorder recorder(run.st.current_file_name);
     Stream* comments = s.source == SOURCE_MASTER ? nullptr : streams.comments_out;
-    {
-      RecordFaults recording(run, recorder);
-      s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out,
-                                  comments, streams.merge_out, message, streams.list_crc,
-                                  streams.control_end, true);
-    }
+    SourceOptions options;
+    options.needs_entry = true;
+    options.faults = &recorder;
+    s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out, comments,
+                                streams.merge_out, message, streams.list_crc, options);
     input.reset();
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
@@ -225,48 +207,26 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
 
 }  // namespace
 
-void check_submission_table(Run& run, int control_end, Stream* control_file) {
-  if (control_file == nullptr || !control_file->is_open()) return;
-  if (control_end != CONTROL_END_FILES && control_end != CONTROL_END_DATA) return;
-  const long long start = control_file->tell();
-  if (start < 0) return;
-  long number = run.st.control_lines;
-  std::string text;
-  bool too_long = false;
-  // Data lines whole, as the source-file processing reads them (one too
-  // long to take never ends the stream); table lines as the walk reads them.
-  bool in_table = control_end == CONTROL_END_FILES;
-  while (!in_table && read_whole_line(*control_file, text, kLineReadSize - 1, too_long)) {
-    ++number;
-    in_table = !too_long && ends_data_stream(text.c_str());
-  }
+void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
   TableLine line;
-  while (in_table && read_whole_line(*control_file, text, kControlLineMax, too_long)) {
-    ++number;
-    if (too_long) {
+  for (const ControlLine& text : table) {
+    if (text.too_long) {
       fatal_abort(255, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
-                  control_line_place(run, number).c_str(), text.c_str(), kControlLineMax);
+                  control_line_place(run, text.number).c_str(), text.text.c_str(), kControlLineMax);
     }
-    if (read_table_line(text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
-      fatal_abort(255, 1, "%s%s", control_line_place(run, number).c_str(), line.message.c_str());
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
+      fatal_abort(255, 1, "%s%s", control_line_place(run, text.number).c_str(), line.message.c_str());
     }
   }
-  // The walk reads the table from here: a failed seek would pass over it.
-  if (!control_file->seek(start))
-    fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
 }
 
-void walk_submission_table(Run& run, int control_end, Stream* control_file, Stream* list_out,
+void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
                            Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
-  if (control_file == nullptr || !control_file->is_open()) return;
-  int own_control_end = control_end;
-  WalkStreams streams{list_out, comments_out, merge_out, list_crc, own_control_end};
-  std::string text;
-  bool too_long = false;
+  WalkStreams streams{list_out, comments_out, merge_out, list_crc};
   TableLine line;
-  while (read_whole_line(*control_file, text, kControlLineMax, too_long)) {
+  for (const ControlLine& text : table) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
-    if (too_long || !read_table_line(text, run.cfg.make_kind, line)) continue;
+    if (text.too_long || !read_table_line(text.text, run.cfg.make_kind, line)) continue;
     if (line.error != TABLE_LINE_OK) fatal_abort(255, 1, "%s", line.message.c_str());
     set_notification(run, line);
 
@@ -283,8 +243,6 @@ void walk_submission_table(Run& run, int control_end, Stream* control_file, Stre
     file_away(run, line, table_name, s);
     run.summary.in_walk = false;
   }
-  if (control_file->error())
-    fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
 }
 
 }  // namespace vx

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/text_lines.h"
 
 namespace vx {
 struct Run;
 class Stream;
 
-// Checks every line of the submission table that the control file holds
-// after its statements (behind the DATA stream when there is one) before
-// the run changes anything: a faulty line ends the run here (255). The
-// control file is left where it was.
-void check_submission_table(Run& run, int control_end, Stream* control_file);
+// Checks every line of the submission table (the lines that the control
+// file holds behind FILES) before the run changes anything: a faulty line
+// ends the run here (255), its place in the control file named.
+void check_submission_table(Run& run, const std::vector<ControlLine>& table);
 
-void walk_submission_table(Run& run, int control_end, Stream* control_file, Stream* list_out,
+void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
                            Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc);
 
 }  // namespace vx

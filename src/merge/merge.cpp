@@ -50,18 +50,17 @@ void write_held_line(MergeState& m) { m.merged->puts(m.held_line); }
 
 // Kind and number of the held line, split from a copy so the held text stays
 // as read.
-void classify_held_line(Run& run, int& kind, int& number) {
+void classify_held_line(const RunConfig& cfg, const MergeState& m, int& kind, int& number) {
   char copy[kLineSize + 8];
-  std::size_t n = std::min(run.merge.held_line.size(), static_cast<std::size_t>(kLineSize - 1));
-  std::memcpy(copy, run.merge.held_line.data(), n);
+  std::size_t n = std::min(m.held_line.size(), static_cast<std::size_t>(kLineSize - 1));
+  std::memcpy(copy, m.held_line.data(), n);
   copy[n] = '\0';
   kind = ENTRY_INVALID;
   number = 0;
-  // The split fields would point into this copy; the ones of the source
-  // processing are kept.
-  const EntryFields fields = run.entry.fields;
-  split_entry(run, copy, kind, number);
-  run.entry.fields = fields;
+  EntryFields fields;
+  // Only the kind and number count: a faulty line is placed by what the
+  // checks that ran found.
+  static_cast<void>(split_entry(cfg, copy, fields, kind, number));
 }
 
 // Opens the newest distribution list among this issue and the two before it.
@@ -117,7 +116,7 @@ void drop_old_segment(Run& run, int head_kind) {
   if (head_kind < make_kind) return;  // the head stays, written after the segment
   while (read_held_line(run.merge)) {
     int kind = ENTRY_INVALID, number = 0;
-    classify_held_line(run, kind, number);
+    classify_held_line(run.cfg, run.merge, kind, number);
     if (kind <= make_kind) return;  // held: it follows the segment
   }
 }
@@ -155,7 +154,7 @@ Stream* begin_merge(Run& run) {
 
   while (m.distribution && read_held_line(m)) {
     int kind = ENTRY_INVALID, number = 0;
-    classify_held_line(run, kind, number);
+    classify_held_line(run.cfg, run.merge, kind, number);
     const int part = level_of_kind(kind);
     if (part <= m.matched_depth) return m.merged.get();  // the segment goes before this line
     if (part > segment_part) {

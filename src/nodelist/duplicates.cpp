@@ -5,7 +5,7 @@
 #include "nodelist/entry_error.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/hierarchy.h"
-#include "core/run_context.h"
+#include "platform/stream.h"
 
 namespace vx {
 
@@ -14,13 +14,13 @@ namespace {
 constexpr int kGrowth = 100;
 const char* const kDuplicateLevelNames[4] = {"Zone", "Region or Network", "Node", "Point"};
 
-void grow(Run& run, DuplicateStack& s) {
+void grow(Stream& err, DuplicateStack& s) {
   try {
     s.numbers.resize(static_cast<std::size_t>(s.capacity) + kGrowth);
     s.capacity += kGrowth;
   } catch (const std::bad_alloc&) {
-    run.err().puts("WARNING -- Unable to allocate more space for number stack.\n");
-    run.err().printf("           Duplicate number checking limited to %d numbers.\n", s.capacity);
+    err.puts("WARNING -- Unable to allocate more space for number stack.\n");
+    err.printf("           Duplicate number checking limited to %d numbers.\n", s.capacity);
     s.growth_enabled = false;
   }
 }
@@ -44,10 +44,9 @@ void rebuild_filter(DuplicateStack& s) {
 
 }  // namespace
 
-int check_duplicate(Run& run, int kind, int number, bool save) {
-  DuplicateStack& s = run.hierarchy.stack;
+EntryFault check_duplicate(DuplicateStack& s, Stream& err, int kind, int number, bool save) {
   const int m = level_of_kind(kind);
-  if (m < 0 || m > 3) return 0;  // a line without a number level
+  if (m < 0 || m > 3) return {};  // a line without a number level
 
   if (m < s.level) {
     s.level = m;
@@ -66,12 +65,11 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
     s.range_filter = 0;
   }
 
-  int result = 0;
+  EntryFault fault;
   const int* range = s.numbers.data();
   if ((s.range_filter & filter_bit(number)) != 0 && contains(range + s.base, range + s.count, number)) {
-    run.entry.fault_field = FIELD_NUMBER;
-    set_entry_error(run, "Duplicate %s number -- \"%d\"", kDuplicateLevelNames[s.level], number);
-    result = s.level <= 1 ? 2 : 1;
+    fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
+                        kDuplicateLevelNames[s.level], number);
   }
 
   if (save) {
@@ -79,16 +77,15 @@ int check_duplicate(Run& run, int kind, int number, bool save) {
     s.saved_base = s.base;
     s.saved_count = s.count;
   }
-  if (s.count == s.capacity && s.growth_enabled) grow(run, s);
+  if (s.count == s.capacity && s.growth_enabled) grow(err, s);
   if (s.count < s.capacity) {
     s.numbers[static_cast<std::size_t>(s.count++)] = number;
     s.range_filter |= filter_bit(number);
   }
-  return result;
+  return fault;
 }
 
-void restore_duplicates(Run& run) {
-  DuplicateStack& s = run.hierarchy.stack;
+void restore_duplicates(DuplicateStack& s) {
   s.level = s.saved_level;
   s.base = s.saved_base;
   s.count = s.saved_count;

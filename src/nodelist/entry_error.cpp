@@ -5,24 +5,26 @@
 
 #include "platform/format_text.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
 
 namespace vx {
 
-void set_entry_error(Run& run, const char* fmt, ...) {
+EntryFault entry_fault(int severity, int field, const char* fmt, ...) {
   // Messages embed a field text of up to a whole line; they almost always fit
-  // the stack buffer of format_text, and the error text keeps its capacity
-  // from line to line.
+  // the stack buffer of format_text.
+  EntryFault fault;
+  fault.severity = severity;
+  fault.field = field;
   va_list args;
   va_start(args, fmt);
   try {
-    std::string& text = run.entry.error_text;
+    std::string& text = fault.text;
     if (!format_text([&](const char* data, std::size_t len) { text.assign(data, len); }, fmt, args)) text.clear();
   } catch (const std::bad_alloc&) {
     va_end(args);
     fatal_abort(253, 1, "No memory left for error message buffer!\n");
   }
   va_end(args);
+  return fault;
 }
 
 const char* kind_word(const RunConfig& cfg, int kind) {

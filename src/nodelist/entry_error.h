@@ -1,15 +1,15 @@
-// Helpers shared by the nodelist checks: the error text and the published
-// word of a kind.
+// Helpers shared by the nodelist checks: the fault a check returns and the
+// published word of a kind.
 #pragma once
 
+#include "core/entry_state.h"
 #include "core/run_config.h"
 
 namespace vx {
-struct Run;
 
-// Formats the message of a failed check into the run's error text, whole.
-// Ends the run (code 253) when no memory can be had for it.
-void set_entry_error(Run& run, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A fault of the given severity in field, its message formatted whole.
+// Ends the run (code 253) when no memory can be had for the message.
+EntryFault entry_fault(int severity, int field, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The word written in the list for a kind (kind_names; entry 0 is the
 // network name), as a NUL-terminated text; "" for a kind without a word.

@@ -8,7 +8,6 @@
 #include "nodelist/entry_error.h"
 #include "nodelist/flags_check.h"
 #include "core/keywords.h"
-#include "core/run_context.h"
 
 namespace vx {
 
@@ -38,7 +37,7 @@ const char* EntryFields::*const kCheckedFields[7] = {
 };
 
 // Eight bytes of a line are looked at a time where the bytes are known to
-// be there: within a line of known length, or within the run's line buffer.
+// be there: within a line or a field of known length.
 constexpr bool kWordScan = std::endian::native == std::endian::little;
 constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -73,14 +72,6 @@ char* skip_blank_chars(char* p) {
   return p;
 }
 
-// The end of the run's line buffer when text lies in it, else null.
-const char* line_buffer_limit(const Run& run, const char* text) {
-  const auto start = reinterpret_cast<std::uintptr_t>(run.entry.line);
-  const auto at = reinterpret_cast<std::uintptr_t>(text);
-  if (at < start || at >= start + sizeof run.entry.line) return nullptr;
-  return text + (start + sizeof run.entry.line - at);
-}
-
 // The field checks rewrite texts that split_entry placed in the caller's
 // modifiable line buffer.
 char* writable(const char* field) { return const_cast<char*>(field); }
@@ -106,22 +97,23 @@ const char* number_name(int kind) {
 
 }  // namespace
 
-int split_entry(Run& run, char* line, int& kind, int& number) {
+EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number) {
   std::size_t length = std::strlen(line);
   while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
   line[length] = '\0';
   char* const line_end = line + length;
   if (line[0] == '\0') {
     kind = ENTRY_BLANK;
-    return 0;
+    return {};
   }
   if (line[0] == ';') {
     kind = ENTRY_COMMENT;
-    return 0;
+    return {};
   }
 
-  EntryFields& fields = run.entry.fields;
-  int result = 0;
+  fields.line = line;
+  fields.line_end = line_end + 1;
+  EntryFault fault;
   char* pos = line;
   for (int i = 0; i < 7; ++i) {
     char* start = skip_blank_chars(pos);
@@ -131,65 +123,59 @@ int split_entry(Run& run, char* line, int& kind, int& number) {
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     const char*& field = fields.*kCheckedFields[i];
     field = start;
-    if (result == 0) {
-      result = field_checks[i](run, field, kind, number);
-      if (result != 0) run.entry.fault_field = i;
+    if (!fault) {
+      // The fault is moved only when there is one: most lines have none.
+      EntryFault found = field_checks[i](cfg, field, static_cast<std::size_t>(end - start), kind, number);
+      if (found) {
+        found.field = i;
+        fault = std::move(found);
+      }
     }
   }
   fields.flags = skip_blank_chars(pos);
-  if (result == 0 && run.cfg.check_flags) {
-    result = check_flags_field(run, fields.flags, static_cast<std::size_t>(line_end - fields.flags));
-    if (result != 0) run.entry.fault_field = FIELD_FLAGS;
+  if (!fault && cfg.check_flags) {
+    if (EntryFault found = check_flags_field(fields.flags, static_cast<std::size_t>(line_end - fields.flags)))
+      fault = std::move(found);
   }
 
-  if (result == 0) fields.keyword = kind_word(run.cfg, kind);
-  return result;
+  if (!fault) fields.keyword = kind_word(cfg, kind);
+  return fault;
 }
 
-int check_keyword_field(Run& run, const char*& field, int& kind, int& /*number*/) {
+EntryFault check_keyword_field(const RunConfig& /*cfg*/, const char*& field, std::size_t /*length*/, int& kind,
+                               int& /*number*/) {
   char* p = writable(field);
   for (; *p != '\0'; ++p) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
   kind = lookup_keyword(std::string_view(field, static_cast<std::size_t>(p - field)), nodelist_keywords);
-  if (kind == ENTRY_INVALID) {
-    set_entry_error(run, "Invalid keyword -- \"%s\"", field);
-    return 1;
-  }
-  return 0;
+  if (kind == ENTRY_INVALID) return entry_fault(1, FIELD_KEYWORD, "Invalid keyword -- \"%s\"", field);
+  return {};
 }
 
-int check_number_field(Run& run, const char*& field, int& kind, int& number) {
+EntryFault check_number_field(const RunConfig& /*cfg*/, const char*& field, std::size_t /*length*/, int& kind,
+                              int& number) {
   // The whole field must be numeric: the numeric part ends at its terminator.
   if (field[0] != '\0' && field[parse_number(field, number)] == '\0' && number != 0) {
     while (*field == '0') ++field;  // published without leading zeros
-    return 0;
+    return {};
   }
-  set_entry_error(run, "Invalid %s number -- \"%s\"", number_name(kind), field);
-  return 1;
+  return entry_fault(1, FIELD_NUMBER, "Invalid %s number -- \"%s\"", number_name(kind), field);
 }
 
-int check_text_field(Run& run, const char*& field, int& /*kind*/, int& /*number*/) {
+EntryFault check_text_field(const RunConfig& /*cfg*/, const char*& field, std::size_t length, int& /*kind*/,
+                            int& /*number*/) {
   if (*field == '\0') {
     field = kUnknown;
-    return 0;
+    return {};
   }
   char* p = writable(field);
-  // Most names hold neither blanks nor high characters: in the line buffer
-  // they are passed eight bytes at a time, up to the first word that needs
-  // a change.
+  // Most names hold neither blanks nor high characters: they are passed
+  // eight bytes at a time, up to the first word that needs a change.
   if constexpr (kWordScan) {
-    if (const char* limit = line_buffer_limit(run, p)) {
-      for (; limit - p >= 8; p += 8) {
-        const std::uint64_t v = load_word(p);
-        const std::uint64_t changes = zero_bytes(v ^ (' ' * kEachByte)) | (v & kHighBits);
-        if (const std::uint64_t ends = zero_bytes(v)) {
-          // Only the bytes before the terminator count.
-          if ((changes & ((ends & (~ends + 1)) - 1)) == 0) return 0;
-          break;
-        }
-        if (changes != 0) break;
-      }
+    for (const char* const end = field + length; end - p >= 8; p += 8) {
+      const std::uint64_t v = load_word(p);
+      if ((zero_bytes(v ^ (' ' * kEachByte)) | (v & kHighBits)) != 0) break;
     }
   }
   for (; *p != '\0'; ++p) {
@@ -199,7 +185,7 @@ int check_text_field(Run& run, const char*& field, int& /*kind*/, int& /*number*
       *p = '?';
     }
   }
-  return 0;
+  return {};
 }
 
 namespace {
@@ -207,8 +193,7 @@ namespace {
 // Groups of digits joined by single '-', at least min_parts of them,
 // optionally followed by '[', a second such number and a closing ']' as the
 // last character.
-int examine_phone(Run& run, const char* phone) {
-  const int min_parts = run.cfg.min_phone_parts;
+EntryFault examine_phone(int min_parts, const char* phone) {
   bool in_group = false;
   int brackets = 0;
   int parts = 0;
@@ -228,10 +213,8 @@ int examine_phone(Run& run, const char* phone) {
         ++brackets;
         ++parts;
       } else if (c == '[' && brackets == 0) {
-        if (parts + 1 < min_parts) {
-          set_entry_error(run, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
-          return 1;
-        }
+        if (parts + 1 < min_parts)
+          return entry_fault(1, FIELD_PHONE, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
         parts = 0;
         ++brackets;
       } else {
@@ -242,51 +225,46 @@ int examine_phone(Run& run, const char* phone) {
     }
     if (c == '\0') {
       if (brackets == 1) break;  // a bracket opened and never closed
-      if (parts < min_parts) {
-        set_entry_error(run, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
-        return 1;
-      }
-      return 0;
+      if (parts < min_parts)
+        return entry_fault(1, FIELD_PHONE, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
+      return {};
     }
   }
-  set_entry_error(run, "Invalid phone number -- \"%s\"", phone);
-  return 1;
+  return entry_fault(1, FIELD_PHONE, "Invalid phone number -- \"%s\"", phone);
 }
 
 }  // namespace
 
-int check_phone_field(Run& run, const char*& field, int& kind, int& /*number*/) {
+EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t /*length*/, int& kind,
+                             int& /*number*/) {
   if (kind == ENTRY_PVT) {
     field = kUnpublished;
-    return 0;
+    return {};
   }
   // With UNPUBLISHED ANY every kind may publish no phone (a system reached
   // over the Internet only); the word is written back in its one spelling.
   // A phone number never begins with '-', so the test costs one compare.
-  if (field[0] == '-' && run.cfg.unpublished_any && equal_ignoring_case(field, kUnpublished)) {
+  if (field[0] == '-' && cfg.unpublished_any && equal_ignoring_case(field, kUnpublished)) {
     field = kUnpublished;
-    return 0;
+    return {};
   }
   switch (kind) {
     case ENTRY_DOWN:
     case ENTRY_HOLD:
-      return 0;
+      return {};
     case ENTRY_POINT:
-      if (equal_ignoring_case(field, kUnpublished)) return 0;
+      if (equal_ignoring_case(field, kUnpublished)) return {};
       break;
     default:
       break;
   }
-  return examine_phone(run, field);
+  return examine_phone(cfg.min_phone_parts, field);
 }
 
-int check_baud_field(Run& run, const char*& field, int& /*kind*/, int& /*number*/) {
-  // A rate is a few characters: counted here rather than measured by strlen.
-  std::size_t length = 0;
-  while (field[length] != '\0') ++length;
-  if (lookup_keyword(std::string_view(field, length), run.cfg.baud_rate_table) == 0) return 0;
-  set_entry_error(run, "Invalid baud rate -- \"%s\"", field);
-  return 1;
+EntryFault check_baud_field(const RunConfig& cfg, const char*& field, std::size_t length, int& /*kind*/,
+                            int& /*number*/) {
+  if (lookup_keyword(std::string_view(field, length), cfg.baud_rate_table) == 0) return {};
+  return entry_fault(1, FIELD_BAUD_RATE, "Invalid baud rate -- \"%s\"", field);
 }
 
 }  // namespace vx

@@ -9,25 +9,32 @@
 #include "nodelist/entry_kind.h"
 
 namespace vx {
-struct Run;
 
-// Splits and checks one line in place. kind and number are filled.
-// 0: empty, comment or accepted entry; 1: a field check failed.
-int split_entry(Run& run, char* line, int& kind, int& number);
+// Splits and checks one line in place into fields (which then point into
+// line). kind and number are filled. No fault: an empty line, a comment or
+// an accepted entry; severity 1: a field check failed.
+EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number);
 
-// The field checks: 0 accepted, 1 rejected (message in error_text).
-// field may be made to refer to another text. The keyword and text checks
-// rewrite the field in place, so for them it must lie in a modifiable buffer
-// (as the fields of split_entry do); the number check only moves the pointer.
-int check_keyword_field(Run& run, const char*& field, int& kind, int& number);
-int check_number_field(Run& run, const char*& field, int& kind, int& number);
-int check_text_field(Run& run, const char*& field, int& kind, int& number);
-int check_phone_field(Run& run, const char*& field, int& kind, int& number);
-int check_baud_field(Run& run, const char*& field, int& kind, int& number);
+// The field checks: no fault when the field is accepted, else severity 1
+// with the message. field (length characters, NUL-terminated) may be made
+// to refer to another text. The keyword and text checks rewrite the field
+// in place, so for them it must lie in a modifiable buffer (as the fields of
+// split_entry do); the number check only moves the pointer.
+EntryFault check_keyword_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
+                               int& number);
+EntryFault check_number_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
+                              int& number);
+EntryFault check_text_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
+                            int& number);
+EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
+                             int& number);
+EntryFault check_baud_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
+                            int& number);
 
 // The common form of the field checks, and the checks in field order
 // (keyword, number, three text fields, phone, baud rate).
-using FieldCheck = int (*)(Run& run, const char*& field, int& kind, int& number);
+using FieldCheck = EntryFault (*)(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
+                                  int& number);
 extern const FieldCheck field_checks[7];
 
 // The statement keywords of a nodelist line, in search order.

@@ -7,7 +7,6 @@
 #include "nodelist/source.h"
 #include "platform/stream.h"
 #include "core/crc16.h"
-#include "core/run_context.h"
 
 namespace vx {
 
@@ -74,8 +73,8 @@ class LineBuilder {
     return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
   }
 
-  // Room for a line of fields that all lie in the run's line buffer (see
-  // write_entry), so that no list line needs the heap.
+  // Room for a line of fields that all lie in a line buffer of the source
+  // processing (see write_entry), so that no list line needs the heap.
   char local_[8 * kLineBufferSize + 256];
   std::string heap_;
   char* data_ = local_;
@@ -94,17 +93,15 @@ std::size_t short_length(const char* text) {
 
 }  // namespace
 
-bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_end,
+bool write_entry(const EntryFields& f, Stream& stream, const char* prefix, const char* line_end,
                  std::uint16_t* crc) {
-  const EntryFields& f = run.entry.fields;
   const char* texts[8] = {f.keyword,       f.number, f.system_name, f.location,
                           f.operator_name, f.phone,  f.baud_rate,   f.flags};
-  // Fields in the run's line buffer are copied in chunks without measuring
-  // them first: what a chunk may take of one is bounded by the buffer's end.
-  // The others (published words, translated phones, rebuilt flags) are
-  // measured.
-  const auto line_start = reinterpret_cast<std::uintptr_t>(run.entry.line);
-  const auto line_end_at = line_start + sizeof run.entry.line;
+  // Fields in the split line are copied in chunks without measuring them
+  // first: what a chunk may take of one is bounded by the line's end. The
+  // others (published words, translated phones, rebuilt flags) are measured.
+  const auto line_start = reinterpret_cast<std::uintptr_t>(f.line);
+  const auto line_end_at = reinterpret_cast<std::uintptr_t>(f.line_end);
   const char* limits[8];
   std::size_t lengths[8];
   const std::size_t prefix_length = short_length(prefix);
@@ -137,33 +134,32 @@ bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_
   return line.emit(stream, crc);
 }
 
-bool write_error(Run& run, Stream& stream, const char* prefix, const char* name_prefix,
-                 const char* line_end, std::uint16_t* crc) {
+bool write_error(Stream& stream, const FaultEcho& echo, const std::string& message, const char* prefix,
+                 const char* name_prefix, const char* line_end, std::uint16_t* crc) {
   // The echo of the faulty line: the line as split (or as read, when it was
   // too long to be split), cut after kEchoLength characters.
-  if (run.entry.raw_echo != nullptr || run.entry.fields.keyword != nullptr) {
-    std::string echo;
-    if (run.entry.raw_echo != nullptr) {
-      const char* raw = run.entry.raw_echo;
+  if (echo.raw != nullptr || (echo.fields != nullptr && echo.fields->keyword != nullptr)) {
+    std::string text;
+    if (echo.raw != nullptr) {
+      const char* raw = echo.raw;
       std::size_t n = 0;
       while (n <= kEchoLength && raw[n] != '\0' && raw[n] != '\n') ++n;
-      echo.assign(raw, n);
+      text.assign(raw, n);
     } else {
-      MemoryStream text;
-      write_entry(run, text, "", "", nullptr);
-      echo = text.take();
+      MemoryStream split;
+      write_entry(*echo.fields, split, "", "", nullptr);
+      text = split.take();
     }
-    if (echo.size() > kEchoLength) {
-      echo.resize(kEchoLength);
-      echo += "...";
+    if (text.size() > kEchoLength) {
+      text.resize(kEchoLength);
+      text += "...";
     }
-    LineBuilder line(std::strlen(prefix) + echo.size() + std::strlen(line_end));
+    LineBuilder line(std::strlen(prefix) + text.size() + std::strlen(line_end));
     line.add(prefix);
-    line.add(echo.data(), echo.size());
+    line.add(text.data(), text.size());
     line.add(line_end);
     if (!line.emit(stream, crc)) return false;
   }
-  const std::string& message = run.entry.error_text;
   LineBuilder line(std::strlen(prefix) + std::strlen(name_prefix) + 4 + message.size() +
                    std::strlen(line_end));
   line.add(prefix);

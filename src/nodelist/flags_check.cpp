@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "nodelist/entry_error.h"
-#include "core/run_context.h"
 
 namespace vx {
 
@@ -251,14 +250,14 @@ namespace {
 // A line holds at most a few hundred flags.
 class FlagScan {
  public:
-  FlagScan(Run& run, const char* field, const char* field_end)
-      : run_(run), field_(field), field_end_(field_end) {}
+  FlagScan(EntryFault& fault, const char* field, const char* field_end)
+      : fault_(fault), field_(field), field_end_(field_end) {}
 
   // One flag of the field; false (with the message set) when it is faulty.
   bool take(const char* start, const char* end, const char* colon, bool mail) {
     const std::size_t length = static_cast<std::size_t>(end - start);
     if (length == 0) {
-      set_entry_error(run_, "Empty flag in \"%s\"", field_);
+      fault_ = entry_fault(1, FIELD_FLAGS, "Empty flag in \"%s\"", field_);
       return false;
     }
     std::uint64_t key = 0;
@@ -276,7 +275,7 @@ class FlagScan {
       std::size_t k = 7;
       while (k < length && seen_[i].start[k] == start[k]) ++k;
       if (k >= length) {
-        set_entry_error(run_, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
+        fault_ = entry_fault(1, FIELD_FLAGS, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
         return false;
       }
     }
@@ -286,7 +285,7 @@ class FlagScan {
     if (rule == nullptr) return true;
     const char* fault = value_fault(*rule, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1)), mail);
     if (fault == nullptr) return true;
-    set_entry_error(run_, "Invalid flag \"%.*s\" -- %s", static_cast<int>(length), start, fault);
+    fault_ = entry_fault(1, FIELD_FLAGS, "Invalid flag \"%.*s\" -- %s", static_cast<int>(length), start, fault);
     return false;
   }
 
@@ -297,7 +296,7 @@ class FlagScan {
     const char* start;
     std::size_t length;
   };
-  Run& run_;
+  EntryFault& fault_;
   const char* field_;
   const char* field_end_;
   Seen seen_[kMaxFlags];
@@ -312,9 +311,10 @@ std::uint64_t exact_zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7)
 
 }  // namespace
 
-int check_flags_field(Run& run, const char* flags, std::size_t length) {
-  if (length == 0) return 0;
-  FlagScan scan(run, flags, flags + length);
+EntryFault check_flags_field(const char* flags, std::size_t length) {
+  EntryFault fault;
+  if (length == 0) return fault;
+  FlagScan scan(fault, flags, flags + length);
   const char* const end = flags + length;
   const char* start = flags;
   const char* colon = nullptr;
@@ -342,14 +342,15 @@ int check_flags_field(Run& run, const char* flags, std::size_t length) {
       std::uint64_t marks = exact_zero_bytes(v ^ (',' * kFlagEachByte)) | exact_zero_bytes(v ^ (':' * kFlagEachByte)) |
                             exact_zero_bytes(v ^ ('@' * kFlagEachByte));
       for (; marks != 0; marks &= marks - 1) {
-        if (!mark(p + std::countr_zero(marks) / 8)) return 1;
+        if (!mark(p + std::countr_zero(marks) / 8)) return fault;
       }
     }
   }
   for (; p < end; ++p) {
-    if ((*p == ',' || *p == ':' || *p == '@') && !mark(p)) return 1;
+    if ((*p == ',' || *p == ':' || *p == '@') && !mark(p)) return fault;
   }
-  return scan.take(start, end, colon, mail) ? 0 : 1;
+  scan.take(start, end, colon, mail);
+  return fault;
 }
 
 }  // namespace vx

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/entry_state.h"
+
 namespace vx {
-struct Run;
 
 // What an Internet flag may carry after its name.
 enum class FlagValue {
@@ -24,11 +25,10 @@ struct FlagRule {
 // are (networks add flags of their own).
 extern const FlagRule flag_rules[];
 
-// 0 when the flags field (everything after the seventh comma, length
-// characters, NUL-terminated) is sound; 1 with the message in the run's error
-// text: an empty flag, a flag written twice, or an Internet flag with a bad
-// value.
-int check_flags_field(Run& run, const char* flags, std::size_t length);
+// No fault when the flags field (everything after the seventh comma, length
+// characters, NUL-terminated) is sound; else severity 1 with the message: an
+// empty flag, a flag written twice, or an Internet flag with a bad value.
+EntryFault check_flags_field(const char* flags, std::size_t length);
 
 // The value checks, each on a text without the flag name and ':'; exposed
 // for tests. Each returns null when the text is sound, else what is wrong.

@@ -8,14 +8,12 @@
 
 #include "nodelist/entry_error.h"
 #include "nodelist/entry_kind.h"
-#include "core/run_context.h"
 
 namespace vx {
 
 namespace {
 
 constexpr const char* kUnpublishedWord = "-Unpublished-";
-constexpr int kContinue = -1;  // a policy let the statement go on to the remaining checks
 
 // The least context each statement kind needs, GLOBAL to POINT.
 constexpr int kRequiredContext[] = {
@@ -46,25 +44,26 @@ bool has_pvt_flag(std::string_view flags) {
   }
 }
 
-// The PRIVATE policy for a Pvt statement: 1 rejected, 0 published as an
-// ordinary node with the translation phone and the PVT flag (no further
-// checks), or kContinue.
-int private_policy(Run& run) {
-  const int policy = run.cfg.private_level;
-  if (policy == -2) {
-    run.entry.fault_field = FIELD_KEYWORD;
-    set_entry_error(run, "Private nodes not allowed in this network");
-    return 1;
-  }
-  if (policy <= 0) return kContinue;
+// Where the policies and the acceptance work: the settings, the run-wide
+// phones and the fields of the line.
+struct Checking {
+  const RunConfig& cfg;
+  HierarchyState& h;
+  EntryFields& fields;
+};
 
-  HierarchyState& h = run.hierarchy;
-  if (h.private_phone.empty()) {
-    run.entry.fault_field = FIELD_PHONE;
-    set_entry_error(run, "No phone number translation available");
-    return 1;
-  }
-  EntryFields& fields = run.entry.fields;
+// The PRIVATE policy for a Pvt statement: a fault (severity 1), or
+// published as an ordinary node with the translation phone and the PVT flag
+// (no further checks, *done set), or on to the remaining checks.
+EntryFault private_policy(Checking& c, bool& done) {
+  done = false;
+  const int policy = c.cfg.private_level;
+  if (policy == -2) return entry_fault(1, FIELD_KEYWORD, "Private nodes not allowed in this network");
+  if (policy <= 0) return {};
+
+  HierarchyState& h = c.h;
+  if (h.private_phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
+  EntryFields& fields = c.fields;
   fields.phone = h.private_phone.c_str();
   // The flags are rebuilt outside the line buffer, which then needs no room
   // for the appended text. A node that already carries the PVT flag keeps
@@ -76,32 +75,26 @@ int private_policy(Run& run) {
     h.private_flags.append(",PVT");
     fields.flags = h.private_flags.c_str();
   }
-  return 0;
+  done = true;
+  return {};
 }
 
-// The POINTS policy for a Point statement: 1 rejected, or kContinue.
-int point_policy(Run& run) {
-  const int policy = run.cfg.points_policy;
-  EntryFields& fields = run.entry.fields;
-  if (policy == -2) {
-    run.entry.fault_field = FIELD_KEYWORD;
-    set_entry_error(run, "Points not allowed in this list");
-    return 1;
-  }
+// The POINTS policy for a Point statement: a fault (severity 1), or on to
+// the remaining checks.
+EntryFault point_policy(Checking& c) {
+  const int policy = c.cfg.points_policy;
+  EntryFields& fields = c.fields;
+  if (policy == -2) return entry_fault(1, FIELD_KEYWORD, "Points not allowed in this list");
   if (policy == -3) {
     fields.phone = kUnpublishedWord;
   } else if (policy != 0) {
-    const std::string& phone = run.hierarchy.point_phone;
-    if (phone.empty()) {
-      run.entry.fault_field = FIELD_PHONE;
-      set_entry_error(run, "No phone number translation available");
-      return 1;
-    }
+    const std::string& phone = c.h.point_phone;
+    if (phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
     if (fields.phone != nullptr && std::strcmp(fields.phone, kUnpublishedWord) == 0) {
       fields.phone = phone.c_str();
     }
   }
-  return kContinue;
+  return {};
 }
 
 // A translation phone is only ever a real phone. An entry that publishes
@@ -121,79 +114,67 @@ void copy_phone(std::string& to, const char* phone) {
 
 // The statement is accepted: it may become a translation phone and the
 // context.
-int accept(Run& run, int kind, int& context) {
-  const RunConfig& cfg = run.cfg;
-  const char* phone = run.entry.fields.phone;
-  if (kind <= cfg.private_level) copy_phone(run.hierarchy.private_phone, phone);
-  if (kind <= cfg.points_policy) copy_phone(run.hierarchy.point_phone, phone);
+EntryFault accept(Checking& c, int kind, int& context) {
+  const char* phone = c.fields.phone;
+  if (kind <= c.cfg.private_level) copy_phone(c.h.private_phone, phone);
+  if (kind <= c.cfg.points_policy) copy_phone(c.h.point_phone, phone);
   if (kind <= ENTRY_HOLD) context = kind;
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int check_context(Run& run, int kind, int number, int expected, int& context, int level) {
-  const RunConfig& cfg = run.cfg;
+EntryFault check_context(const RunConfig& cfg, HierarchyState& hierarchy, EntryFields& fields, int kind,
+                         int number, int expected, int& context, int level) {
+  Checking c{cfg, hierarchy, fields};
+  bool done = false;
 
   if (expected != 0) {
     const bool fits = number == expected && (level == ENTRY_NODE ? kind >= ENTRY_HUB : kind == level);
     if (!fits) {
       // The number is at fault when the kind is the one expected.
       const bool kind_fits = level == ENTRY_NODE ? kind >= ENTRY_HUB : kind == level;
-      run.entry.fault_field = kind_fits ? FIELD_NUMBER : FIELD_KEYWORD;
-      set_entry_error(run, "Expected \"%s %d\", got \"%s %d\"",
-                      level == ENTRY_NODE ? "Node" : kind_word(cfg, level), expected,
-                      found_word(cfg, kind), number);
-      return 2;
+      return entry_fault(2, kind_fits ? FIELD_NUMBER : FIELD_KEYWORD, "Expected \"%s %d\", got \"%s %d\"",
+                         level == ENTRY_NODE ? "Node" : kind_word(cfg, level), expected, found_word(cfg, kind),
+                         number);
     }
     // A node's own segment that begins with a private node or a point is
     // still bound by the network's policies for them.
     if (kind == ENTRY_PVT) {
-      const int r = private_policy(run);
-      if (r != kContinue) return r;
+      EntryFault fault = private_policy(c, done);
+      if (fault || done) return fault;
     } else if (kind == ENTRY_POINT) {
-      const int r = point_policy(run);
-      if (r != kContinue) return r;
+      EntryFault fault = point_policy(c);
+      if (fault) return fault;
     }
-    return accept(run, kind, context);
+    return accept(c, kind, context);
   }
 
-  if (kind < level) {
-    run.entry.fault_field = FIELD_KEYWORD;
-    set_entry_error(run, "Unexpected \"%s\" statement in %s file", kind_word(cfg, kind),
-                    type_name(level));
-    return 2;
-  }
-  if (kind == level && kind != ENTRY_NODE) {
-    run.entry.fault_field = FIELD_KEYWORD;
-    set_entry_error(run, "Multiple \"%s\" statememts", kind_word(cfg, kind));
-    return 2;
-  }
-  if (kind <= ENTRY_ZONE) return 0;
+  if (kind < level)
+    return entry_fault(2, FIELD_KEYWORD, "Unexpected \"%s\" statement in %s file", kind_word(cfg, kind),
+                       type_name(level));
+  if (kind == level && kind != ENTRY_NODE)
+    return entry_fault(2, FIELD_KEYWORD, "Multiple \"%s\" statememts", kind_word(cfg, kind));
+  if (kind <= ENTRY_ZONE) return {};
 
   // Before a statement has set the context, the file's own level stands in
   // for it (in a composite list, the zone its first statements open).
   const int current = context == CONTEXT_UNSET ? std::max(level, static_cast<int>(ENTRY_ZONE)) : context;
 
   if (kind == ENTRY_PVT) {
-    const int r = private_policy(run);
-    if (r != kContinue) return r;
+    EntryFault fault = private_policy(c, done);
+    if (fault || done) return fault;
   } else if (kind == ENTRY_POINT) {
-    if (current > ENTRY_NODE) {
-      run.entry.fault_field = FIELD_KEYWORD;
-      set_entry_error(run, "%s nodes may not have points\n", kind_word(cfg, current));
-      return 1;
-    }
-    const int r = point_policy(run);
-    if (r != kContinue) return r;
+    if (current > ENTRY_NODE)
+      return entry_fault(1, FIELD_KEYWORD, "%s nodes may not have points\n", kind_word(cfg, current));
+    EntryFault fault = point_policy(c);
+    if (fault) return fault;
   }
 
-  if (kind <= ENTRY_POINT && current < kRequiredContext[kind]) {
-    run.entry.fault_field = FIELD_KEYWORD;
-    set_entry_error(run, "\"%s\" not allowed in a %s", kind_word(cfg, kind), type_name(current));
-    return kind <= ENTRY_HOST ? 2 : 1;
-  }
-  return accept(run, kind, context);
+  if (kind <= ENTRY_POINT && current < kRequiredContext[kind])
+    return entry_fault(kind <= ENTRY_HOST ? 2 : 1, FIELD_KEYWORD, "\"%s\" not allowed in a %s",
+                       kind_word(cfg, kind), type_name(current));
+  return accept(c, kind, context);
 }
 
 }  // namespace vx

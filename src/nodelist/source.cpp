@@ -31,6 +31,7 @@ struct Outputs {
   Stream* list;
   Stream* comments;
   Stream* merge;
+  Stream* message;
   std::uint16_t& crc;
   // The entries this file wrote, counted into the run's tally once the
   // file is accepted, and the lines it had refused.
@@ -42,16 +43,26 @@ struct Outputs {
   long long merge_start = 0;
 };
 
+// The line being processed: its text as read (the fields of a split line
+// point into it) and, for a fault sink, its number and text.
+struct SourceLine {
+  char text[kLineBufferSize] = {};
+  EntryFields fields;
+  long number = 0;
+  std::string raw;
+};
+
 // An accepted statement, in its published form.
-void write_statement(Run& run, Outputs& out, bool new_section, int kind, int number) {
-  tally_entry(out.tally, out.place, run.entry.fields, kind, number, run.summary.detailed);
+void write_statement(Outputs& out, const EntryFields& fields, bool detailed, bool new_section, int kind,
+                     int number) {
+  tally_entry(out.tally, out.place, fields, kind, number, detailed);
   if (out.list != nullptr) {
     if (new_section) write_separator(*out.list, &out.crc);
-    write_entry(run, *out.list, "", "\r\n", &out.crc);
+    write_entry(fields, *out.list, "", "\r\n", &out.crc);
   }
   if (out.merge != nullptr) {
     if (new_section) write_separator(*out.merge, nullptr);
-    write_entry(run, *out.merge, "", "\r\n", nullptr);
+    write_entry(fields, *out.merge, "", "\r\n", nullptr);
   }
 }
 
@@ -107,65 +118,76 @@ bool read_line(Stream& input, char* line, bool& too_long) {
   return true;
 }
 
-// Reports a line too long to be taken: it is echoed as read, cut.
-int report_long_line(Run& run, int severity, int so_far, Stream* list, Stream* message,
-                     std::uint16_t& crc) {
-  run.entry.fault_field = FIELD_LINE;
-  set_entry_error(run, "Line longer than %d characters, refused whole", kLineReadSize - 1);
-  run.entry.raw_echo = run.entry.line;
-  const int result = report_error(run, severity, so_far, list, message, crc);
-  run.entry.raw_echo = nullptr;
-  return result;
+// Reports a fault of the current line (echoed by its fields, as read, or
+// not at all) everywhere it goes.
+class Reporter {
+ public:
+  Reporter(Stream& console, const SourceOptions& options, Outputs& out, const char* file_name)
+      : console_(console), sink_(options.faults), out_(out), file_name_(file_name) {}
+
+  int report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, int so_far) {
+    if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
+    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.crc);
+  }
+
+  // A line too long to be taken: it is echoed as read, cut.
+  int report_long_line(const SourceLine& line, int severity, int so_far) {
+    const EntryFault fault =
+        entry_fault(severity, FIELD_LINE, "Line longer than %d characters, refused whole", kLineReadSize - 1);
+    return report(line, FaultEcho{nullptr, line.text}, fault, so_far);
+  }
+
+ private:
+  Stream& console_;
+  FaultSink* sink_;
+  Outputs& out_;
+  std::string file_name_;
+};
+
+// Splits the line in its buffer; the fields may be read up to the buffer's
+// end.
+EntryFault split_line(const RunConfig& cfg, SourceLine& line, int& kind, int& number) {
+  EntryFault fault = split_entry(cfg, line.text, line.fields, kind, number);
+  line.fields.line = line.text;
+  line.fields.line_end = line.text + sizeof line.text;
+  return fault;
 }
 
 // With a fault sink: the number and text of the line just read (a line too
 // long to take shows its first characters).
-void note_line(Run& run, const char* line, long& next_line) {
-  if (run.entry.faults == nullptr) return;
-  std::string& raw = run.entry.raw_line;
-  raw.assign(line);
-  if (!raw.empty() && raw.back() == '\n') raw.pop_back();
-  run.entry.line_number = next_line++;
+void note_line(const SourceOptions& options, SourceLine& line, long& next_line) {
+  if (options.faults == nullptr) return;
+  line.raw.assign(line.text);
+  if (!line.raw.empty() && line.raw.back() == '\n') line.raw.pop_back();
+  line.number = next_line++;
 }
 
 }  // namespace
 
-int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
-                 std::uint16_t& crc) {
-  if (run.entry.faults != nullptr) {
-    run.entry.faults->fault(run.entry, severity);
-  }
-  write_error(run, run.out(), "", run.st.shown_file().c_str(), "\n", nullptr);
-  if (list != nullptr) write_error(run, *list, ";E ", "", "\r\n", &crc);
+int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
+                 const EntryFault& fault, int so_far, Stream* list, Stream* message, std::uint16_t& crc) {
+  write_error(console, echo, fault.text, "", file_name.c_str(), "\n", nullptr);
+  if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n", &crc);
   if (message != nullptr) {
     if (so_far == 0) message->puts(".  Please correct the following errors and resubmit.\r\n\r\n");
-    write_error(run, *message, "", "", "\r\n", nullptr);
+    write_error(*message, echo, fault.text, "", "", "\r\n", nullptr);
     message->puts("\r\n");
   }
-  return std::max(severity, so_far);
-}
-
-// A line of the DATA stream that ends it: its first field begins with
-// FILES, in any letter case (source-file processing stops there).
-bool ends_data_stream(const char* line) {
-  if (line[0] == ';') return false;
-  const char* p = skip_blanks(line);
-  static constexpr char kFiles[] = "FILES";
-  for (int i = 0; i < 5; ++i) {
-    char c = p[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kFiles[i]) return false;
-  }
-  return true;
+  return std::max(fault.severity, so_far);
 }
 
 int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
-                   int& control_end, bool needs_entry) {
-  Outputs out{list, comments, merge, crc};
+                   const SourceOptions& options) {
+  Outputs out{list, comments, merge, message, crc};
   out.place = run.summary.place;
   const char* file_name = run.st.shown_file().c_str();
   const bool sectioned = level <= ENTRY_HOST;
+  const bool detailed = run.summary.detailed;
+  const RunConfig& cfg = run.cfg;
+  DuplicateStack& numbers = run.hierarchy.stack;
+  Stream& err = run.err();  // where the stack says it cannot grow
+  Reporter reporter(run.out(), options, out, file_name);
 
   out.saved_crc = crc;
   if (list != nullptr) {
@@ -175,87 +197,86 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   if (merge != nullptr) out.merge_start = merge->tell();
   if (comments != nullptr) comments->printf("\nComments from %s:\n\n", file_name);
 
-  char* line = run.entry.line;
+  SourceLine line;
+  char* const text = line.text;
+  const FaultEcho as_split{&line.fields, nullptr};
   int severity = 0;
   int context = CONTEXT_UNSET;
-  bool leave_open = false;
   bool first_done = false;
 
   bool too_long = false;
-  long next_line = 1;
+  long next_line = options.first_line;
 
   // Up to and including the first statement.
   bool first_line = true;
-  while (!first_done && read_line(input, line, too_long)) {
+  while (!first_done && read_line(input, text, too_long)) {
     // A byte-order mark in front of the file is no part of its first line.
-    if (first_line) skip_byte_order_mark(line);
+    if (first_line) skip_byte_order_mark(text);
     first_line = false;
-    note_line(run, line, next_line);
+    note_line(options, line, next_line);
     if (too_long) {
       // A comment too long to take drops only itself; anything else stands
       // where the first statement should, and the file cannot be taken.
-      if (line[0] == ';') {
+      if (text[0] == ';') {
         ++out.refused;
-        severity = report_long_line(run, 1, severity, list, message, crc);
+        severity = reporter.report_long_line(line, 1, severity);
         continue;
       }
       first_done = true;
       context = level;
-      check_duplicate(run, level, own_number, true);
-      severity = report_long_line(run, 2, severity, list, message, crc);
+      check_duplicate(numbers, err, level, own_number, true);
+      severity = reporter.report_long_line(line, 2, severity);
       continue;
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    int result = split_entry(run, line, kind, number);
+    EntryFault fault = split_line(cfg, line, kind, number);
     if (kind == ENTRY_COMMENT) {
-      if (line[1] != '\0') copy_comment(out, line, false);
+      if (text[1] != '\0') copy_comment(out, text, false);
       continue;
     }
     if (kind == ENTRY_BLANK) continue;
 
     first_done = true;
-    if (check_duplicate(run, level, own_number, true) != 0) result = 2;
-    if (result == 0) result = check_context(run, kind, number, own_number, context, level);
+    // The file's own number stands for its first statement (its fault
+    // takes the place of the split's). An error there rejects the file,
+    // whatever its severity otherwise.
+    if (EntryFault own = check_duplicate(numbers, err, level, own_number, true)) fault = std::move(own);
+    if (!fault)
+      fault = check_context(cfg, run.hierarchy, line.fields, kind, number, own_number, context, level);
     // In a composite list the file has no number of its own to stand for its
     // first statement, whose number is then recorded like any other.
-    if (result == 0 && own_number == 0) result = check_duplicate(run, kind, number, false);
-    if (result != 0) {
+    if (!fault && own_number == 0) fault = check_duplicate(numbers, err, kind, number, false);
+    if (fault) {
       context = level;
-      severity = report_error(run, 2, severity, list, message, crc);
+      fault.severity = 2;
+      severity = reporter.report(line, as_split, fault, severity);
     }
-    write_statement(run, out, false, kind, number);
+    write_statement(out, line.fields, detailed, false, kind, number);
   }
 
   // The rest of the file.
-  while (first_done && read_line(input, line, too_long)) {
-    note_line(run, line, next_line);
+  while (first_done && read_line(input, text, too_long)) {
+    note_line(options, line, next_line);
     if (too_long) {
       ++out.refused;
-      severity = report_long_line(run, 1, severity, list, message, crc);
+      severity = reporter.report_long_line(line, 1, severity);
       continue;
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    int result = split_entry(run, line, kind, number);
-    if (result != 0 && control_end == CONTROL_END_DATA &&
-        std::strncmp(run.entry.fields.keyword, "FILES", 5) == 0) {
-      // The control file's data ends here; its submission table follows.
-      control_end = CONTROL_END_FILES;
-      leave_open = true;
-      break;
-    }
+    EntryFault fault = split_line(cfg, line, kind, number);
     if (is_statement(kind)) {
-      if (result == 0) result = check_context(run, kind, number, 0, context, level);
-      if (result == 0) result = check_duplicate(run, kind, number, false);
-      if (result != 0) {
-        if (result == 1) ++out.refused;
-        severity = report_error(run, result, severity, list, message, crc);
+      if (!fault) fault = check_context(cfg, run.hierarchy, line.fields, kind, number, 0, context, level);
+      if (!fault) fault = check_duplicate(numbers, err, kind, number, false);
+      if (fault) {
+        if (fault.severity == 1) ++out.refused;
+        severity = reporter.report(line, as_split, fault, severity);
       } else {
-        write_statement(run, out, kind <= ENTRY_HOST, kind, number);
+        write_statement(out, line.fields, detailed, kind <= ENTRY_HOST, kind, number);
       }
-    } else if (kind == ENTRY_COMMENT && line[1] != '\0') {
-      copy_comment(out, line, true);
+    } else if (kind == ENTRY_COMMENT && text[1] != '\0') {
+      copy_comment(out, text, true);
     }
   }
 
@@ -264,20 +285,17 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   if (input.error())
     fatal_abort(254, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
-  if (!first_done && needs_entry) {
-    // Nothing to echo: the error stands alone.
-    run.entry.fields = EntryFields{};
-    run.entry.error_text = "No nodelist entry in the file";
-    run.entry.fault_field = FIELD_LINE;
-    run.entry.line_number = 0;  // the file's fault, not a line's
-    run.entry.raw_line.clear();
-    severity = report_error(run, 2, severity, list, message, crc);
+  if (!first_done && options.needs_entry) {
+    // Nothing to echo: the error stands alone, the file's fault, not a line's.
+    SourceLine none;
+    severity = reporter.report(none, FaultEcho{}, EntryFault{2, FIELD_LINE, "No nodelist entry in the file"},
+                               severity);
   }
 
   if (severity == 2) {
     // The numbers recorded since this file's first statement go again (a
     // file without one recorded none).
-    if (first_done) restore_duplicates(run);
+    if (first_done) restore_duplicates(numbers);
     run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
     if (message != nullptr) {
       message->printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
@@ -291,7 +309,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
   }
 
-  if (!leave_open) input.close();
+  input.close();
   if (message != nullptr && severity == 0) message->puts(" and processed without error.\r\n");
   return severity;
 }

@@ -2,30 +2,49 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "core/entry_state.h"
 
 namespace vx {
 struct Run;
 class Stream;
 
+// How one source file is read and where its faults go besides the outputs.
+struct SourceOptions {
+  // A submitted segment: a file without a single entry line (empty,
+  // comments only, unreadable bytes) is rejected like any faulty one.
+  bool needs_entry = false;
+  // The number of the input's first line in its file: the own segment's
+  // data begins behind the DATA statement of the control file.
+  long first_line = 1;
+  // Told of every fault, with the number and text of its line.
+  FaultSink* faults = nullptr;
+};
+
 // Returns the file's severity: 0 clean, 1 accepted with errors, 2 rejected.
-// input is closed on return, unless the control file's data stream stopped
-// at a FILES line (control_end then becomes CONTROL_END_FILES). With
-// needs_entry (a submitted segment), a file without a single entry line
-// (empty, comments only, unreadable bytes) is rejected like any faulty one.
+// input is closed on return.
 int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
                    Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
-                   int& control_end, bool needs_entry = false);
+                   const SourceOptions& options = {});
 
-// A line of the DATA stream that ends it: its first field begins with
-// FILES, in any letter case (source-file processing stops there).
-bool ends_data_stream(const char* line);
+// A faulty line as it is echoed: its fields as split, or the text of a line
+// too long to be split as read (raw), or neither (a fault of the file, or of
+// a statement of the control file).
+struct FaultEcho {
+  const EntryFields* fields = nullptr;
+  const char* raw = nullptr;
+};
 
-int report_error(Run& run, int severity, int so_far, Stream* list, Stream* message,
-                 std::uint16_t& crc);
-// Returns true when the writes succeeded.
-bool write_error(Run& run, Stream& stream, const char* prefix, const char* name_prefix,
-                 const char* line_end, std::uint16_t* crc);
-bool write_entry(Run& run, Stream& stream, const char* prefix, const char* line_end,
+// Reports a fault of the file file_name on the console, in the list and in
+// the message; returns the greater of the fault's severity and so_far.
+int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
+                 const EntryFault& fault, int so_far, Stream* list, Stream* message, std::uint16_t& crc);
+// Writes the echo and the message line; true when the writes succeeded.
+bool write_error(Stream& stream, const FaultEcho& echo, const std::string& message, const char* prefix,
+                 const char* name_prefix, const char* line_end, std::uint16_t* crc);
+// Writes the fields as one list line; true when the write succeeded.
+bool write_entry(const EntryFields& fields, Stream& stream, const char* prefix, const char* line_end,
                  std::uint16_t* crc);
 
 }  // namespace vx

@@ -63,6 +63,22 @@ int MemoryStream::getc() {
   return -1;
 }
 
+bool MemoryStream::gets(char* buf, int n) {
+  // Binary data is passed up to its line feed in one copy.
+  if (mode_ != StreamMode::Binary || !open_ || n <= 0) return Stream::gets(buf, n);
+  if (pos_ >= data_.size()) {
+    buf[0] = '\0';
+    return false;
+  }
+  std::size_t take = std::min(static_cast<std::size_t>(n - 1), data_.size() - pos_);
+  if (const void* feed = std::memchr(data_.data() + pos_, '\n', take))
+    take = static_cast<std::size_t>(static_cast<const char*>(feed) - (data_.data() + pos_)) + 1;
+  std::memcpy(buf, data_.data() + pos_, take);
+  buf[take] = '\0';
+  pos_ += take;
+  return take > 0;
+}
+
 bool MemoryStream::write(const char* data, std::size_t len) {
   if (!open_) return false;
   std::string piece;

@@ -70,6 +70,7 @@ class MemoryStream final : public Stream {
  public:
   explicit MemoryStream(StreamMode mode = StreamMode::Binary, std::string data = {});
   int getc() override;
+  bool gets(char* buf, int n) override;
   bool write(const char* data, std::size_t len) override;
   long long tell() override { return static_cast<long long>(pos_); }
   bool seek(long long pos) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "config/control_file.h"
+#include "config/control_reader.h"
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
 #include "core/entry_state.h"
@@ -12,7 +13,6 @@
 #include "core/text_lines.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
-#include "nodelist/source.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 
@@ -60,13 +60,12 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
     return false;
   }
   bool ok = true;
-  long line_number = 0;
   int ended_by = 0;
+  ControlReader reader(*control);
   std::string text;
   bool too_long = false;
-  while (ended_by == 0 && read_whole_line(*control, text, kControlLineMax, too_long)) {
-    ++line_number;
-    if (line_number == 1) skip_byte_order_mark(text);
+  while (ended_by == 0 && reader.next_line(text, kControlLineMax, too_long)) {
+    const long line_number = reader.line_number();
     if (too_long) {
       // As in a run: none of it is taken, a comment cannot become a statement.
       err.printf("%s:%ld: %.60s...\n -- Line longer than %zu characters\n", path.c_str(), line_number,
@@ -88,27 +87,24 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
   }
 
   if (ended_by == STMT_DATA) {
-    // The coordinator's own data, up to a line that begins the table; read
-    // whole, as a run reads them.
-    while (ended_by == STMT_DATA && read_whole_line(*control, text, kLineReadSize - 1, too_long)) {
-      ++line_number;
-      if (!too_long && ends_data_stream(text.c_str())) ended_by = STMT_FILES;
-    }
+    // The coordinator's own data, up to a line that begins the table, found
+    // as a run finds it.
+    OwnData data;
+    if (read_own_data(reader, data)) ended_by = STMT_FILES;
   }
   if (ended_by == STMT_FILES) {
     table.present = true;
-    while (read_whole_line(*control, text, kControlLineMax, too_long)) {
-      ++line_number;
-      if (too_long) {
-        err.printf("%s:%ld: %.60s...\n -- Line longer than %zu characters\n", path.c_str(), line_number,
-                   text.c_str(), kControlLineMax);
+    for (const ControlLine& line : read_table_lines(reader)) {
+      if (line.too_long) {
+        err.printf("%s:%ld: %.60s...\n -- Line longer than %zu characters\n", path.c_str(), line.number,
+                   line.text.c_str(), kControlLineMax);
         ok = false;
         continue;
       }
       TableLine entry;
-      if (!read_table_line(text, run.cfg.make_kind, entry)) continue;
+      if (!read_table_line(line.text, run.cfg.make_kind, entry)) continue;
       if (entry.error != TABLE_LINE_OK) {
-        err.printf("%s:%ld: %s\n", path.c_str(), line_number, entry.message.c_str());
+        err.printf("%s:%ld: %s\n", path.c_str(), line.number, entry.message.c_str());
         ok = false;
         continue;
       }

@@ -41,18 +41,18 @@ constexpr const char* kStdinName = "STDIN";
 // Takes the faults of the file being checked.
 class CollectFaults final : public FaultSink {
  public:
-  void fault(const EntryState& entry, int severity) override {
-    if (entry.line_number == 0) {  // the file's own fault
-      if (file->reason.empty()) file->reason = entry.error_text;
+  void fault(long line_number, const std::string& line, const EntryFault& fault) override {
+    if (line_number == 0) {  // the file's own fault
+      if (file->reason.empty()) file->reason = fault.text;
       return;
     }
     CheckFault f;
-    f.line = entry.line_number;
-    f.field = entry.fault_field;
-    f.column = field_column(entry.raw_line, entry.fault_field);
-    f.rejects_file = severity >= 2;
-    f.message = entry.error_text;
-    f.text = entry.raw_line;
+    f.line = line_number;
+    f.field = fault.field;
+    f.column = field_column(line, fault.field);
+    f.rejects_file = fault.severity >= 2;
+    f.message = fault.text;
+    f.text = line;
     if (f.rejects_file && file->reason.empty()) file->reason = f.message;
     file->faults.push_back(std::move(f));
   }
@@ -175,10 +175,10 @@ long long count_lines(Env& env, const std::string& path, long& lines, long& entr
 
 // The kind and number of the file's first statement (kind ENTRY_INVALID when
 // it has none or it cannot be split).
-void first_statement(Run& run, const std::string& path, int& kind, int& number) {
+void first_statement(Env& env, const RunConfig& cfg, const std::string& path, int& kind, int& number) {
   kind = ENTRY_INVALID;
   number = 0;
-  std::unique_ptr<Stream> input = run.env.open(path, Access::Read, StreamMode::Text);
+  std::unique_ptr<Stream> input = env.open(path, Access::Read, StreamMode::Text);
   if (!input) return;
   char line[kLineBufferSize] = {};
   bool first_line = true;
@@ -187,13 +187,13 @@ void first_statement(Run& run, const std::string& path, int& kind, int& number) 
     first_line = false;
     int k = ENTRY_INVALID;
     int n = 0;
-    split_entry(run, line, k, n);
+    EntryFields fields;
+    static_cast<void>(split_entry(cfg, line, fields, k, n));  // a faulty line still tells its kind
     if (k == ENTRY_COMMENT || k == ENTRY_BLANK) continue;
     kind = k;
     number = n;
     break;
   }
-  run.entry.fields = EntryFields{};  // they point into this function's buffer
 }
 
 // line with dir taken out of it, together with the separator after it.
@@ -262,20 +262,20 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
     file.expected_number = number;
   } else {
     int kind = ENTRY_INVALID;
-    first_statement(run, path, kind, number);
+    first_statement(c.env, run.cfg, path, kind, number);
     if (level < 0) level = kind >= ENTRY_ZONE && kind <= ENTRY_HUB ? kind : ENTRY_NODE;
   }
 
   // Each file is checked as a submission of its own.
   run.hierarchy = HierarchyState{};
-  run.entry.line_number = 0;
   run.st.current_file_name = file.name;
   c.sink.file = &file;
-  int control_end = CONTROL_END_EOF;
   std::uint16_t crc = 0;
+  SourceOptions options;
+  options.needs_entry = true;
+  options.faults = &c.sink;
   try {
-    file.status = process_source(run, level, number, *input, nullptr, nullptr, nullptr, nullptr, crc,
-                                 control_end, true);
+    file.status = process_source(run, level, number, *input, nullptr, nullptr, nullptr, nullptr, crc, options);
     if (bytes == 0 && file.status == CHECK_REJECTED) file.reason = "The file is empty";
   } catch (const FatalAbort& abort) {
     reject(file, CHECK_NOT_READ, abort.message);
@@ -492,7 +492,6 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   // nothing is ever set aside or told to anyone.
   run.cfg.update_dir = c.kept_dir;
   run.st.notify_flags = 0;
-  run.entry.faults = &c.sink;
 
   for (const std::string& file : options.files) check_upload(c, file);
   if (options.format == CheckFormat::Json) print_json(env.out(), c.results, c.status);

@@ -7,17 +7,25 @@
 #include "nodelist/source.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "platform/stream.h"
 #include "run/run_steps.h"
 
 namespace vx {
 
 namespace {
 
-// The stream that holds the own segment, or null when there is none.
-Stream* own_segment_input(Run& run) {
+// The stream that holds the own segment, or null when there is none: the
+// data read with the control file, or the master input file. The data's
+// lines are numbered as lines of the control file.
+Stream* own_segment_input(Run& run, SourceOptions& options) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  if (st.control_end == CONTROL_END_DATA) return st.control_file.get();
+  if (st.control_end == CONTROL_END_DATA) {
+    st.master_input = std::make_unique<MemoryStream>(StreamMode::Binary, std::move(st.own_data));
+    st.own_data.clear();
+    options.first_line = st.own_data_line;
+    return st.master_input.get();
+  }
   if (cfg.master_input_file.empty()) return nullptr;
   st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
   st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text);
@@ -43,9 +51,10 @@ void process_own_segment(Run& run) {
   st.run_result = 0;
   run.summary.place = {cfg.own_address.zone, cfg.own_address.net};
   run.summary.detailed = !cfg.report_dir.empty();
-  if (Stream* input = own_segment_input(run)) {
+  SourceOptions options;
+  if (Stream* input = own_segment_input(run, options)) {
     st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input, st.list_out.get(),
-                                   nullptr, st.merge_out, st.message_out, st.list_crc, st.control_end);
+                                   nullptr, st.merge_out, st.message_out, st.list_crc, options);
   }
   st.message_out = close_message(run, st.run_result);
 

@@ -46,9 +46,16 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   std::string wrong;
   if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(255, 1, "%s", wrong.c_str());
   open_control_file(run);
-  st.control_end = read_control_file(run, *st.control_file);
-  if (log != nullptr) log->settle(std::move(st.log_out));
-  check_submission_table(run, st.control_end, st.control_file.get());
+  {
+    // The control file is read once, to its end: the statements, the own
+    // data and the submission table.
+    ControlReader control(*st.control_file);
+    st.control_end = read_control_file(run, control);
+    if (log != nullptr) log->settle(std::move(st.log_out));
+    read_control_rest(st, control, st.control_end);
+  }
+  st.control_file.reset();
+  check_submission_table(run, st.table_lines);
   lock_output_directory(run);
   clear_receiving_scratch(run);
   compute_day_numbers(run);
@@ -57,8 +64,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   open_comments_log(run);
   process_own_segment(run);
 
-  walk_submission_table(run, st.control_end, st.control_file.get(), st.list_out.get(),
-                        st.comments_out, st.merge_out, st.list_crc);
+  walk_submission_table(run, st.table_lines, st.list_out.get(), st.comments_out, st.merge_out, st.list_crc);
   finish_merge(run);
   close_comments_log(run);
 

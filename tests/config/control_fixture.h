@@ -45,8 +45,9 @@ class ControlFileTest : public ::testing::Test {
   // (then fatal_ holds what ended it).
   int read(const std::string& text) {
     control_ = std::make_unique<MemoryStream>(StreamMode::Text, text);
+    reader_ = std::make_unique<ControlReader>(*control_);
     try {
-      return read_control_file(run_, *control_);
+      return read_control_file(run_, *reader_);
     } catch (const FatalAbort& abort) {
       fatal_ = abort;
       return -1;
@@ -76,6 +77,7 @@ class ControlFileTest : public ::testing::Test {
   vx::Run run_;
   TempDir dir_;
   std::unique_ptr<MemoryStream> control_;
+  std::unique_ptr<ControlReader> reader_;
   FatalAbort fatal_{0, 0, ""};
 };
 

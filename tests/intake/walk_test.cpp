@@ -10,6 +10,7 @@
 #include <string>
 
 #include "intake_fixture.h"
+#include "config/control_file.h"
 #include "core/fatal.h"
 
 namespace vx {
@@ -28,9 +29,9 @@ class WalkTest : public IntakeTest {
   // Walks the table; returns the abort, if the walk ended in one.
   std::optional<FatalAbort> walk(const std::string& table) {
     MemoryStream control(StreamMode::Text, table);
+    ControlReader reader(control);
     try {
-      walk_submission_table(*run, CONTROL_END_FILES, &control, processing() ? &list : nullptr, nullptr,
-                            nullptr, crc);
+      walk_submission_table(*run, read_table_lines(reader), processing() ? &list : nullptr, nullptr, nullptr, crc);
     } catch (const FatalAbort& a) {
       return a;
     }
@@ -118,43 +119,47 @@ const std::string kLongFilesLine =
     "Host,123,Net,Town,Op,1-2-3,300\nFILES" + std::string(2000, ' ') + "x\nHUB 600\n";
 
 // The whole table is checked before the run changes anything, behind the
-// FILES statement or behind the DATA stream; a clean table leaves the
-// control file where it was.
+// FILES statement or behind the DATA stream, with the place of a faulty
+// line in the control file.
 TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
   struct Case {
     const char* name;
     int control_end;
     const char* rest;  // the control file after its statements
-    const char* message;  // empty: the table is clean
+    const char* message;  // empty: the table is clean (after "NET.CTL:<line>: ")
+    long line;            // the faulty line
   };
   const Case cases[] = {
-      {"clean table", CONTROL_END_FILES, "HUB 500 HUB500\nNODE 7 NODE7.TXT\n", ""},
+      {"clean table", CONTROL_END_FILES, "HUB 500 HUB500\nNODE 7 NODE7.TXT\n", "", 0},
       {"last line faulty", CONTROL_END_FILES, "HUB 500 HUB500\nHUB 600\n",
-       "HUB 600\n -- Too few parameters\n"},
+       "HUB 600\n -- Too few parameters\n", 3},
       {"behind the data", CONTROL_END_DATA,
        "Host,123,Net,Town,Op,1-2-3,300\n;S files follow\n  files\nHUB 500 HUB500\nHUB 99999999999 H\n",
-       "HUB 99999999999 H\n -- \"99999999999\" is invalid list number\n"},
-      {"data without a table", CONTROL_END_DATA, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", ""},
+       "HUB 99999999999 H\n -- \"99999999999\" is invalid list number\n", 6},
+      {"data without a table", CONTROL_END_DATA, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", "", 0},
       // A line too long to take is refused whole, never the end of the data.
-      {"long line in the data", CONTROL_END_DATA, kLongFilesLine.c_str(), ""},
-      {"no table", CONTROL_END_EOF, "HUB 600\n", ""},
+      {"long line in the data", CONTROL_END_DATA, kLongFilesLine.c_str(), "", 0},
+      // Where the data's first statement stands, FILES is data (faulty data).
+      {"files first in the data", CONTROL_END_DATA, ";S own data\n\nFILES\nHUB 600\n", "", 0},
+      {"no table", CONTROL_END_EOF, "HUB 600\n", "", 0},
   };
+  run->st.control_label = "NET.CTL";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryStream control(StreamMode::Text, std::string("MAKE NETWORK 123\n") + c.rest);
-    char line[80];
-    ASSERT_TRUE(control.gets(line, sizeof line));
+    ControlReader reader(control);
+    std::string line;
+    bool too_long = false;
+    ASSERT_TRUE(reader.next_line(line, kControlLineMax, too_long));
+    read_control_rest(run->st, reader, c.control_end);
     std::string message;
     try {
-      check_submission_table(*run, c.control_end, &control);
+      check_submission_table(*run, run->st.table_lines);
     } catch (const FatalAbort& a) {
       EXPECT_EQ(a.code, 255);
       message = a.message;
     }
-    EXPECT_EQ(message, c.message);
-    if (message.empty()) {
-      EXPECT_EQ(control.tell(), 17);
-    }
+    EXPECT_EQ(message, *c.message ? "NET.CTL:" + std::to_string(c.line) + ": " + c.message : "");
   }
   EXPECT_EQ(out.data(), "");
 }
@@ -193,12 +198,11 @@ TEST_F(WalkTest, NoFileFoundIsReportedInAProcessingRunOnly) {
   EXPECT_EQ(out.data(), "");
 }
 
-TEST_F(WalkTest, ControlFileAtItsEndOrMissingReadsNothing) {
-  walk_submission_table(*run, CONTROL_END_EOF, nullptr, nullptr, nullptr, nullptr, crc);
-  MemoryStream closed(StreamMode::Text, "HUB 500 HUB500\n");
-  closed.close();
-  walk_submission_table(*run, CONTROL_END_EOF, &closed, nullptr, nullptr, nullptr, crc);
+TEST_F(WalkTest, EmptyTableDoesNothing) {
+  dir.write("UPLOADS/HUB500.077", kHub500);
+  walk_submission_table(*run, {}, nullptr, nullptr, nullptr, crc);
   EXPECT_EQ(out.data(), "");
+  EXPECT_EQ(dir.read("UPLOADS/HUB500.077"), kHub500);
 }
 
 TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {

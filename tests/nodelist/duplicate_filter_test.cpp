@@ -71,7 +71,7 @@ TEST_F(DuplicateFilter, FindsWhatAPlainSearchFinds) {
     for (int step = 0; step < 3000; ++step) {
       const int choice = static_cast<int>(random() % 100);
       if (choice < 3) {
-        restore_duplicates(run);
+        restore_duplicates(run.hierarchy.stack);
         plain.restore();
         continue;
       }
@@ -79,7 +79,7 @@ TEST_F(DuplicateFilter, FindsWhatAPlainSearchFinds) {
       const int kind = choice < 8 ? kinds[random() % 7] : (choice < 12 ? ENTRY_HOST : ENTRY_NODE);
       const bool save = random() % 50 == 0;
       const int n = number();
-      ASSERT_EQ(check_duplicate(run, kind, n, save), plain.check(kind, n, save))
+      ASSERT_EQ(check_duplicate(run.hierarchy.stack, err, kind, n, save).severity, plain.check(kind, n, save))
           << "seed " << seed << " step " << step << " kind " << kind << " number " << n;
     }
   }

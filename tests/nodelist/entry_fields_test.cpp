@@ -13,16 +13,18 @@ using test::NodelistTest;
 using FieldTest = NodelistTest;
 
 // Runs one field check on a modifiable copy of text; returns the check's
-// result, with the field's final text in *result_text.
-int run_check(Run& run, FieldCheck check, const std::string& text, int& kind, int& number,
+// severity, with the fault in fault and the field's final text in
+// *result_text.
+int run_check(const RunConfig& cfg, EntryFault& fault, FieldCheck check, const std::string& text, int& kind, int& number,
               std::string* result_text = nullptr) {
   static char buffer[kLineBufferSize];
   text.copy(buffer, sizeof buffer - 1);
-  buffer[std::min(text.size(), sizeof buffer - 1)] = '\0';
+  const std::size_t length = std::min(text.size(), sizeof buffer - 1);
+  buffer[length] = '\0';
   const char* field = buffer;
-  int r = check(run, field, kind, number);
+  fault = check(cfg, field, length, kind, number);
   if (result_text) *result_text = field;
-  return r;
+  return fault.severity;
 }
 
 TEST_F(FieldTest, KeywordsSelectKindsByLeadingPart) {
@@ -44,14 +46,14 @@ TEST_F(FieldTest, KeywordsSelectKindsByLeadingPart) {
   for (const Case& c : cases) {
     int k = -99, n = -99;
     std::string text;
-    const int r = run_check(run, check_keyword_field, c.word, k, n, &text);
+    const int r = run_check(run.cfg, fault, check_keyword_field, c.word, k, n, &text);
     EXPECT_EQ(k, c.kind) << '"' << c.word << '"';
     EXPECT_EQ(r, c.kind == ENTRY_INVALID ? 1 : 0) << c.word;
     EXPECT_EQ(n, -99);
   }
   int k = 0, n = 0;
   std::string text;
-  EXPECT_EQ(run_check(run, check_keyword_field, "hosts", k, n, &text), 1);
+  EXPECT_EQ(run_check(run.cfg, fault, check_keyword_field, "hosts", k, n, &text), 1);
   EXPECT_EQ(text, "HOSTS");
   EXPECT_EQ(error(), "Invalid keyword -- \"HOSTS\"");
 }
@@ -84,7 +86,7 @@ TEST_F(FieldTest, NumberField) {
   for (const Case& c : cases) {
     int k = c.kind, n = -99;
     std::string text;
-    EXPECT_EQ(run_check(run, check_number_field, c.text, k, n, &text), c.result) << c.text;
+    EXPECT_EQ(run_check(run.cfg, fault, check_number_field, c.text, k, n, &text), c.result) << c.text;
     EXPECT_EQ(n, c.value) << c.text;
     EXPECT_EQ(c.result == 0 ? text : error(), c.published) << c.text;
   }
@@ -104,7 +106,7 @@ TEST_F(FieldTest, TextFields) {
   for (const Case& c : cases) {
     int k = ENTRY_NODE, n = 0;
     std::string text;
-    EXPECT_EQ(run_check(run, check_text_field, c.text, k, n, &text), 0);
+    EXPECT_EQ(run_check(run.cfg, fault, check_text_field, c.text, k, n, &text), 0);
     EXPECT_EQ(text, c.published);
   }
 }
@@ -155,8 +157,7 @@ TEST_F(FieldTest, PhoneField) {
     run.cfg.min_phone_parts = c.min_parts;
     int k = c.kind, n = 0;
     std::string text;
-    run.entry.error_text.clear();
-    const int r = run_check(run, check_phone_field, c.phone, k, n, &text);
+    const int r = run_check(run.cfg, fault, check_phone_field, c.phone, k, n, &text);
     std::string expected = c.result;
     if (c.result == kFewer3) expected = "Phone number \"" + std::string(c.phone) + "\" has fewer than 3 parts";
     if (expected.empty()) {
@@ -178,17 +179,17 @@ TEST_F(FieldTest, BaudRateLeadingPartsOfTheTable) {
                         {"", 0},      {"301", 1},    {"19200", 1}, {"12000", 1}, {"x", 1}};
   for (const Case& c : cases) {
     int k = ENTRY_NODE, n = 0;
-    EXPECT_EQ(run_check(run, check_baud_field, c.rate, k, n), c.result) << c.rate;
+    EXPECT_EQ(run_check(run.cfg, fault, check_baud_field, c.rate, k, n), c.result) << c.rate;
   }
   int k = ENTRY_NODE, n = 0;
-  run_check(run, check_baud_field, "19200", k, n);
+  run_check(run.cfg, fault, check_baud_field, "19200", k, n);
   EXPECT_EQ(error(), "Invalid baud rate -- \"19200\"");
 }
 
 TEST_F(FieldTest, BaudRateTableReplaced) {
   auto accepts = [&](const char* rate) {
     int k = ENTRY_NODE, n = 0;
-    return run_check(run, check_baud_field, rate, k, n) == 0;
+    return run_check(run.cfg, fault, check_baud_field, rate, k, n) == 0;
   };
   auto rows = [&] {
     std::vector<std::string> r;

@@ -1,6 +1,6 @@
-// Writing split entries as list lines: lines split in the run's own line
-// buffer (whose fields are copied in chunks) and in any other buffer must
-// come out the same, whatever the field lengths and wherever the fields end.
+// Writing split entries as list lines: fields copied in chunks within the
+// split line and fields measured one by one must come out the same, whatever
+// the field lengths and wherever the fields end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,20 +16,22 @@ namespace {
 
 class EntryWriter : public test::NodelistTest {
  protected:
-  // Splits text in the run's line buffer and writes it with the given
-  // prefix and line end and with the CRC.
+  // Splits text in a line buffer and writes it with the given prefix and
+  // line end and with the CRC.
   std::string write_from_run_buffer(const std::string& text, const char* prefix = "",
                                     const char* line_end = "\r\n") {
-    std::memset(run.entry.line, 'x', sizeof run.entry.line);  // stale bytes behind the line
-    std::memcpy(run.entry.line, text.c_str(), text.size() + 1);
+    std::memset(buffer, 'x', sizeof buffer);  // stale bytes behind the line
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
     int k = 0;
     int n = 0;
-    EXPECT_EQ(split_entry(run, run.entry.line, k, n), 0) << text;
+    EXPECT_FALSE(split_entry(run.cfg, buffer, split_fields, k, n)) << text;
     MemoryStream out;
     crc = 0x1D0F;
-    EXPECT_TRUE(write_entry(run, out, prefix, line_end, &crc));
+    EXPECT_TRUE(write_entry(split_fields, out, prefix, line_end, &crc));
     return out.data();
   }
+
+  char buffer[kLineBufferSize] = {};
 
   std::uint16_t crc = 0;
 };
@@ -55,11 +57,12 @@ TEST_F(EntryWriter, FieldsOfEveryLengthUpToAFullLine) {
 
     const std::string written = write_from_run_buffer(line);
     const std::uint16_t written_crc = crc;
-    // The same line split in another buffer is written from measured fields.
-    split(line);
+    // The same fields, not known to lie in their line, are measured.
+    EntryFields measured = split_fields;
+    measured.line = measured.line_end = nullptr;
     MemoryStream elsewhere;
     std::uint16_t other_crc = 0x1D0F;
-    write_entry(run, elsewhere, "", "\r\n", &other_crc);
+    write_entry(measured, elsewhere, "", "\r\n", &other_crc);
 
     const std::string expected = line + "\r\n";
     ASSERT_EQ(written, expected);

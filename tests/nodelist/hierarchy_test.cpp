@@ -22,18 +22,19 @@ class HierarchyTest : public test::NodelistTest {
 
   int statement(const std::string& text) {
     EXPECT_EQ(split(text), 0) << text << ": " << error();
-    int r;
+    DuplicateStack& numbers = run.hierarchy.stack;
     if (first) {
       first = false;
-      r = check_duplicate(run, level, own_number, true) != 0 ? 2 : 0;
-      if (r == 0) r = check_context(run, kind, number, own_number, context, level);
-      if (r == 0 && own_number == 0) r = check_duplicate(run, kind, number, false);
-      if (r != 0) context = level;
+      fault = check_duplicate(numbers, err, level, own_number, true);
+      if (fault) fault.severity = 2;
+      if (!fault) fault = check_context(run.cfg, run.hierarchy, split_fields, kind, number, own_number, context, level);
+      if (!fault && own_number == 0) fault = check_duplicate(numbers, err, kind, number, false);
+      if (fault) context = level;
     } else {
-      r = check_context(run, kind, number, 0, context, level);
-      if (r == 0) r = check_duplicate(run, kind, number, false);
+      fault = check_context(run.cfg, run.hierarchy, split_fields, kind, number, 0, context, level);
+      if (!fault) fault = check_duplicate(numbers, err, kind, number, false);
     }
-    return r;
+    return fault.severity;
   }
 
   int level = 0;
@@ -158,7 +159,7 @@ TEST_F(HierarchyTest, RejectedFileForgetsItsNumbers) {
   start_file(ENTRY_HOST, 200);
   EXPECT_EQ(statement("Host,200,N,L,O,1-2-3,300"), 0);
   EXPECT_EQ(statement(",1,N,L,O,1-2-3,300"), 0);
-  restore_duplicates(run);
+  restore_duplicates(run.hierarchy.stack);
 
   start_file(ENTRY_HOST, 200);
   EXPECT_EQ(statement("Host,200,N,L,O,1-2-3,300"), 0) << error();
@@ -174,11 +175,11 @@ TEST_F(HierarchyTest, StackGrowsInStepsOfHundred) {
   start_file(ENTRY_HOST, 1);
   EXPECT_EQ(statement("Host,1,N,L,O,1-2-3,300"), 0);
   for (int node = 1; node <= 100; ++node) {
-    EXPECT_EQ(check_duplicate(run, ENTRY_NODE, node, false), 0);
+    EXPECT_EQ(check_duplicate(run.hierarchy.stack, err, ENTRY_NODE, node, false).severity, 0);
   }
   EXPECT_EQ(run.hierarchy.stack.capacity, 200);
   EXPECT_EQ(run.hierarchy.stack.count, 101);
-  EXPECT_EQ(check_duplicate(run, ENTRY_NODE, 1, false), 1);
+  EXPECT_EQ(check_duplicate(run.hierarchy.stack, err, ENTRY_NODE, 1, false).severity, 1);
   EXPECT_EQ(err.data(), "");
 }
 

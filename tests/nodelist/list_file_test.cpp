@@ -35,9 +35,8 @@ TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
   auto process = [&](const char* name, int level, int own, const std::string& text) {
     run.st.current_file_name = name;
     MemoryStream input(StreamMode::Text, text);
-    int control_end = CONTROL_END_EOF;
     return process_source(run, level, own, input, run.st.list_out.get(), nullptr, nullptr, nullptr,
-                          run.st.list_crc, control_end);
+                          run.st.list_crc);
   };
 
   EXPECT_EQ(process("NET100", ENTRY_HOST, 100,

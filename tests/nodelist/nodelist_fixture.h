@@ -21,16 +21,18 @@ class NodelistTest : public ::testing::Test {
     std::strncpy(line, text.c_str(), sizeof line - 1);
     kind = -99;
     number = -99;
-    return split_entry(run, line, kind, number);
+    fault = split_entry(run.cfg, line, split_fields, kind, number);
+    return fault.severity;
   }
 
-  const EntryFields& fields() const { return run.entry.fields; }
-  const std::string& error() const { return run.entry.error_text; }
+  const EntryFields& fields() const { return split_fields; }
+  // The message of the fault found last.
+  const std::string& error() const { return fault.text; }
 
   // The published form of the split line.
   std::string published() {
     MemoryStream out;
-    write_entry(run, out, "", "", nullptr);
+    write_entry(split_fields, out, "", "", nullptr);
     return out.data();
   }
 
@@ -39,6 +41,8 @@ class NodelistTest : public ::testing::Test {
   std::unique_ptr<Env> env = make_posix_env(&out, &err);
   vx::Run run{*env};
   char line[kLineBufferSize] = {};
+  EntryFields split_fields;
+  EntryFault fault;
   int kind = -99;
   int number = -99;
 };

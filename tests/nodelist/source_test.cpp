@@ -19,7 +19,7 @@ class SourceTest : public test::NodelistTest {
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
     return process_source(run, level, own, *input, with_list ? &list : nullptr,
                           with_comments ? &comments : nullptr, &merge, with_message ? &message : nullptr,
-                          crc, control_end);
+                          crc, options);
   }
 
   std::uint16_t list_crc() const { return crc16_bytes(list.data().data(), list.data().size(), 0); }
@@ -30,7 +30,7 @@ class SourceTest : public test::NodelistTest {
   MemoryStream message;
   MemoryStream comments;
   std::uint16_t crc = 0;
-  int control_end = CONTROL_END_EOF;
+  SourceOptions options;
   bool with_list = true;
   bool with_comments = false;
   bool with_message = true;
@@ -238,49 +238,44 @@ TEST_F(SourceTest, CompositeListRecordsItsFirstZone) {
   EXPECT_EQ(list.data(), "");
 }
 
-TEST_F(SourceTest, DataStreamEndsAtFilesLine) {
-  for (const char* word : {"FILES", "Files", "FILESX,1,2"}) {
-    control_end = CONTROL_END_DATA;
-    run.hierarchy = HierarchyState{};
-    out.take();
-    EXPECT_EQ(process(std::string("Host,100,N,L,O,1-2-3,300\n,1,N,L,O,bad,300\n") + word +
-                          "\nNET200 200 NETWORK\n",
-                      ENTRY_HOST, 100),
-              1)
-        << word;
-    EXPECT_EQ(control_end, CONTROL_END_FILES) << word;
-    ASSERT_TRUE(input->is_open()) << word;
-    char rest[80];
-    ASSERT_TRUE(input->gets(rest, sizeof rest));
-    EXPECT_STREQ(rest, "NET200 200 NETWORK\n") << "the table follows";
-    EXPECT_EQ(out.data().find("FILES"), std::string::npos) << "the FILES line is no error";
-  }
-}
-
-TEST_F(SourceTest, FilesLineOutsideTheDataStream) {
-  for (int end : {CONTROL_END_EOF, CONTROL_END_DATA}) {
-    control_end = end;
-    run.hierarchy = HierarchyState{};
-    // FILE is too short to end the data; outside the data FILES is no end.
-    const char* word = end == CONTROL_END_DATA ? "FILE" : "FILES";
-    EXPECT_EQ(process(std::string("Host,100,N,L,O,1-2-3,300\n") + word + "\n,1,N,L,O,1-2-3,300\n",
-                      ENTRY_HOST, 100),
-              1);
-    EXPECT_EQ(control_end, end);
-    EXPECT_FALSE(input->is_open());
-    EXPECT_NE(list.data().find(",1,N,L,O,1-2-3,300,\r\n"), std::string::npos) << "read on";
-  }
+// A FILES line in a segment is a faulty line like any other (only the
+// control file's data ends there, before the processing sees it).
+TEST_F(SourceTest, FilesLineIsAFaultyLine) {
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\nFILES\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 1);
+  EXPECT_FALSE(input->is_open());
+  EXPECT_NE(out.data().find("NET100.123 -- Invalid keyword -- \"FILES\"\n"), std::string::npos) << out.data();
+  EXPECT_NE(list.data().find(",1,N,L,O,1-2-3,300,\r\n"), std::string::npos) << "read on";
 }
 
 TEST_F(SourceTest, FilesLineAsFirstStatementRejectsTheData) {
-  control_end = CONTROL_END_DATA;
   EXPECT_EQ(process("; own data\n\nFILES\nHost,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
-  EXPECT_EQ(control_end, CONTROL_END_DATA);
   EXPECT_FALSE(input->is_open());
   EXPECT_EQ(out.data(),
             "FILES,,,,,,,\nNET100.123 -- Invalid keyword -- \"FILES\"\n"
             "Host,100,N,L,O,1-2-3,300,\nNET100.123 -- Multiple \"Host\" statememts\n"
             "Fatal error(s) caused file \"NET100.123\" to be rejected\r\n");
+}
+
+// A fault sink learns each fault with the number of its line: counted from
+// the input's first line, which for the control file's data is the line
+// behind DATA.
+TEST_F(SourceTest, FaultsCarryTheirLineNumbers) {
+  FaultRecorder recorder("NET.CTL");
+  options.faults = &recorder;
+  options.first_line = 12;
+  EXPECT_EQ(process("; own data\nHost,100,N,L,O,1-2-3,300\n\n,1,N,L,O,1-2,300\n" + std::string(1100, 'x') +
+                        "\n,2,N,L,O,1-2-3,9601\n",
+                    ENTRY_HOST, 100),
+            1);
+  ASSERT_EQ(recorder.faults.size(), 3u);
+  EXPECT_EQ(recorder.faults[0].line_number, 15);
+  EXPECT_EQ(recorder.faults[0].line, ",1,N,L,O,1-2,300");
+  EXPECT_EQ(recorder.faults[0].message, "Phone number \"1-2\" has fewer than 3 parts");
+  EXPECT_EQ(recorder.faults[1].line_number, 16);
+  EXPECT_EQ(recorder.faults[1].message, "Line longer than 1024 characters, refused whole");
+  EXPECT_EQ(recorder.faults[2].line_number, 17);
+  EXPECT_EQ(recorder.faults[2].message, "Invalid baud rate -- \"9601\"");
+  EXPECT_EQ(recorder.faults[2].severity, 1);
 }
 
 // A node line of exactly n characters (its flags fill it up).
@@ -391,8 +386,7 @@ TEST_F(SourceTest, CheckingRunWithoutListOrMessage) {
 
 TEST_F(SourceTest, ErrorEchoBeforeAnyEntryLine) {
   // The control-file reader reports a bad MAKE number this way.
-  run.entry.error_text = "Invalid Network number -- \"None\"";
-  write_error(run, out, "MAKE NETWORK", "\n", "\n", nullptr);
+  write_error(out, FaultEcho{}, "Invalid Network number -- \"None\"", "MAKE NETWORK", "\n", "\n", nullptr);
   EXPECT_EQ(out.data(), "MAKE NETWORK\n -- Invalid Network number -- \"None\"\n");
 }
 

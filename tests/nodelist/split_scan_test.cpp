@@ -1,7 +1,7 @@
 // split_entry scans lines eight bytes at a time where it can. Random lines
 // made of the characters that matter (separators, blanks, high characters,
 // digits, letters) must split exactly as a byte-by-byte reading splits them,
-// in the run's line buffer and in any other buffer.
+// whatever bytes lie behind the line in its buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,10 +32,9 @@ std::ostream& operator<<(std::ostream& os, const Split& s) {
   return os;
 }
 
-Split fields_of(Run& run, int result, int kind, int number, bool entry) {
-  Split s{result, kind, number, {}, result != 0 ? run.entry.error_text : ""};
+Split fields_of(const EntryFields& f, const EntryFault& fault, int kind, int number, bool entry) {
+  Split s{fault.severity, kind, number, {}, fault.text};
   if (entry) {
-    const EntryFields& f = run.entry.fields;
     for (const char* t : {f.keyword, f.number, f.system_name, f.location, f.operator_name, f.phone, f.baud_rate,
                           f.flags}) {
       s.fields.push_back(t != nullptr ? t : "(null)");
@@ -46,16 +45,16 @@ Split fields_of(Run& run, int result, int kind, int number, bool entry) {
 
 // The line read byte by byte: fields end at the first comma, CR, LF or the
 // end; the field checks run in order until one fails.
-Split reference_split(Run& run, char* line) {
+Split reference_split(const RunConfig& cfg, char* line) {
   trim_trailing(line);
   if (line[0] == '\0') return {0, ENTRY_BLANK, -99, {}, ""};
   if (line[0] == ';') return {0, ENTRY_COMMENT, -99, {}, ""};
-  EntryFields& f = run.entry.fields;
+  EntryFields f;
   const char** slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
                            &f.baud_rate};
   int kind = -99;
   int number = -99;
-  int result = 0;
+  EntryFault fault;
   char* pos = line;
   for (int i = 0; i < 7; ++i) {
     char* start = skip_blanks(pos);
@@ -65,11 +64,11 @@ Split reference_split(Run& run, char* line) {
     *end = '\0';
     trim_trailing(start);
     *slots[i] = start;
-    if (result == 0) result = field_checks[i](run, *slots[i], kind, number);
+    if (!fault) fault = field_checks[i](cfg, *slots[i], std::strlen(start), kind, number);
   }
   f.flags = skip_blanks(pos);
-  if (result == 0) f.keyword = run.cfg.kind_name(kind).data();
-  return fields_of(run, result, kind, number, true);
+  if (!fault) f.keyword = cfg.kind_name(kind).data();
+  return fields_of(f, fault, kind, number, true);
 }
 
 class SplitScan : public test::NodelistTest {};
@@ -96,18 +95,19 @@ TEST_F(SplitScan, WordScanSplitsAsByteReading) {
 
     char other[kLineBufferSize] = {};
     std::memcpy(other, line.c_str(), line.size() + 1);
-    const Split expected = reference_split(run, other);
+    const Split expected = reference_split(run.cfg, other);
 
-    for (bool in_run_buffer : {true, false}) {
-      char* buffer = in_run_buffer ? run.entry.line : this->line;
-      std::memset(buffer, 'q', kLineBufferSize);  // stale bytes behind the line
+    for (char stale : {'q', ' ', '\0'}) {
+      char* buffer = this->line;
+      std::memset(buffer, stale, kLineBufferSize);  // stale bytes behind the line
       std::memcpy(buffer, line.c_str(), line.size() + 1);
       int kind = -99;
       int number = -99;
-      const int result = split_entry(run, buffer, kind, number);
+      EntryFields f;
+      const EntryFault fault = split_entry(run.cfg, buffer, f, kind, number);
       const bool entry = kind != ENTRY_BLANK && kind != ENTRY_COMMENT;
-      ASSERT_EQ(fields_of(run, result, kind, entry ? number : -99, entry), expected)
-          << "line \"" << line << "\" in the " << (in_run_buffer ? "run's" : "other") << " buffer";
+      ASSERT_EQ(fields_of(f, fault, kind, entry ? number : -99, entry), expected)
+          << "line \"" << line << "\" with '" << stale << "' behind it";
     }
   }
 }

@@ -1,6 +1,6 @@
 // Texts of every length around the stack buffer of format_text come out whole
 // and unchanged through each of its users: Stream::printf, fatal_abort and
-// set_entry_error.
+// entry_fault.
 #include "platform/format_text.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,8 @@
 #include <string>
 
 #include "nodelist/entry_error.h"
-#include "platform/env.h"
 #include "platform/stream.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
 
 namespace vx {
 namespace {
@@ -36,11 +34,10 @@ TEST_P(FormatTextTest, WholeTextThroughEveryUser) {
     EXPECT_EQ(abort.message, expected(n));
   }
 
-  auto env = make_posix_env();
-  vx::Run run(*env);
-  run.entry.error_text = std::string(600, 'o');  // left from an earlier line
-  set_entry_error(run, "%s|%d", field.c_str(), number);
-  EXPECT_EQ(run.entry.error_text, expected(n));
+  const EntryFault fault = entry_fault(1, FIELD_PHONE, "%s|%d", field.c_str(), number);
+  EXPECT_EQ(fault.text, expected(n));
+  EXPECT_EQ(fault.severity, 1);
+  EXPECT_EQ(fault.field, FIELD_PHONE);
 }
 
 // The stack buffer holds 511 characters and the terminator: the texts of

@@ -162,12 +162,11 @@ TEST_F(HostFaultRun, UnreadableInsertedTextEndsWith254) {
   }
 }
 
-// A seek that fails is never passed over: on the control file the table
-// would go unread, on the list a rejected file's lines would stay in it.
+// A seek that fails is never passed over: on the list a rejected file's
+// lines would stay in it. (The control file is never sought.)
 TEST_F(HostFaultRun, FailedSeeksEndWith254) {
   write_control();
   dir.write("UP/HUB500.077", "Hub,501,Wrong_Number,There,Op,1-234-567-500,9600,CM\r\n");
-  EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Seek, "NET.CTL")); }), 254) << out.data() << err.data();
   EXPECT_EQ(run([](test::FaultEnv& e) { e.fail_matching(test::fault_on(test::FaultOp::Seek, "NODELIST.$$$")); }), 254) << out.data() << err.data();
   EXPECT_FALSE(dir.exists("OUT/NODELIST.077"));
   EXPECT_EQ(run(), 2) << out.data() << err.data();  // rejected, once the host is well

@@ -1,0 +1,134 @@
+#include "config/control_reader.h"
+
+#include <algorithm>
+
+#include "core/entry_state.h"
+#include "nodelist/entry_fields.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+bool ControlReader::next_line(std::string& text, std::size_t max, bool& too_long) {
+  if (!read_whole_line(in_, text, max, too_long)) return false;
+  ++line_number_;
+  if (line_number_ == 1) skip_byte_order_mark(text);
+  return true;
+}
+
+bool ControlReader::next_data_line(std::string& text, bool& too_long) {
+  // As the processing reads: the byte behind the longest line is cleared by
+  // the read only when the read filled every place.
+  char piece[kLineReadSize + 1];
+  piece[kLineReadSize] = 'x';
+  if (!in_.gets(piece, kLineReadSize + 1)) return false;
+  ++line_number_;
+  too_long = piece[kLineReadSize] == '\0' && piece[kLineReadSize - 1] != '\n';
+  if (!too_long) {
+    text.assign(piece);
+    return true;
+  }
+  text.assign(piece, kLineReadSize);
+  for (int c = in_.getc(); c >= 0 && c != '\n'; c = in_.getc()) {
+  }
+  return true;
+}
+
+bool ends_data_stream(const char* line) {
+  if (line[0] == ';') return false;
+  const char* p = skip_blanks(line);
+  static constexpr char kFiles[] = "FILES";
+  for (int i = 0; i < 5; ++i) {
+    char c = p[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kFiles[i]) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Whether a data line comes before the first statement, as the source-file
+// processing takes it: empty (up to a NUL) but for blanks, or a comment.
+// Of a line too long to be taken only a comment does.
+bool before_first_statement(const char* line, bool too_long) {
+  if (line[0] == ';') return true;
+  if (too_long) return false;
+  for (const char* p = line; *p != '\0'; ++p)
+    if (!is_blank(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The data gathered in blocks of about a megabyte, and joined once its size
+// is known: the text is held once (and a block), never twice while a
+// growing text is moved to a larger place.
+class DataBlocks {
+ public:
+  void add(const std::string& line) {
+    if (blocks_.empty() || blocks_.back().size() + line.size() + 1 > kBlockSize) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(std::max(kBlockSize, line.size() + 1));
+    }
+    // Every line ends in a line feed (a last line without one gets it, as
+    // does a line cut at a NUL): the processing takes either alike.
+    const bool fed = !line.empty() && line.back() == '\n';
+    blocks_.back() += line;
+    if (!fed) blocks_.back() += '\n';
+    size_ += line.size() + (fed ? 0 : 1);
+  }
+  void join(std::string& text) {
+    text.clear();
+    text.reserve(size_);
+    for (std::string& block : blocks_) {
+      text += block;
+      std::string().swap(block);
+    }
+    blocks_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+  std::vector<std::string> blocks_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+bool read_own_data(ControlReader& reader, OwnData& data) {
+  data.first_line = reader.line_number() + 1;
+  DataBlocks blocks;
+  std::string line;
+  bool too_long = false;
+  bool first_line = true;
+  bool statement_seen = false;
+  while (reader.next_data_line(line, too_long)) {
+    if (!statement_seen) {
+      std::string seen = line;
+      // The processing skips a byte-order mark in front of the data.
+      if (first_line) skip_byte_order_mark(seen);
+      statement_seen = !before_first_statement(seen.c_str(), too_long);
+    } else if (!too_long && ends_data_stream(line.c_str())) {
+      blocks.join(data.text);
+      return true;
+    }
+    first_line = false;
+    blocks.add(line);
+  }
+  blocks.join(data.text);
+  return false;
+}
+
+std::vector<ControlLine> read_table_lines(ControlReader& reader) {
+  std::vector<ControlLine> lines;
+  ControlLine line;
+  while (reader.next_line(line.text, kControlLineMax, line.too_long)) {
+    line.number = reader.line_number();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace vx

@@ -1,0 +1,66 @@
+// The control file read once, front to back: its statements, then the
+// coordinator's own data behind DATA, then the submission table behind
+// FILES (or behind the data). Every line is counted, so that messages can
+// name its place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/text_lines.h"
+
+namespace vx {
+class Stream;
+
+class ControlReader {
+ public:
+  explicit ControlReader(Stream& in) : in_(in) {}
+  ControlReader(const ControlReader&) = delete;
+  ControlReader& operator=(const ControlReader&) = delete;
+
+  // The next line whole, without its line feed: at most max characters (a
+  // longer line is read on to its end and marked too_long). A byte-order
+  // mark in front of the file is no part of its first line. False at the
+  // end of the file.
+  bool next_line(std::string& text, std::size_t max, bool& too_long);
+  // The next line of the own data, read as the source-file processing reads
+  // a line: at most kLineReadSize characters, up to a NUL as the processing
+  // sees it (the line feed kept when it is there), or the whole piece when
+  // the line is too long to be taken (too_long; its rest is passed over).
+  // False at the end of the file.
+  bool next_data_line(std::string& text, bool& too_long);
+  // The number of the line read last (0 before the first).
+  long line_number() const { return line_number_; }
+  Stream& stream() { return in_; }
+
+ private:
+  Stream& in_;
+  long line_number_ = 0;
+};
+
+// The coordinator's own data behind DATA, as the source-file processing
+// reads it: the lines as read, each with a line feed (a line too long to be
+// taken keeps enough of itself to show that it is), and the number of the
+// first of them in the control file.
+struct OwnData {
+  std::string text;
+  long first_line = 0;
+};
+
+// Reads the data from behind the DATA line up to the end of the file or up
+// to the line that ends it; true when that line was found: the submission
+// table follows it. The data ends at the first line whose first field
+// begins with FILES, in any letter case; a FILES line that stands where the
+// data's first statement should is taken as that statement (and rejects
+// the data), as is any other line there.
+bool read_own_data(ControlReader& reader, OwnData& data);
+
+// Reads the lines of the submission table to the end of the file.
+std::vector<ControlLine> read_table_lines(ControlReader& reader);
+
+// A line of the data that ends it: its first field begins with FILES, in
+// any letter case.
+bool ends_data_stream(const char* line);
+
+}  // namespace vx

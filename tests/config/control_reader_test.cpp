@@ -1,0 +1,155 @@
+// The control file read once: where the own data behind DATA ends, what of
+// it is kept for the source-file processing, and the numbers of the lines
+// that follow.
+#include "config/control_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "config/control_file.h"
+#include "core/entry_state.h"
+#include "core/fatal.h"
+#include "core/run_config.h"
+#include "core/run_context.h"
+#include "nodelist/entry_kind.h"
+#include "nodelist/source.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+
+namespace vx {
+namespace {
+
+// Reads a control file whose first line stands for the statements (DATA),
+// then its data and table as a run does.
+struct ReaderRest {
+  std::string data;
+  long first_line = 0;
+  std::vector<ControlLine> table;
+};
+
+ReaderRest reader_rest(const std::string& behind_data, int control_end = CONTROL_END_DATA) {
+  MemoryStream control(StreamMode::Text, "DATA\n" + behind_data);
+  ControlReader reader(control);
+  std::string line;
+  bool too_long = false;
+  EXPECT_TRUE(reader.next_line(line, kControlLineMax, too_long));
+  RunState st;
+  read_control_rest(st, reader, control_end);
+  return {st.own_data, st.own_data_line, st.table_lines};
+}
+
+TEST(ControlReader, DataEndsAtTheFirstFilesLineAfterItsFirstStatement) {
+  struct Case {
+    const char* name;
+    std::string behind_data;
+    std::string data;       // what the processing reads
+    std::string table;      // the table lines, joined by '|'
+  };
+  const std::string host = "Host,1,N,L,O,1-2-3,300\n";
+  const std::string long_files = "FILES" + std::string(1100, ' ') + "x";
+  const Case cases[] = {
+      {"upper case", host + "FILES\nHUB 5 H5\n", host, "HUB 5 H5"},
+      {"any case, blanks before, more after", host + " \tFiles ; here\nHUB 5 H5\nHUB 6 H6\n", host,
+       "HUB 5 H5|HUB 6 H6"},
+      {"a word that begins with FILES", host + "FILESX,1,2\nHUB 5 H5", host, "HUB 5 H5"},
+      {"FILE is no end", host + "FILE\nHUB 5 H5\n", host + "FILE\nHUB 5 H5\n", ""},
+      {"nor is a comment", host + ";FILES\n", host + ";FILES\n", ""},
+      // Where the first statement stands it is data (and faulty).
+      {"first statement", ";A comment\n   \nFILES\nHost,1\nFILES\nHUB 5 H5\n", ";A comment\n   \nFILES\nHost,1\n",
+       "HUB 5 H5"},
+      {"first after a byte-order mark", "\xEF\xBB\xBF FILES\nFILES\n", "\xEF\xBB\xBF FILES\n", ""},
+      // A line too long to take ends nothing, and stays too long to take.
+      {"too long", host + long_files + "\nFILES\nHUB 5 H5\n",
+       host + long_files.substr(0, kLineReadSize) + "\n", "HUB 5 H5"},
+      {"a long comment first", ";" + std::string(1100, 'c') + "\nFILES\n",
+       ";" + std::string(kLineReadSize - 1, 'c') + "\nFILES\n", ""},
+      // The processing sees a line up to a NUL; one too long keeps its bytes.
+      {"a NUL in a line", host + std::string("Hub,2\0FILES\nFILES\n", 18), host + "Hub,2\n", ""},
+      {"a NUL in a line too long", host + std::string("X\0", 2) + std::string(1100, 'y') + "\nFILES\nHUB 5 H5\n",
+       host + std::string("X\0", 2) + std::string(kLineReadSize - 2, 'y') + "\n", "HUB 5 H5"},
+      {"no table", host, host, ""},
+      {"last line without line feed", host + "Hub,2", host + "Hub,2\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReaderRest rest = reader_rest(c.behind_data);
+    EXPECT_EQ(rest.data, c.data);
+    EXPECT_EQ(rest.first_line, 2);
+    std::string table;
+    for (const ControlLine& line : rest.table) table += (table.empty() ? "" : "|") + line.text;
+    EXPECT_EQ(table, c.table);
+  }
+}
+
+TEST(ControlReader, TableLinesKeepTheirPlaces) {
+  const ReaderRest rest = reader_rest("Host,1,N,L,O,1-2-3,300\n;S\n\nFILES\n\nHUB 5 H5\n" + std::string(1100, 'h') +
+                                      "\nHUB 6 H6\n");
+  ASSERT_EQ(rest.table.size(), 4u);
+  const long numbers[] = {6, 7, 8, 9};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rest.table[i].number, numbers[i]) << i;
+  EXPECT_TRUE(rest.table[2].too_long);
+  EXPECT_EQ(rest.table[2].text, std::string(kControlLineMax, 'h'));
+
+  // Behind FILES the table begins at once; without either nothing is kept.
+  const ReaderRest files = reader_rest("HUB 5 H5\n", CONTROL_END_FILES);
+  ASSERT_EQ(files.table.size(), 1u);
+  EXPECT_EQ(files.table[0].number, 2);
+  EXPECT_EQ(files.data, "");
+  const ReaderRest none = reader_rest("HUB 5 H5\n", CONTROL_END_EOF);
+  EXPECT_TRUE(none.table.empty());
+}
+
+// The data is processed as it was read: the processing's own reading of the
+// control file would have given the same lines (CRs dropped, the text ended
+// at the end-of-file byte).
+TEST(ControlReader, DataIsTheTextAsRead) {
+  const ReaderRest rest = reader_rest("Host,1,N,L,O,1-2-3,300\r\n,2,N,L,O,1-2-3,300\r\n\x1A,3,N\r\n");
+  EXPECT_EQ(rest.data, "Host,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2-3,300\n");
+}
+
+// Random own data, processed from the text kept in memory, gives what the
+// processing gave when it read the control file itself: the same list, the
+// same console lines, the same severity.
+TEST(ControlReader, DataFromMemoryIsProcessedAsFromTheFile) {
+  const std::string pieces[] = {"Host,100,N,L,O,1-2-3,300", ",1,N,L,O,1-2-3,300", ",2,N,L,O,1-2,300", ";S a comment",
+                                ";E kept", "   ", "", std::string("Hub,5\0,junk", 11), "\r", "Zone,1",
+                                std::string(600, 'z'), "Pvt,9,N,L,O,,300", "\t;", "files"};
+  std::mt19937 random(22);
+  for (int round = 0; round < 300; ++round) {
+    std::string data = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+      for (int k = static_cast<int>(random() % 3) + 1; k > 0; --k) data += pieces[random() % std::size(pieces)];
+      if (random() % 9 != 0) data += "\n";
+    }
+    MemoryStream control(StreamMode::Text, data);
+    ControlReader reader(control);
+    OwnData kept;
+    // Data that ends at a FILES line: the processing stopped there, the
+    // reader stops there too (the cases above).
+    if (read_own_data(reader, kept)) continue;
+
+    std::string seen[2];
+    int severity[2];
+    for (int way = 0; way < 2; ++way) {
+      MemoryStream out;
+      MemoryStream err;
+      std::unique_ptr<Env> env = make_posix_env(&out, &err);
+      auto run = std::make_unique<vx::Run>(*env);
+      run->st.current_file_name = "NET.CTL";
+      MemoryStream input = way == 0 ? MemoryStream(StreamMode::Text, data) : MemoryStream(StreamMode::Binary, kept.text);
+      MemoryStream list;
+      std::uint16_t crc = 0;
+      severity[way] = process_source(*run, ENTRY_HOST, 100, input, &list, nullptr, nullptr, nullptr, crc);
+      seen[way] = list.data() + "|" + out.data() + "|" + std::to_string(crc);
+    }
+    ASSERT_EQ(severity[1], severity[0]) << round;
+    ASSERT_EQ(seen[1], seen[0]) << round;
+  }
+}
+
+}  // namespace
+}  // namespace vx

@@ -102,9 +102,16 @@ class ListMaker {
  private:
   static constexpr const char* COMMON[] = {";S", ";", "", ",1,Same,Place,Name,-Unpublished-,300,", "x"};
 
+  // Thirteen letters from each random number (the tests are built without
+  // optimisation; the generator is most of their time otherwise).
   std::string letters(std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + below(26));
+    std::string s(n, 'a');
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i % 13 == 0) bits = rng_();
+      s[i] = static_cast<char>('a' + bits % 26);
+      bits /= 26;
+    }
     return s;
   }
 
@@ -164,13 +171,15 @@ TEST(DiffProperty, ListsOfSeveralFullChunks) {
   for (std::size_t size : {16201u, 20000u, 52000u}) {
     Lines old_lines = maker.list(size);
     Lines new_lines = maker.edit(old_lines, 16200, 200);
-    expect_rebuilds(maker.text(old_lines), maker.text(new_lines), 16200, 3, "size " + std::to_string(size));
+    const std::string old_text = maker.text(old_lines);
+    expect_rebuilds(old_text, maker.text(new_lines), 16200, 3, "size " + std::to_string(size));
     // The new list much longer than the old one, and the other way round.
     Lines longer = old_lines;
     Lines extra = maker.list(size);
     longer.insert(longer.begin() + static_cast<long>(size / 3), extra.begin(), extra.end());
-    expect_rebuilds(maker.text(old_lines), maker.text(longer), 16200, 0, "longer " + std::to_string(size));
-    expect_rebuilds(maker.text(longer), maker.text(old_lines), 16200, 0, "shorter " + std::to_string(size));
+    const std::string longer_text = maker.text(longer);
+    expect_rebuilds(old_text, longer_text, 16200, 0, "longer " + std::to_string(size));
+    expect_rebuilds(longer_text, old_text, 16200, 0, "shorter " + std::to_string(size));
   }
 }
 

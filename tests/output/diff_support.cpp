@@ -1,5 +1,6 @@
 #include "output/diff_support.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -16,10 +17,8 @@ class LineReader {
   explicit LineReader(const std::string& text) : text_(text) {}
   bool next(std::string& piece) {
     if (pos_ >= text_.size()) return false;
-    std::size_t end = pos_;
-    while (end < text_.size()) {
-      if (text_[end++] == '\n') break;
-    }
+    const std::size_t line_feed = text_.find('\n', pos_);
+    const std::size_t end = line_feed == std::string::npos ? text_.size() : line_feed + 1;
     piece.assign(text_, pos_, end - pos_);
     pos_ = end;
     return true;
@@ -69,11 +68,16 @@ std::string diff_commands(const std::string& old_text, const std::string& new_te
   return diff.data();
 }
 
+// Piece by piece, not byte by byte: the tests are built without
+// optimisation and run this over lists of tens of thousands of lines.
 std::string as_text(const std::string& bytes) {
+  const std::size_t end = std::min(bytes.size(), bytes.find('\x1a'));
   std::string text;
-  for (char c : bytes) {
-    if (c == '\x1a') break;
-    if (c != '\r') text += c;
+  text.reserve(end);
+  for (std::size_t from = 0; from < end;) {
+    const std::size_t cr = std::min(end, bytes.find('\r', from));
+    text.append(bytes, from, cr - from);
+    from = cr + 1;
   }
   return text;
 }

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "UPDate and MAIlfiles", "B"},
         ConflictCase{"UploadsMailfiles", "UPLOADS %A\nMAILFILES %A\nUPDATE %B\n",
                      "UPLoads and MAIlfiles", "A"}),
-    [](const ::testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ConflictCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ConfigCheckTest, CompositeWithoutNameWarnsButRuns) {
   EXPECT_EQ(read("MAKE COMPOSITE\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " +
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0, 9, 3}},
                       AddressCase{"CompositeCompletesNothing", "NAME Testnet\nMAKE COMPOSITE\n",
                                   {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AddressCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ConfigCheckTest, NotifyWithoutMessagesDirectory) {
   EXPECT_EQ(refused(base() + "NOTIFY ALL\n"),

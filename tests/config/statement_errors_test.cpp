@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "NOTIFY ALL loud CRASH quiet\n -- Bad message flag -- \"QUIET\"\n"},
         ErrorCase{"SendBadAddressHidesFlagMessage", "SEND 2:250 loud\n",
                   "SEND 2:250 loud\n -- Invalid network address -- \"2:250\"\n"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& case_info) { return std::string(case_info.param.name); });
 
 // A faulty configuration reports nothing of the later checks.
 TEST_F(ControlFileTest, StatementErrorsSuppressTheChecks) {

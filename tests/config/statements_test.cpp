@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const RunConfig& c) { EXPECT_FALSE(c.check_flags); }},
         ValueCase{"CommentsAndEmptyLines", "; MERGE first\n\n   \t\nMERGE second ; not a word\n",
                   [](const RunConfig& c) { EXPECT_EQ(c.merge_list, "second"); }}),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ValueCase>& case_info) { return std::string(case_info.param.name); });
 
 // Directory statements, some abbreviated (outp, ma, upl, bad, mes).
 TEST_F(ControlFileTest, DirectoriesResolvedAndCommentCut) {
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"SendHoldIntl", "SEND 2:250/0 HOLD INTL\n", 0xD00},
         FlagCase{"SubmitCrash", "SUBMIT 1:1/0 c\n", 0x300},
         FlagCase{"SendAndNotifyAccumulate", "SEND 250/0\nNOTIFY S\nNOTIFY A\n", 0x1111}),
-    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FlagCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ControlFileTest, SendReplacesSubmitAddress) {
   accepted(message_base() + "SEND 3:3/3\nSEND 2:250/0 HOLD INTL\n");

@@ -98,7 +98,7 @@ TEST_P(CheckAgrees, WithTheRunThatReceivesTheUpload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckAgrees, CheckAgrees, ::testing::ValuesIn(agree_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace vx::e2e

@@ -204,7 +204,7 @@ TEST_P(CheckArchive, IsUnpackedAsARunWouldAndCheckedMemberByMember) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckInputs, CheckArchive, ::testing::ValuesIn(check_inputs_archive_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // --- Difference files -------------------------------------------------------
 

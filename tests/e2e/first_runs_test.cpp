@@ -181,7 +181,7 @@ TEST_P(OwnDataErrors, EndTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstRuns, OwnDataErrors, ::testing::ValuesIn(own_error_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A checking run reads everything but makes no list.
 TEST_F(FirstRuns, CheckingRunMakesNoList) {
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       "",
                       "WARNING -- No net NAME given for list header (use /N or NAME verb)\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The same issue made twice: the second list is dropped, the first stays.
 // A change in the data then replaces the issue.

@@ -53,8 +53,8 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("vorlix.1", "vorlix.ctl.5"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& case_info) {
+                           std::string name = case_info.param;
                            for (char& c : name)
                              if (c == '.') c = '_';
                            return name;

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"NonAsciiAccepted", "HUB500.\xC3\xA9", "HUB500.\xC3\xA9", true},
                       NameCase{"NonAsciiRejected", "hub500.\xE9\xFF", "HUB500.\xE9\xFF", false},
                       NameCase{"LeadingDash", "HUB500.-rf", "HUB500.-RF", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // --- Names the program cannot address -------------------------------------
 
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableCase{"LetterCaseTwins", {"HUB500.077", "hub500.077"},
                                    ignoring("HUB500.077") + ignoring("hub500.077")},
                       UnusableCase{"PathLongerThan255", {kLongName}, ignoring(kLongName)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // --- Binary junk ------------------------------------------------------------
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EmptyCase{"Empty", ""}, EmptyCase{"NulBytes", std::string(512, '\0')},
                       EmptyCase{"EndOfFileByteFirst", "\x1A" + hub500_in()},
                       EmptyCase{"CommentsOnly", ";A Hub 500\r\n;S nothing this week\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Random bytes under an archive's name: the archiver refuses them; the
 // upload is filed with the rejected files, never deleted, and the status
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ignoring("HUB500.077") + ignoring("hub500.077") + ignoring("HUB500.077") +
                                       ignoring("hub500.077")},
                       BlockedCase{"Directory", false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // An archive made by hand (the archiver would not store such names): its
 // members "..\\OUT" and "C:EVIL" have names the program could take for

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "It holds \"HUB600.077\"; only files HUB500.* may be in it."},
         MemberCase{"ArcWrongName", "HUB500.A77", true, {{"HUB501.077", hub500_in()}},
                    "It holds \"HUB501.077\"; only files HUB500.* may be in it."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A ZIP archive made by 7-Zip with its Deflate64 method, which is not
 // unpacked here: the hub is told the method, and the archive is kept whole.

@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                        hub_issue_header("February 25", "056", kBody056) + "A1\r\n" +
                            hub_issue_header("March 17", "077", kBody077) + "D1\r\nC1\r\nD1\r\nC1\r\nA1\r\n" +
                            node_line(503)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 
 // --- A rejected upload, a waiting update copy -----------------------------
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"HUB500.077", "HUB500.070", "HUB500.063"},
                                  "HUB500.077",
                                  {"HUB500.056", "HUB500.070", "HUB500.077"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // --- Checking runs -------------------------------------------------------
 
@@ -496,7 +496,7 @@ TEST_P(IntakeChecking, OnlyReceivedFilesAreSearched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IntakeRuns, IntakeChecking, ::testing::ValuesIn(checking_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A checking run without an update directory, by the switch or on a day
 // that is not the PROCESS day, leaves the accepted uploads where they lie
@@ -552,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoUpdateCase{"TestSwitch", {"/T"}, "", "Checking run: the switch /T was given"},
                       NoUpdateCase{"NotTheProcessDay", {}, "PROCESS FRIDAY\n",
                                    "Checking run: today is not the PROCESS day (FRIDAY)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // --- Where the search goes on ----------------------------------------------
 

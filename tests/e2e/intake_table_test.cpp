@@ -68,7 +68,7 @@ TEST_P(TableFault, EndsTheRunWith255) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IntakeTable, TableFault, ::testing::ValuesIn(fault_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Number 0 is a valid sub-segment number; a line of blanks and comments only
 // is skipped.
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     IntakeTree, TableNetReceipt,
     ::testing::Values(TableNetReceiptCase{"UnderARegion", "REGION 93", "9:93/0", "Region,93", 931},
                       TableNetReceiptCase{"UnderAZone", "ZONE 9", "9:9/0", "Zone,9", 932}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The hub coordinator of hub 500 (1:100/500) has no default address for
 // its nodes: without an address in the table no receipt, not even of an

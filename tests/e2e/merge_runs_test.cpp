@@ -224,7 +224,7 @@ TEST_P(MergeRuns, OwnSegmentReplacedInTheDistribution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeRuns, ::testing::ValuesIn(replace_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Runs in which no merge takes place: the reason goes to standard error, and
 // the run is otherwise the same as without a merge request (same status,
@@ -308,7 +308,7 @@ TEST_P(NoMerge, RunGoesOnAsWithoutMerge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeRuns, NoMerge, ::testing::ValuesIn(no_merge_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Submitted hub segments are merged as they are processed: behind the own
 // net's lines, in table order; a rejected file leaves nothing behind, also
@@ -362,7 +362,7 @@ TEST_P(MergeSubmissions, AcceptedFilesMergedRejectedOnesLeaveNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MergeRuns, MergeSubmissions, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "CheckingRun" : "ProcessingRun"); });
+                         [](const auto& case_info) { return std::string(case_info.param ? "CheckingRun" : "ProcessingRun"); });
 
 // Lines longer than one read of 159 characters are still single lines: the
 // tail of a long comment is not taken for a Zone line of its own, and the
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                   GEN_HUB, 20, 2205},
         LargeCase{"Node", "MAKE NODE 15\nNETADRESS 2:2205/15\n", ",15,New node,Place,Op,2-555-555-1,9600\n",
                   ",15,New_node,Place,Op,2-555-555-1,9600,\r\n", GEN_NODE, 15, 2205}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A merged file left by an earlier run of the day is replaced whole, also
 // when it was longer.

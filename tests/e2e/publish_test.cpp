@@ -134,7 +134,7 @@ TEST_P(Products, OutputDirectoryBatchLineAndSubmission) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Publish, Products, ::testing::ValuesIn(product_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Publish, DifferenceFileRebuildsThisWeeksListFromLastWeeks) {
   PublishTree tree;
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "\x01INTL 1:10/0 1:100/0\r\n"},
                       PublishAddressCase{"OtherZoneViaGatewayWithCrash", "SUBMIT 2:20/0 CRASH", "2:20/0", "2:20/0", 1, 2, 0x0193,
                                   "\x01INTL 2:20/0 1:100/0\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The list is published, but it cannot be sent: the run says so and ends
 // with 254, not as if it had been sent.
@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Publish, ArchiverFailure,
                          ::testing::Values(FailingArchiver{"StatusOne", "exit 1\n"},
                                            FailingArchiver{"StatusAfterPartialWork", "echo working\nexit 7\n"},
                                            FailingArchiver{"ProgramMissing", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace vx::publish_e2e

@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Corpora, FuzzReplayTest,
                                            FuzzReplayTarget{"fuzz_flags", fuzz::check_flags_input},
                                            FuzzReplayTarget{"fuzz_control", fuzz::check_control_input},
                                            FuzzReplayTarget{"fuzz_arc_header", fuzz::check_arc_input}),
-                         [](const ::testing::TestParamInfo<FuzzReplayTarget>& info) {
-                           return std::string(info.param.name).substr(5);
+                         [](const ::testing::TestParamInfo<FuzzReplayTarget>& case_info) {
+                           return std::string(case_info.param.name).substr(5);
                          });
 
 }  // namespace

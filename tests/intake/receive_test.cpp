@@ -23,10 +23,10 @@ std::string read_all(Stream& s) {
 
 class ReceiveTest : public IntakeTest {
  protected:
-  int find(const std::string& dir, const std::string& base, const std::string& ext, bool kept) {
+  int find(const std::string& where, const std::string& base, const std::string& ext, bool kept) {
     input.reset();
     found.clear();
-    return find_in_directory(*run, input, dir, found, base, ext, kept);
+    return find_in_directory(*run, input, where, found, base, ext, kept);
   }
   int search(const std::string& table_name, int stage, bool received_only = false) {
     input.reset();

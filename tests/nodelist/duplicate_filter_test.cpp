@@ -67,7 +67,7 @@ TEST_F(DuplicateFilter, FindsWhatAPlainSearchFinds) {
     run.hierarchy.stack = DuplicateStack{};
     PlainStack plain;
     // Numbers that share filter bits (n, n + 64, n - 64) and negative ones.
-    auto number = [&] { return static_cast<int>(random() % 300) - 40; };
+    auto random_number = [&] { return static_cast<int>(random() % 300) - 40; };
     for (int step = 0; step < 3000; ++step) {
       const int choice = static_cast<int>(random() % 100);
       if (choice < 3) {
@@ -76,11 +76,11 @@ TEST_F(DuplicateFilter, FindsWhatAPlainSearchFinds) {
         continue;
       }
       // Mostly nodes under the current host, now and then a step up.
-      const int kind = choice < 8 ? kinds[random() % 7] : (choice < 12 ? ENTRY_HOST : ENTRY_NODE);
+      const int entry_kind = choice < 8 ? kinds[random() % 7] : (choice < 12 ? ENTRY_HOST : ENTRY_NODE);
       const bool save = random() % 50 == 0;
-      const int n = number();
-      ASSERT_EQ(check_duplicate(run.hierarchy.stack, err, kind, n, save).severity, plain.check(kind, n, save))
-          << "seed " << seed << " step " << step << " kind " << kind << " number " << n;
+      const int n = random_number();
+      ASSERT_EQ(check_duplicate(run.hierarchy.stack, err, entry_kind, n, save).severity, plain.check(entry_kind, n, save))
+          << "seed " << seed << " step " << step << " kind " << entry_kind << " number " << n;
     }
   }
 }

@@ -25,10 +25,10 @@ class EntryWriter : public test::NodelistTest {
     int k = 0;
     int n = 0;
     EXPECT_FALSE(split_entry(run.cfg, buffer, split_fields, k, n)) << text;
-    MemoryStream out;
+    MemoryStream written;
     crc = 0x1D0F;
-    EXPECT_TRUE(write_entry(split_fields, out, prefix, line_end, &crc));
-    return out.data();
+    EXPECT_TRUE(write_entry(split_fields, written, prefix, line_end, &crc));
+    return written.data();
   }
 
   char buffer[kLineBufferSize] = {};
@@ -53,9 +53,9 @@ TEST_F(EntryWriter, FieldsOfEveryLengthUpToAFullLine) {
     // Half the lines fill the read completely, so that their flags end where
     // a full line ends.
     const std::size_t free = full - fixed.size();
-    const std::string line = fixed + letters(random, round % 2 == 0 ? free : random() % (free + 1));
+    const std::string text = fixed + letters(random, round % 2 == 0 ? free : random() % (free + 1));
 
-    const std::string written = write_from_run_buffer(line);
+    const std::string written = write_from_run_buffer(text);
     const std::uint16_t written_crc = crc;
     // The same fields, not known to lie in their line, are measured.
     EntryFields measured = split_fields;
@@ -64,11 +64,11 @@ TEST_F(EntryWriter, FieldsOfEveryLengthUpToAFullLine) {
     std::uint16_t other_crc = 0x1D0F;
     write_entry(measured, elsewhere, "", "\r\n", &other_crc);
 
-    const std::string expected = line + "\r\n";
+    const std::string expected = text + "\r\n";
     ASSERT_EQ(written, expected);
     ASSERT_EQ(elsewhere.data(), expected);
-    ASSERT_EQ(written_crc, crc16_bytes(expected.data(), expected.size(), 0x1D0F)) << line;
-    ASSERT_EQ(other_crc, written_crc) << line;
+    ASSERT_EQ(written_crc, crc16_bytes(expected.data(), expected.size(), 0x1D0F)) << text;
+    ASSERT_EQ(other_crc, written_crc) << text;
   }
 }
 

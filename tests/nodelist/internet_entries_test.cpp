@@ -95,9 +95,9 @@ TEST_F(InternetEntries, SoundFlagsAreAccepted) {
   };
   run.cfg.check_flags = true;
   for (const std::string& flags : cases) {
-    const std::string line = ",1,N,L,O,1-2-3,300," + flags;
-    EXPECT_EQ(split(line), 0) << flags << ": " << error();
-    EXPECT_EQ(published(), line) << flags;
+    const std::string entry = ",1,N,L,O,1-2-3,300," + flags;
+    EXPECT_EQ(split(entry), 0) << flags << ": " << error();
+    EXPECT_EQ(published(), entry) << flags;
   }
 }
 
@@ -152,11 +152,11 @@ TEST_F(InternetEntries, FaultyFlagsAreRefused) {
       {"ISE:sysop@bad..org", "Invalid flag \"ISE:sysop@bad..org\" -- empty label in host name"},
   };
   for (const Case& c : cases) {
-    const std::string line = ",1,N,L,O,1-2-3,300," + c.flags;
+    const std::string entry = ",1,N,L,O,1-2-3,300," + c.flags;
     run.cfg.check_flags = false;
-    EXPECT_EQ(split(line), 0) << c.flags;
+    EXPECT_EQ(split(entry), 0) << c.flags;
     run.cfg.check_flags = true;
-    EXPECT_EQ(split(line), 1) << c.flags;
+    EXPECT_EQ(split(entry), 1) << c.flags;
     EXPECT_EQ(error(), c.message);
     // Refused like any field error: the keyword keeps the text as split.
     EXPECT_STREQ(fields().keyword, "");

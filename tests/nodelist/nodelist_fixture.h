@@ -31,9 +31,9 @@ class NodelistTest : public ::testing::Test {
 
   // The published form of the split line.
   std::string published() {
-    MemoryStream out;
-    write_entry(split_fields, out, "", "", nullptr);
-    return out.data();
+    MemoryStream written;
+    write_entry(split_fields, written, "", "", nullptr);
+    return written.data();
   }
 
   MemoryStream out{StreamMode::Binary};

@@ -79,35 +79,35 @@ TEST_F(SplitScan, WordScanSplitsAsByteReading) {
                                 "0", "7", "12", "1-234-567-890", "9600", "24", "Host", "hub", "Pvt",
                                 "Hold", "Zone", "abcdefgh", "Name With Blanks", "XA,CM", "\xC4rger"};
   for (int round = 0; round < 20000; ++round) {
-    std::string line;
+    std::string text;
     // Mostly well-formed node lines with random damage, some pure noise.
     if (round % 3 != 0) {
-      line = std::string(round % 2 ? "" : "Hub") + "," + std::to_string(random() % 1000) + ",Sys Name,Some Place," +
+      text = std::string(round % 2 ? "" : "Hub") + "," + std::to_string(random() % 1000) + ",Sys Name,Some Place," +
              "Op Name,1-234-567-" + std::to_string(random() % 1000) + ",9600,CM,XA";
       for (int hits = static_cast<int>(random() % 4); hits > 0; --hits) {
-        line.insert(random() % (line.size() + 1), pieces[random() % std::size(pieces)]);
+        text.insert(random() % (text.size() + 1), pieces[random() % std::size(pieces)]);
       }
     } else {
-      for (int n = static_cast<int>(random() % 40); n > 0; --n) line += pieces[random() % std::size(pieces)];
+      for (int n = static_cast<int>(random() % 40); n > 0; --n) text += pieces[random() % std::size(pieces)];
     }
-    if (line.size() > static_cast<std::size_t>(kLineReadSize - 1)) line.resize(kLineReadSize - 1);
-    line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+    if (text.size() > static_cast<std::size_t>(kLineReadSize - 1)) text.resize(kLineReadSize - 1);
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
 
     char other[kLineBufferSize] = {};
-    std::memcpy(other, line.c_str(), line.size() + 1);
+    std::memcpy(other, text.c_str(), text.size() + 1);
     const Split expected = reference_split(run.cfg, other);
 
     for (char stale : {'q', ' ', '\0'}) {
       char* buffer = this->line;
-      std::memset(buffer, stale, kLineBufferSize);  // stale bytes behind the line
-      std::memcpy(buffer, line.c_str(), line.size() + 1);
-      int kind = -99;
-      int number = -99;
+      std::memset(buffer, stale, kLineBufferSize);  // stale bytes behind the text
+      std::memcpy(buffer, text.c_str(), text.size() + 1);
+      int got_kind = -99;
+      int got_number = -99;
       EntryFields f;
-      const EntryFault fault = split_entry(run.cfg, buffer, f, kind, number);
-      const bool entry = kind != ENTRY_BLANK && kind != ENTRY_COMMENT;
-      ASSERT_EQ(fields_of(f, fault, kind, entry ? number : -99, entry), expected)
-          << "line \"" << line << "\" with '" << stale << "' behind it";
+      const EntryFault got_fault = split_entry(run.cfg, buffer, f, got_kind, got_number);
+      const bool entry = got_kind != ENTRY_BLANK && got_kind != ENTRY_COMMENT;
+      ASSERT_EQ(fields_of(f, got_fault, got_kind, entry ? got_number : -99, entry), expected)
+          << "text \"" << text << "\" with '" << stale << "' behind it";
     }
   }
 }

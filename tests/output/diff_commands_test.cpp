@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"D2", "D2", "C1"}},
         CommandCase{"EmptyOld", {}, {"a", "b"}, 16200, 0, {"A2", "a", "b"}},
         CommandCase{"EmptyNew", {"a", "b"}, {}, 16200, 0, {"D2"}}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CommandCase>& case_info) { return std::string(case_info.param.name); });
 
 // A line counts as one line whatever its length, up to the 1,024
 // characters of a list line and beyond: kept, dropped and inserted, around

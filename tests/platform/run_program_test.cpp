@@ -31,11 +31,11 @@ class RunProgramTest : public PlatformTest {
   }
 
   std::vector<std::string> lines(const std::string& name) const {
-    std::vector<std::string> out;
-    if (!tmp.exists(name)) return out;
+    std::vector<std::string> found;
+    if (!tmp.exists(name)) return found;
     std::istringstream in(tmp.read(name));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+    for (std::string line; std::getline(in, line);) found.push_back(line);
+    return found;
   }
 
   // Names in a host directory, sorted.

@@ -99,10 +99,10 @@ struct SweepCase {
 };
 constexpr int kSweepShards = 3;
 
-std::string sweep_case_name(const ::testing::TestParamInfo<SweepCase>& info) {
+std::string sweep_case_name(const ::testing::TestParamInfo<SweepCase>& case_info) {
   static const char* const names[] = {"Classic", "Today", "Merge", "Unchanged"};
-  return std::string(names[static_cast<int>(info.param.control)]) + (info.param.kill ? "Kill" : "Fail") +
-         std::to_string(info.param.shard);
+  return std::string(names[static_cast<int>(case_info.param.control)]) + (case_info.param.kill ? "Kill" : "Fail") +
+         std::to_string(case_info.param.shard);
 }
 
 std::string sweep_lower(const std::string& rel) {

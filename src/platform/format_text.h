@@ -16,7 +16,7 @@ namespace vx {
 // the caller to end. A failing allocation of the large buffer throws
 // std::bad_alloc.
 template <class Put>
-bool format_text(Put&& put, const char* fmt, va_list args) {
+__attribute__((format(printf, 2, 0))) bool format_text(Put&& put, const char* fmt, va_list args) {
   char small[512];
   va_list copy;
   va_copy(copy, args);

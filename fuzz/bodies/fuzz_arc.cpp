@@ -24,14 +24,18 @@ constexpr char kArcFuzzPath[] = "C:\\OUT\\NODEDIFF.A77";
 class ArcFileEnv final : public EnvWrapper {
  public:
   ArcFileEnv(Env& target, std::string bytes) : EnvWrapper(target), bytes_(std::move(bytes)) {}
-  long long file_size(const std::string& path) override {
-    return path == kArcFuzzPath ? static_cast<long long>(bytes_.size()) : -1;
+  long long file_size(const std::string& path, Status* why = nullptr) override {
+    const bool there = path == kArcFuzzPath;
+    if (why != nullptr) *why = there ? Status() : Status::not_found("no such file");
+    return there ? static_cast<long long>(bytes_.size()) : -1;
   }
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    if (path != kArcFuzzPath || access != Access::Read) return nullptr;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override {
+    const bool there = path == kArcFuzzPath && access == Access::Read;
+    if (why != nullptr) *why = there ? Status() : Status::not_found("no such file");
+    if (!there) return nullptr;
     return std::make_unique<MemoryStream>(mode, bytes_);
   }
-  std::string last_error() override { return "no such file"; }
 
  private:
   std::string bytes_;

@@ -24,9 +24,11 @@ std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, S
   // Only a run holding the lock writes here: a temporary file already there
   // is what an interrupted run left behind.
   FileStatus left;
-  if (env.file_status(temp, left) && left.exists) env.remove_file(temp);
-  std::unique_ptr<Stream> s = env.open(temp, Access::CreateNew, mode);
-  if (!s) set_reason(why, env.last_error());
+  // One that cannot go makes the exclusive creation fail, with its reason.
+  if (env.file_status(temp, left) && left.exists) env.remove_file(temp).ignore();
+  Status opened;
+  std::unique_ptr<Stream> s = env.open(temp, Access::CreateNew, mode, &opened);
+  if (!s) set_reason(why, opened.message());
   return s;
 }
 
@@ -42,11 +44,14 @@ bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string&
   std::string reason = ok ? "" : stream->error_text();
   stream.reset();
   if (ok) {
-    ok = replace ? env.replace_file(temp, final_path) : env.rename_file(temp, final_path);
-    if (!ok) reason = env.last_error();
+    const Status renamed = replace ? env.replace_file(temp, final_path) : env.rename_file(temp, final_path);
+    ok = renamed.ok();
+    reason = renamed.message();
   }
   if (!ok) {
-    env.remove_file(temp);
+    // The failure reported is the one above; a temporary file that stays is
+    // removed by the next run that writes this file.
+    env.remove_file(temp).ignore();
     set_reason(why, reason);
   }
   return ok;
@@ -57,7 +62,8 @@ void abandon_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string
     stream->close();
     stream.reset();
   }
-  env.remove_file(staged_temp_path(final_path));
+  // Removed by the next run that writes this file when it stays.
+  env.remove_file(staged_temp_path(final_path)).ignore();
 }
 
 bool StagedFile::open(Env& env, const std::string& final_path, StreamMode mode, std::string* why) {

@@ -154,7 +154,8 @@ int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::str
                           const std::string& out_path) {
   PendingFile result(env, out_path);
   if (apply_difference_into(env, std::move(base), diff_path, result) != 0) return -1;
-  env.remove_file(out_path);  // a file of that name is replaced
+  // A file of that name is replaced; one that cannot go fails the rename.
+  env.remove_file(out_path).ignore();
   if (!result.put_in_place()) {
     fatal_abort(254, 1, "Unable to rename %s to %s", shown_path(env, result.temp_path()).c_str(), shown_path(env, out_path).c_str());
   }

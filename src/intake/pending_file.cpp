@@ -34,7 +34,7 @@ bool PendingFile::finish() {
 
 bool PendingFile::put_in_place() {
   if (stream_ && !finish()) return false;
-  placed_ = env_.rename_file(temp_path_, final_path_);
+  placed_ = env_.rename_file(temp_path_, final_path_).ok();
   return placed_;
 }
 
@@ -43,7 +43,7 @@ void PendingFile::discard() {
     stream_->close();
     stream_.reset();
   }
-  env_.remove_file(temp_path_);
+  env_.remove_file(temp_path_).ignore();  // a leftover is replaced by the next run
 }
 
 }  // namespace vx

@@ -65,8 +65,8 @@ std::string printable(const std::string& s) {
 // alone, with a line on the console.
 bool plain_single_file(Run& run, const std::string& path) {
   FileStatus st;
-  if (!run.env.file_status(path, st))
-    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), run.env.last_error().c_str());
+  if (const Status looked = run.env.file_status(path, st); !looked)
+    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), looked.message().c_str());
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
@@ -107,13 +107,13 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
-  input = run.env.open(found_path, Access::Read, StreamMode::Text);
+  Status opened;
+  input = run.env.open(found_path, Access::Read, StreamMode::Text, &opened);
   if (!input) {
     // A file that is there but cannot be opened is not a missing one.
-    const std::string why = run.env.last_error();
     if (look_at_entry(run.env, found_path) != EntryType::None)
       fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
-                  why.c_str());
+                  opened.message().c_str());
     return -1;
   }
   std::size_t pos = last_component(found_path);

@@ -160,7 +160,8 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     if (!run.cfg.badfiles_dir.empty()) {
       transfer_file(run, 0, s.found_path, run.cfg.badfiles_dir, run.st.current_file_name);
     } else {
-      run.env.remove_file(s.found_path);
+      // One that stays is refused again, and said so, by the next run.
+      run.env.remove_file(s.found_path).ignore();
     }
     stage = s.source;
   }
@@ -211,10 +212,12 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
         std::string current = build_path("", cfg.master_dir, table_name, run.st.day_numbers[0]);
         // The copy of two weeks ago is removed below: it must not be the one
         // that failed to take this week's name.
-        if (!same_walk_path(s.found_path, current) && !run.env.rename_file(s.found_path, current))
+        const Status renamed =
+            same_walk_path(s.found_path, current) ? Status() : run.env.rename_file(s.found_path, current);
+        if (!renamed)
           fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
                       shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
-                      run.env.last_error().c_str());
+                      renamed.message().c_str());
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
       }
       break;

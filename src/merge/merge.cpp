@@ -69,12 +69,13 @@ bool open_distribution(Run& run) {
   MergeState& m = run.merge;
   for (int k = 0; k < 3; ++k) {
     m.list_name = replace_extension(m.list_name, run.st.day_numbers[static_cast<std::size_t>(k)]);
-    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary);
+    Status opened;
+    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary, &opened);
     if (m.distribution) return true;
     // One that is there but cannot be read must not make way for an older one.
-    const std::string why = run.env.last_error();
     if (look_at_entry(run.env, m.list_name) != EntryType::None)
-      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(), why.c_str());
+      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(),
+                  opened.message().c_str());
   }
   m.list_name = replace_extension(m.list_name, "");
   run.err().printf("Unable to find distribution file \"%s\"\n", shown_path(run.env, m.list_name).c_str());
@@ -140,7 +141,8 @@ Stream* begin_merge(Run& run) {
   m.list_name = replace_extension(m.list_name, "999");
   m.temp_name = replace_extension(m.list_name, "99$");
   FileStatus left;  // an interrupted run's copy: replaced, never written through
-  if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name);
+  // One that cannot go makes the exclusive creation below fail.
+  if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name).ignore();
   m.merged = run.env.open(m.temp_name, Access::CreateNew, StreamMode::Binary);
   if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
 
@@ -188,7 +190,7 @@ void finish_merge(Run& run) {
   written = m.merged->close() && written;
   m.merged.reset();
   if (!read || !written || !run.env.replace_file(m.temp_name, m.list_name)) {
-    run.env.remove_file(m.temp_name);
+    run.env.remove_file(m.temp_name).ignore();  // the failure reported is the one above
     fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
   }
 }

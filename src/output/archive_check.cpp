@@ -47,14 +47,15 @@ std::uint32_t le32(const unsigned char* p) {
 
 bool archive_holds(Env& env, const std::string& archive_path, const std::string& member_name,
                    long long size, std::string& why) {
-  const long long archive_size = env.file_size(archive_path);
+  Status looked;
+  const long long archive_size = env.file_size(archive_path, &looked);
   if (archive_size <= 0) {
-    why = archive_size == 0 ? "it is empty" : "it cannot be read: " + env.last_error();
+    why = archive_size == 0 ? "it is empty" : "it cannot be read: " + looked.message();
     return false;
   }
-  std::unique_ptr<Stream> in = env.open(archive_path, Access::Read, StreamMode::Binary);
+  std::unique_ptr<Stream> in = env.open(archive_path, Access::Read, StreamMode::Binary, &looked);
   if (!in) {
-    why = "it cannot be read: " + env.last_error();
+    why = "it cannot be read: " + looked.message();
     return false;
   }
   if (in->getc() != kArcMark) return true;  // not an ARC archive: not looked into

@@ -22,10 +22,9 @@ namespace {
 // Removes path when it names a plain file; anything else is passed over.
 void remove_plain_file(Env& env, const std::string& path) {
   // A generation that stays would be taken for a current one later.
-  if (look_at_entry(env, path) == EntryType::File && !env.remove_file(path)) {
-    const std::string why = env.last_error();
-    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), why.c_str());
-  }
+  if (look_at_entry(env, path) != EntryType::File) return;
+  const Status removed = env.remove_file(path);
+  if (!removed) fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
 }
 
 }  // namespace
@@ -89,10 +88,11 @@ void remove_old_generations(Run& run) {
   std::string failed;  // the first file that stays, and why
   for (const std::string& path : old_files) {
     std::string host = run.env.host_path(path);
-    if (run.env.remove_file(path)) {
+    const Status gone = run.env.remove_file(path);
+    if (gone) {
       removed.push_back(std::move(host));
     } else if (failed.empty()) {
-      failed = shown_path(run.env, path) + " -- " + run.env.last_error();
+      failed = shown_path(run.env, path) + " -- " + gone.message();
     }
   }
   if (flag) {

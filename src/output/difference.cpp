@@ -45,7 +45,9 @@ void check_read(Env& env, const std::unique_ptr<Stream>& list, const std::string
 int abandon(Run& run, DiffFiles& files, const std::string& diff_path) {
   files.close_all();
   abandon_staged(run.env, files.diff, diff_path);
-  run.env.remove_file(diff_path);  // nor one of an earlier run under this name
+  // Nor one of an earlier run under this name; one that stays is not sent
+  // (no difference file is made this week) and is replaced by the next.
+  run.env.remove_file(diff_path).ignore();
   return DIFF_NONE;
 }
 
@@ -61,10 +63,11 @@ int make_difference(Run& run, std::string& list_path) {
   // A size that cannot be taken of a list that is there must not pass for
   // a large one: the difference file would be sent in the list's place. A
   // list that is not there at all is reported when it is opened below.
-  const long long bytes = file_size(run.env, list_path);
+  Status sized;
+  const long long bytes = run.env.file_size(list_path, &sized);
   if (bytes < 0 && look_at_entry(run.env, list_path) != EntryType::None)
     fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
-                run.env.last_error().c_str());
+                sized.message().c_str());
   auto size = static_cast<unsigned long long>(bytes);
   int result;
   std::string diff_path;
@@ -79,14 +82,15 @@ int make_difference(Run& run, std::string& list_path) {
   }
 
   DiffFiles files;
-  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text);
+  Status opened;
+  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text, &opened);
   if (!files.old_list) {
     // A previous issue that is there but cannot be read is a fault, not a
     // first issue.
     FileStatus old_status;
-    const std::string why = run.env.last_error();
     if (!run.env.file_status(old_path, old_status) || old_status.exists)
-      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(), why.c_str());
+      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(),
+                  opened.message().c_str());
     run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", shown_path(run.env, old_path).c_str());
     return DIFF_NONE;
   }

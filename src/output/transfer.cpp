@@ -37,9 +37,10 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
     env.err().printf("%s -- %s\n", shown_path(env, dest).c_str(), why.c_str());
     fatal_abort(254, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
   }
-  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode);
+  Status opened;
+  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode, &opened);
   if (!in) {
-    env.err().printf("%s -- %s\n", shown_path(env, source).c_str(), env.last_error().c_str());
+    env.err().printf("%s -- %s\n", shown_path(env, source).c_str(), opened.message().c_str());
     out.abandon();
     fatal_abort(254, 1, "Unable to open %s for input", shown_path(env, source).c_str());
   }
@@ -79,15 +80,19 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
 
   run.out().printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(), shown_path(env, dest).c_str());
 
-  env.remove_file(dest);
+  // A file of that name is replaced: one that cannot go makes the rename
+  // and the copy below fail, with their reason.
+  env.remove_file(dest).ignore();
   if (!copy && env.rename_file(source, dest)) return;
 
   // A move the rename cannot do (another file system) copies every byte as
   // it is (a rejected file may hold anything, a 0x1A byte included), and the
   // source goes only once the copy stands in place.
   copy_file(env, source, dest, copy ? StreamMode::Text : StreamMode::Binary);
-  if (!copy && !env.remove_file(source))
-    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), env.last_error().c_str());
+  if (copy) return;
+  const Status removed = env.remove_file(source);
+  if (!removed)
+    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), removed.message().c_str());
 }
 
 }  // namespace vx

@@ -300,12 +300,13 @@ bool FileStream::close() {
 }
 
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode, std::string* why) {
-  auto refuse = [why](const char* reason) -> std::unique_ptr<Stream> {
-    if (why != nullptr) *why = reason;
+                                         StreamMode mode, Status* why) {
+  auto refuse = [why](const char* reason, int error = 0) -> std::unique_ptr<Stream> {
+    if (why != nullptr) *why = error == ENOENT ? Status::not_found(reason) : Status::io_error(reason);
     return nullptr;
   };
-  if (host_path.empty()) return refuse("no such place");
+  if (why != nullptr) *why = Status();
+  if (host_path.empty()) return refuse("no such place", ENOENT);
   int flags = O_CLOEXEC | O_NONBLOCK;  // no hanging on a named pipe
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
@@ -315,7 +316,7 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     case Access::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
   int fd = ::open(host_path.c_str(), flags, 0666);
-  if (fd < 0) return refuse(std::strerror(errno));
+  if (fd < 0) return refuse(std::strerror(errno), errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
@@ -324,7 +325,7 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     // for a step that failed after it was made (a busy flag left so would
     // stop every later run).
     if (access == Access::CreateNew) ::unlink(host_path.c_str());
-    return refuse(std::strerror(e));
+    return refuse(std::strerror(e), e);
   }
   if (!(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
     ::close(fd);

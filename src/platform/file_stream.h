@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/status.h"
 #include "platform/stream.h"
 
 namespace vx::platform {
@@ -70,7 +71,7 @@ bool write_fd(int fd, const char* data, std::size_t len);
 // (a character device such as /dev/null is accepted, a directory never), with
 // the reason in *why when why is given.
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode, std::string* why = nullptr);
+                                         StreamMode mode, Status* why = nullptr);
 
 // Standard output or error: binary, every write goes straight to the
 // descriptor, so that lines of the two keep their order. The descriptor is

@@ -54,9 +54,10 @@ void show_fault(MemoryStream& said, Stream& err, const std::string& path, long l
 
 bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
                        Stream& err) {
-  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text);
+  Status opened;
+  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text, &opened);
   if (!control) {
-    err.printf("%s: cannot be read -- %s\n", path.c_str(), run.env.last_error().c_str());
+    err.printf("%s: cannot be read -- %s\n", path.c_str(), opened.message().c_str());
     return false;
   }
   bool ok = true;

@@ -18,25 +18,41 @@ bool CheckEnv::in_scratch(const std::string& path) const {
   return true;
 }
 
-bool CheckEnv::remove_file(const std::string& path) {
-  return in_scratch(path) && EnvWrapper::remove_file(path);
+Status CheckEnv::allowed(const std::string& path) const {
+  if (in_scratch(path)) return Status();
+  return Status::invalid("nothing is changed outside the check's scratch directory");
 }
 
-bool CheckEnv::rename_file(const std::string& from, const std::string& to) {
-  return in_scratch(from) && in_scratch(to) && EnvWrapper::rename_file(from, to);
+Status CheckEnv::remove_file(const std::string& path) {
+  Status st = allowed(path);
+  return st ? EnvWrapper::remove_file(path) : st;
 }
 
-bool CheckEnv::replace_file(const std::string& from, const std::string& to) {
-  return in_scratch(from) && in_scratch(to) && EnvWrapper::replace_file(from, to);
+Status CheckEnv::rename_file(const std::string& from, const std::string& to) {
+  Status st = allowed(from);
+  if (st) st = allowed(to);
+  return st ? EnvWrapper::rename_file(from, to) : st;
 }
 
-std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode) {
-  if (access != Access::Read && !in_scratch(path)) return nullptr;
-  return EnvWrapper::open(path, access, mode);
+Status CheckEnv::replace_file(const std::string& from, const std::string& to) {
+  Status st = allowed(from);
+  if (st) st = allowed(to);
+  return st ? EnvWrapper::replace_file(from, to) : st;
 }
 
-std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, std::string* why) {
-  if (why != nullptr) *why = "nothing is locked in a check";
+std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode, Status* why) {
+  if (access != Access::Read) {
+    Status st = allowed(path);
+    if (!st) {
+      if (why != nullptr) *why = st;
+      return nullptr;
+    }
+  }
+  return EnvWrapper::open(path, access, mode, why);
+}
+
+std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, Status* why) {
+  if (why != nullptr) *why = Status::invalid("nothing is locked in a check");
   return nullptr;
 }
 
@@ -49,12 +65,14 @@ int CheckEnv::run_program(const std::string& program, const std::vector<std::str
   return EnvWrapper::run_program(program, args);
 }
 
-bool CheckEnv::make_directory(const std::string& path) {
-  return in_scratch(path) && EnvWrapper::make_directory(path);
+Status CheckEnv::make_directory(const std::string& path) {
+  Status st = allowed(path);
+  return st ? EnvWrapper::make_directory(path) : st;
 }
 
-bool CheckEnv::make_directory_named(const std::string& path) {
-  return in_scratch(path) && EnvWrapper::make_directory_named(path);
+Status CheckEnv::make_directory_named(const std::string& path) {
+  Status st = allowed(path);
+  return st ? EnvWrapper::make_directory_named(path) : st;
 }
 
 bool CheckEnv::unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,

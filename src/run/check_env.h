@@ -24,14 +24,15 @@ class CheckEnv final : public EnvWrapper {
   std::string take_said() { return said_.take(); }
   MemoryStream& said() { return said_; }
 
-  bool remove_file(const std::string& path) override;
-  bool rename_file(const std::string& from, const std::string& to) override;
-  bool replace_file(const std::string& from, const std::string& to) override;
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
+  Status remove_file(const std::string& path) override;
+  Status rename_file(const std::string& from, const std::string& to) override;
+  Status replace_file(const std::string& from, const std::string& to) override;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
-  bool make_directory(const std::string& path) override;
-  bool make_directory_named(const std::string& path) override;
+  Status make_directory(const std::string& path) override;
+  Status make_directory_named(const std::string& path) override;
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                   std::string* why, std::string* host_fault) override;
   bool clear_unpack_scratch(const std::string& dir) override;
@@ -42,6 +43,8 @@ class CheckEnv final : public EnvWrapper {
 
  private:
   bool in_scratch(const std::string& path) const;
+  // ok when path lies in the scratch directory, else the refusal.
+  Status allowed(const std::string& path) const;
 
   std::string scratch_;
   MemoryStream said_;

@@ -33,7 +33,9 @@ void write_banner(Env& env) {
 // Closes the list and removes what the run had not finished making.
 void remove_unfinished_files(Run& run) {
   if (run.st.list_out) run.st.list_out->close();
-  for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path);
+  // On the way out of an abort, which is the failure reported; what stays
+  // is replaced by the next run.
+  for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path).ignore();
   run.st.unfinished_files.clear();
 }
 
@@ -112,7 +114,8 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     log_name = run.cfg.log_file;
     // The lock's file goes while the lock is still held.
     if (run.st.run_lock) {
-      env.remove_file(run.st.lock_path);
+      // A lock file that stays locks nothing: the lock is the kernel's.
+      env.remove_file(run.st.lock_path).ignore();
       run.st.run_lock.reset();
     }
     // The run's streams are closed here, as at program exit.

@@ -69,12 +69,12 @@ void lock_output_directory(Run& run) {
   const std::string& dir = run.cfg.output_dir;
   if (dir.empty()) return;
   const std::string path = build_path("", dir, "VORLIX", "LCK");
-  std::string why;
+  Status why;
   run.st.run_lock = run.env.lock_file(path, false, &why);
   if (run.st.run_lock) run.st.lock_path = path;
   if (!run.st.run_lock)
     fatal_abort(254, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
-                shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.c_str());
+                shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.message().c_str());
 }
 
 void announce_run(Run& run) {
@@ -103,7 +103,8 @@ void open_list(Run& run) {
   // Only this run (it holds the lock) writes here: a temporary list already
   // there is an interrupted run's; it is replaced, never written through.
   FileStatus left;
-  if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path);
+  // One that cannot go makes the exclusive creation below fail.
+  if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path).ignore();
   st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
   if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
   st.unfinished_files.push_back(st.list_path);

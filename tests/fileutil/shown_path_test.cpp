@@ -19,11 +19,10 @@ namespace {
 class ShownPathDeniedEnv final : public EnvWrapper {
  public:
   explicit ShownPathDeniedEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
-  bool file_status(const std::string&, FileStatus& st) override {
+  Status file_status(const std::string&, FileStatus& st) override {
     st = FileStatus{};
-    return false;
+    return Status::io_error(std::strerror(EACCES));
   }
-  std::string last_error() override { return std::strerror(EACCES); }
 };
 
 class ShownPathTest : public ::testing::Test {

@@ -60,13 +60,14 @@ class FaultyEnv final : public EnvWrapper {
   enum class Fault { None, Write, Kill, Rename } fault = Fault::None;
   std::vector<std::string> renamed_to;
 
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override {
+    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode, why);
     if (!s || access == Access::Read || (fault != Fault::Write && fault != Fault::Kill)) return s;
     return std::make_unique<BrokenWrites>(std::move(s), fault == Fault::Kill);
   }
-  bool rename_file(const std::string& from, const std::string& to) override {
-    if (fault == Fault::Rename) return false;
+  Status rename_file(const std::string& from, const std::string& to) override {
+    if (fault == Fault::Rename) return Status::io_error("Input/output error");
     renamed_to.push_back(to);
     return EnvWrapper::rename_file(from, to);
   }

@@ -99,11 +99,11 @@ class FlowBusyEnv final : public EnvWrapper {
     paused_ms += milliseconds;
     if (pauses == release_at) std::filesystem::remove(flag_host_);
   }
-  bool replace_file(const std::string& from, const std::string& to) override {
+  Status replace_file(const std::string& from, const std::string& to) override {
     flag_seen_on_rename.push_back(std::filesystem::exists(flag_host_));
     return EnvWrapper::replace_file(from, to);
   }
-  bool rename_file(const std::string& from, const std::string& to) override {
+  Status rename_file(const std::string& from, const std::string& to) override {
     flag_seen_on_rename.push_back(std::filesystem::exists(flag_host_));
     return EnvWrapper::rename_file(from, to);
   }

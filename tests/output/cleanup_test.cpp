@@ -130,12 +130,11 @@ class CleanupPauseEnv final : public EnvWrapper {
   explicit CleanupPauseEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
   void pause(int) override { ++pauses; }
   // A file of this name cannot be removed (a fault of this host).
-  bool remove_file(const std::string& path) override {
+  Status remove_file(const std::string& path) override {
     if (!stuck.empty() && path.size() >= stuck.size() && path.compare(path.size() - stuck.size(), stuck.size(), stuck) == 0)
-      return false;
+      return Status::io_error("Input/output error");
     return EnvWrapper::remove_file(path);
   }
-  std::string last_error() override { return stuck.empty() ? EnvWrapper::last_error() : "Input/output error"; }
   int pauses = 0;
   std::string stuck;
 };

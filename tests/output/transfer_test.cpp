@@ -26,9 +26,10 @@ class RenameWatch final : public EnvWrapper {
   int renames = 0;
   bool refuse_renames = false;
 
-  bool rename_file(const std::string& from, const std::string& to) override {
+  Status rename_file(const std::string& from, const std::string& to) override {
     ++renames;
-    return !refuse_renames && EnvWrapper::rename_file(from, to);
+    if (refuse_renames) return Status::io_error("Invalid cross-device link");
+    return EnvWrapper::rename_file(from, to);
   }
 };
 

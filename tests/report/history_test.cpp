@@ -97,11 +97,14 @@ TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
 class HistoryFullDiskEnv final : public EnvWrapper {
  public:
   explicit HistoryFullDiskEnv(std::unique_ptr<Env> target) : EnvWrapper(std::move(target)) {}
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    if (access != Access::Read) return nullptr;
-    return EnvWrapper::open(path, access, mode);
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override {
+    if (access != Access::Read) {
+      if (why != nullptr) *why = Status::io_error("No space left on device");
+      return nullptr;
+    }
+    return EnvWrapper::open(path, access, mode, why);
   }
-  std::string last_error() override { return "No space left on device"; }
 };
 
 // A history that is there but cannot be written is no warning: the run is

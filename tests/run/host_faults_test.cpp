@@ -76,18 +76,16 @@ class HostFaultEnv final : public EnvWrapper {
   bool unzip_host_fault = false;
   bool unarc_host_fault = false;
 
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override {
     if (matches(path, fail_open)) {
-      errno = EIO;
-      failed_open_ = true;
+      if (why != nullptr) *why = Status::io_error(std::strerror(EIO));
       return nullptr;
     }
-    failed_open_ = false;
-    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
+    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode, why);
     if (!s || (!matches(path, fail_seek) && !matches(path, fail_write))) return s;
     return std::make_unique<HostFaultStream>(std::move(s), matches(path, fail_seek), matches(path, fail_write));
   }
-  std::string last_error() override { return failed_open_ ? std::strerror(EIO) : EnvWrapper::last_error(); }
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                   std::string* why, std::string* host_fault) override {
     if (!unzip_host_fault) return EnvWrapper::unpack_zip(archive, dir, pattern, why, host_fault);
@@ -112,7 +110,6 @@ class HostFaultEnv final : public EnvWrapper {
         return false;
     return true;
   }
-  bool failed_open_ = false;
   std::string host_reason_;
 };
 

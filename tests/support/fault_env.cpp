@@ -109,50 +109,52 @@ std::string FaultEnv::last_error() {
   return injected_last_ ? std::strerror(error_) : EnvWrapper::last_error();
 }
 
-bool FaultEnv::remove_file(const std::string& path) {
-  if (killed_) return false;  // the unwinding after a kill changes nothing
-  return !hit("remove " + path) && EnvWrapper::remove_file(path);
+Status FaultEnv::remove_file(const std::string& path) {
+  if (killed_) return injected();  // the unwinding after a kill changes nothing
+  if (hit("remove " + path)) return injected();
+  return EnvWrapper::remove_file(path);
 }
 
-bool FaultEnv::rename_file(const std::string& from, const std::string& to) {
-  if (killed_) return false;
-  return !hit("rename " + from) && EnvWrapper::rename_file(from, to);
+Status FaultEnv::rename_file(const std::string& from, const std::string& to) {
+  if (killed_ || hit("rename " + from)) return injected();
+  return EnvWrapper::rename_file(from, to);
 }
 
-bool FaultEnv::replace_file(const std::string& from, const std::string& to) {
-  if (killed_) return false;
-  return !hit("replace " + to) && EnvWrapper::replace_file(from, to);
+Status FaultEnv::replace_file(const std::string& from, const std::string& to) {
+  if (killed_ || hit("replace " + to)) return injected();
+  return EnvWrapper::replace_file(from, to);
 }
 
-long long FaultEnv::file_size(const std::string& path) {
-  if (killed_) return -1;
-  return hit("size " + path) ? -1 : EnvWrapper::file_size(path);
-}
-
-bool FaultEnv::file_status(const std::string& path, FileStatus& st) {
-  if (killed_) {
-    st = FileStatus{};
-    return false;
+long long FaultEnv::file_size(const std::string& path, Status* why) {
+  if (killed_ || hit("size " + path)) {
+    if (why != nullptr) *why = injected();
+    return -1;
   }
-  if (hit("status " + path)) {
+  return EnvWrapper::file_size(path, why);
+}
+
+Status FaultEnv::file_status(const std::string& path, FileStatus& st) {
+  if (killed_ || hit("status " + path)) {
     st = FileStatus{};
-    return false;
+    return injected();
   }
   return EnvWrapper::file_status(path, st);
 }
 
-std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode) {
-  if (killed_) return nullptr;
-  if (hit("open " + path)) return nullptr;
-  std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode);
+std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode, Status* why) {
+  if (killed_ || hit("open " + path)) {
+    if (why != nullptr) *why = injected();
+    return nullptr;
+  }
+  std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode, why);
   if (!s) return nullptr;
   return std::make_unique<FaultStream>(*this, std::move(s), path);
 }
 
-std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, std::string* why) {
+std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, Status* why) {
   if (killed_) return nullptr;
   if (hit("lock " + path)) {
-    if (why != nullptr) *why = std::strerror(error_);
+    if (why != nullptr) *why = injected();
     return nullptr;
   }
   return EnvWrapper::lock_file(path, wait, why);
@@ -160,15 +162,14 @@ std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait
 
 std::vector<std::string> FaultEnv::find_files(const std::string& dir, const std::string& pattern) {
   std::vector<std::string> names;
-  list_files(dir, pattern, names);
+  list_files(dir, pattern, names).ignore();  // a failed scan lists nothing
   return names;
 }
 
-bool FaultEnv::list_files(const std::string& dir, const std::string& pattern,
-                          std::vector<std::string>& names) {
+Status FaultEnv::list_files(const std::string& dir, const std::string& pattern,
+                            std::vector<std::string>& names) {
   names.clear();
-  if (killed_) return false;
-  if (hit("scan " + dir + " " + pattern)) return false;
+  if (killed_ || hit("scan " + dir + " " + pattern)) return injected();
   return EnvWrapper::list_files(dir, pattern, names);
 }
 
@@ -188,13 +189,13 @@ EntryType FaultEnv::entry_type(const std::string& path) {
   return EnvWrapper::entry_type(path);
 }
 
-bool FaultEnv::make_directory(const std::string& path) {
-  if (killed_ || hit("mkdir " + path)) return false;
+Status FaultEnv::make_directory(const std::string& path) {
+  if (killed_ || hit("mkdir " + path)) return injected();
   return EnvWrapper::make_directory(path);
 }
 
-bool FaultEnv::make_directory_named(const std::string& path) {
-  if (killed_ || hit("mkdir " + path)) return false;
+Status FaultEnv::make_directory_named(const std::string& path) {
+  if (killed_ || hit("mkdir " + path)) return injected();
   return EnvWrapper::make_directory_named(path);
 }
 
@@ -230,8 +231,8 @@ bool FaultEnv::clear_unpack_scratch(const std::string& dir) {
   return EnvWrapper::clear_unpack_scratch(dir);
 }
 
-bool FaultEnv::change_dir(const std::string& path) {
-  if (killed_ || hit("chdir " + path)) return false;
+Status FaultEnv::change_dir(const std::string& path) {
+  if (killed_ || hit("chdir " + path)) return injected();
   return EnvWrapper::change_dir(path);
 }
 

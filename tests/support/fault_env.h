@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <cstring>
 #include <vector>
 
 #include "platform/env_wrapper.h"
@@ -47,30 +48,34 @@ class FaultEnv final : public EnvWrapper {
   bool dead() const { return killed_; }
   int error() const { return error_; }
 
-  bool remove_file(const std::string& path) override;
-  bool rename_file(const std::string& from, const std::string& to) override;
-  bool replace_file(const std::string& from, const std::string& to) override;
-  long long file_size(const std::string& path) override;
-  bool file_status(const std::string& path, FileStatus& st) override;
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
+  Status remove_file(const std::string& path) override;
+  Status rename_file(const std::string& from, const std::string& to) override;
+  Status replace_file(const std::string& from, const std::string& to) override;
+  long long file_size(const std::string& path, Status* why = nullptr) override;
+  Status file_status(const std::string& path, FileStatus& st) override;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override;
-  bool list_files(const std::string& dir, const std::string& pattern,
-                  std::vector<std::string>& names) override;
+  Status list_files(const std::string& dir, const std::string& pattern,
+                    std::vector<std::string>& names) override;
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   EntryType entry_type(const std::string& path) override;
-  bool make_directory(const std::string& path) override;
-  bool make_directory_named(const std::string& path) override;
+  Status make_directory(const std::string& path) override;
+  Status make_directory_named(const std::string& path) override;
   bool is_zip_archive(const std::string& path, std::string* host_fault = nullptr) override;
   bool unpack_zip(const std::string& archive, const std::string& dir, const std::string& pattern,
                   std::string* why, std::string* host_fault) override;
   bool pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move,
                 std::string* why) override;
   bool clear_unpack_scratch(const std::string& dir) override;
-  bool change_dir(const std::string& path) override;
+  Status change_dir(const std::string& path) override;
   std::string last_error() override;
 
  private:
+  // The failure of an operation that failed or was killed.
+  Status injected() const { return Status::io_error(std::strerror(error_)); }
+
   Mode mode_ = Mode::Count;
   long at_ = 0;
   int error_ = 0;

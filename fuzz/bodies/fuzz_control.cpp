@@ -76,7 +76,7 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
     check_failed = true;
   }
   if (!check_failed && control.tell() != start) return "the table check moved the control file";
-  control.seek(start);
+  static_cast<void>(control.seek(start));  // a memory stream seeks anywhere
 
   int control_end = end;
   if (end == CONTROL_END_DATA) {

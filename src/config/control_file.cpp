@@ -50,8 +50,8 @@ std::string upper_case(std::string_view word) {
   return out;
 }
 
-Stream& statement_error(StatementLine& s) {
-  Stream& err = s.run.err();
+Console statement_error(StatementLine& s) {
+  Console err = s.run.err();
   err.puts(s.where);
   return err;
 }
@@ -61,7 +61,7 @@ int carry_out_statement(Run& run, char* line, std::string_view where) {
   std::vector<std::string> words = split_words(line);
   if (words.empty()) return 0;
 
-  Stream& err = run.err();
+  Console err = run.err();
   std::string keyword = upper_case(words[0]);
   int number = lookup_statement(keyword);
   const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);

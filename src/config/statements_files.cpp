@@ -103,7 +103,7 @@ int do_make(StatementLine& s) {
     const char* field = number.c_str();
     int kind = cfg.make_kind;
     if (check_number_field(s.run, field, kind, cfg.make_number) != 0) {
-      write_error(s.run, statement_error(s), s.line, "\n", "\n", nullptr);
+      write_error(s.run, statement_error(s).stream(), s.line, "\n", "\n", nullptr);
       r = -1;
     }
   }

@@ -59,7 +59,7 @@ bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string&
 
 void abandon_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path) {
   if (stream) {
-    stream->close();
+    stream->close_read();  // given up
     stream.reset();
   }
   // Removed by the next run that writes this file when it stays.

@@ -117,15 +117,15 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
     std::uint16_t stated = 0;
     bool has_crc = stated_crc(text.c_str(), stated);
     text += "\r\n";
-    out->write(text.data(), text.size());
+    out->emit(text);
 
     std::uint16_t crc = 0;
     while (next_difference_line(a, false, *base, *diff) == 0) {
       finish_line(a.line, text);
       crc = crc16_text(text.c_str(), crc);
-      out->write(text.data(), text.size());
+      out->emit(text);
     }
-    out->putc('\x1A');
+    out->emit("\x1A");
     crc = crc16_step(static_cast<unsigned char>(stated >> 8), crc);
     crc = crc16_step(static_cast<unsigned char>(stated & 0xFF), crc);
     verified = has_crc && crc == 0;
@@ -134,8 +134,8 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   // run ends and the difference file stays for the next one.
   const Stream* failed = base->error() ? base.get() : diff->error() ? diff.get() : nullptr;
   const std::string why = failed != nullptr ? failed->error_text() : std::string();
-  base->close();
-  diff->close();
+  base->close_read();
+  diff->close_read();
   if (failed != nullptr) {
     result.discard();
     fatal_abort(254, 1, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());

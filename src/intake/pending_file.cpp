@@ -40,7 +40,7 @@ bool PendingFile::put_in_place() {
 
 void PendingFile::discard() {
   if (stream_) {
-    stream_->close();
+    stream_->close_read();  // given up
     stream_.reset();
   }
   env_.remove_file(temp_path_).ignore();  // a leftover is replaced by the next run

@@ -162,8 +162,8 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
 void send_failure_notice(Run& run, const char* failure, const char* request) {
   Stream* message = open_message(run, run.st.notify_address);
   if (message == nullptr) return;
-  message->printf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
-  message->puts(request);
+  message->emitf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
+  message->emit(request);
   close_message(run, 1);
 }
 

@@ -84,8 +84,8 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
     fatal_abort(254, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
                 shown_path(env, list_path).c_str(),
                 (new_list->error() ? new_list : old_list)->error_text().c_str());
-  if (old_list) old_list->close();
-  new_list->close();
+  if (old_list) old_list->close_read();
+  new_list->close_read();
   old_list.reset();
   new_list.reset();
 

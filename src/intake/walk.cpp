@@ -129,7 +129,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
         (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES)) {
       message = open_message(run, run.st.notify_address);
       if (message != nullptr) {
-        message->printf("Your nodelist update, %s, has been received",
+        message->emitf("Your nodelist update, %s, has been received",
                         run.st.shown_file().c_str());
       }
     }

@@ -38,7 +38,7 @@ bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
   }
   if (m.distribution && m.distribution->error()) m.distribution_failed = true;
   if (m.held_line.empty() || (stop_at_eof_mark && m.held_line[0] == 0x1A)) {
-    if (m.distribution) m.distribution->close();
+    if (m.distribution) m.distribution->close_read();
     m.distribution.reset();
     m.held_line.clear();
     return false;
@@ -46,7 +46,7 @@ bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
   return true;
 }
 
-void write_held_line(MergeState& m) { m.merged->puts(m.held_line); }
+void write_held_line(MergeState& m) { m.merged->emit(m.held_line); }
 
 // Kind and number of the held line, split from a copy so the held text stays
 // as read.
@@ -85,7 +85,7 @@ bool open_distribution(Run& run) {
 
 void write_local_header(Run& run) {
   LocalTime t = run.env.local_time(run.env.now());
-  run.merge.merged->printf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
+  run.merge.merged->emitf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
                            month_names[t.mon], t.mday, t.year);
 }
 

@@ -126,7 +126,7 @@ BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
     if (flag) {
       // The flag says what it has to by being there: it stays empty.
       held_ = true;
-      flag->close();
+      flag->close_read();  // empty: nothing to lose
       return;
     }
     if (look_at_entry(run.env, path_) == EntryType::None)

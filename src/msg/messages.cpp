@@ -50,7 +50,7 @@ std::uint16_t group_attributes(int group) {
 
 void write_header(Stream& s, const MessageHeader& h) {
   auto bytes = h.serialize();
-  s.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  s.emit(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Addresses the header to dest and creates the next message file with the
@@ -90,7 +90,7 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
   }
   write_header(*s, w.header);
   if (intl)
-    s->printf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
+    s->emitf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
               own.node);
   return s;
 }
@@ -168,7 +168,7 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   std::string path;
   std::unique_ptr<Stream> s = create_message(run, dest, path);
   if (!s) return false;
-  s->putc('\0');  // the empty body ends like every other message's
+  s->emit(std::string_view("", 1));  // the empty body ends like every other message's
   put_message_in_place(run, s, path, "File attach");
   return true;
 }
@@ -186,7 +186,7 @@ Stream* close_message(Run& run, int status) {
   }
 
   if (group != 0) {
-    w.current->putc('\0');
+    w.current->emit(std::string_view("", 1));
     w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
     // The header goes over the provisional one at the start; a seek that
     // failed would put it behind the body.

@@ -23,7 +23,7 @@ constexpr std::size_t kSeparatorLength = sizeof kSeparator - 1;
 
 void write_separator(Stream& stream, std::uint16_t* crc) {
   if (crc != nullptr) *crc = crc16_bytes(kSeparator, kSeparatorLength, *crc);
-  stream.write(kSeparator, kSeparatorLength);
+  stream.emit(std::string_view(kSeparator, kSeparatorLength));
 }
 
 // Where one call writes, and what it needs to take a rejected file back.
@@ -61,13 +61,13 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
   const std::size_t length = std::strlen(line);
   if (out.comments != nullptr) {
     line[length] = '\n';
-    out.comments->write(line, length + 1);
+    out.comments->emit(std::string_view(line, length + 1));
   }
   if (into_list && line[1] == 'E' && out.list != nullptr) {
     line[length] = '\r';
     line[length + 1] = '\n';
     out.crc = crc16_bytes(line, length + 2, out.crc);
-    out.list->write(line, length + 2);
+    out.list->emit(std::string_view(line, length + 2));
   }
   line[length] = '\0';
 }
@@ -135,12 +135,12 @@ int report_error(Run& run, int severity, int so_far, Stream* list, Stream* messa
   if (run.entry.faults != nullptr) {
     run.entry.faults->fault(run.entry, severity);
   }
-  write_error(run, run.out(), "", run.st.shown_file().c_str(), "\n", nullptr);
+  write_error(run, run.env.out(), "", run.st.shown_file().c_str(), "\n", nullptr);
   if (list != nullptr) write_error(run, *list, ";E ", "", "\r\n", &crc);
   if (message != nullptr) {
-    if (so_far == 0) message->puts(".  Please correct the following errors and resubmit.\r\n\r\n");
+    if (so_far == 0) message->emit(".  Please correct the following errors and resubmit.\r\n\r\n");
     write_error(run, *message, "", "", "\r\n", nullptr);
-    message->puts("\r\n");
+    message->emit("\r\n");
   }
   return std::max(severity, so_far);
 }
@@ -173,7 +173,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (sectioned) write_separator(*list, &crc);
   }
   if (merge != nullptr) out.merge_start = merge->tell();
-  if (comments != nullptr) comments->printf("\nComments from %s:\n\n", file_name);
+  if (comments != nullptr) comments->emitf("\nComments from %s:\n\n", file_name);
 
   char* line = run.entry.line;
   int severity = 0;
@@ -280,7 +280,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (first_done) restore_duplicates(run);
     run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
     if (message != nullptr) {
-      message->printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+      message->emitf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
     }
     take_back(out);
   } else {
@@ -291,8 +291,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
   }
 
-  if (!leave_open) input.close();
-  if (message != nullptr && severity == 0) message->puts(" and processed without error.\r\n");
+  if (!leave_open) input.close_read();
+  if (message != nullptr && severity == 0) message->emit(" and processed without error.\r\n");
   return severity;
 }
 

@@ -65,7 +65,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   std::string file = path;
   normalize_path(file);
 
-  Stream& out = run.out();
+  Console out = run.out();
   out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(run.env, archive).c_str(), shown_path(run.env, file).c_str());
   out.flush();  // the archiver writes to the same console
 

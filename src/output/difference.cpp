@@ -28,8 +28,8 @@ struct DiffFiles {
   std::unique_ptr<Stream> diff;
 
   void close_all() {
-    if (old_list) old_list->close();
-    if (new_list) new_list->close();
+    if (old_list) old_list->close_read();
+    if (new_list) new_list->close_read();
   }
 };
 
@@ -107,10 +107,10 @@ int make_difference(Run& run, std::string& list_path) {
     check_read(run.env, files.old_list, old_path);
     return abandon(run, files, diff_path);
   }
-  files.diff->write(line.data(), line.size());
+  files.diff->emit(line);
   // A reference line without a line feed (a one-line list without one)
   // would run into the first command.
-  if (line.empty() || line.back() != '\n') files.diff->putc('\n');
+  if (line.empty() || line.back() != '\n') files.diff->emit("\n");
 
   run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", shown_path(run.env, diff_path).c_str(),
                    shown_path(run.env, old_path).c_str(), shown_path(run.env, list_path).c_str());
@@ -141,8 +141,8 @@ int make_difference(Run& run, std::string& list_path) {
   area.reset();
   check_read(run.env, files.old_list, old_path);
   check_read(run.env, files.new_list, list_path);
-  files.old_list->close();
-  files.new_list->close();
+  files.old_list->close_read();
+  files.new_list->close_read();
   if (!written) {
     const std::string why = files.diff->error_text();
     abandon_staged(run.env, files.diff, diff_path);

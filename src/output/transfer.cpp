@@ -34,13 +34,13 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
   std::string why;
   StagedFile out;
   if (!out.open(env, dest, mode, &why)) {
-    env.err().printf("%s -- %s\n", shown_path(env, dest).c_str(), why.c_str());
+    Console(env.err()).printf("%s -- %s\n", shown_path(env, dest).c_str(), why.c_str());
     fatal_abort(254, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
   }
   Status opened;
   std::unique_ptr<Stream> in = env.open(source, Access::Read, mode, &opened);
   if (!in) {
-    env.err().printf("%s -- %s\n", shown_path(env, source).c_str(), opened.message().c_str());
+    Console(env.err()).printf("%s -- %s\n", shown_path(env, source).c_str(), opened.message().c_str());
     out.abandon();
     fatal_abort(254, 1, "Unable to open %s for input", shown_path(env, source).c_str());
   }
@@ -57,7 +57,7 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
   if (ok && !block.empty()) ok = out.stream().write(block.data(), block.size());
   if (in->error())
     fatal_abort(254, 1, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
-  in->close();
+  in->close_read();
   if (!ok) why = out.stream().error_text();
   if (!ok || !out.commit(true, &why)) fatal_abort(254, 1, "Unable to write %s -- %s", shown_path(env, dest).c_str(), why.c_str());
 }

@@ -294,13 +294,13 @@ bool clear_unpack_leftovers(const std::string& dir, std::string& why) {
 namespace {
 
 int refuse(Stream& diag, const std::string& what) {
-  diag.printf("ARC: %s\n", what.c_str());
+  Console(diag).printf("ARC: %s\n", what.c_str());
   return STATUS_REFUSED;
 }
 
 // A fault of this host: the reason goes to diag and into *fault.
 int unpack_host_fault(Stream& diag, std::string* fault, const std::string& what) {
-  diag.printf("ARC: %s\n", what.c_str());
+  Console(diag).printf("ARC: %s\n", what.c_str());
   if (fault != nullptr) *fault = what;
   return UNPACK_LOCAL_FAULT;
 }
@@ -386,7 +386,7 @@ bool names_host_error(const std::string& talk) {
 // Hands arc's talk on to the console.
 void pass_on(const MemoryStream& talk, Stream* capture, Stream& diag) {
   Stream& to = capture != nullptr ? *capture : diag;
-  to.write(talk.data().data(), talk.data().size());
+  Console(to).puts(talk.data());
 }
 
 enum class ArcTest { Whole, Damaged, HostFault };
@@ -506,7 +506,7 @@ int extract(const HostPaths& paths, const std::string& stand_in,
       const std::string twice = name_twice(headers);
       if (!twice.empty()) {
         remove_tree(holder);
-        diag.printf("ARC: %s holds the name %s twice\n", args[1].c_str(), twice.c_str());
+        Console(diag).printf("ARC: %s holds the name %s twice\n", args[1].c_str(), twice.c_str());
         return UNPACK_NAME_TWICE;
       }
     }

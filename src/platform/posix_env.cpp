@@ -246,8 +246,8 @@ class PosixEnv final : public Env {
   }
 
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
-    out_->flush();
-    err_->flush();
+    Console(*out_).flush();
+    Console(*err_).flush();
     if (platform::equal_ignoring_case(program, "ARC")) {
       std::string refusal;
       std::string fault;

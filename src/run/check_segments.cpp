@@ -65,7 +65,7 @@ class Scratch {
   explicit Scratch(Env& env) : env_(env) {}
   ~Scratch() {
     if (!root_.empty() && !env_.remove_scratch_directory(root_).ok())
-      env_.err().printf("vorlix --check: the scratch directory could not be removed\n");
+      Console(env_.err()).printf("vorlix --check: the scratch directory could not be removed\n");
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
@@ -108,7 +108,7 @@ bool apply_statements(Checker& c) {
     } else if (done != 0) {
       ok = false;
     }
-    c.host.err().puts(c.env.take_said());
+    Console(c.host.err()).puts(c.env.take_said());
   }
   return ok;
 }
@@ -354,12 +354,13 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
 // difference file: the kept copy of last week's issue.
 void keep_base(Checker& c, const std::string& base) {
   if (c.options.base.empty()) return;
-  std::unique_ptr<Stream> kept = c.env.open(build_path("", c.kept_dir, base, c.run.st.day_numbers[1]),
-                                            Access::Write, StreamMode::Binary);
-  if (kept) {
-    kept->puts(c.base_bytes);
-    kept->close();
-  }
+  const std::string path = build_path("", c.kept_dir, base, c.run.st.day_numbers[1]);
+  std::unique_ptr<Stream> kept = c.env.open(path, Access::Write, StreamMode::Binary);
+  if (!kept) return;
+  // A base cut short is no base: a difference file then finds none, as
+  // without --base (a copy that stays goes with the scratch directory).
+  const bool written = kept->puts(c.base_bytes);
+  if (!kept->close() || !written) c.env.remove_file(path).ignore();
 }
 
 // Empties a scratch subdirectory; the names of what was there are returned.
@@ -459,7 +460,7 @@ void check_upload(Checker& c, const std::string& given) {
 int check_segments(Env& env, const std::vector<std::string>& args) {
   CheckOptions options;
   if (!parse_check_options(args, options, env.err())) {
-    env.err().puts(kCheckUsage);
+    Console(env.err()).puts(kCheckUsage);
     return 255;
   }
   Checker c(env, options);
@@ -474,7 +475,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
     std::unique_ptr<Stream> base =
         c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary, &opened);
     if (!base) {
-      env.err().printf("%s: cannot be read -- %s\n", options.base.c_str(), opened.message().c_str());
+      Console(env.err()).printf("%s: cannot be read -- %s\n", options.base.c_str(), opened.message().c_str());
       return 254;
     }
     for (int ch = base->getc(); ch >= 0 && static_cast<long long>(c.base_bytes.size()) <= kCheckMaxBytes;
@@ -485,7 +486,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   Scratch scratch(env);
   Status why;
   if (!scratch.make(&why)) {
-    env.err().printf("vorlix --check: no scratch directory -- %s\n", why.message().c_str());
+    Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", why.message().c_str());
     return 254;
   }
   c.env.allow_writes_in(scratch.root());
@@ -494,7 +495,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   Status made = c.env.make_directory(c.in_dir);
   if (made) made = c.env.make_directory(c.kept_dir);
   if (!made) {
-    env.err().printf("vorlix --check: no scratch directory -- %s\n", made.message().c_str());
+    Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", made.message().c_str());
     return 254;
   }
   // A received difference file finds its base where a run keeps issues;

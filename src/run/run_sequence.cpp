@@ -26,13 +26,13 @@ namespace vx {
 namespace {
 
 void write_banner(Env& env) {
-  env.err().printf("%s -- Version %s\n", kProgramName, kVersion);
-  env.err().puts("Nodelist processing for network coordinators; free to use and to pass on\n");
+  Console(env.err()).printf("%s -- Version %s\n", kProgramName, kVersion);
+  Console(env.err()).puts("Nodelist processing for network coordinators; free to use and to pass on\n");
 }
 
 // Closes the list and removes what the run had not finished making.
 void remove_unfinished_files(Run& run) {
-  if (run.st.list_out) run.st.list_out->close();
+  if (run.st.list_out) run.st.list_out->close_read();  // given up
   // On the way out of an abort, which is the failure reported; what stays
   // is replaced by the next run.
   for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path).ignore();
@@ -87,8 +87,8 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     RunConfig tried;
     std::string wrong;
     if (!parse_command_line(tried, args, wrong)) {
-      host.err().printf("vorlix: %s\n%s%s", wrong.c_str(), kUsageLine, kTryHelp);
-      host.err().flush();
+      Console(host.err()).printf("vorlix: %s\n%s%s", wrong.c_str(), kUsageLine, kTryHelp);
+      Console(host.err()).flush();
       return 255;
     }
   }
@@ -107,7 +107,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       // lines up to here.
       log.settle(std::move(run.st.log_out));
       Stream& console = abort.selector != 0 ? env.err() : env.out();
-      console.printf("ABORT -- %s\n", abort.message.c_str());
+      Console(console).printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
       remove_unfinished_files(run);
     }
@@ -120,12 +120,12 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     }
     // The run's streams are closed here, as at program exit.
   }
-  env.out().flush();
-  env.err().flush();
+  Console(env.out()).flush();
+  Console(env.err()).flush();
   if (!log.finish(status)) {
     // The log lacks lines (its exit status line, perhaps): said on the
     // console, and the run does not end as a clean one.
-    host.err().printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
+    Console(host.err()).printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
                       log.failure().c_str());
     if (status < 253) status = 254;
   }

@@ -122,9 +122,9 @@ void open_comments_log(Run& run) {
   if (name.empty()) {
     st.comments_out = nullptr;
   } else if (same_word(name, "STDOUT")) {
-    st.comments_out = &run.out();
+    st.comments_out = &run.env.out();
   } else if (same_word(name, "STDERR")) {
-    st.comments_out = &run.err();
+    st.comments_out = &run.env.err();
   } else {
     st.comments_file_out = create_staged(run.env, name, StreamMode::Text, nullptr);
     if (!st.comments_file_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");

@@ -24,7 +24,7 @@ TEST_F(StagedFileTest, OldFileStaysUntilTheNewOneIsCommitted) {
   StagedFile f;
   std::string why;
   ASSERT_TRUE(f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary, &why)) << why;
-  f.stream().puts("new contents");
+  EXPECT_TRUE(f.stream().puts("new contents"));
   EXPECT_EQ(dir.read("LIST.TXT"), "old");
   ASSERT_TRUE(f.commit(true, &why)) << why;
   EXPECT_EQ(dir.read("LIST.TXT"), "new contents");
@@ -36,7 +36,7 @@ TEST_F(StagedFileTest, AbandonedOrUnfinishedFileLeavesNothing) {
   {
     StagedFile f;
     ASSERT_TRUE(f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary, nullptr));
-    f.stream().puts("half");
+    EXPECT_TRUE(f.stream().puts("half"));
   }
   EXPECT_EQ(dir.read("LIST.TXT"), "old");
   EXPECT_FALSE(dir.exists("~LIST.TXT~"));
@@ -47,7 +47,7 @@ TEST_F(StagedFileTest, ExclusiveCommitNeverReplacesAnExistingFile) {
   std::string why;
   std::unique_ptr<Stream> s = create_staged(*env, dir.program("1.MSG"), StreamMode::Binary, &why);
   ASSERT_TRUE(s) << why;
-  s->puts("another");
+  EXPECT_TRUE(s->puts("another"));
   EXPECT_FALSE(commit_staged(*env, s, dir.program("1.MSG"), false, &why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(dir.read("1.MSG"), "waiting message");

@@ -31,7 +31,7 @@ class BrokenWrites final : public Stream {
  public:
   BrokenWrites(std::unique_ptr<Stream> inner, bool kill) : inner_(std::move(inner)), kill_(kill) {}
   int getc() override { return inner_->getc(); }
-  bool write(const char* data, std::size_t len) override {
+  bool do_write(const char* data, std::size_t len) override {
     if (kill_) throw Killed{};
     failed_ = true;
     (void)data;
@@ -39,10 +39,10 @@ class BrokenWrites final : public Stream {
     return false;
   }
   long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override { return inner_->seek(pos); }
-  bool truncate(long long pos) override { return inner_->truncate(pos); }
-  bool flush() override { return inner_->flush() && !failed_; }
-  bool close() override { return inner_->close() && !failed_; }
+  bool do_seek(long long pos) override { return inner_->seek(pos); }
+  bool do_truncate(long long pos) override { return inner_->truncate(pos); }
+  bool do_flush() override { return inner_->flush() && !failed_; }
+  bool do_close() override { return inner_->close() && !failed_; }
   bool is_open() const override { return inner_->is_open(); }
   bool error() const override { return failed_; }
 

@@ -196,7 +196,7 @@ TEST_F(WalkTest, NoFileFoundIsReportedInAProcessingRunOnly) {
 TEST_F(WalkTest, ControlFileAtItsEndOrMissingReadsNothing) {
   walk_submission_table(*run, CONTROL_END_EOF, nullptr, nullptr, nullptr, nullptr, crc);
   MemoryStream closed(StreamMode::Text, "HUB 500 HUB500\n");
-  closed.close();
+  EXPECT_TRUE(closed.close());
   walk_submission_table(*run, CONTROL_END_EOF, &closed, nullptr, nullptr, nullptr, crc);
   EXPECT_EQ(out.data(), "");
 }

@@ -30,7 +30,7 @@ class MergeTest : public test::RunTest {
   std::string merge(const std::vector<std::string>& segment) {
     Stream* list = begin_merge(*run);
     if (list == nullptr) return "<no merge>";
-    list->puts(crlf_lines(segment));
+    EXPECT_TRUE(list->puts(crlf_lines(segment)));
     finish_merge(*run);
     return dir.read("NODELIST.999");
   }

@@ -118,7 +118,7 @@ TEST_F(OpenModesTest, AppendKeepsWhatIsThereAndCreateNewRefusesAnExistingName) {
 
   auto appended = env.open(tmp.program("OUT\\QUEUE.FLO"), Access::Append, StreamMode::Binary);
   ASSERT_NE(appended, nullptr);
-  appended->puts("second\n");
+  EXPECT_TRUE(appended->puts("second\n"));
   ASSERT_TRUE(appended->close());
   EXPECT_EQ(tmp.read("Out/queue.flo"), "first\nsecond\n");
   EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::Append, StreamMode::Binary), nullptr);

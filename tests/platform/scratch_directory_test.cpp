@@ -29,7 +29,7 @@ TEST_F(ScratchDirectory, IsADriveOfItsOwnBelowTmpdirAndLeavesNothing) {
   ASSERT_TRUE(env.make_directory(root + "IN").ok());
   auto s = env.open(root + "IN\\NET931.TXT", Access::Write, StreamMode::Binary);
   ASSERT_TRUE(s);
-  s->puts("Host,931\n");
+  EXPECT_TRUE(s->puts("Host,931\n"));
   ASSERT_TRUE(s->close());
   std::filesystem::path made;
   for (const auto& e : std::filesystem::directory_iterator(tmp.path() / "scratch")) made = e.path();

@@ -41,15 +41,15 @@ class HostFaultStream final : public Stream {
       : inner_(std::move(inner)), fail_seek_(fail_seek), fail_write_(fail_write) {}
   int getc() override { return inner_->getc(); }
   bool gets(char* buf, int n) override { return inner_->gets(buf, n); }
-  bool write(const char* data, std::size_t len) override {
+  bool do_write(const char* data, std::size_t len) override {
     if (fail_write_) return broken();
     return inner_->write(data, len);
   }
   long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override { return fail_seek_ ? broken() : inner_->seek(pos); }
-  bool truncate(long long pos) override { return inner_->truncate(pos); }
-  bool flush() override { return !failed_ && inner_->flush(); }
-  bool close() override { return inner_->close() && !failed_; }
+  bool do_seek(long long pos) override { return fail_seek_ ? broken() : inner_->seek(pos); }
+  bool do_truncate(long long pos) override { return inner_->truncate(pos); }
+  bool do_flush() override { return !failed_ && inner_->flush(); }
+  bool do_close() override { return inner_->close() && !failed_; }
   bool is_open() const override { return inner_->is_open(); }
   bool error() const override { return failed_ || inner_->error(); }
   std::string error_text() const override { return failed_ ? std::strerror(EIO) : inner_->error_text(); }

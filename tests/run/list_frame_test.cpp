@@ -19,12 +19,12 @@ std::uint16_t finished(std::uint16_t crc) { return crc16_step(0, crc16_step(0, c
 class FailingStream final : public Stream {
  public:
   int getc() override { return -1; }
-  bool write(const char*, std::size_t) override { return false; }
+  bool do_write(const char*, std::size_t) override { return false; }
   long long tell() override { return 0; }
-  bool seek(long long) override { return true; }
-  bool truncate(long long) override { return true; }
-  bool flush() override { return false; }
-  bool close() override { return false; }
+  bool do_seek(long long) override { return true; }
+  bool do_truncate(long long) override { return true; }
+  bool do_flush() override { return false; }
+  bool do_close() override { return false; }
   bool is_open() const override { return true; }
   bool error() const override { return true; }
 };
@@ -61,7 +61,7 @@ class ListFrameTest : public ::testing::Test {
 
   // Writes segment lines as the source processing does, feeding the CRC.
   void write_lines(const std::string& text) {
-    run.st.list_out->write(text.data(), text.size());
+    EXPECT_TRUE(run.st.list_out->write(text.data(), text.size()));
     run.st.list_crc = crc16_bytes(text.data(), text.size(), run.st.list_crc);
   }
 

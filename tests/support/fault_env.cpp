@@ -14,7 +14,7 @@ class FaultStream final : public Stream {
   FaultStream(FaultEnv& env, std::unique_ptr<Stream> inner, std::string name)
       : env_(env), inner_(std::move(inner)), name_(std::move(name)) {}
   ~FaultStream() override {
-    if (!env_.dead() && inner_->is_open()) inner_->close();
+    if (!env_.dead() && inner_->is_open()) inner_->close_read();
   }
 
   int getc() override {
@@ -28,35 +28,35 @@ class FaultStream final : public Stream {
     }
     return inner_->gets(buf, n);
   }
-  bool write(const char* data, std::size_t len) override {
+  bool do_write(const char* data, std::size_t len) override {
     if (env_.dead() || failed_) return false;
     if ((writes_++ % 16) == 0 && env_.hit("write " + name_)) return fail();
     // Straight through: a kill leaves on disk what was written before it.
     return inner_->write(data, len) && inner_->flush();
   }
   long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override {
+  bool do_seek(long long pos) override {
     if (env_.dead() || failed_) return false;
     if (env_.hit("seek " + name_)) return fail();
     return inner_->seek(pos);
   }
-  bool truncate(long long pos) override {
+  bool do_truncate(long long pos) override {
     if (env_.dead() || failed_) return false;
     if (env_.hit("truncate " + name_)) return fail();
     return inner_->truncate(pos);
   }
-  bool flush() override {
+  bool do_flush() override {
     if (env_.dead() || failed_) return false;
     if (env_.hit("flush " + name_)) return fail();
     return inner_->flush();
   }
-  bool sync() override {
+  bool do_sync() override {
     if (env_.dead() || failed_) return false;
     if (env_.hit("sync " + name_)) return fail();
     // What reaches the disk is the same without the wait for it.
     return inner_->flush();
   }
-  bool close() override {
+  bool do_close() override {
     if (env_.dead() || !inner_->is_open()) return false;
     const bool injected = env_.hit("close " + name_);
     const bool ok = inner_->close();

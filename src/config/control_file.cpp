@@ -127,10 +127,10 @@ int read_control_file(Run& run, Stream& control) {
   }
 
   if (control.error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
                 control.error_text().c_str());
   r = check_configuration(run, r);
-  if (r == -1) fatal_abort(255, 1, "Errors in configuration file");
+  if (r == -1) fatal_abort(ExitStatus::kUsage, 1, "Errors in configuration file");
   return r;
 }
 

@@ -66,7 +66,7 @@ std::string printable(const std::string& s) {
 bool plain_single_file(Run& run, const std::string& path) {
   FileStatus st;
   if (const Status looked = run.env.file_status(path, st); !looked)
-    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), looked.message().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), looked.message().c_str());
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
@@ -85,7 +85,7 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
   // A directory that cannot be read is not an empty one: its updates would
   // be passed over and the old data published as if nothing had come.
   if (scan.failed)
-    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", shown_path(run.env, dir).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read directory \"%s\" -- %s", shown_path(run.env, dir).c_str(),
                 scan.error.c_str());
   if (first != nullptr) {
     const std::vector<std::string>& names = scan.names;
@@ -112,7 +112,7 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
   if (!input) {
     // A file that is there but cannot be opened is not a missing one.
     if (look_at_entry(run.env, found_path) != EntryType::None)
-      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
                   opened.message().c_str());
     return -1;
   }
@@ -171,7 +171,7 @@ void clear_receiving_scratch(Run& run) {
   for (const std::string* dir : {&run.cfg.uploads_dir, &run.cfg.mailfiles_dir}) {
     if (dir->empty() || run.env.clear_unpack_scratch(*dir)) continue;
     const std::string why = run.env.last_error();
-    fatal_abort(254, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
                 why.c_str());
   }
 }
@@ -207,7 +207,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       std::string unreadable;
       const bool zip = run.env.is_zip_archive(found_path, &unreadable);
       if (!unreadable.empty())
-        fatal_abort(254, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
+        fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
                     unreadable.c_str());
       if (zip) {
         unpack_received_zip(run, dir, found_path, base);

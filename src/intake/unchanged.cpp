@@ -38,7 +38,7 @@ bool same_list(Stream& old_list, Stream& new_list) {
 // older one would be compared in its place, or none.
 void unreadable_issue(Env& env, const std::string& path, const Status& why) {
   if (look_at_entry(env, path) != EntryType::None)
-    fatal_abort(254, 1, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(),
                 why.message().c_str());
 }
 
@@ -75,13 +75,15 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
 
   // The new list must be there before anything of the old issue is touched.
   const std::string temp_path = replace_extension(list_path, "$$$");
-  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text);
-  if (!new_list) fatal_abort(254, 1, "Unable to open new list \"%s\" for input\n", shown_path(env, temp_path).c_str());
+  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, &opened);
+  if (!new_list)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new list \"%s\" for input -- %s\n",
+                shown_path(env, temp_path).c_str(), opened.message().c_str());
 
   const bool unchanged = old_list && cfg.outdiff_name.empty() && same_list(*old_list, *new_list);
   // A list that could not be read to its end is not known to be the same.
   if ((old_list && old_list->error()) || new_list->error())
-    fatal_abort(254, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
                 shown_path(env, list_path).c_str(),
                 (new_list->error() ? new_list : old_list)->error_text().c_str());
   if (old_list) old_list->close_read();
@@ -96,7 +98,7 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
     // yet finished by the next run: a failure here ends the run as any other.
     const Status removed = env.remove_file(temp_path);
     if (!removed)
-      fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
     if (generic) {
       if (g == 1 || g == 2) {
         // The issue kept must stand under this week's name, or the week
@@ -104,7 +106,7 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
         const std::string current = generation(0);
         const Status renamed = env.rename_file(list_path, current);
         if (!renamed)
-          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
+          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
                       shown_path(env, current).c_str(), renamed.message().c_str());
         list_path = current;
       }
@@ -112,7 +114,7 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
         const std::string path = generation(older);
         const Status removed_older = env.remove_file(path);
         if (!removed_older && look_at_entry(env, path) != EntryType::None)
-          fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
+          fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
                       removed_older.message().c_str());
       }
     }
@@ -124,7 +126,7 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   // One step: the name holds the old issue or the new one, never neither.
   const Status placed = env.replace_file(temp_path, list_path);
   if (!placed)
-    fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
                 shown_path(env, list_path).c_str(), placed.message().c_str());
   return 0;
 }

@@ -11,7 +11,7 @@ namespace vx {
 
 void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
                       const std::string& reason) {
-  if (fault == UploadFault::Local) fatal_abort(254, 1, "%s", reason.c_str());
+  if (fault == UploadFault::Local) fatal_abort(ExitStatus::kFileFault, 1, "%s", reason.c_str());
   run.st.run_result = 2;
   if (run.cfg.badfiles_dir.empty()) {
     // One that stays is refused again, and said so, by the next run.
@@ -26,7 +26,7 @@ void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
 void remove_used_upload(Run& run, const std::string& path) {
   const Status removed = run.env.remove_file(path);
   if (!removed)
-    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), removed.message().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), removed.message().c_str());
 }
 
 }  // namespace vx

@@ -215,7 +215,7 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
         const Status renamed =
             same_walk_path(s.found_path, current) ? Status() : run.env.rename_file(s.found_path, current);
         if (!renamed)
-          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
+          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
                       shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
                       renamed.message().c_str());
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
@@ -247,16 +247,16 @@ void check_submission_table(Run& run, int control_end, Stream* control_file) {
   while (in_table && read_whole_line(*control_file, text, kControlLineMax, too_long)) {
     ++number;
     if (too_long) {
-      fatal_abort(255, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
+      fatal_abort(ExitStatus::kUsage, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
                   control_line_place(run, number).c_str(), text.c_str(), kControlLineMax);
     }
     if (read_table_line(text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
-      fatal_abort(255, 1, "%s%s", control_line_place(run, number).c_str(), line.message.c_str());
+      fatal_abort(ExitStatus::kUsage, 1, "%s%s", control_line_place(run, number).c_str(), line.message.c_str());
     }
   }
   // The walk reads the table from here: a failed seek would pass over it.
   if (!control_file->seek(start))
-    fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
 }
 
 void walk_submission_table(Run& run, int control_end, Stream* control_file, Stream* list_out,
@@ -270,7 +270,7 @@ void walk_submission_table(Run& run, int control_end, Stream* control_file, Stre
   while (read_whole_line(*control_file, text, kControlLineMax, too_long)) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
     if (too_long || !read_table_line(text, run.cfg.make_kind, line)) continue;
-    if (line.error != TABLE_LINE_OK) fatal_abort(255, 1, "%s", line.message.c_str());
+    if (line.error != TABLE_LINE_OK) fatal_abort(ExitStatus::kUsage, 1, "%s", line.message.c_str());
     set_notification(run, line);
 
     std::string table_name = line.scan.file_name;
@@ -287,7 +287,7 @@ void walk_submission_table(Run& run, int control_end, Stream* control_file, Stre
     run.summary.in_walk = false;
   }
   if (control_file->error())
-    fatal_abort(254, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on the control file -- %s", control_file->error_text().c_str());
 }
 
 }  // namespace vx

@@ -74,7 +74,7 @@ bool open_distribution(Run& run) {
     if (m.distribution) return true;
     // One that is there but cannot be read must not make way for an older one.
     if (look_at_entry(run.env, m.list_name) != EntryType::None)
-      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(),
                   opened.message().c_str());
   }
   m.list_name = replace_extension(m.list_name, "");
@@ -144,7 +144,7 @@ Stream* begin_merge(Run& run) {
   // One that cannot go makes the exclusive creation below fail.
   if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name).ignore();
   m.merged = run.env.open(m.temp_name, Access::CreateNew, StreamMode::Binary);
-  if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
+  if (!m.merged) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
   write_local_header(run);
@@ -191,7 +191,7 @@ void finish_merge(Run& run) {
   m.merged.reset();
   if (!read || !written || !run.env.replace_file(m.temp_name, m.list_name)) {
     run.env.remove_file(m.temp_name).ignore();  // the failure reported is the one above
-    fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
   }
 }
 

@@ -51,13 +51,13 @@ std::string read_flow_file(Run& run, const std::string& flow, const std::string&
   std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary, &opened);
   if (!in) {
     if (look_at_entry(run.env, flow) == EntryType::None) return {};
-    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
                 opened.message().c_str(), what_fails.c_str());
   }
   std::string text;
   for (int c = in->getc(); c >= 0; c = in->getc()) text.push_back(static_cast<char>(c));
   if (in->error())
-    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
                 in->error_text().c_str(), what_fails.c_str());
   return text;
 }
@@ -66,7 +66,7 @@ void write_flow_file(Run& run, const std::string& flow, const std::string& text,
                      const std::string& what_fails) {
   std::string why;
   if (!write_whole_file(run.env, flow, text, StreamMode::Binary, &why))
-    fatal_abort(254, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
                 what_fails.c_str());
 }
 
@@ -130,11 +130,11 @@ BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
       return;
     }
     if (look_at_entry(run.env, path_) == EntryType::None)
-      fatal_abort(254, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(),
                   opened.message().c_str(),
                   what_fails.c_str());
     if (step == kBusyFlagWaitSteps)
-      fatal_abort(254, 1, "Busy flag %s still held by the mailer after a minute -- %s",
+      fatal_abort(ExitStatus::kFileFault, 1, "Busy flag %s still held by the mailer after a minute -- %s",
                   shown_path(run.env, path_).c_str(), what_fails.c_str());
     if (step == 0) run.out().printf("Waiting for the mailer's busy flag %s\n", shown_path(run.env, path_).c_str());
     run.env.pause(kBusyFlagWaitStepMs);
@@ -151,7 +151,7 @@ void BusyFlag::release() {
   held_ = false;
   const Status removed = run_.env.remove_file(path_);
   if (removed || look_at_entry(run_.env, path_) == EntryType::None) return;
-  fatal_abort(254, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
+  fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
               shown_path(run_.env, path_).c_str(), removed.message().c_str());
 }
 
@@ -172,7 +172,7 @@ std::string prepared_flow_file(Run& run, const NetAddress& to, const std::string
   else if (look_at_entry(run.env, dir) != EntryType::Directory)
     made = run.env.make_directory(dir);
   if (!made)
-    fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(),
                 made.message().c_str(), what_fails.c_str());
   return flow;
 }
@@ -241,7 +241,7 @@ void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
     if (!kept.empty()) {
       write_flow_file(run, flow, kept, what_fails);
     } else if (const Status removed = run.env.remove_file(flow); !removed) {
-      fatal_abort(254, 1, "Unable to remove flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
                   removed.message().c_str(), what_fails.c_str());
     }
   }

@@ -20,7 +20,7 @@ void set_entry_error(Run& run, const char* fmt, ...) {
     if (!format_text([&](const char* data, std::size_t len) { text.assign(data, len); }, fmt, args)) text.clear();
   } catch (const std::bad_alloc&) {
     va_end(args);
-    fatal_abort(253, 1, "No memory left for error message buffer!\n");
+    fatal_abort(ExitStatus::kArchiverFailed, 1, "No memory left for error message buffer!\n");
   }
   va_end(args);
 }

@@ -80,11 +80,11 @@ void take_back(Outputs& out) {
   // A list that cannot be taken back would be published with the rejected
   // lines in it, or with the next lines written over the wrong place.
   if (out.list != nullptr && (!out.list->truncate(out.list_start) || !out.list->seek(out.list_start)))
-    fatal_abort(254, 1, "Unable to take back the lines of a rejected file from the list -- %s",
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take back the lines of a rejected file from the list -- %s",
                 out.list->error_text().c_str());
   if (out.merge != nullptr &&
       (!out.merge->truncate(out.merge_start) || !out.merge->seek(out.merge_start)))
-    fatal_abort(254, 1, "Unable to take back the lines of a rejected file from the merged list -- %s",
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take back the lines of a rejected file from the merged list -- %s",
                 out.merge->error_text().c_str());
 }
 
@@ -262,7 +262,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   // A read error is not the end of the file: what was read of it is not
   // published as if it were all.
   if (input.error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
   if (!first_done && needs_entry) {
     // Nothing to echo: the error stands alone.

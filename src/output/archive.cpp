@@ -74,10 +74,10 @@ int make_archive(Run& run, std::string& path, int kind) {
     std::string why;
     if (!run.env.pack_zip(archive, {file}, cfg.archive_switch[0] == 'M', &why)) {
       run.err().printf("%s\n", why.c_str());
-      fatal_abort(253, 1, "Unable to create archive \"%s\"", shown_path(run.env, archive).c_str());
+      fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\"", shown_path(run.env, archive).c_str());
     }
   } else if (run_command(run.env, "ARC", {cfg.archive_switch, archive, file}) != 0) {
-    fatal_abort(253, 1, "Unable to create archive \"%s\"", shown_path(run.env, archive).c_str());
+    fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\"", shown_path(run.env, archive).c_str());
   }
   // An archiver may report success after a failed write: the archive it
   // made must hold the file, whole. (A stand-in archiver that makes no file
@@ -86,7 +86,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   std::string made_why;
   if (!cfg.zip_archives && size >= 0 && look_at_entry(run.env, archive) != EntryType::None &&
       !archive_holds(run.env, archive, file.substr(last_component(file)), size, made_why))
-    fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", shown_path(run.env, archive).c_str(), made_why.c_str());
+    fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\" -- %s", shown_path(run.env, archive).c_str(), made_why.c_str());
 
   path = archive;
   return 1;

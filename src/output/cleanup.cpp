@@ -24,7 +24,7 @@ void remove_plain_file(Env& env, const std::string& path) {
   // A generation that stays would be taken for a current one later.
   if (look_at_entry(env, path) != EntryType::File) return;
   const Status removed = env.remove_file(path);
-  if (!removed) fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+  if (!removed) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void remove_files(Env& env, const std::string& dir, const std::string& name, con
   DirScan scan;
   const std::string* first = scan_first(env, scan, dir, pattern);
   if (scan.failed)
-    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
   for (const std::string* found = first; found != nullptr; found = scan_next(scan))
     remove_plain_file(env, build_path("", dir, *found, ""));
   scan_end(scan);
@@ -100,7 +100,7 @@ void remove_old_generations(Run& run) {
     flag->release();
   }
   // A generation that stays would be taken for a current one later.
-  if (!failed.empty()) fatal_abort(254, 1, "Unable to remove %s", failed.c_str());
+  if (!failed.empty()) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s", failed.c_str());
 }
 
 }  // namespace vx

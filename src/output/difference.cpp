@@ -37,7 +37,7 @@ struct DiffFiles {
 // from a part of it.
 void check_read(Env& env, const std::unique_ptr<Stream>& list, const std::string& path) {
   if (list && list->error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", shown_path(env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", shown_path(env, path).c_str(),
                 list->error_text().c_str());
 }
 
@@ -66,7 +66,7 @@ int make_difference(Run& run, std::string& list_path) {
   Status sized;
   const long long bytes = run.env.file_size(list_path, &sized);
   if (bytes < 0 && look_at_entry(run.env, list_path) != EntryType::None)
-    fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
                 sized.message().c_str());
   auto size = static_cast<unsigned long long>(bytes);
   int result;
@@ -89,15 +89,15 @@ int make_difference(Run& run, std::string& list_path) {
     // first issue.
     FileStatus old_status;
     if (!run.env.file_status(old_path, old_status) || old_status.exists)
-      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(),
                   opened.message().c_str());
     run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", shown_path(run.env, old_path).c_str());
     return DIFF_NONE;
   }
   files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
-  if (!files.new_list) fatal_abort(254, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
+  if (!files.new_list) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
   files.diff = create_staged(run.env, diff_path, StreamMode::Text, nullptr);
-  if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
+  if (!files.diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
   std::string line;
@@ -134,7 +134,7 @@ int make_difference(Run& run, std::string& list_path) {
   if (!files.old_list->seek(0) || !files.new_list->seek(0)) {
     check_read(run.env, files.old_list, old_path);
     check_read(run.env, files.new_list, list_path);
-    fatal_abort(254, 1, "Unable to read \"%s\" again from its start", shown_path(run.env, list_path).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read \"%s\" again from its start", shown_path(run.env, list_path).c_str());
   }
   bool written = compare_lists(work);
 
@@ -146,11 +146,11 @@ int make_difference(Run& run, std::string& list_path) {
   if (!written) {
     const std::string why = files.diff->error_text();
     abandon_staged(run.env, files.diff, diff_path);
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
   }
   std::string why;
   if (!commit_staged(run.env, files.diff, diff_path, true, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
 
   if (result == DIFF_REPLACES_LIST) {
     list_path = diff_path;

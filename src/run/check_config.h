@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
+
 #include "intake/table_line.h"
 
 namespace vx {

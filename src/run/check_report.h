@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
+
 #include "core/entry_state.h"
 
 namespace vx {

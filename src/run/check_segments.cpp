@@ -461,13 +461,13 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   CheckOptions options;
   if (!parse_check_options(args, options, env.err())) {
     Console(env.err()).puts(kCheckUsage);
-    return 255;
+    return exit_code(ExitStatus::kUsage);
   }
   Checker c(env, options);
   Run& run = c.run;
   if (!options.config.empty() && !read_check_config(run, options.config, c.table, c.env.said(), env.err()))
-    return 255;
-  if (!apply_statements(c)) return 255;
+    return exit_code(ExitStatus::kUsage);
+  if (!apply_statements(c)) return exit_code(ExitStatus::kUsage);
   compute_day_numbers(run);
 
   if (!options.base.empty()) {
@@ -476,7 +476,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
         c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary, &opened);
     if (!base) {
       Console(env.err()).printf("%s: cannot be read -- %s\n", options.base.c_str(), opened.message().c_str());
-      return 254;
+      return exit_code(ExitStatus::kFileFault);
     }
     for (int ch = base->getc(); ch >= 0 && static_cast<long long>(c.base_bytes.size()) <= kCheckMaxBytes;
          ch = base->getc())
@@ -487,7 +487,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   Status why;
   if (!scratch.make(&why)) {
     Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", why.message().c_str());
-    return 254;
+    return exit_code(ExitStatus::kFileFault);
   }
   c.env.allow_writes_in(scratch.root());
   c.in_dir = scratch.root() + "IN";
@@ -496,7 +496,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   if (made) made = c.env.make_directory(c.kept_dir);
   if (!made) {
     Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", made.message().c_str());
-    return 254;
+    return exit_code(ExitStatus::kFileFault);
   }
   // A received difference file finds its base where a run keeps issues;
   // nothing is ever set aside or told to anyone.

@@ -24,8 +24,8 @@ constexpr int kPrefixLength = 3;  // room for ";S " in front of a piece
 
 [[noreturn]] void write_error(const RunConfig& cfg, const Stream* out = nullptr) {
   if (out != nullptr && out->error())
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
-  fatal_abort(254, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
+  fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
 }
 
 // Makes one piece of an inserted text into a comment line ending in CR LF.
@@ -64,7 +64,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
     // Only a text that is not there is left out; one that is there but
     // cannot be read would be published missing without a word.
     if (look_at_entry(run.env, path) == EntryType::None) return 0;
-    fatal_abort(254, 1, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(),
                 opened.message().c_str());
   }
 
@@ -80,7 +80,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   }
   // A text cut short by a read error is not published as if it were whole.
   if (in->error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
   in->close_read();
   return count;
 }

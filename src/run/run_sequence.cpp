@@ -46,7 +46,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   RunState& st = run.st;
 
   std::string wrong;
-  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(255, 1, "%s", wrong.c_str());
+  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(ExitStatus::kUsage, 1, "%s", wrong.c_str());
   open_control_file(run);
   st.control_end = read_control_file(run, *st.control_file);
   if (log != nullptr) log->settle(std::move(st.log_out));
@@ -65,7 +65,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   close_comments_log(run);
 
   if (cfg.process_mode == 0) {
-    st.run_result += 3;  // no list was made
+    st.run_result = without_list(st.run_result);
   } else {
     close_list(run);
     if (!cfg.report_dir.empty()) collect_list_changes(run);
@@ -73,7 +73,8 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     remove_old_generations(run);
   }
 
-  if (!write_report(run, st.run_result) && st.run_result < 253) st.run_result = 254;
+  if (!write_report(run, st.run_result) && st.run_result < exit_code(ExitStatus::kArchiverFailed))
+    st.run_result = exit_code(ExitStatus::kFileFault);
   print_summary(run);
   run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
   return st.run_result;
@@ -89,7 +90,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     if (!parse_command_line(tried, args, wrong)) {
       Console(host.err()).printf("vorlix: %s\n%s%s", wrong.c_str(), kUsageLine, kTryHelp);
       Console(host.err()).flush();
-      return 255;
+      return exit_code(ExitStatus::kUsage);
     }
   }
 
@@ -127,7 +128,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     // console, and the run does not end as a clean one.
     Console(host.err()).printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
                       log.failure().c_str());
-    if (status < 253) status = 254;
+    if (status < exit_code(ExitStatus::kArchiverFailed)) status = exit_code(ExitStatus::kFileFault);
   }
   return status;
 }

@@ -52,9 +52,9 @@ void open_control_file(Run& run) {
   // A device (a link to /dev/zero, say) would be read for ever.
   FileStatus status;
   if (run.env.file_status(name, status) && status.exists && !status.regular)
-    fatal_abort(254, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
   st.control_file = run.env.open(name, Access::Read, StreamMode::Text);
-  if (!st.control_file) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Input");
+  if (!st.control_file) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Input");
 
   // Messages about the own segment name the control file.
   st.current_file_name = name;
@@ -73,7 +73,7 @@ void lock_output_directory(Run& run) {
   run.st.run_lock = run.env.lock_file(path, false, &why);
   if (run.st.run_lock) run.st.lock_path = path;
   if (!run.st.run_lock)
-    fatal_abort(254, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
+    fatal_abort(ExitStatus::kFileFault, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
                 shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.message().c_str());
 }
 
@@ -106,7 +106,7 @@ void open_list(Run& run) {
   // One that cannot go makes the exclusive creation below fail.
   if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path).ignore();
   st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
-  if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
+  if (!st.list_out) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
   st.unfinished_files.push_back(st.list_path);
 
   write_list_header(run);
@@ -127,7 +127,7 @@ void open_comments_log(Run& run) {
     st.comments_out = &run.env.err();
   } else {
     st.comments_file_out = create_staged(run.env, name, StreamMode::Text, nullptr);
-    if (!st.comments_file_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
+    if (!st.comments_file_out) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
     st.comments_path = name;
     st.comments_out = st.comments_file_out.get();
   }
@@ -139,7 +139,7 @@ void close_comments_log(Run& run) {
   st.comments_out = nullptr;
   std::string why;
   if (!commit_staged(run.env, st.comments_file_out, st.comments_path, true, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, st.comments_path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, st.comments_path).c_str(), why.c_str());
 }
 
 }  // namespace vx

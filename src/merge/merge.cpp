@@ -46,7 +46,7 @@ bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
   return true;
 }
 
-void write_held_line(MergeState& m) { m.merged->emit(m.held_line); }
+void write_held_line(MergeState& m) { m.merged.stream().emit(m.held_line); }
 
 // Kind and number of the held line, split from a copy so the held text stays
 // as read.
@@ -85,7 +85,7 @@ bool open_distribution(Run& run) {
 
 void write_local_header(Run& run) {
   LocalTime t = run.env.local_time(run.env.now());
-  run.merge.merged->emitf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
+  run.merge.merged.stream().emitf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
                            month_names[t.mon], t.mday, t.year);
 }
 
@@ -139,12 +139,9 @@ Stream* begin_merge(Run& run) {
   // name only when it is complete, so a run that ends early never leaves a
   // cut-off list in place of an earlier good one.
   m.list_name = replace_extension(m.list_name, "999");
-  m.temp_name = replace_extension(m.list_name, "99$");
-  FileStatus left;  // an interrupted run's copy: replaced, never written through
-  // One that cannot go makes the exclusive creation below fail.
-  if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name).ignore();
-  m.merged = run.env.open(m.temp_name, Access::CreateNew, StreamMode::Binary);
-  if (!m.merged) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
+  if (const Status made = m.merged.open(run.env, m.list_name, StreamMode::Binary); !made)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\" -- %s", shown_path(run.env, m.list_name).c_str(),
+                made.message().c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
   write_local_header(run);
@@ -179,19 +176,18 @@ Stream* begin_merge(Run& run) {
 
 void finish_merge(Run& run) {
   MergeState& m = run.merge;
-  if (!m.merged) return;
+  if (!m.merged.is_open()) return;
   while (m.distribution) {
     write_held_line(m);
     read_held_line(m, false);
   }
   // The distribution list must have been read to its end.
-  const bool read = !m.distribution_failed;
-  bool written = m.merged->sync() && !m.merged->error();
-  written = m.merged->close() && written;
-  m.merged.reset();
-  if (!read || !written || !run.env.replace_file(m.temp_name, m.list_name)) {
-    run.env.remove_file(m.temp_name).ignore();  // the failure reported is the one above
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
+  const Status placed = m.distribution_failed ? Status::io_error("the distribution list could not be read to its end")
+                                              : m.merged.put_in_place(true);
+  if (!placed) {
+    m.merged.abandon();
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\" -- %s", shown_path(run.env, m.list_name).c_str(),
+                placed.message().c_str());
   }
 }
 

@@ -21,11 +21,12 @@ namespace vx {
 namespace {
 
 // The three files of one difference file; whatever is still open when the
-// run ends through fatal_abort is closed on the way out.
+// run ends through fatal_abort is closed on the way out, and the difference
+// file not yet in place is removed.
 struct DiffFiles {
   std::unique_ptr<Stream> old_list;
   std::unique_ptr<Stream> new_list;
-  std::unique_ptr<Stream> diff;
+  StagedFile diff;
 
   void close_all() {
     if (old_list) old_list->close_read();
@@ -44,7 +45,7 @@ void check_read(Env& env, const std::unique_ptr<Stream>& list, const std::string
 // Closes everything, drops the difference file being written and gives up.
 int abandon(Run& run, DiffFiles& files, const std::string& diff_path) {
   files.close_all();
-  abandon_staged(run.env, files.diff, diff_path);
+  files.diff.abandon();
   // Nor one of an earlier run under this name; one that stays is not sent
   // (no difference file is made this week) and is replaced by the next.
   run.env.remove_file(diff_path).ignore();
@@ -96,8 +97,7 @@ int make_difference(Run& run, std::string& list_path) {
   }
   files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
   if (!files.new_list) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
-  files.diff = create_staged(run.env, diff_path, StreamMode::Text, nullptr);
-  if (!files.diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
+  if (!files.diff.open(run.env, diff_path, StreamMode::Text)) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
   std::string line;
@@ -107,10 +107,10 @@ int make_difference(Run& run, std::string& list_path) {
     check_read(run.env, files.old_list, old_path);
     return abandon(run, files, diff_path);
   }
-  files.diff->emit(line);
+  files.diff.stream().emit(line);
   // A reference line without a line feed (a one-line list without one)
   // would run into the first command.
-  if (line.empty() || line.back() != '\n') files.diff->emit("\n");
+  if (line.empty() || line.back() != '\n') files.diff.stream().emit("\n");
 
   run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", shown_path(run.env, diff_path).c_str(),
                    shown_path(run.env, old_path).c_str(), shown_path(run.env, list_path).c_str());
@@ -143,14 +143,10 @@ int make_difference(Run& run, std::string& list_path) {
   check_read(run.env, files.new_list, list_path);
   files.old_list->close_read();
   files.new_list->close_read();
-  if (!written) {
-    const std::string why = files.diff->error_text();
-    abandon_staged(run.env, files.diff, diff_path);
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
-  }
-  std::string why;
-  if (!commit_staged(run.env, files.diff, diff_path, true, &why))
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
+  const Status placed = written ? files.diff.put_in_place(true) : Status::io_error(files.diff.stream().error_text());
+  if (!placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(),
+                placed.message().c_str());
 
   if (result == DIFF_REPLACES_LIST) {
     list_path = diff_path;

@@ -156,7 +156,7 @@ TEST_F(MergeTest, RunEndingEarlyLeavesTheEarlierMergedListInPlace) {
   // earlier merged list would still stand.
   EXPECT_EQ(dir.read("NODELIST.999"), "earlier merged list\r\n");
   finish_merge(*run);
-  EXPECT_FALSE(dir.exists("NODELIST.99$"));
+  EXPECT_FALSE(dir.exists("~NODELIST.999~"));
   EXPECT_NE(dir.read("NODELIST.999"), "earlier merged list\r\n");
 }
 

@@ -124,7 +124,9 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
 
   if (g != 0) list_path = generation(0);
   // One step: the name holds the old issue or the new one, never neither.
-  const Status placed = env.replace_file(temp_path, list_path);
+  Status placed = env.replace_file(temp_path, list_path);
+  // The new name is on the disk before the issue is sent anywhere.
+  if (placed) placed = env.sync_directory(list_path.substr(0, last_component(list_path)));
   if (!placed)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
                 shown_path(env, list_path).c_str(), placed.message().c_str());

@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
   const int severity = vx::process_source(run, vx::ENTRY_GLOBAL, 0, *input, list.get(), nullptr,
                                           std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(), nullptr, crc);
   const long long list_size = list->tell();
-  list->close();
-  merge->close();
+  if (!list->close() || !merge->close()) {
+    std::fprintf(stderr, "write error on the bench's output\n");
+    return 2;
+  }
   const auto t1 = std::chrono::steady_clock::now();
   const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
   const double seconds = std::chrono::duration<double>(t1 - t0).count();

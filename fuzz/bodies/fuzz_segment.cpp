@@ -101,8 +101,8 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   MemoryStream merge(StreamMode::Binary, kSegmentMergeBefore);
   MemoryStream comments;
   MemoryStream message;
-  list.seek(static_cast<long long>(sizeof kSegmentListBefore - 1));
-  merge.seek(static_cast<long long>(sizeof kSegmentMergeBefore - 1));
+  static_cast<void>(list.seek(static_cast<long long>(sizeof kSegmentListBefore - 1)));  // memory streams seek anywhere
+  static_cast<void>(merge.seek(static_cast<long long>(sizeof kSegmentMergeBefore - 1)));
   const std::uint16_t crc_before = 0x1234;
   std::uint16_t crc = crc_before;
   try {

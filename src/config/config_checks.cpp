@@ -40,7 +40,7 @@ constexpr DirectoryConflict kConflicts[] = {
 // between the directories; 0 or -1.
 int complete_directories(Run& run) {
   RunConfig& cfg = run.cfg;
-  Stream& err = run.err();
+  Console err = run.err();
   if (cfg.master_dir.empty()) {
     err.printf("No directory for master files specified -- using \"%s\"\n", shown_path(run.env, cfg.start_dir).c_str());
     cfg.master_dir = cfg.start_dir;
@@ -66,7 +66,7 @@ int complete_directories(Run& run) {
 // The first reason why no list can be made, reported; 0 or -1.
 int check_what_to_make(Run& run, int r) {
   RunConfig& cfg = run.cfg;
-  Stream& err = run.err();
+  Console err = run.err();
   if (cfg.make_kind == -1) {
     err.puts("No MAKE specified -- nothing to make\n");
   } else if (r == CONTROL_END_EOF && cfg.master_input_file.empty()) {
@@ -104,7 +104,7 @@ void complete_own_address(RunConfig& cfg) {
 // What the message writer needs; 0 or -1.
 int check_messages(Run& run) {
   RunConfig& cfg = run.cfg;
-  Stream& err = run.err();
+  Console err = run.err();
   int r = 0;
   // A submission through the outbound writes no message.
   const bool only_outbound = !cfg.outbound_dir.empty() && (cfg.message_flags & ~MSG_SEND_MASK) == 0;

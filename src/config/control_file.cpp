@@ -51,8 +51,8 @@ std::string upper_case(std::string_view word) {
   return out;
 }
 
-Stream& statement_error(StatementLine& s) {
-  Stream& err = s.run.err();
+Console statement_error(StatementLine& s) {
+  Console err = s.run.err();
   err.puts(s.where);
   return err;
 }
@@ -62,7 +62,7 @@ int carry_out_statement(Run& run, char* line, std::string_view where) {
   std::vector<std::string> words = split_words(line);
   if (words.empty()) return 0;
 
-  Stream& err = run.err();
+  Console err = run.err();
   std::string keyword = upper_case(words[0]);
   int number = lookup_statement(keyword);
   const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
@@ -126,10 +126,10 @@ int read_control_file(Run& run, ControlReader& control) {
   }
 
   if (control.stream().error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
                 control.stream().error_text().c_str());
   r = check_configuration(run, r);
-  if (r == -1) fatal_abort(255, 1, "Errors in configuration file");
+  if (r == -1) fatal_abort(ExitStatus::kUsage, 1, "Errors in configuration file");
   return r;
 }
 
@@ -144,12 +144,12 @@ void read_control_rest(RunState& st, ControlReader& control, int control_end) {
     OwnData data;
     table = read_own_data(control, data);
     if (in.error())
-      fatal_abort(254, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
+      fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
     st.own_data = std::move(data.text);
     st.own_data_line = data.first_line;
   }
   if (table) st.table_lines = read_table_lines(control);
-  if (in.error()) fatal_abort(254, 1, "Read error on the control file -- %s", in.error_text().c_str());
+  if (in.error()) fatal_abort(ExitStatus::kFileFault, 1, "Read error on the control file -- %s", in.error_text().c_str());
 }
 
 }  // namespace vx

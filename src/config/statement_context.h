@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream.h"
+
 namespace vx {
 struct Run;
 class Stream;
@@ -23,7 +25,7 @@ struct StatementLine {
 
 // The error stream, with the statement's "FILE:LINE: " written: every
 // message about a statement begins there.
-Stream& statement_error(StatementLine& s);
+Console statement_error(StatementLine& s);
 
 // A handler carries out one statement: 0, or -1 after printing its error.
 using StatementHandler = int (*)(StatementLine&);

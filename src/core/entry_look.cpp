@@ -7,10 +7,8 @@ namespace vx {
 
 EntryType look_at_entry(Env& env, const std::string& path) {
   FileStatus st;
-  if (!env.file_status(path, st)) {
-    const std::string why = env.last_error();
-    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(env, path).c_str(), why.c_str());
-  }
+  const Status looked = env.file_status(path, st);
+  if (!looked) fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(env, path).c_str(), looked.message().c_str());
   if (!st.exists) return EntryType::None;
   if (st.directory) return EntryType::Directory;
   return st.regular || st.device ? EntryType::File : EntryType::None;

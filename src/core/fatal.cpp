@@ -6,7 +6,7 @@
 
 namespace vx {
 
-void fatal_abort(int code, int selector, const char* fmt, ...) {
+void fatal_abort(ExitStatus status, int selector, const char* fmt, ...) {
   // The message is formatted in full, whatever its length: long paths are
   // never cut into garbage.
   va_list args;
@@ -14,7 +14,7 @@ void fatal_abort(int code, int selector, const char* fmt, ...) {
   std::string message;
   format_text([&](const char* data, std::size_t len) { message.assign(data, len); }, fmt, args);
   va_end(args);
-  throw FatalAbort{code, selector, std::move(message)};
+  throw FatalAbort{exit_code(status), selector, std::move(message)};
 }
 
 }  // namespace vx

@@ -15,9 +15,25 @@ struct FatalAbort {
   std::string message;
 };
 
-// Exit codes: 253 archiver / memory, 254 file cannot be opened, created or
-// written, 255 usage, configuration, own data or submission-table errors.
-[[noreturn]] void fatal_abort(int code, int selector, const char* fmt, ...)
+// How a run ends, as its exit status says. A run that makes no list (a
+// checking run, or not the PROCESS day) ends with 3, 4 or 5 in place of 0,
+// 1 or 2 (see without_list).
+enum class ExitStatus : int {
+  kClean = 0,            // list made, every file clean
+  kEntriesRefused = 1,   // list made, some entries refused
+  kFileRejected = 2,     // list made, a submitted file rejected whole
+  kArchiverFailed = 253,  // the archiver failed, or memory ran out
+  kFileFault = 254,      // a file could not be opened, created, written, renamed or removed
+  kUsage = 255,          // a wrong switch, errors in the control file, own data or submission table
+};
+
+constexpr int exit_code(ExitStatus status) { return static_cast<int>(status); }
+
+// The status of a run that made no list.
+constexpr int without_list(int severity) { return severity + 3; }
+
+// Ends the run with status; the message is formatted as printf does.
+[[noreturn]] void fatal_abort(ExitStatus status, int selector, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
 }  // namespace vx

@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "fileutil/staged_file.h"
 #include "platform/stream.h"
 
 namespace vx {
 
 struct MergeState {
   std::string list_name;                 // the distribution list, then the merged file
-  std::string temp_name;                 // the merged file while it is written
   std::unique_ptr<Stream> distribution;  // input, byte for byte
-  std::unique_ptr<Stream> merged;        // output, byte for byte
+  StagedFile merged;                     // output, byte for byte, put in place when complete
   std::string held_line;
   bool distribution_failed = false;      // a read error ended the distribution list
   int current[4] = {};

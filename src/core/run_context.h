@@ -24,8 +24,9 @@ struct Run {
   MergeState merge;          // the merge streams
   RunSummary summary;        // what the run did, for its summary and report
 
-  Stream& out() { return env.out(); }
-  Stream& err() { return env.err(); }
+  // The console (see Console: its failures are not the run's).
+  Console out() { return Console(env.out()); }
+  Console err() { return Console(env.err()); }
 };
 
 }  // namespace vx

@@ -18,8 +18,9 @@ const std::string* scan_first(Env& env, DirScan& scan, const std::string& dir,
   std::string search_dir = search.substr(0, split);
   strip_trailing_separator(search_dir);
 
-  scan.failed = !env.list_files(search_dir, search.substr(split), scan.names);
-  scan.error = scan.failed ? env.last_error() : std::string();
+  const Status listed = env.list_files(search_dir, search.substr(split), scan.names);
+  scan.failed = !listed;
+  scan.error = listed.message();
   if (scan.failed) scan.names.clear();
   scan.next = 0;
   return scan_next(scan);

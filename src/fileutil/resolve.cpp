@@ -59,25 +59,23 @@ int resolve_path(Env& env, std::string& out, const std::string* path, std::size_
   if (rest.size() >= 2 && rest[1] == ':') {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     if (letter != env.current_drive()) {
-      env.set_current_drive(letter);
-      if (env.current_drive() != letter) {
-        env.set_current_drive(start_drive);
-        return -1;
-      }
+      if (!env.set_current_drive(letter)) return -1;  // nothing changed
     }
     rest.remove_prefix(2);
   }
 
   std::string saved;
+  // The drive and directory put back below were current a moment ago: they
+  // exist, so going back cannot fail.
   if (!read_current_dir(env, saved, size)) {
-    env.set_current_drive(start_drive);
+    env.set_current_drive(start_drive).ignore();
     return -1;
   }
 
   bool ok = enter_and_read(env, out, rest, size);
 
-  env.change_dir(saved);
-  env.set_current_drive(start_drive);
+  env.change_dir(saved).ignore();
+  env.set_current_drive(start_drive).ignore();
   normalize_path(out);
   return ok ? 0 : -1;
 }

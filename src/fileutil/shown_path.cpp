@@ -20,8 +20,8 @@ std::string shown_name(Env& env, const std::string& path) {
 
 std::string directory_fault(Env& env, const std::string& path) {
   FileStatus st;
-  if (!env.file_status(path, st)) {
-    const std::string why = env.last_error();
+  if (const Status looked = env.file_status(path, st); !looked) {
+    const std::string& why = looked.message();
     if (why.empty() || why == std::strerror(ENOENT) || why == std::strerror(ENOTDIR))
       return "does not exist";
     std::string text = why;

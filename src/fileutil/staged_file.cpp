@@ -11,6 +11,30 @@ void set_reason(std::string* why, std::string reason) {
   *why = reason.empty() ? "unknown error" : std::move(reason);
 }
 
+Status stream_failure(const Stream& stream) {
+  const std::string text = stream.error_text();
+  return Status::io_error(text.empty() ? "unknown error" : text);
+}
+
+// Syncs and closes the stream (released either way).
+Status sync_and_close(std::unique_ptr<Stream>& stream) {
+  if (!stream) return Status::invalid("not open");
+  bool ok = stream->sync() && !stream->error();
+  if (!stream->close()) ok = false;
+  const Status result = ok ? Status() : stream_failure(*stream);
+  stream.reset();
+  return result;
+}
+
+// Renames the finished temporary file to final_path and syncs the directory,
+// so that the new name outlasts a crash of the host.
+Status place(Env& env, const std::string& final_path, bool replace) {
+  const std::string temp = staged_temp_path(final_path);
+  const Status renamed = replace ? env.replace_file(temp, final_path) : env.rename_file(temp, final_path);
+  if (!renamed) return renamed;
+  return env.sync_directory(final_path.substr(0, last_component(final_path)));
+}
+
 }  // namespace
 
 std::string staged_temp_path(const std::string& final_path) {
@@ -24,75 +48,90 @@ std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, S
   // Only a run holding the lock writes here: a temporary file already there
   // is what an interrupted run left behind.
   FileStatus left;
-  if (env.file_status(temp, left) && left.exists) env.remove_file(temp);
-  std::unique_ptr<Stream> s = env.open(temp, Access::CreateNew, mode);
-  if (!s) set_reason(why, env.last_error());
+  // One that cannot go makes the exclusive creation fail, with its reason.
+  if (env.file_status(temp, left) && left.exists) env.remove_file(temp).ignore();
+  Status opened;
+  std::unique_ptr<Stream> s = env.open(temp, Access::CreateNew, mode, &opened);
+  if (!s) set_reason(why, opened.message());
   return s;
 }
 
 bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path,
                    bool replace, std::string* why) {
-  const std::string temp = staged_temp_path(final_path);
-  if (!stream) {
-    set_reason(why, "not open");
-    return false;
-  }
-  bool ok = stream->sync() && !stream->error();
-  if (!stream->close()) ok = false;
-  std::string reason = ok ? "" : stream->error_text();
-  stream.reset();
-  if (ok) {
-    ok = replace ? env.replace_file(temp, final_path) : env.rename_file(temp, final_path);
-    if (!ok) reason = env.last_error();
-  }
-  if (!ok) {
-    env.remove_file(temp);
-    set_reason(why, reason);
-  }
-  return ok;
+  Status done = sync_and_close(stream);
+  if (done) done = place(env, final_path, replace);
+  if (done) return true;
+  // The failure reported is the one above; a temporary file that stays is
+  // removed by the next run that writes this file.
+  env.remove_file(staged_temp_path(final_path)).ignore();
+  set_reason(why, done.message());
+  return false;
 }
 
 void abandon_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path) {
   if (stream) {
-    stream->close();
+    stream->close_read();  // given up
     stream.reset();
   }
-  env.remove_file(staged_temp_path(final_path));
+  // Removed by the next run that writes this file when it stays.
+  env.remove_file(staged_temp_path(final_path)).ignore();
 }
 
-bool StagedFile::open(Env& env, const std::string& final_path, StreamMode mode, std::string* why) {
+Status StagedFile::open(Env& env, const std::string& final_path, StreamMode mode) {
   abandon();
   env_ = &env;
   final_path_ = final_path;
-  stream_ = create_staged(env, final_path, mode, why);
-  return stream_ != nullptr;
+  return open(mode);
 }
 
-bool StagedFile::commit(bool replace, std::string* why) {
-  if (env_ == nullptr) {
-    set_reason(why, "not open");
-    return false;
+Status StagedFile::open(StreamMode mode) {
+  abandon();
+  if (env_ == nullptr) return Status::invalid("no file named");
+  finished_ = false;
+  std::string why;
+  stream_ = create_staged(*env_, final_path_, mode, &why);
+  made_ = stream_ != nullptr;
+  return made_ ? Status() : Status::io_error(why);
+}
+
+Status StagedFile::finish() {
+  if (!made_) return Status::invalid("not open");
+  const Status done = sync_and_close(stream_);
+  if (!done) abandon();
+  finished_ = done.ok();
+  return done;
+}
+
+Status StagedFile::put_in_place(bool replace) {
+  if (!finished_) {
+    const Status done = finish();
+    if (!done) return done;
   }
-  const bool ok = commit_staged(*env_, stream_, final_path_, replace, why);
-  env_ = nullptr;
-  return ok;
+  const Status placed = place(*env_, final_path_, replace);
+  if (!placed) {
+    abandon();
+    return placed;
+  }
+  made_ = false;  // in place: nothing left to remove
+  finished_ = false;
+  return Status();
 }
 
 void StagedFile::abandon() {
-  if (env_ == nullptr) return;
+  if (!made_) return;
   abandon_staged(*env_, stream_, final_path_);
-  env_ = nullptr;
+  made_ = false;
+  finished_ = false;
 }
 
 bool write_whole_file(Env& env, const std::string& path, const std::string& data, StreamMode mode,
                       std::string* why) {
   StagedFile file;
-  if (!file.open(env, path, mode, why)) return false;
-  if (!file.stream().write(data.data(), data.size())) {
-    set_reason(why, file.stream().error_text());
-    return false;
-  }
-  return file.commit(true, why);
+  Status done = file.open(env, path, mode);
+  if (done && !file.stream().write(data.data(), data.size())) done = stream_failure(file.stream());
+  if (done) done = file.put_in_place(true);
+  if (!done) set_reason(why, done.message());
+  return done.ok();
 }
 
 }  // namespace vx

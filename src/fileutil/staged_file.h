@@ -1,16 +1,19 @@
 // Files written whole before they take their name: the data goes to a
 // temporary file in the same directory, is flushed and synced, and only then
-// is the file renamed into place. A run that ends early, for whatever reason,
-// leaves either the old file or the complete new one under the final name,
-// never a part of one. The list, messages, rebuilt segments, difference
-// files, moved and copied files, flow files and the report go through here;
-// archives are written by the ZIP writer and the archiver the same way.
+// is the file renamed into place and the directory synced. A run that ends
+// early, for whatever reason, leaves either the old file or the complete new
+// one under the final name, never a part of one. Every file the program
+// writes goes through here (the ZIP writer and the archiver put archives in
+// place the same way), except the list itself while it is made under the
+// name NAME.$$$, which the comparison with the issue before puts in place.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/env.h"
+#include "platform/status.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -27,41 +30,56 @@ std::string staged_temp_path(const std::string& final_path);
 std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, StreamMode mode,
                                       std::string* why);
 // Flushes, syncs and closes the stream (released), then renames the
-// temporary file to final_path. replace: an existing file of that name is
-// replaced in one step; else the final name must be free (a new message
-// never takes an existing file's place). False, with the temporary removed
-// and the reason in *why, when any step fails, an earlier write included.
+// temporary file to final_path and syncs its directory. replace: an existing
+// file of that name is replaced in one step; else the final name must be
+// free (a new message never takes an existing file's place). False, with the
+// temporary removed and the reason in *why, when any step fails, an earlier
+// write included.
 bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path,
                    bool replace, std::string* why);
 // Closes the stream (released) and removes the temporary file.
 void abandon_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path);
 
+// One staged file: made by open(), written through stream(), synced by
+// finish(), put in place by put_in_place(); what was not put in place is
+// removed when the object goes (or by abandon()).
 class StagedFile {
  public:
   StagedFile() = default;
+  // A file for final_path, made by open(mode).
+  StagedFile(Env& env, std::string final_path) : env_(&env), final_path_(std::move(final_path)) {}
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
-  // A file that was neither put in place nor given up is given up.
   ~StagedFile() { abandon(); }
 
-  // create_staged; false with the reason in *why.
-  bool open(Env& env, const std::string& final_path, StreamMode mode, std::string* why);
+  // Creates the temporary file afresh, as create_staged does (a file of
+  // this object not yet put in place is given up first).
+  Status open(Env& env, const std::string& final_path, StreamMode mode);
+  Status open(StreamMode mode);
 
   bool is_open() const { return stream_ != nullptr; }
   Stream& stream() { return *stream_; }
   Stream* get() { return stream_.get(); }
   const std::string& final_path() const { return final_path_; }
+  std::string temp_path() const { return staged_temp_path(final_path_); }
 
-  // commit_staged.
-  bool commit(bool replace, std::string* why);
+  // Flushes, syncs and closes the temporary file, which keeps its name: a
+  // failure when that or any write before failed (the file is given up).
+  Status finish();
+  // finish() when it was not called, then the rename to the final name
+  // (replace: over a file of that name, in one step; else the name must be
+  // free) and the sync of the directory. On a failure the file is given up.
+  Status put_in_place(bool replace);
 
   // Closes and removes the temporary file; the final name is not touched.
   void abandon();
 
  private:
   Env* env_ = nullptr;
+  bool made_ = false;  // the temporary file was made and is not yet in place
   std::unique_ptr<Stream> stream_;
   std::string final_path_;
+  bool finished_ = false;
 };
 
 // Writes data as the whole content of path, through a StagedFile.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "intake/pending_file.h"
+#include "fileutil/staged_file.h"
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"
 #include "platform/env.h"
@@ -100,12 +100,14 @@ int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream&
 }
 
 int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          PendingFile& result) {
+                          StagedFile& result) {
   if (!base) return -1;
   std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
-  if (!diff) fatal_abort(254, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
-  Stream* out = result.create(StreamMode::Binary);
-  if (out == nullptr) fatal_abort(254, 1, "Unable to create %s", shown_path(env, result.final_path()).c_str());
+  if (!diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
+  if (const Status made = result.open(StreamMode::Binary); !made)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create %s -- %s", shown_path(env, result.final_path()).c_str(),
+                made.message().c_str());
+  Stream* out = result.get();
 
   auto applier = std::make_unique<DifferenceApplier>();
   DifferenceApplier& a = *applier;
@@ -117,15 +119,15 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
     std::uint16_t stated = 0;
     bool has_crc = stated_crc(text.c_str(), stated);
     text += "\r\n";
-    out->write(text.data(), text.size());
+    out->emit(text);
 
     std::uint16_t crc = 0;
     while (next_difference_line(a, false, *base, *diff) == 0) {
       finish_line(a.line, text);
       crc = crc16_text(text.c_str(), crc);
-      out->write(text.data(), text.size());
+      out->emit(text);
     }
-    out->putc('\x1A');
+    out->emit("\x1A");
     crc = crc16_step(static_cast<unsigned char>(stated >> 8), crc);
     crc = crc16_step(static_cast<unsigned char>(stated & 0xFF), crc);
     verified = has_crc && crc == 0;
@@ -134,30 +136,29 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   // run ends and the difference file stays for the next one.
   const Stream* failed = base->error() ? base.get() : diff->error() ? diff.get() : nullptr;
   const std::string why = failed != nullptr ? failed->error_text() : std::string();
-  base->close();
-  diff->close();
+  base->close_read();
+  diff->close_read();
   if (failed != nullptr) {
-    result.discard();
-    fatal_abort(254, 1, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
+    result.abandon();
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
   }
   // Nor does a file that could not be written in full say anything of it.
-  if (!result.finish()) {
-    result.discard();
-    fatal_abort(254, 1, "Unable to write %s", shown_path(env, result.temp_path()).c_str());
-  }
+  if (const Status finished = result.finish(); !finished)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write %s -- %s", shown_path(env, result.temp_path()).c_str(),
+                finished.message().c_str());
   if (verified) return 0;
-  result.discard();
+  result.abandon();
   return -1;
 }
 
 int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
                           const std::string& out_path) {
-  PendingFile result(env, out_path);
+  StagedFile result(env, out_path);
   if (apply_difference_into(env, std::move(base), diff_path, result) != 0) return -1;
-  env.remove_file(out_path);  // a file of that name is replaced
-  if (!result.put_in_place()) {
-    fatal_abort(254, 1, "Unable to rename %s to %s", shown_path(env, result.temp_path()).c_str(), shown_path(env, out_path).c_str());
-  }
+  // A file of that name is replaced, in one step.
+  if (const Status placed = result.put_in_place(true); !placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename %s to %s -- %s", shown_path(env, result.temp_path()).c_str(),
+                shown_path(env, out_path).c_str(), placed.message().c_str());
   return 0;
 }
 

@@ -66,8 +66,8 @@ std::string printable(const std::string& s) {
 // alone, with a line on the console.
 bool plain_single_file(Run& run, const std::string& path) {
   FileStatus st;
-  if (!run.env.file_status(path, st))
-    fatal_abort(254, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), run.env.last_error().c_str());
+  if (const Status looked = run.env.file_status(path, st); !looked)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), looked.message().c_str());
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
@@ -86,7 +86,7 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
   // A directory that cannot be read is not an empty one: its updates would
   // be passed over and the old data published as if nothing had come.
   if (scan.failed)
-    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", shown_path(run.env, dir).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read directory \"%s\" -- %s", shown_path(run.env, dir).c_str(),
                 scan.error.c_str());
   if (first != nullptr) {
     const std::vector<std::string>& names = scan.names;
@@ -108,13 +108,13 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
-  input = run.env.open(found_path, Access::Read, StreamMode::Text);
+  Status opened;
+  input = run.env.open(found_path, Access::Read, StreamMode::Text, &opened);
   if (!input) {
     // A file that is there but cannot be opened is not a missing one.
-    const std::string why = run.env.last_error();
     if (look_at_entry(run.env, found_path) != EntryType::None)
-      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
-                  why.c_str());
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
+                  opened.message().c_str());
     return -1;
   }
   std::size_t pos = last_component(found_path);
@@ -163,8 +163,8 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
 void send_failure_notice(Run& run, const char* failure, const char* request) {
   Stream* message = open_message(run, run.st.notify_address);
   if (message == nullptr) return;
-  message->printf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
-  message->puts(request);
+  message->emitf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
+  message->emit(request);
   close_message(run, 1);
 }
 
@@ -173,7 +173,7 @@ void clear_receiving_scratch(Run& run) {
     if (dir->empty()) continue;
     const Status cleared = run.env.clear_unpack_scratch(*dir);
     if (!cleared)
-      fatal_abort(254, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
                   cleared.message().c_str());
   }
 }
@@ -210,7 +210,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       std::string head;
       const Status read = run.env.read_head(found_path, kArchiveHeadBytes, head);
       if (!read)
-        fatal_abort(254, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
+        fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
                     read.message().c_str());
       std::string found_ext;
       get_extension(&found_ext, name);

@@ -9,7 +9,7 @@ namespace vx {
 class Env;
 struct Run;
 class Stream;
-class PendingFile;
+class StagedFile;
 
 enum SubmissionSource : int {
   SOURCE_ERROR = -1,
@@ -40,6 +40,6 @@ int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::str
 // The same, but the verified file is left finished under result's
 // temporary name, for the caller to put in place.
 int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          PendingFile& result);
+                          StagedFile& result);
 
 }  // namespace vx

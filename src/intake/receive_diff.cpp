@@ -3,7 +3,7 @@
 
 #include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
-#include "intake/pending_file.h"
+#include "fileutil/staged_file.h"
 #include "intake/receive.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
@@ -58,7 +58,7 @@ enum class Applied { No, Yes, Before };
 // Tries the kept issues N0, N1, N2 (update copy before master copy) as the
 // base of the difference file.
 Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::string& base,
-                             PendingFile& result, int& used_issue) {
+                             StagedFile& result, int& used_issue) {
   for (int k = 0; k < 3; ++k) {
     const std::string issue = replace_extension(base, run.st.day_numbers[k]);
     int stage = SOURCE_MAILFILES;
@@ -67,7 +67,7 @@ Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::
       std::string base_path;
       int source = find_submission(run, input, issue, base_path, stage, false);
       // A base that is there but cannot be read is this host's fault.
-      if (source == SOURCE_ERROR) fatal_abort(254, 1, "Unable to open %s for input", shown_path(run.env, base_path).c_str());
+      if (source == SOURCE_ERROR) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(run.env, base_path).c_str());
       if (source == SOURCE_NONE) break;
       stage = source;
       // Never write the new file over the issue it is made from.
@@ -94,7 +94,7 @@ Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::
 bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
                                const std::string& base) {
   run.out().printf("Attempting to apply difference file \"%s\"\n", shown_path(run.env, diff_path).c_str());
-  PendingFile result(run.env, build_path("", dir, base, run.st.day_numbers[0]));
+  StagedFile result(run.env, build_path("", dir, base, run.st.day_numbers[0]));
   // A usable file of the result's name would have been found before the
   // difference file; one that is there now is left alone for its name (a
   // letter-case twin), or is a directory. Writing the result would replace
@@ -103,12 +103,14 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
   int issue = 0;
   const Applied applied =
       name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue);
-  if (applied == Applied::Yes && !result.put_in_place()) {
-    fatal_abort(254, 1, "Unable to rename %s to %s", shown_path(run.env, result.temp_path()).c_str(),
-                shown_path(run.env, result.final_path()).c_str());
+  if (applied == Applied::Yes) {
+    if (const Status placed = result.put_in_place(false); !placed)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename %s to %s -- %s",
+                  shown_path(run.env, result.temp_path()).c_str(), shown_path(run.env, result.final_path()).c_str(),
+                  placed.message().c_str());
   }
   if (applied != Applied::No) {
-    result.discard();
+    result.abandon();
     if (applied == Applied::Before) {
       run.out().printf("Difference file \"%s\" was applied before: removed\n", shown_path(run.env, diff_path).c_str());
     }

@@ -36,10 +36,10 @@ bool same_list(Stream& old_list, Stream& new_list) {
 
 // An issue that is there but cannot be opened is not a missing one: an
 // older one would be compared in its place, or none.
-void unreadable_issue(Env& env, const std::string& path) {
-  const std::string why = env.last_error();
+void unreadable_issue(Env& env, const std::string& path, const Status& why) {
   if (look_at_entry(env, path) != EntryType::None)
-    fatal_abort(254, 1, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(),
+                why.message().c_str());
 }
 
 }  // namespace
@@ -58,59 +58,64 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   // The old issue: the newest generation that can be read, or the file of
   // an explicit name.
   std::unique_ptr<Stream> old_list;
+  Status opened;
   int g = 0;
   if (generic) {
     for (; g < 3; ++g) {
       list_path = generation(g);
-      old_list = env.open(list_path, Access::Read, StreamMode::Text);
+      old_list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
       if (old_list) break;
-      unreadable_issue(env, list_path);
+      unreadable_issue(env, list_path, opened);
     }
   } else {
     list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
-    old_list = env.open(list_path, Access::Read, StreamMode::Text);
-    if (!old_list) unreadable_issue(env, list_path);
+    old_list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
+    if (!old_list) unreadable_issue(env, list_path, opened);
   }
 
   // The new list must be there before anything of the old issue is touched.
   const std::string temp_path = replace_extension(list_path, "$$$");
-  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text);
-  if (!new_list) fatal_abort(254, 1, "Unable to open new list \"%s\" for input\n", shown_path(env, temp_path).c_str());
+  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, &opened);
+  if (!new_list)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new list \"%s\" for input -- %s\n",
+                shown_path(env, temp_path).c_str(), opened.message().c_str());
 
   const bool unchanged = old_list && cfg.outdiff_name.empty() && same_list(*old_list, *new_list);
   // A list that could not be read to its end is not known to be the same.
   if ((old_list && old_list->error()) || new_list->error())
-    fatal_abort(254, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
                 shown_path(env, list_path).c_str(),
                 (new_list->error() ? new_list : old_list)->error_text().c_str());
-  if (old_list) old_list->close();
-  new_list->close();
+  if (old_list) old_list->close_read();
+  new_list->close_read();
   old_list.reset();
   new_list.reset();
 
   // From here on the new list is either dropped or given its final name.
   std::erase(run.st.unfinished_files, temp_path);
   if (unchanged) {
-    env.remove_file(temp_path);
+    // A new list left beside the old issue would be taken for a list not
+    // yet finished by the next run: a failure here ends the run as any other.
+    const Status removed = env.remove_file(temp_path);
+    if (!removed)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
     if (generic) {
       if (g == 1 || g == 2) {
         // The issue kept must stand under this week's name, or the week
         // would pass without one.
         const std::string current = generation(0);
-        if (!env.rename_file(list_path, current)) {
-          const std::string why = env.last_error();
-          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
-                      shown_path(env, current).c_str(), why.c_str());
-        }
+        const Status renamed = env.rename_file(list_path, current);
+        if (!renamed)
+          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
+                      shown_path(env, current).c_str(), renamed.message().c_str());
         list_path = current;
       }
       for (int older = g + 1; older <= 2; ++older) {
         const std::string path = generation(older);
-        if (!env.remove_file(path)) {
-          const std::string why = env.last_error();
-          if (look_at_entry(env, path) != EntryType::None)
-            fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), why.c_str());
-        }
+        const Status removed_older = env.remove_file(path);
+        if (!removed_older && look_at_entry(env, path) != EntryType::None)
+          fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
+                      removed_older.message().c_str());
       }
     }
     run.out().puts("Unchanged output file will NOT be submitted.\n");
@@ -119,9 +124,12 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
 
   if (g != 0) list_path = generation(0);
   // One step: the name holds the old issue or the new one, never neither.
-  if (!env.replace_file(temp_path, list_path))
-    fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
-                shown_path(env, list_path).c_str(), env.last_error().c_str());
+  Status placed = env.replace_file(temp_path, list_path);
+  // The new name is on the disk before the issue is sent anywhere.
+  if (placed) placed = env.sync_directory(list_path.substr(0, last_component(list_path)));
+  if (!placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+                shown_path(env, list_path).c_str(), placed.message().c_str());
   return 0;
 }
 

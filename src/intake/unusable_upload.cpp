@@ -11,10 +11,11 @@ namespace vx {
 
 void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
                       const std::string& reason) {
-  if (fault == UploadFault::Local) fatal_abort(254, 1, "%s", reason.c_str());
+  if (fault == UploadFault::Local) fatal_abort(ExitStatus::kFileFault, 1, "%s", reason.c_str());
   run.st.run_result = 2;
   if (run.cfg.badfiles_dir.empty()) {
-    run.env.remove_file(path);
+    // One that stays is refused again, and said so, by the next run.
+    run.env.remove_file(path).ignore();
     return;
   }
   std::string name = path.substr(last_component(path));
@@ -23,8 +24,9 @@ void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
 }
 
 void remove_used_upload(Run& run, const std::string& path) {
-  if (!run.env.remove_file(path))
-    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), run.env.last_error().c_str());
+  const Status removed = run.env.remove_file(path);
+  if (!removed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), removed.message().c_str());
 }
 
 }  // namespace vx

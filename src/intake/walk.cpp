@@ -112,7 +112,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
         (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES)) {
       message = open_message(run, run.st.notify_address);
       if (message != nullptr) {
-        message->printf("Your nodelist update, %s, has been received",
+        message->emitf("Your nodelist update, %s, has been received",
                         run.st.shown_file().c_str());
       }
     }
@@ -142,7 +142,8 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     if (!run.cfg.badfiles_dir.empty()) {
       transfer_file(run, 0, s.found_path, run.cfg.badfiles_dir, run.st.current_file_name);
     } else {
-      run.env.remove_file(s.found_path);
+      // One that stays is refused again, and said so, by the next run.
+      run.env.remove_file(s.found_path).ignore();
     }
     stage = s.source;
   }
@@ -193,10 +194,12 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
         std::string current = build_path("", cfg.master_dir, table_name, run.st.day_numbers[0]);
         // The copy of two weeks ago is removed below: it must not be the one
         // that failed to take this week's name.
-        if (!same_walk_path(s.found_path, current) && !run.env.rename_file(s.found_path, current))
-          fatal_abort(254, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
+        const Status renamed =
+            same_walk_path(s.found_path, current) ? Status() : run.env.rename_file(s.found_path, current);
+        if (!renamed)
+          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
                       shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
-                      run.env.last_error().c_str());
+                      renamed.message().c_str());
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
       }
       break;
@@ -211,11 +214,11 @@ void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
   TableLine line;
   for (const ControlLine& text : table) {
     if (text.too_long) {
-      fatal_abort(255, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
+      fatal_abort(ExitStatus::kUsage, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
                   control_line_place(run, text.number).c_str(), text.text.c_str(), kControlLineMax);
     }
     if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
-      fatal_abort(255, 1, "%s%s", control_line_place(run, text.number).c_str(), line.message.c_str());
+      fatal_abort(ExitStatus::kUsage, 1, "%s%s", control_line_place(run, text.number).c_str(), line.message.c_str());
     }
   }
 }
@@ -227,7 +230,7 @@ void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stre
   for (const ControlLine& text : table) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
     if (text.too_long || !read_table_line(text.text, run.cfg.make_kind, line)) continue;
-    if (line.error != TABLE_LINE_OK) fatal_abort(255, 1, "%s", line.message.c_str());
+    if (line.error != TABLE_LINE_OK) fatal_abort(ExitStatus::kUsage, 1, "%s", line.message.c_str());
     set_notification(run, line);
 
     std::string table_name = line.scan.file_name;

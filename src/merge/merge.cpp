@@ -38,7 +38,7 @@ bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
   }
   if (m.distribution && m.distribution->error()) m.distribution_failed = true;
   if (m.held_line.empty() || (stop_at_eof_mark && m.held_line[0] == 0x1A)) {
-    if (m.distribution) m.distribution->close();
+    if (m.distribution) m.distribution->close_read();
     m.distribution.reset();
     m.held_line.clear();
     return false;
@@ -46,7 +46,7 @@ bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
   return true;
 }
 
-void write_held_line(MergeState& m) { m.merged->puts(m.held_line); }
+void write_held_line(MergeState& m) { m.merged.stream().emit(m.held_line); }
 
 // Kind and number of the held line, split from a copy so the held text stays
 // as read.
@@ -68,12 +68,13 @@ bool open_distribution(Run& run) {
   MergeState& m = run.merge;
   for (int k = 0; k < 3; ++k) {
     m.list_name = replace_extension(m.list_name, run.st.day_numbers[static_cast<std::size_t>(k)]);
-    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary);
+    Status opened;
+    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary, &opened);
     if (m.distribution) return true;
     // One that is there but cannot be read must not make way for an older one.
-    const std::string why = run.env.last_error();
     if (look_at_entry(run.env, m.list_name) != EntryType::None)
-      fatal_abort(254, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(), why.c_str());
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(),
+                  opened.message().c_str());
   }
   m.list_name = replace_extension(m.list_name, "");
   run.err().printf("Unable to find distribution file \"%s\"\n", shown_path(run.env, m.list_name).c_str());
@@ -83,7 +84,7 @@ bool open_distribution(Run& run) {
 
 void write_local_header(Run& run) {
   LocalTime t = run.env.local_time(run.env.now());
-  run.merge.merged->printf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
+  run.merge.merged.stream().emitf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
                            month_names[t.mon], t.mday, t.year);
 }
 
@@ -137,11 +138,9 @@ Stream* begin_merge(Run& run) {
   // name only when it is complete, so a run that ends early never leaves a
   // cut-off list in place of an earlier good one.
   m.list_name = replace_extension(m.list_name, "999");
-  m.temp_name = replace_extension(m.list_name, "99$");
-  FileStatus left;  // an interrupted run's copy: replaced, never written through
-  if (run.env.file_status(m.temp_name, left) && left.exists) run.env.remove_file(m.temp_name);
-  m.merged = run.env.open(m.temp_name, Access::CreateNew, StreamMode::Binary);
-  if (!m.merged) fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
+  if (const Status made = m.merged.open(run.env, m.list_name, StreamMode::Binary); !made)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\" -- %s", shown_path(run.env, m.list_name).c_str(),
+                made.message().c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
   write_local_header(run);
@@ -176,19 +175,18 @@ Stream* begin_merge(Run& run) {
 
 void finish_merge(Run& run) {
   MergeState& m = run.merge;
-  if (!m.merged) return;
+  if (!m.merged.is_open()) return;
   while (m.distribution) {
     write_held_line(m);
     read_held_line(m, false);
   }
   // The distribution list must have been read to its end.
-  const bool read = !m.distribution_failed;
-  bool written = m.merged->sync() && !m.merged->error();
-  written = m.merged->close() && written;
-  m.merged.reset();
-  if (!read || !written || !run.env.replace_file(m.temp_name, m.list_name)) {
-    run.env.remove_file(m.temp_name);
-    fatal_abort(254, 1, "Unable to create \"%s\"", shown_path(run.env, m.list_name).c_str());
+  const Status placed = m.distribution_failed ? Status::io_error("the distribution list could not be read to its end")
+                                              : m.merged.put_in_place(true);
+  if (!placed) {
+    m.merged.abandon();
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\" -- %s", shown_path(run.env, m.list_name).c_str(),
+                placed.message().c_str());
   }
 }
 

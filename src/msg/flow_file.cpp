@@ -47,17 +47,17 @@ std::vector<std::string> split_lines(const std::string& text) {
 // The whole flow file; empty when there is none. Ends the run when one is
 // there and cannot be read (a rewrite would lose what the mailer queued).
 std::string read_flow_file(Run& run, const std::string& flow, const std::string& what_fails) {
-  std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary);
+  Status opened;
+  std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary, &opened);
   if (!in) {
     if (look_at_entry(run.env, flow) == EntryType::None) return {};
-    const std::string why = run.env.last_error();
-    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
-                what_fails.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+                opened.message().c_str(), what_fails.c_str());
   }
   std::string text;
   for (int c = in->getc(); c >= 0; c = in->getc()) text.push_back(static_cast<char>(c));
   if (in->error())
-    fatal_abort(254, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
                 in->error_text().c_str(), what_fails.c_str());
   return text;
 }
@@ -66,7 +66,7 @@ void write_flow_file(Run& run, const std::string& flow, const std::string& text,
                      const std::string& what_fails) {
   std::string why;
   if (!write_whole_file(run.env, flow, text, StreamMode::Binary, &why))
-    fatal_abort(254, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
                 what_fails.c_str());
 }
 
@@ -121,19 +121,20 @@ std::string outbound_as_named(Env& env, const std::string& outbound) {
 BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
     : run_(run), path_(std::move(path)) {
   for (int step = 0;; ++step) {
-    std::unique_ptr<Stream> flag = run.env.open(path_, Access::CreateNew, StreamMode::Binary);
+    Status opened;
+    std::unique_ptr<Stream> flag = run.env.open(path_, Access::CreateNew, StreamMode::Binary, &opened);
     if (flag) {
       // The flag says what it has to by being there: it stays empty.
       held_ = true;
-      flag->close();
+      flag->close_read();  // empty: nothing to lose
       return;
     }
-    const std::string why = run.env.last_error();
     if (look_at_entry(run.env, path_) == EntryType::None)
-      fatal_abort(254, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(), why.c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(),
+                  opened.message().c_str(),
                   what_fails.c_str());
     if (step == kBusyFlagWaitSteps)
-      fatal_abort(254, 1, "Busy flag %s still held by the mailer after a minute -- %s",
+      fatal_abort(ExitStatus::kFileFault, 1, "Busy flag %s still held by the mailer after a minute -- %s",
                   shown_path(run.env, path_).c_str(), what_fails.c_str());
     if (step == 0) run.out().printf("Waiting for the mailer's busy flag %s\n", shown_path(run.env, path_).c_str());
     run.env.pause(kBusyFlagWaitStepMs);
@@ -141,16 +142,17 @@ BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
 }
 
 BusyFlag::~BusyFlag() {
-  if (held_) run_.env.remove_file(path_);
+  // Only on the way out of an abort, which is the failure reported.
+  if (held_) run_.env.remove_file(path_).ignore();
 }
 
 void BusyFlag::release() {
   if (!held_) return;
   held_ = false;
-  if (run_.env.remove_file(path_) || look_at_entry(run_.env, path_) == EntryType::None) return;
-  const std::string why = run_.env.last_error();
-  fatal_abort(254, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
-              shown_path(run_.env, path_).c_str(), why.c_str());
+  const Status removed = run_.env.remove_file(path_);
+  if (removed || look_at_entry(run_.env, path_) == EntryType::None) return;
+  fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
+              shown_path(run_.env, path_).c_str(), removed.message().c_str());
 }
 
 namespace {
@@ -164,14 +166,14 @@ std::string prepared_flow_file(Run& run, const NetAddress& to, const std::string
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // Another zone's directory is made under the very name the mailer looks
   // for; the outbound itself was there when the control file was read.
-  const bool made = to.zone != cfg.own_address.zone
-                        ? run.env.make_directory_named(dir)
-                        : look_at_entry(run.env, dir) == EntryType::Directory || run.env.make_directory(dir);
-  if (!made) {
-    const std::string why = run.env.last_error();
-    fatal_abort(254, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(), why.c_str(),
-                what_fails.c_str());
-  }
+  Status made;
+  if (to.zone != cfg.own_address.zone)
+    made = run.env.make_directory_named(dir);
+  else if (look_at_entry(run.env, dir) != EntryType::Directory)
+    made = run.env.make_directory(dir);
+  if (!made)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(),
+                made.message().c_str(), what_fails.c_str());
   return flow;
 }
 
@@ -238,10 +240,9 @@ void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
     if (!dropped) continue;
     if (!kept.empty()) {
       write_flow_file(run, flow, kept, what_fails);
-    } else if (!run.env.remove_file(flow)) {
-      const std::string why = run.env.last_error();
-      fatal_abort(254, 1, "Unable to remove flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
-                  what_fails.c_str());
+    } else if (const Status removed = run.env.remove_file(flow); !removed) {
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+                  removed.message().c_str(), what_fails.c_str());
     }
   }
 }

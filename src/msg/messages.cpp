@@ -23,7 +23,7 @@ void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::strin
                           const char* sort) {
   std::string why;
   if (!commit_staged(run.env, s, path, false, &why))
-    fatal_abort(254, 1, "Write error on %s -- %s", shown_path(run.env, path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s", shown_path(run.env, path).c_str(), why.c_str());
   const std::string name = shown_name(run.env, path);
   const NetAddress& to = run.messages.current_dest;
   run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
@@ -50,7 +50,7 @@ std::uint16_t group_attributes(int group) {
 
 void write_header(Stream& s, const MessageHeader& h) {
   auto bytes = h.serialize();
-  s.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  s.emit(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Addresses the header to dest and creates the next message file with the
@@ -86,11 +86,11 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
   std::unique_ptr<Stream> s = create_staged(run.env, path, StreamMode::Binary, &why);
   if (!s) {
     run.err().printf("%s -- %s\n", shown_path(run.env, path).c_str(), why.c_str());
-    fatal_abort(254, 1, "Cannot create %s", shown_path(run.env, path).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Cannot create %s", shown_path(run.env, path).c_str());
   }
   write_header(*s, w.header);
   if (intl)
-    s->printf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
+    s->emitf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
               own.node);
   return s;
 }
@@ -115,7 +115,7 @@ void init_messages(Run& run) {
   // Numbering from 1 in a directory that could not be read would write over
   // the messages still waiting there (one that is not there holds none).
   if (scan.failed && run.env.entry_type(run.cfg.messages_dir) != EntryType::None)
-    fatal_abort(254, 1, "Unable to read message directory \"%s\" -- %s",
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read message directory \"%s\" -- %s",
                 shown_path(run.env, run.cfg.messages_dir).c_str(), scan.error.c_str());
   for (const std::string* name = first; name != nullptr; name = scan_next(scan)) {
     int value = 0;
@@ -168,7 +168,7 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   std::string path;
   std::unique_ptr<Stream> s = create_message(run, dest, path);
   if (!s) return false;
-  s->putc('\0');  // the empty body ends like every other message's
+  s->emit(std::string_view("", 1));  // the empty body ends like every other message's
   put_message_in_place(run, s, path, "File attach");
   return true;
 }
@@ -186,12 +186,12 @@ Stream* close_message(Run& run, int status) {
   }
 
   if (group != 0) {
-    w.current->putc('\0');
+    w.current->emit(std::string_view("", 1));
     w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
     // The header goes over the provisional one at the start; a seek that
     // failed would put it behind the body.
     if (!w.current->seek(0))
-      fatal_abort(254, 1, "Write error on %s -- %s", shown_path(run.env, w.current_path).c_str(),
+      fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s", shown_path(run.env, w.current_path).c_str(),
                   w.current->error_text().c_str());
     write_header(*w.current, w.header);
     put_message_in_place(run, w.current, w.current_path, status > 0 ? "Error report" : "Receipt");

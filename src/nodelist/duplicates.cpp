@@ -14,7 +14,7 @@ namespace {
 constexpr int kGrowth = 100;
 const char* const kDuplicateLevelNames[4] = {"Zone", "Region or Network", "Node", "Point"};
 
-void grow(Stream& err, DuplicateStack& s) {
+void grow(Console err, DuplicateStack& s) {
   try {
     s.numbers.resize(static_cast<std::size_t>(s.capacity) + kGrowth);
     s.capacity += kGrowth;
@@ -44,7 +44,7 @@ void rebuild_filter(DuplicateStack& s) {
 
 }  // namespace
 
-EntryFault check_duplicate(DuplicateStack& s, Stream& err, int kind, int number, bool save) {
+EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number, bool save) {
   const int m = level_of_kind(kind);
   if (m < 0 || m > 3) return {};  // a line without a number level
 

@@ -21,7 +21,7 @@ EntryFault entry_fault(int severity, int field, const char* fmt, ...) {
     if (!format_text([&](const char* data, std::size_t len) { text.assign(data, len); }, fmt, args)) text.clear();
   } catch (const std::bad_alloc&) {
     va_end(args);
-    fatal_abort(253, 1, "No memory left for error message buffer!\n");
+    fatal_abort(ExitStatus::kArchiverFailed, 1, "No memory left for error message buffer!\n");
   }
   va_end(args);
   return fault;

@@ -4,9 +4,9 @@
 #include "core/entry_state.h"
 #include "core/hierarchy_state.h"
 #include "core/run_config.h"
+#include "platform/stream.h"
 
 namespace vx {
-class Stream;
 
 // The context of a source file before any statement has set it. The checks
 // then take the file's level as the context, and ZONE in a composite list,
@@ -21,7 +21,7 @@ EntryFault check_context(const RunConfig& cfg, HierarchyState& hierarchy, EntryF
                          int number, int expected, int& context, int level);
 // The number against the numbers of its level, and recorded. A stack that
 // cannot grow says so once on err.
-EntryFault check_duplicate(DuplicateStack& stack, Stream& err, int kind, int number, bool save);
+EntryFault check_duplicate(DuplicateStack& stack, Console err, int kind, int number, bool save);
 void restore_duplicates(DuplicateStack& stack);
 
 }  // namespace vx

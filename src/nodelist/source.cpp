@@ -23,7 +23,7 @@ constexpr std::size_t kSeparatorLength = sizeof kSeparator - 1;
 
 void write_separator(Stream& stream, std::uint16_t* crc) {
   if (crc != nullptr) *crc = crc16_bytes(kSeparator, kSeparatorLength, *crc);
-  stream.write(kSeparator, kSeparatorLength);
+  stream.emit(std::string_view(kSeparator, kSeparatorLength));
 }
 
 // Where one call writes, and what it needs to take a rejected file back.
@@ -72,13 +72,13 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
   const std::size_t length = std::strlen(line);
   if (out.comments != nullptr) {
     line[length] = '\n';
-    out.comments->write(line, length + 1);
+    out.comments->emit(std::string_view(line, length + 1));
   }
   if (into_list && line[1] == 'E' && out.list != nullptr) {
     line[length] = '\r';
     line[length + 1] = '\n';
     out.crc = crc16_bytes(line, length + 2, out.crc);
-    out.list->write(line, length + 2);
+    out.list->emit(std::string_view(line, length + 2));
   }
   line[length] = '\0';
 }
@@ -91,11 +91,11 @@ void take_back(Outputs& out) {
   // A list that cannot be taken back would be published with the rejected
   // lines in it, or with the next lines written over the wrong place.
   if (out.list != nullptr && (!out.list->truncate(out.list_start) || !out.list->seek(out.list_start)))
-    fatal_abort(254, 1, "Unable to take back the lines of a rejected file from the list -- %s",
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take back the lines of a rejected file from the list -- %s",
                 out.list->error_text().c_str());
   if (out.merge != nullptr &&
       (!out.merge->truncate(out.merge_start) || !out.merge->seek(out.merge_start)))
-    fatal_abort(254, 1, "Unable to take back the lines of a rejected file from the merged list -- %s",
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take back the lines of a rejected file from the merged list -- %s",
                 out.merge->error_text().c_str());
 }
 
@@ -169,9 +169,9 @@ int report_error(Stream& console, const std::string& file_name, const FaultEcho&
   write_error(console, echo, fault.text, "", file_name.c_str(), "\n", nullptr);
   if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n", &crc);
   if (message != nullptr) {
-    if (so_far == 0) message->puts(".  Please correct the following errors and resubmit.\r\n\r\n");
+    if (so_far == 0) message->emit(".  Please correct the following errors and resubmit.\r\n\r\n");
     write_error(*message, echo, fault.text, "", "", "\r\n", nullptr);
-    message->puts("\r\n");
+    message->emit("\r\n");
   }
   return std::max(fault.severity, so_far);
 }
@@ -186,8 +186,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   const bool detailed = run.summary.detailed;
   const RunConfig& cfg = run.cfg;
   DuplicateStack& numbers = run.hierarchy.stack;
-  Stream& err = run.err();  // where the stack says it cannot grow
-  Reporter reporter(run.out(), options, out, file_name);
+  Console err = run.err();  // where the stack says it cannot grow
+  Reporter reporter(run.env.out(), options, out, file_name);
 
   out.saved_crc = crc;
   if (list != nullptr) {
@@ -195,7 +195,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (sectioned) write_separator(*list, &crc);
   }
   if (merge != nullptr) out.merge_start = merge->tell();
-  if (comments != nullptr) comments->printf("\nComments from %s:\n\n", file_name);
+  if (comments != nullptr) comments->emitf("\nComments from %s:\n\n", file_name);
 
   SourceLine line;
   char* const text = line.text;
@@ -283,7 +283,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   // A read error is not the end of the file: what was read of it is not
   // published as if it were all.
   if (input.error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
   if (!first_done && options.needs_entry) {
     // Nothing to echo: the error stands alone, the file's fault, not a line's.
@@ -298,7 +298,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (first_done) restore_duplicates(numbers);
     run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
     if (message != nullptr) {
-      message->printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+      message->emitf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
     }
     take_back(out);
   } else {
@@ -309,8 +309,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
   }
 
-  input.close();
-  if (message != nullptr && severity == 0) message->puts(" and processed without error.\r\n");
+  input.close_read();
+  if (message != nullptr && severity == 0) message->emit(" and processed without error.\r\n");
   return severity;
 }
 

@@ -63,7 +63,7 @@ int make_archive(Run& run, std::string& path, int kind) {
   std::string file = path;
   normalize_path(file);
 
-  Stream& out = run.out();
+  Console out = run.out();
   out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(run.env, archive).c_str(), shown_path(run.env, file).c_str());
   out.flush();  // the archiver writes to the same console
 
@@ -74,9 +74,9 @@ int make_archive(Run& run, std::string& path, int kind) {
     // on the console already).
     const std::string shown = shown_path(run.env, archive);
     if (made.code() == Status::Code::kInvalid)
-      fatal_abort(253, 1, "Unable to create archive \"%s\" -- %s", shown.c_str(), made.message().c_str());
+      fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\" -- %s", shown.c_str(), made.message().c_str());
     if (!made.message().empty()) run.err().printf("%s\n", made.message().c_str());
-    fatal_abort(253, 1, "Unable to create archive \"%s\"", shown.c_str());
+    fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\"", shown.c_str());
   }
 
   path = archive;

@@ -25,10 +25,9 @@ namespace {
 // Removes path when it names a plain file; anything else is passed over.
 void remove_plain_file(Env& env, const std::string& path) {
   // A generation that stays would be taken for a current one later.
-  if (look_at_entry(env, path) == EntryType::File && !env.remove_file(path)) {
-    const std::string why = env.last_error();
-    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), why.c_str());
-  }
+  if (look_at_entry(env, path) != EntryType::File) return;
+  const Status removed = env.remove_file(path);
+  if (!removed) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ void remove_files(Env& env, const std::string& dir, const std::string& name, con
   DirScan scan;
   const std::string* first = scan_first(env, scan, dir, pattern);
   if (scan.failed)
-    fatal_abort(254, 1, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
   for (const std::string* found = first; found != nullptr; found = scan_next(scan))
     remove_plain_file(env, build_path("", dir, *found, ""));
   scan_end(scan);
@@ -96,10 +95,11 @@ void remove_old_generations(Run& run) {
   std::string failed;  // the first file that stays, and why
   for (const std::string& path : old_files) {
     std::string host = run.env.host_path(path);
-    if (run.env.remove_file(path)) {
+    const Status gone = run.env.remove_file(path);
+    if (gone) {
       removed.push_back(std::move(host));
     } else if (failed.empty()) {
-      failed = shown_path(run.env, path) + " -- " + run.env.last_error();
+      failed = shown_path(run.env, path) + " -- " + gone.message();
     }
   }
   if (flag) {
@@ -107,7 +107,7 @@ void remove_old_generations(Run& run) {
     flag->release();
   }
   // A generation that stays would be taken for a current one later.
-  if (!failed.empty()) fatal_abort(254, 1, "Unable to remove %s", failed.c_str());
+  if (!failed.empty()) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s", failed.c_str());
 }
 
 }  // namespace vx

@@ -15,11 +15,11 @@ namespace {
 void write_command(DiffWork& work, char letter, int count) {
   char text[16];
   int len = std::snprintf(text, sizeof text, "%c%d\n", letter, count);
-  work.diff_stream->write(text, static_cast<std::size_t>(len));
+  work.diff_stream->emit(std::string_view(text, static_cast<std::size_t>(len)));
 }
 
 void write_text(DiffWork& work, std::string_view text) {
-  work.diff_stream->write(text.data(), text.size());
+  work.diff_stream->emit(text);
 }
 
 // "A" with the count, then the new lines from `from` on, read again. The new

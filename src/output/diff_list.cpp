@@ -135,7 +135,7 @@ int load_chunk(DiffWork& work, DiffList& list) {
   }
   // A seek that fails leaves the stream failed; the writer checks every
   // list for that once the comparison is over, and makes no file then.
-  list.stream->seek(list.chunk_start);
+  static_cast<void>(list.stream->seek(list.chunk_start));  // checked as said above
   list.lines_read = 0;
   list.line_start = list.chunk_start;
   return list.line_count;
@@ -150,7 +150,8 @@ std::string_view read_line_at(DiffList& list, int n) {
 
 void seek_to_line(DiffList& list, int n) {
   if (list.lines_read == n + 1) {
-    list.stream->seek(list.line_start);
+    // A failed seek is found as above.
+    static_cast<void>(list.stream->seek(list.line_start));
     return;
   }
   while (list.lines_read < n) {

@@ -21,15 +21,16 @@ namespace vx {
 namespace {
 
 // The three files of one difference file; whatever is still open when the
-// run ends through fatal_abort is closed on the way out.
+// run ends through fatal_abort is closed on the way out, and the difference
+// file not yet in place is removed.
 struct DiffFiles {
   std::unique_ptr<Stream> old_list;
   std::unique_ptr<Stream> new_list;
-  std::unique_ptr<Stream> diff;
+  StagedFile diff;
 
   void close_all() {
-    if (old_list) old_list->close();
-    if (new_list) new_list->close();
+    if (old_list) old_list->close_read();
+    if (new_list) new_list->close_read();
   }
 };
 
@@ -37,15 +38,17 @@ struct DiffFiles {
 // from a part of it.
 void check_read(Env& env, const std::unique_ptr<Stream>& list, const std::string& path) {
   if (list && list->error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", shown_path(env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", shown_path(env, path).c_str(),
                 list->error_text().c_str());
 }
 
 // Closes everything, drops the difference file being written and gives up.
 int abandon(Run& run, DiffFiles& files, const std::string& diff_path) {
   files.close_all();
-  abandon_staged(run.env, files.diff, diff_path);
-  run.env.remove_file(diff_path);  // nor one of an earlier run under this name
+  files.diff.abandon();
+  // Nor one of an earlier run under this name; one that stays is not sent
+  // (no difference file is made this week) and is replaced by the next.
+  run.env.remove_file(diff_path).ignore();
   return DIFF_NONE;
 }
 
@@ -61,10 +64,11 @@ int make_difference(Run& run, std::string& list_path) {
   // A size that cannot be taken of a list that is there must not pass for
   // a large one: the difference file would be sent in the list's place. A
   // list that is not there at all is reported when it is opened below.
-  const long long bytes = file_size(run.env, list_path);
+  Status sized;
+  const long long bytes = run.env.file_size(list_path, &sized);
   if (bytes < 0 && look_at_entry(run.env, list_path) != EntryType::None)
-    fatal_abort(254, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
-                run.env.last_error().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take the size of \"%s\" -- %s", shown_path(run.env, list_path).c_str(),
+                sized.message().c_str());
   auto size = static_cast<unsigned long long>(bytes);
   int result;
   std::string diff_path;
@@ -79,21 +83,21 @@ int make_difference(Run& run, std::string& list_path) {
   }
 
   DiffFiles files;
-  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text);
+  Status opened;
+  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text, &opened);
   if (!files.old_list) {
     // A previous issue that is there but cannot be read is a fault, not a
     // first issue.
     FileStatus old_status;
-    const std::string why = run.env.last_error();
     if (!run.env.file_status(old_path, old_status) || old_status.exists)
-      fatal_abort(254, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(), why.c_str());
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" -- %s", shown_path(run.env, old_path).c_str(),
+                  opened.message().c_str());
     run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", shown_path(run.env, old_path).c_str());
     return DIFF_NONE;
   }
   files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
-  if (!files.new_list) fatal_abort(254, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
-  files.diff = create_staged(run.env, diff_path, StreamMode::Text, nullptr);
-  if (!files.diff) fatal_abort(254, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
+  if (!files.new_list) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
+  if (!files.diff.open(run.env, diff_path, StreamMode::Text)) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
   std::string line;
@@ -103,10 +107,10 @@ int make_difference(Run& run, std::string& list_path) {
     check_read(run.env, files.old_list, old_path);
     return abandon(run, files, diff_path);
   }
-  files.diff->write(line.data(), line.size());
+  files.diff.stream().emit(line);
   // A reference line without a line feed (a one-line list without one)
   // would run into the first command.
-  if (line.empty() || line.back() != '\n') files.diff->putc('\n');
+  if (line.empty() || line.back() != '\n') files.diff.stream().emit("\n");
 
   run.out().printf("\nCreating difference file \"%s\" from \"%s\" and \"%s\"\n", shown_path(run.env, diff_path).c_str(),
                    shown_path(run.env, old_path).c_str(), shown_path(run.env, list_path).c_str());
@@ -130,23 +134,19 @@ int make_difference(Run& run, std::string& list_path) {
   if (!files.old_list->seek(0) || !files.new_list->seek(0)) {
     check_read(run.env, files.old_list, old_path);
     check_read(run.env, files.new_list, list_path);
-    fatal_abort(254, 1, "Unable to read \"%s\" again from its start", shown_path(run.env, list_path).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read \"%s\" again from its start", shown_path(run.env, list_path).c_str());
   }
   bool written = compare_lists(work);
 
   area.reset();
   check_read(run.env, files.old_list, old_path);
   check_read(run.env, files.new_list, list_path);
-  files.old_list->close();
-  files.new_list->close();
-  if (!written) {
-    const std::string why = files.diff->error_text();
-    abandon_staged(run.env, files.diff, diff_path);
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
-  }
-  std::string why;
-  if (!commit_staged(run.env, files.diff, diff_path, true, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(), why.c_str());
+  files.old_list->close_read();
+  files.new_list->close_read();
+  const Status placed = written ? files.diff.put_in_place(true) : Status::io_error(files.diff.stream().error_text());
+  if (!placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, diff_path).c_str(),
+                placed.message().c_str());
 
   if (result == DIFF_REPLACES_LIST) {
     list_path = diff_path;

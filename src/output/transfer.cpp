@@ -31,17 +31,17 @@ bool same_path_text(const std::string& a, const std::string& b) {
 // written under a temporary name and put in place whole; the source is
 // untouched. The reason of a failure goes to the console before the abort.
 void copy_file(Env& env, const std::string& source, const std::string& dest, StreamMode mode) {
-  std::string why;
   StagedFile out;
-  if (!out.open(env, dest, mode, &why)) {
-    env.err().printf("%s -- %s\n", shown_path(env, dest).c_str(), why.c_str());
-    fatal_abort(254, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
+  if (const Status made = out.open(env, dest, mode); !made) {
+    Console(env.err()).printf("%s -- %s\n", shown_path(env, dest).c_str(), made.message().c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
   }
-  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode);
+  Status opened;
+  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode, &opened);
   if (!in) {
-    env.err().printf("%s -- %s\n", shown_path(env, source).c_str(), env.last_error().c_str());
+    Console(env.err()).printf("%s -- %s\n", shown_path(env, source).c_str(), opened.message().c_str());
     out.abandon();
-    fatal_abort(254, 1, "Unable to open %s for input", shown_path(env, source).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, source).c_str());
   }
   std::string block;
   block.reserve(8192);
@@ -55,10 +55,12 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
   }
   if (ok && !block.empty()) ok = out.stream().write(block.data(), block.size());
   if (in->error())
-    fatal_abort(254, 1, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
-  in->close();
-  if (!ok) why = out.stream().error_text();
-  if (!ok || !out.commit(true, &why)) fatal_abort(254, 1, "Unable to write %s -- %s", shown_path(env, dest).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
+  in->close_read();
+  const Status placed = ok ? out.put_in_place(true) : Status::io_error(out.stream().error_text());
+  if (!placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write %s -- %s", shown_path(env, dest).c_str(),
+                placed.message().c_str());
 }
 
 }  // namespace
@@ -79,15 +81,19 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
 
   run.out().printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(), shown_path(env, dest).c_str());
 
-  env.remove_file(dest);
+  // A file of that name is replaced: one that cannot go makes the rename
+  // and the copy below fail, with their reason.
+  env.remove_file(dest).ignore();
   if (!copy && env.rename_file(source, dest)) return;
 
   // A move the rename cannot do (another file system) copies every byte as
   // it is (a rejected file may hold anything, a 0x1A byte included), and the
   // source goes only once the copy stands in place.
   copy_file(env, source, dest, copy ? StreamMode::Text : StreamMode::Binary);
-  if (!copy && !env.remove_file(source))
-    fatal_abort(254, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), env.last_error().c_str());
+  if (copy) return;
+  const Status removed = env.remove_file(source);
+  if (!removed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), removed.message().c_str());
 }
 
 }  // namespace vx

@@ -187,7 +187,7 @@ bool names_host_error(const std::string& talk) {
 // Hands arc's talk on to the console.
 void pass_on(const MemoryStream& talk, Stream* capture, Stream& diag) {
   Stream& to = capture != nullptr ? *capture : diag;
-  to.write(talk.data().data(), talk.data().size());
+  Console(to).puts(talk.data());
 }
 
 enum class ArcTest { Whole, Damaged, HostFault };
@@ -224,7 +224,7 @@ enum class ArcUnpack {
 // The complaint of this layer about a pack: on the console, as arc's own
 // complaints are.
 Status refuse(Stream& diag, const std::string& what) {
-  diag.printf("ARC: %s\n", what.c_str());
+  Console(diag).printf("ARC: %s\n", what.c_str());
   return Status::io_error("");
 }
 
@@ -303,7 +303,7 @@ bool unpacked_whole(const std::vector<ArcMember>& members, const std::string& wo
 
 
 ArcUnpack host_fault(Stream& diag, std::string& fault, const std::string& what) {
-  diag.printf("ARC: %s\n", what.c_str());
+  Console(diag).printf("ARC: %s\n", what.c_str());
   fault = what;
   return ArcUnpack::kHostFault;
 }
@@ -325,7 +325,7 @@ ArcUnpack run_extraction(const ArchiveHost& host, const std::string& archive, co
     if (shape == ArcShape::Sound) {
       const std::string twice = name_twice(headers);
       if (!twice.empty()) {
-        diag.printf("ARC: %s holds the name %s twice\n", archive.c_str(), twice.c_str());
+        Console(diag).printf("ARC: %s holds the name %s twice\n", archive.c_str(), twice.c_str());
         return ArcUnpack::kNameTwice;
       }
     }

@@ -56,39 +56,50 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// Every call that can fail says so: one that only acts returns a Status; one
+// that yields something gives it back and leaves the failure in *why (when
+// why is given). A failure carries the host's reason ("No space left on
+// device"), the file it concerns is added by the caller.
 class Env {
  public:
   virtual ~Env() = default;
 
   // Current drive (an upper-case letter) and the emulated current directories.
   virtual char current_drive() const = 0;
-  // Makes the drive current; false (and nothing changed) when it does not exist.
-  virtual bool set_current_drive(char letter) = 0;
+  // Makes the drive current; a failure (and nothing changed) when it does not
+  // exist.
+  virtual Status set_current_drive(char letter) = 0;
   // Full current directory of the current drive in normal form ("C:\SRV\NL",
-  // the root is "C:\"). False when it cannot be read.
-  virtual bool current_dir(std::string& out) const = 0;
+  // the root is "C:\"). A failure when it cannot be read.
+  virtual Status current_dir(std::string& out) const = 0;
   // Changes the current directory of the current drive like chdir would: the
   // path is relative to it, or rooted ("\X"), with "." and ".." understood.
   // A drive prefix in the path selects that drive's current directory instead.
-  // False when the target is not an existing directory.
-  virtual bool change_dir(const std::string& path) = 0;
+  // A failure when the target is not an existing directory.
+  virtual Status change_dir(const std::string& path) = 0;
 
   virtual EntryType entry_type(const std::string& path) = 0;
-  // Size in bytes, or -1 when the file cannot be opened.
-  virtual long long file_size(const std::string& path) = 0;
+  // Size in bytes, or -1 when the file cannot be opened (the reason in *why).
+  virtual long long file_size(const std::string& path, Status* why = nullptr) = 0;
   // Removes a plain file, also a read-only one.
-  virtual bool remove_file(const std::string& path) = 0;
+  virtual Status remove_file(const std::string& path) = 0;
   // Renames; fails when the target exists or lies on another host file system.
-  virtual bool rename_file(const std::string& from, const std::string& to) = 0;
+  virtual Status rename_file(const std::string& from, const std::string& to) = 0;
   // Renames over the target in one step when it exists (a plain file or a
   // link, never a directory): the target's name always holds either the old
   // file or the new one.
-  virtual bool replace_file(const std::string& from, const std::string& to) {
-    remove_file(to);
+  virtual Status replace_file(const std::string& from, const std::string& to) {
+    remove_file(to).ignore();  // a target that cannot go fails the rename
     return rename_file(from, to);
   }
-  // What path names; false when it cannot be looked at (st.exists false).
-  virtual bool file_status(const std::string& path, FileStatus& st) {
+  // Syncs a directory, so that the names made, renamed or removed in it
+  // last through a crash of the host.
+  virtual Status sync_directory(const std::string& path) {
+    (void)path;
+    return Status();
+  }
+  // What path names; a failure when it cannot be looked at (st.exists false).
+  virtual Status file_status(const std::string& path, FileStatus& st) {
     st = FileStatus{};
     const EntryType t = entry_type(path);
     st.exists = t != EntryType::None;
@@ -96,20 +107,19 @@ class Env {
     st.directory = t == EntryType::Directory;
     st.links = st.exists ? 1 : 0;
     st.size = st.regular ? file_size(path) : -1;
-    return true;
+    return Status();
   }
-  // Why the latest failing call of this Env failed (the system's text, such
-  // as "No space left on device"); "" when it is not known.
-  virtual std::string last_error() { return ""; }
-  // Opens a plain file (never a directory); null when it cannot be opened.
-  virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) = 0;
+  // Opens a plain file (never a directory); null when it cannot be opened,
+  // the reason in *why.
+  [[nodiscard]] virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                                                     Status* why = nullptr) = 0;
   // Takes an exclusive lock on the file (created when missing, never through a
   // symbolic link). wait: block until it is free; else fail at once when
-  // another process holds it. Null on failure, with the reason in *why.
-  // The holder may remove the file before it lets go: a lock is only taken
-  // on the file that the name stands for.
-  virtual std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
-                                              std::string* why) = 0;
+  // another process holds it (a busy Status). Null on failure, with the
+  // reason in *why. The holder may remove the file before it lets go: a lock
+  // is only taken on the file that the name stands for.
+  [[nodiscard]] virtual std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
+                                                            Status* why) = 0;
   // Names (bare, as on disk) of the plain files of dir that match the
   // wildcard pattern ("*", "?", "NAME.*" also matches "NAME"; case ignored),
   // sorted by their upper-case form. An empty dir is the current directory;
@@ -119,12 +129,11 @@ class Env {
   // control character in them).
   virtual std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) = 0;
   // find_files that tells an empty directory from one that cannot be read:
-  // false (the reason in last_error()) when the directory cannot be opened
-  // or read to its end.
-  virtual bool list_files(const std::string& dir, const std::string& pattern,
-                          std::vector<std::string>& names) {
+  // a failure when the directory cannot be opened or read to its end.
+  virtual Status list_files(const std::string& dir, const std::string& pattern,
+                            std::vector<std::string>& names) {
     names = find_files(dir, pattern);
-    return true;
+    return Status();
   }
 
   // Seconds since the epoch (VORLIX_NOW when set) and local time (TZ).
@@ -138,13 +147,13 @@ class Env {
   // non-zero also when the program cannot be run (127) or a signal ended it.
   virtual int run_program(const std::string& program, const std::vector<std::string>& args) = 0;
 
-  // Makes a directory (its parent must exist); true when it exists afterwards.
-  virtual bool make_directory(const std::string& path) = 0;
+  // Makes a directory (its parent must exist); ok when it exists afterwards.
+  virtual Status make_directory(const std::string& path) = 0;
   // The same for a directory that another program finds by its name: the last
   // component is made on the host exactly as given, whatever the lower-case
   // setting, and an entry whose name differs from it only in letter case does
-  // not count. False (the reason in last_error()) when it cannot be made.
-  virtual bool make_directory_named(const std::string& path) = 0;
+  // not count. A failure when it cannot be made.
+  virtual Status make_directory_named(const std::string& path) = 0;
 
   // Waits the given time before the program goes on (a mailer's busy flag,
   // for one, is waited for in steps).
@@ -174,18 +183,23 @@ class Env {
                               const std::vector<std::string>& files, const PackRequest& how) = 0;
 
   // Standard input as a binary stream, for a command that reads a file from
-  // it; null when there is none.
-  virtual std::unique_ptr<Stream> open_stdin() { return nullptr; }
+  // it; null when there is none, the reason in *why.
+  [[nodiscard]] virtual std::unique_ptr<Stream> open_stdin(Status* why = nullptr) {
+    if (why != nullptr) *why = Status::not_found("no standard input");
+    return nullptr;
+  }
   // A fresh private directory (mode 0700) in the host's directory for
   // temporary files (TMPDIR, else /tmp), reachable as a drive of its own:
   // returns its path ("Z:\"), or "" with the reason in *why.
-  virtual std::string make_scratch_directory(std::string* why) {
-    if (why != nullptr) *why = "no scratch directory on this host";
+  virtual std::string make_scratch_directory(Status* why) {
+    if (why != nullptr) *why = Status::io_error("no scratch directory on this host");
     return {};
   }
   // Removes a directory that make_scratch_directory gave, with everything
-  // in it (links are removed, never followed); false when something stays.
-  virtual bool remove_scratch_directory(const std::string& /*path*/) { return false; }
+  // in it (links are removed, never followed); a failure when something stays.
+  virtual Status remove_scratch_directory(const std::string& /*path*/) {
+    return Status::io_error("no scratch directory on this host");
+  }
 
   // With lower set, a path component that does not exist yet gets its
   // lower-case form on the host (files and directories made from then on);

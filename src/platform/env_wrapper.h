@@ -20,33 +20,36 @@ class EnvWrapper : public Env {
   Env& target() { return *target_; }
 
   char current_drive() const override { return target_->current_drive(); }
-  bool set_current_drive(char letter) override { return target_->set_current_drive(letter); }
-  bool current_dir(std::string& out) const override { return target_->current_dir(out); }
-  bool change_dir(const std::string& path) override { return target_->change_dir(path); }
+  Status set_current_drive(char letter) override { return target_->set_current_drive(letter); }
+  Status current_dir(std::string& out) const override { return target_->current_dir(out); }
+  Status change_dir(const std::string& path) override { return target_->change_dir(path); }
   EntryType entry_type(const std::string& path) override { return target_->entry_type(path); }
-  long long file_size(const std::string& path) override { return target_->file_size(path); }
-  bool remove_file(const std::string& path) override { return target_->remove_file(path); }
-  bool rename_file(const std::string& from, const std::string& to) override {
+  long long file_size(const std::string& path, Status* why = nullptr) override {
+    return target_->file_size(path, why);
+  }
+  Status remove_file(const std::string& path) override { return target_->remove_file(path); }
+  Status rename_file(const std::string& from, const std::string& to) override {
     return target_->rename_file(from, to);
   }
-  bool replace_file(const std::string& from, const std::string& to) override {
+  Status replace_file(const std::string& from, const std::string& to) override {
     return target_->replace_file(from, to);
   }
-  bool file_status(const std::string& path, FileStatus& st) override {
+  Status sync_directory(const std::string& path) override { return target_->sync_directory(path); }
+  Status file_status(const std::string& path, FileStatus& st) override {
     return target_->file_status(path, st);
   }
-  std::string last_error() override { return target_->last_error(); }
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    return target_->open(path, access, mode);
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override {
+    return target_->open(path, access, mode, why);
   }
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
-                                      std::string* why) override {
+                                      Status* why) override {
     return target_->lock_file(path, wait, why);
   }
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
     return target_->find_files(dir, pattern);
   }
-  bool list_files(const std::string& dir, const std::string& pattern,
+  Status list_files(const std::string& dir, const std::string& pattern,
                   std::vector<std::string>& names) override {
     return target_->list_files(dir, pattern, names);
   }
@@ -55,8 +58,8 @@ class EnvWrapper : public Env {
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
     return target_->run_program(program, args);
   }
-  bool make_directory(const std::string& path) override { return target_->make_directory(path); }
-  bool make_directory_named(const std::string& path) override {
+  Status make_directory(const std::string& path) override { return target_->make_directory(path); }
+  Status make_directory_named(const std::string& path) override {
     return target_->make_directory_named(path);
   }
   void pause(int milliseconds) override { target_->pause(milliseconds); }
@@ -73,11 +76,11 @@ class EnvWrapper : public Env {
                       const PackRequest& how) override {
     return target_->pack_archive(format, archive, files, how);
   }
-  std::unique_ptr<Stream> open_stdin() override { return target_->open_stdin(); }
-  std::string make_scratch_directory(std::string* why) override {
+  std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_->open_stdin(why); }
+  std::string make_scratch_directory(Status* why) override {
     return target_->make_scratch_directory(why);
   }
-  bool remove_scratch_directory(const std::string& path) override {
+  Status remove_scratch_directory(const std::string& path) override {
     return target_->remove_scratch_directory(path);
   }
   void set_lower_case_names(bool lower) override { target_->set_lower_case_names(lower); }

@@ -62,7 +62,8 @@ FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable)
 }
 
 FileStream::~FileStream() {
-  if (fd_ >= 0) close();
+  // A writer that cares how its data went closes the stream itself.
+  if (fd_ >= 0) close_read();
 }
 
 bool FileStream::start_reading() {
@@ -221,7 +222,7 @@ bool FileStream::put(const char* data, std::size_t len) {
   return true;
 }
 
-bool FileStream::write(const char* data, std::size_t len) {
+bool FileStream::do_write(const char* data, std::size_t len) {
   if (state_ != State::Writing && !start_writing()) return false;
   if (mode_ == StreamMode::Binary) return put(data, len);
   const char* end = data + len;
@@ -241,7 +242,7 @@ long long FileStream::tell() {
   return base_;
 }
 
-bool FileStream::flush() {
+bool FileStream::do_flush() {
   if (fd_ < 0) return false;
   if (state_ != State::Writing) return true;
   bool ok = drain();
@@ -249,7 +250,7 @@ bool FileStream::flush() {
   return ok;
 }
 
-bool FileStream::sync() {
+bool FileStream::do_sync() {
   if (!flush()) return false;
   if (!writable_) return true;
   while (::fsync(fd_) != 0) {
@@ -261,7 +262,7 @@ bool FileStream::sync() {
   return true;
 }
 
-bool FileStream::seek(long long pos) {
+bool FileStream::do_seek(long long pos) {
   if (fd_ < 0 || pos < 0) return false;
   if (state_ == State::Reading && pos >= base_ && pos <= base_ + static_cast<long long>(tail_)) {
     head_ = static_cast<std::size_t>(pos - base_);
@@ -275,7 +276,7 @@ bool FileStream::seek(long long pos) {
   return ok;
 }
 
-bool FileStream::truncate(long long pos) {
+bool FileStream::do_truncate(long long pos) {
   if (fd_ < 0 || pos < 0 || !flush()) return false;
   long long at = tell();
   if (::ftruncate(fd_, static_cast<off_t>(pos)) != 0) return fail();
@@ -289,7 +290,7 @@ bool FileStream::truncate(long long pos) {
   return true;
 }
 
-bool FileStream::close() {
+bool FileStream::do_close() {
   if (fd_ < 0) return false;
   bool ok = flush();
   if (::close(fd_) != 0 && errno != EINTR) ok = fail();
@@ -300,12 +301,13 @@ bool FileStream::close() {
 }
 
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode, std::string* why) {
-  auto refuse = [why](const char* reason) -> std::unique_ptr<Stream> {
-    if (why != nullptr) *why = reason;
+                                         StreamMode mode, Status* why) {
+  auto refuse = [why](const char* reason, int error = 0) -> std::unique_ptr<Stream> {
+    if (why != nullptr) *why = error == ENOENT ? Status::not_found(reason) : Status::io_error(reason);
     return nullptr;
   };
-  if (host_path.empty()) return refuse("no such place");
+  if (why != nullptr) *why = Status();
+  if (host_path.empty()) return refuse("no such place", ENOENT);
   int flags = O_CLOEXEC | O_NONBLOCK;  // no hanging on a named pipe
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
@@ -315,7 +317,7 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     case Access::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
   int fd = ::open(host_path.c_str(), flags, 0666);
-  if (fd < 0) return refuse(std::strerror(errno));
+  if (fd < 0) return refuse(std::strerror(errno), errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
@@ -324,7 +326,7 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
     // for a step that failed after it was made (a busy flag left so would
     // stop every later run).
     if (access == Access::CreateNew) ::unlink(host_path.c_str());
-    return refuse(std::strerror(e));
+    return refuse(std::strerror(e), e);
   }
   if (!(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
     ::close(fd);
@@ -335,7 +337,7 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
   return std::make_unique<FileStream>(fd, mode, readable, access != Access::Read);
 }
 
-bool ConsoleStream::write(const char* data, std::size_t len) {
+bool ConsoleStream::do_write(const char* data, std::size_t len) {
   if (!open_) return false;
   if (!write_fd(fd_, data, len)) {
     error_ = true;
@@ -345,7 +347,7 @@ bool ConsoleStream::write(const char* data, std::size_t len) {
   return true;
 }
 
-bool ConsoleStream::close() {
+bool ConsoleStream::do_close() {
   if (!open_) return false;
   open_ = false;
   return !error_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/status.h"
 #include "platform/stream.h"
 
 namespace vx::platform {
@@ -26,13 +27,13 @@ class FileStream final : public Stream {
 
   int getc() override;
   bool gets(char* buf, int n) override;
-  bool write(const char* data, std::size_t len) override;
+  bool do_write(const char* data, std::size_t len) override;
   long long tell() override;
-  bool seek(long long pos) override;
-  bool truncate(long long pos) override;
-  bool flush() override;
-  bool sync() override;
-  bool close() override;
+  bool do_seek(long long pos) override;
+  bool do_truncate(long long pos) override;
+  bool do_flush() override;
+  bool do_sync() override;
+  bool do_close() override;
   bool is_open() const override { return fd_ >= 0; }
   bool error() const override { return error_; }
   std::string error_text() const override;
@@ -70,7 +71,7 @@ bool write_fd(int fd, const char* data, std::size_t len);
 // (a character device such as /dev/null is accepted, a directory never), with
 // the reason in *why when why is given.
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode, std::string* why = nullptr);
+                                         StreamMode mode, Status* why = nullptr);
 
 // Standard output or error: binary, every write goes straight to the
 // descriptor, so that lines of the two keep their order. The descriptor is
@@ -79,12 +80,12 @@ class ConsoleStream final : public Stream {
  public:
   explicit ConsoleStream(int fd) : fd_(fd) {}
   int getc() override { return -1; }
-  bool write(const char* data, std::size_t len) override;
+  bool do_write(const char* data, std::size_t len) override;
   long long tell() override { return written_; }
-  bool seek(long long) override { return false; }
-  bool truncate(long long) override { return false; }
-  bool flush() override { return open_; }
-  bool close() override;
+  bool do_seek(long long) override { return false; }
+  bool do_truncate(long long) override { return false; }
+  bool do_flush() override { return open_; }
+  bool do_close() override;
   bool is_open() const override { return open_; }
   bool error() const override { return error_; }
 

@@ -107,7 +107,7 @@ int run_host_program(const std::string& program, const std::vector<std::string>&
       ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      capture->write(buf, static_cast<std::size_t>(n));
+      Console(*capture).puts(std::string_view(buf, static_cast<std::size_t>(n)));
     }
     close_fd(pipe_fds[0]);
   }

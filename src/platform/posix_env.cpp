@@ -70,12 +70,18 @@ class PosixEnv final : public Env {
   }
 
   char current_drive() const override { return paths_.current_drive(); }
-  bool set_current_drive(char letter) override { return paths_.set_current_drive(letter); }
-  bool current_dir(std::string& out) const override {
-    out = paths_.current_dir();
-    return true;
+  Status set_current_drive(char letter) override {
+    if (paths_.set_current_drive(letter)) return Status();
+    return Status::not_found("no such drive");
   }
-  bool change_dir(const std::string& path) override { return paths_.change_dir(path); }
+  Status current_dir(std::string& out) const override {
+    out = paths_.current_dir();
+    return Status();
+  }
+  Status change_dir(const std::string& path) override {
+    if (paths_.change_dir(path)) return Status();
+    return Status::not_found("no such directory");
+  }
 
   EntryType entry_type(const std::string& path) override {
     const std::string host = paths_.host_path(path);
@@ -84,98 +90,102 @@ class PosixEnv final : public Env {
     return S_ISDIR(st.st_mode) ? EntryType::Directory : EntryType::File;
   }
 
-  long long file_size(const std::string& path) override {
+  long long file_size(const std::string& path, Status* why) override {
     const std::string host = paths_.host_path(path);
-    if (host.empty()) {
-      failed(ENOENT);
-      return -1;
-    }
-    int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      failed(errno);
-      return -1;
-    }
-    struct stat st;
+    Status result;
     long long size = -1;
-    if (::fstat(fd, &st) != 0)
-      failed(errno);
+    const int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (host.empty())
+      result = failed(ENOENT);
+    else if (fd < 0)
+      result = failed(errno);
+    else if (::fstat(fd, &st) != 0)
+      result = failed(errno);
     else if (!S_ISREG(st.st_mode))
-      last_error_ = "not a plain file";
+      result = Status::invalid("not a plain file");
     else
       size = st.st_size;
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
+    if (why != nullptr) *why = result;
     return size;
   }
 
-  bool remove_file(const std::string& path) override {
+  Status remove_file(const std::string& path) override {
     const std::string host = paths_.host_path(path);
     struct stat st;
     if (host.empty()) return failed(ENOENT);
     if (::lstat(host.c_str(), &st) != 0) return failed(errno);
     if (S_ISDIR(st.st_mode)) return failed(EISDIR);
-    return ::unlink(host.c_str()) == 0 || failed(errno);
+    return ::unlink(host.c_str()) == 0 ? Status() : failed(errno);
   }
 
-  bool rename_file(const std::string& from, const std::string& to) override {
+  Status rename_file(const std::string& from, const std::string& to) override {
     const std::string a = paths_.host_path(from);
     const std::string b = paths_.host_path(to);
     if (a.empty() || b.empty()) return failed(ENOENT);
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return Status();
     if (errno != EINVAL && errno != ENOSYS) return failed(errno);  // EEXIST, EXDEV, ...
     // A file system without RENAME_NOREPLACE.
     struct stat st;
     if (::lstat(b.c_str(), &st) == 0) return failed(EEXIST);
-    return ::rename(a.c_str(), b.c_str()) == 0 || failed(errno);
+    return ::rename(a.c_str(), b.c_str()) == 0 ? Status() : failed(errno);
   }
 
-  bool replace_file(const std::string& from, const std::string& to) override {
+  Status replace_file(const std::string& from, const std::string& to) override {
     const std::string a = paths_.host_path(from);
     const std::string b = paths_.host_path(to);
     if (a.empty() || b.empty()) return failed(ENOENT);
     struct stat st;
     if (::lstat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failed(EISDIR);
-    return ::rename(a.c_str(), b.c_str()) == 0 || failed(errno);
+    return ::rename(a.c_str(), b.c_str()) == 0 ? Status() : failed(errno);
   }
 
-  bool file_status(const std::string& path, FileStatus& out) override {
+  Status sync_directory(const std::string& path) override {
+    const std::string host = paths_.host_path(path.empty() ? "." : path);
+    if (host.empty()) return failed(ENOENT);
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    // A file system that cannot sync a directory has nothing to sync.
+    return synced || error == EINVAL || error == ENOTSUP ? Status() : failed(error);
+  }
+
+  Status file_status(const std::string& path, FileStatus& out) override {
     out = FileStatus{};
     const std::string host = paths_.host_path(path);
     struct stat st;
     if (host.empty()) return failed(ENOENT);
-    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? true : failed(errno);
+    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? Status() : failed(errno);
     out.exists = true;
     out.symlink = S_ISLNK(st.st_mode);
-    if (out.symlink && ::stat(host.c_str(), &st) != 0) return true;  // dangling
+    if (out.symlink && ::stat(host.c_str(), &st) != 0) return Status();  // dangling
     out.regular = S_ISREG(st.st_mode);
     out.directory = S_ISDIR(st.st_mode);
     out.device = !out.regular && !S_ISDIR(st.st_mode);
     out.links = static_cast<unsigned long>(st.st_nlink);
     out.size = out.regular ? static_cast<long long>(st.st_size) : -1;
-    return true;
+    return Status();
   }
 
-  std::string last_error() override { return last_error_; }
-
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override {
-    std::string why;
-    std::unique_ptr<Stream> s = platform::open_file_stream(paths_.host_path(path), access, mode, &why);
-    if (!s) last_error_ = why;
-    return s;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why) override {
+    return platform::open_file_stream(paths_.host_path(path), access, mode, why);
   }
 
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
-                                      std::string* why) override {
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override {
     const std::string host = paths_.host_path(path);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      failed(errno);
-      if (why != nullptr) *why = last_error_;
+      if (why != nullptr) *why = failed(errno);
       return nullptr;
     }
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
       if (errno == EINTR) continue;
       if (why != nullptr)
-        *why = errno == EWOULDBLOCK ? "held by another process" : std::strerror(errno);
+        *why = errno == EWOULDBLOCK ? Status::busy("held by another process") : failed(errno);
       ::close(fd);
       return nullptr;
     }
@@ -192,6 +202,13 @@ class PosixEnv final : public Env {
   }
 
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
+    std::vector<std::string> names;
+    list_files(dir, pattern, names).ignore();  // a directory that cannot be read lists nothing
+    return names;
+  }
+
+  Status list_files(const std::string& dir, const std::string& pattern,
+                    std::vector<std::string>& names) override {
     std::string where = dir;
     std::string what = pattern;
     // A pattern that carries a directory of its own is taken apart here.
@@ -207,20 +224,10 @@ class PosixEnv final : public Env {
       what.erase(0, sep + 1);
     }
     const std::string host = paths_.host_path(where.empty() ? "." : where);
-    std::vector<std::string> names;
-    if (host.empty()) {
-      failed(ENOENT);
-      return names;
-    }
-    if (!platform::list_plain_files(host, what, names)) failed(errno);
-    return names;
-  }
-
-  bool list_files(const std::string& dir, const std::string& pattern,
-                  std::vector<std::string>& names) override {
-    last_error_.clear();
-    names = find_files(dir, pattern);
-    return last_error_.empty();
+    names.clear();
+    if (host.empty()) return failed(ENOENT);
+    if (!platform::list_plain_files(host, what, names)) return failed(errno);
+    return Status();
   }
 
   std::time_t now() override { return fixed_now_ ? now_ : std::time(nullptr); }
@@ -242,8 +249,8 @@ class PosixEnv final : public Env {
   }
 
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
-    out_->flush();
-    err_->flush();
+    Console(*out_).flush();
+    Console(*err_).flush();
     std::string host_program = looks_like_program_path(program) ? paths_.host_path(program) : program;
     std::vector<std::string> host_args;
     host_args.reserve(args.size());
@@ -253,15 +260,17 @@ class PosixEnv final : public Env {
     return platform::run_host_program(host_program, host_args, {}, capture_);
   }
 
-  bool make_directory(const std::string& path) override {
+  Status make_directory(const std::string& path) override {
     const std::string host = paths_.host_path(path);
-    if (host.empty()) return false;
-    if (::mkdir(host.c_str(), 0755) == 0) return true;
+    if (host.empty()) return failed(ENOENT);
+    if (::mkdir(host.c_str(), 0755) == 0) return Status();
+    const int error = errno;
     struct stat st;
-    return errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (error == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status();
+    return failed(error == EEXIST ? ENOTDIR : error);
   }
 
-  bool make_directory_named(const std::string& path) override {
+  Status make_directory_named(const std::string& path) override {
     const std::size_t sep = path.find_last_of("\\/");
     const std::size_t name_at = sep != std::string::npos ? sep + 1 : (path.size() >= 2 && path[1] == ':' ? 2 : 0);
     const std::string name = path.substr(name_at);
@@ -271,10 +280,10 @@ class PosixEnv final : public Env {
     const std::string parent_host = paths_.host_path(parent);
     if (parent_host.empty()) return failed(ENOENT);
     const std::string host = platform::host_join(parent_host, name);
-    if (::mkdir(host.c_str(), 0755) == 0) return true;
+    if (::mkdir(host.c_str(), 0755) == 0) return Status();
     const int error = errno;
     struct stat st;
-    if (error == EEXIST && ::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (error == EEXIST && ::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status();
     return failed(error);
   }
 
@@ -298,8 +307,8 @@ class PosixEnv final : public Env {
     const std::string a = paths_.host_path(archive);
     const std::string d = paths_.host_path(dir.empty() ? "." : dir);
     if (a.empty() || d.empty()) return UnpackResult::host_fault("no such drive: " + (a.empty() ? archive : dir));
-    out_->flush();
-    err_->flush();
+    Console(*out_).flush();
+    Console(*err_).flush();
     return format.unpack(archive_host(format), a, d, pattern);
   }
 
@@ -320,46 +329,44 @@ class PosixEnv final : public Env {
       host.push_back(paths_.host_path(f));
       if (host.back().empty()) return Status::io_error("no such drive: " + f);
     }
-    out_->flush();
-    err_->flush();
+    Console(*out_).flush();
+    Console(*err_).flush();
     return format.pack(archive_host(format), a, host, how);
   }
 
-  std::unique_ptr<Stream> open_stdin() override {
+  std::unique_ptr<Stream> open_stdin(Status* why) override {
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-      failed(errno);
-      return nullptr;
-    }
+    if (why != nullptr) *why = fd < 0 ? failed(errno) : Status();
+    if (fd < 0) return nullptr;
     return std::make_unique<platform::FileStream>(fd, StreamMode::Binary, true, false);
   }
 
-  std::string make_scratch_directory(std::string* why) override {
+  std::string make_scratch_directory(Status* why) override {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     std::string made = platform::host_join(dir, "vorlix-check-XXXXXX");
     if (::mkdtemp(made.data()) == nullptr) {
-      failed(errno);
-      if (why != nullptr) *why = "cannot make a directory in " + dir + " -- " + last_error_;
+      if (why != nullptr) *why = Status::io_error("cannot make a directory in " + dir + " -- " + std::strerror(errno));
       return {};
     }
     const char letter = paths_.mount(made);
     if (letter == 0) {
       platform::remove_tree(made);
-      if (why != nullptr) *why = "no free drive letter";
+      if (why != nullptr) *why = Status::busy("no free drive letter");
       return {};
     }
     return std::string(1, letter) + ":\\";
   }
 
-  bool remove_scratch_directory(const std::string& path) override {
-    if (path.size() < 2 || path[1] != ':' || path[0] == 'C' || path[0] == 'c') return false;
+  Status remove_scratch_directory(const std::string& path) override {
+    if (path.size() < 2 || path[1] != ':' || path[0] == 'C' || path[0] == 'c')
+      return Status::invalid("not a scratch directory: " + path);
     const std::string host = paths_.root(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
-    if (host.empty()) return false;
+    if (host.empty()) return failed(ENOENT);
     const bool removed = platform::remove_tree(host);
     paths_.unmount(path[0]);
-    return removed;
+    return removed ? Status() : Status::io_error("something in " + host + " stays");
   }
 
   void set_lower_case_names(bool lower) override { paths_.set_lower_case_names(lower); }
@@ -376,10 +383,9 @@ class PosixEnv final : public Env {
   }
 
  private:
-  // Records the reason of a failing call; always false.
-  bool failed(int error) {
-    last_error_ = std::strerror(error);
-    return false;
+  // The failure of a host call, with the system's reason.
+  static Status failed(int error) {
+    return error == ENOENT ? Status::not_found(std::strerror(error)) : Status::io_error(std::strerror(error));
   }
 
   HostPaths paths_;
@@ -399,7 +405,6 @@ class PosixEnv final : public Env {
     host.diag = err_;
     return host;
   }
-  std::string last_error_;
   bool fixed_now_ = false;
   std::time_t now_ = 0;
 };

@@ -38,11 +38,30 @@ bool get_line(Stream& in, std::string& line, std::size_t max) {
 bool Stream::printf(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
+  const bool written = vprintf(fmt, args);
+  va_end(args);
+  return written;
+}
+
+bool Stream::vprintf(const char* fmt, va_list args) {
   bool written = false;
   const bool formatted =
       format_text([&](const char* data, std::size_t len) { written = write(data, len); }, fmt, args);
-  va_end(args);
   return formatted && written;
+}
+
+void Stream::emitf(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  static_cast<void>(vprintf(fmt, args));
+  va_end(args);
+}
+
+void Console::printf(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  static_cast<void>(stream_.vprintf(fmt, args));
+  va_end(args);
 }
 
 MemoryStream::MemoryStream(StreamMode mode, std::string data) : mode_(mode), data_(std::move(data)) {}
@@ -79,7 +98,7 @@ bool MemoryStream::gets(char* buf, int n) {
   return take > 0;
 }
 
-bool MemoryStream::write(const char* data, std::size_t len) {
+bool MemoryStream::do_write(const char* data, std::size_t len) {
   if (!open_) return false;
   std::string piece;
   const char* src = data;
@@ -100,13 +119,13 @@ bool MemoryStream::write(const char* data, std::size_t len) {
   return true;
 }
 
-bool MemoryStream::seek(long long pos) {
+bool MemoryStream::do_seek(long long pos) {
   if (pos < 0) return false;
   pos_ = static_cast<std::size_t>(pos);
   return true;
 }
 
-bool MemoryStream::truncate(long long pos) {
+bool MemoryStream::do_truncate(long long pos) {
   if (pos < 0) return false;
   data_.resize(static_cast<std::size_t>(pos));
   return true;

@@ -5,6 +5,7 @@
 // (tell/seek) are always byte offsets of the underlying data.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,30 +32,70 @@ class Stream {
   virtual bool gets(char* buf, int n);
 
   // Writes len bytes (text mode: each '\n' goes out as "\r\n").
-  // Returns false on a write error.
-  virtual bool write(const char* data, std::size_t len) = 0;
-  bool puts(std::string_view s) { return write(s.data(), s.size()); }
-  bool putc(char c) { return write(&c, 1); }
-  bool printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // Returns false on a write error (the reason in error_text()). No result
+  // of a write, seek, truncate, flush, sync or close may go unlooked at: a
+  // failure stays recorded (error()), so a writer may look once at the end
+  // (see Console below for the console's own writes).
+  [[nodiscard]] bool write(const char* data, std::size_t len) { return do_write(data, len); }
+  [[nodiscard]] bool puts(std::string_view s) { return write(s.data(), s.size()); }
+  [[nodiscard]] bool putc(char c) { return write(&c, 1); }
+  [[nodiscard]] bool printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  [[nodiscard]] bool vprintf(const char* fmt, va_list args) __attribute__((format(printf, 2, 0)));
+  // Writes for a file whose writer looks at error() once, when the file is
+  // finished (a StagedFile's finish() does): the failure stays recorded in
+  // the stream, and nothing of the file is kept after it.
+  void emit(std::string_view s) { static_cast<void>(write(s.data(), s.size())); }
+  void emitf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   virtual long long tell() = 0;
-  virtual bool seek(long long pos) = 0;
+  [[nodiscard]] bool seek(long long pos) { return do_seek(pos); }
   // Cuts the data at pos (after flushing). The position does not move, even
   // when it now lies beyond the end: seek to where work goes on.
-  virtual bool truncate(long long pos) = 0;
-  virtual bool flush() = 0;
+  [[nodiscard]] bool truncate(long long pos) { return do_truncate(pos); }
+  [[nodiscard]] bool flush() { return do_flush(); }
   // Flushes and asks the system to put the data on the disk (fsync); a
   // stream without a disk behind it only flushes.
-  virtual bool sync() { return flush(); }
+  [[nodiscard]] bool sync() { return do_sync(); }
   // Flushes and releases the stream; further calls fail. Returns false when
   // buffered data could not be written.
-  virtual bool close() = 0;
+  [[nodiscard]] bool close() { return do_close(); }
+  // Closes a stream that was only read, or one given up: nothing of it can
+  // be lost, so how the close went means nothing.
+  void close_read() { static_cast<void>(do_close()); }
   virtual bool is_open() const = 0;
   // True once a read or a write has failed: a read error is never the end of
   // the data, so a reader that stops checks this before taking what it has.
   virtual bool error() const = 0;
   // Why the stream failed (the system's text), or "" while all went well.
   virtual std::string error_text() const { return error() ? "input/output error" : ""; }
+
+ protected:
+  // What a kind of stream does for the calls above (which are not virtual,
+  // so that the compiler sees every result that is dropped).
+  virtual bool do_write(const char* data, std::size_t len) = 0;
+  virtual bool do_seek(long long pos) = 0;
+  virtual bool do_truncate(long long pos) = 0;
+  virtual bool do_flush() = 0;
+  virtual bool do_sync() { return do_flush(); }
+  virtual bool do_close() = 0;
+};
+
+// The console: standard output or error (or what stands for them in a check
+// or a test). What goes there is for the people watching the run; a run that
+// cannot be watched still does its work, and its result is what its files
+// and its exit status say. So a console write that fails is let go here, in
+// this one place, and the run goes on.
+class Console {
+ public:
+  Console(Stream& stream) : stream_(stream) {}  // NOLINT: any console stream is one
+  void puts(std::string_view text) { static_cast<void>(stream_.puts(text)); }
+  void putc(char c) { static_cast<void>(stream_.putc(c)); }
+  void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  void flush() { static_cast<void>(stream_.flush()); }
+  Stream& stream() { return stream_; }
+
+ private:
+  Stream& stream_;
 };
 
 // Reads one whole line, its line feed included, into line (replacing what
@@ -71,12 +112,12 @@ class MemoryStream final : public Stream {
   explicit MemoryStream(StreamMode mode = StreamMode::Binary, std::string data = {});
   int getc() override;
   bool gets(char* buf, int n) override;
-  bool write(const char* data, std::size_t len) override;
+  bool do_write(const char* data, std::size_t len) override;
   long long tell() override { return static_cast<long long>(pos_); }
-  bool seek(long long pos) override;
-  bool truncate(long long pos) override;
-  bool flush() override { return true; }
-  bool close() override { open_ = false; return true; }
+  bool do_seek(long long pos) override;
+  bool do_truncate(long long pos) override;
+  bool do_flush() override { return true; }
+  bool do_close() override { open_ = false; return true; }
   bool is_open() const override { return open_; }
   bool error() const override { return false; }
   const std::string& data() const { return data_; }

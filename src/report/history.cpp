@@ -60,11 +60,12 @@ std::string iso_date(const LocalTime& t) {
   return text;
 }
 
-bool read_whole(Env& env, const std::string& path, std::string& text) {
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary);
-  if (!in) return false;
+Status read_whole(Env& env, const std::string& path, std::string& text) {
+  Status opened;
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, &opened);
+  if (!in) return opened;
   for (int c = in->getc(); c >= 0; c = in->getc()) text += static_cast<char>(c);
-  return !in->error();
+  return in->error() ? Status::io_error(in->error_text()) : Status();
 }
 
 }  // namespace
@@ -142,10 +143,10 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
   std::string text;
   if (run.env.entry_type(path) == EntryType::None) {
     run.err().printf("WARNING -- No history file \"%s\" yet: a new history begins\n", shown.c_str());
-  } else if (!read_whole(run.env, path, text)) {
+  } else if (const Status read = read_whole(run.env, path, text); !read) {
     // Written back, the history would lose what could not be read.
     run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
-                     run.env.last_error().c_str());
+                     read.message().c_str());
     failed = true;
     runs.push_back(history_run(run));
     return runs;
@@ -153,10 +154,10 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     long bad_line = 0;
     if (!parse_history(text, runs, &bad_line)) {
       const std::string kept = build_path("", run.cfg.report_dir, "history", "bad");
-      if (!run.env.replace_file(path, kept)) {
+      if (const Status set_aside = run.env.replace_file(path, kept); !set_aside) {
         run.err().printf("The history file \"%s\" is damaged (line %ld) and cannot be "
                          "set aside -- %s; it is not updated\n",
-                         shown.c_str(), bad_line, run.env.last_error().c_str());
+                         shown.c_str(), bad_line, set_aside.message().c_str());
         failed = true;
         runs.clear();
         runs.push_back(history_run(run));

@@ -98,19 +98,19 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
                            int zone, int net) {
   ListChanges result;
   result.previous = old_path;
-  std::unique_ptr<Stream> old_list = env.open(old_path, Access::Read, StreamMode::Text);
-  const std::string old_why = env.last_error();
+  Status opened;
+  std::unique_ptr<Stream> old_list = env.open(old_path, Access::Read, StreamMode::Text, &opened);
   if (!old_list) {
     // No issue last week: nothing to compare with. One that is there but
     // cannot be read is a failure, not a week without changes.
     FileStatus st;
     if (env.file_status(old_path, st) && !st.exists) return result;
-    result.failure = "Unable to open \"" + env.host_path(old_path) + "\" -- " + old_why;
+    result.failure = "Unable to open \"" + env.host_path(old_path) + "\" -- " + opened.message();
     return result;
   }
-  std::unique_ptr<Stream> new_list = env.open(new_path, Access::Read, StreamMode::Text);
+  std::unique_ptr<Stream> new_list = env.open(new_path, Access::Read, StreamMode::Text, &opened);
   if (!new_list) {
-    result.failure = "Unable to open \"" + env.host_path(new_path) + "\" -- " + env.last_error();
+    result.failure = "Unable to open \"" + env.host_path(new_path) + "\" -- " + opened.message();
     return result;
   }
   const auto read_failure = [&]() {

@@ -45,7 +45,7 @@ int statement_of(const char* line) {
 }
 
 // Prints what a statement printed, after "FILE:LINE: ".
-void show_fault(MemoryStream& said, Stream& err, const std::string& path, long line_number) {
+void show_fault(MemoryStream& said, Console err, const std::string& path, long line_number) {
   if (said.data().empty()) return;
   err.printf("%s:%ld: %s", path.c_str(), line_number, said.take().c_str());
 }
@@ -53,10 +53,11 @@ void show_fault(MemoryStream& said, Stream& err, const std::string& path, long l
 }  // namespace
 
 bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
-                       Stream& err) {
-  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text);
+                       Console err) {
+  Status opened;
+  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text, &opened);
   if (!control) {
-    err.printf("%s: cannot be read -- %s\n", path.c_str(), run.env.last_error().c_str());
+    err.printf("%s: cannot be read -- %s\n", path.c_str(), opened.message().c_str());
     return false;
   }
   bool ok = true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
+
 #include "intake/table_line.h"
 
 namespace vx {
@@ -26,7 +28,7 @@ struct CheckTable {
 // after "FILE:LINE: ". said is where the run's console goes: what a
 // statement prints there is taken from it.
 bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
-                       Stream& err);
+                       Console err);
 
 // The table line whose file name the file name matches as a run's search
 // would (NAME.* for a generic name, NAME.EXT exactly), letter case ignored;

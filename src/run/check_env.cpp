@@ -18,25 +18,41 @@ bool CheckEnv::in_scratch(const std::string& path) const {
   return true;
 }
 
-bool CheckEnv::remove_file(const std::string& path) {
-  return in_scratch(path) && target_.remove_file(path);
+Status CheckEnv::allowed(const std::string& path) const {
+  if (in_scratch(path)) return Status();
+  return Status::invalid("nothing is changed outside the check's scratch directory");
 }
 
-bool CheckEnv::rename_file(const std::string& from, const std::string& to) {
-  return in_scratch(from) && in_scratch(to) && target_.rename_file(from, to);
+Status CheckEnv::remove_file(const std::string& path) {
+  Status st = allowed(path);
+  return st ? target_.remove_file(path) : st;
 }
 
-bool CheckEnv::replace_file(const std::string& from, const std::string& to) {
-  return in_scratch(from) && in_scratch(to) && target_.replace_file(from, to);
+Status CheckEnv::rename_file(const std::string& from, const std::string& to) {
+  Status st = allowed(from);
+  if (st) st = allowed(to);
+  return st ? target_.rename_file(from, to) : st;
 }
 
-std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode) {
-  if (access != Access::Read && !in_scratch(path)) return nullptr;
-  return target_.open(path, access, mode);
+Status CheckEnv::replace_file(const std::string& from, const std::string& to) {
+  Status st = allowed(from);
+  if (st) st = allowed(to);
+  return st ? target_.replace_file(from, to) : st;
 }
 
-std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, std::string* why) {
-  if (why != nullptr) *why = "nothing is locked in a check";
+std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode, Status* why) {
+  if (access != Access::Read) {
+    Status st = allowed(path);
+    if (!st) {
+      if (why != nullptr) *why = st;
+      return nullptr;
+    }
+  }
+  return target_.open(path, access, mode, why);
+}
+
+std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, Status* why) {
+  if (why != nullptr) *why = Status::invalid("nothing is locked in a check");
   return nullptr;
 }
 
@@ -44,12 +60,19 @@ int CheckEnv::run_program(const std::string&, const std::vector<std::string>&) {
   return 127;  // archives are unpacked through unpack_archive
 }
 
-bool CheckEnv::make_directory(const std::string& path) {
-  return in_scratch(path) && target_.make_directory(path);
+Status CheckEnv::sync_directory(const std::string& path) {
+  Status st = allowed(path);
+  return st ? target_.sync_directory(path) : st;
 }
 
-bool CheckEnv::make_directory_named(const std::string& path) {
-  return in_scratch(path) && target_.make_directory_named(path);
+Status CheckEnv::make_directory(const std::string& path) {
+  Status st = allowed(path);
+  return st ? target_.make_directory(path) : st;
+}
+
+Status CheckEnv::make_directory_named(const std::string& path) {
+  Status st = allowed(path);
+  return st ? target_.make_directory_named(path) : st;
 }
 
 UnpackResult CheckEnv::unpack_archive(const ArchiveFormat& format, const std::string& archive,
@@ -71,12 +94,14 @@ Status CheckEnv::pack_archive(const ArchiveFormat&, const std::string&, const st
   return Status::io_error("nothing is packed in a check");
 }
 
-std::string CheckEnv::make_scratch_directory(std::string* why) {
+std::string CheckEnv::make_scratch_directory(Status* why) {
   // The check's own is made by the host's environment, before this one.
-  if (why != nullptr) *why = "no scratch directory is made in a check";
+  if (why != nullptr) *why = Status::invalid("no scratch directory is made in a check");
   return {};
 }
 
-bool CheckEnv::remove_scratch_directory(const std::string&) { return false; }
+Status CheckEnv::remove_scratch_directory(const std::string&) {
+  return Status::invalid("no scratch directory is removed in a check");
+}
 
 }  // namespace vx

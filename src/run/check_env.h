@@ -31,17 +31,18 @@ class CheckEnv final : public Env {
 
   // Looks, and the emulated current drive and directories: handed on.
   char current_drive() const override { return target_.current_drive(); }
-  bool set_current_drive(char letter) override { return target_.set_current_drive(letter); }
-  bool current_dir(std::string& out) const override { return target_.current_dir(out); }
-  bool change_dir(const std::string& path) override { return target_.change_dir(path); }
+  Status set_current_drive(char letter) override { return target_.set_current_drive(letter); }
+  Status current_dir(std::string& out) const override { return target_.current_dir(out); }
+  Status change_dir(const std::string& path) override { return target_.change_dir(path); }
   EntryType entry_type(const std::string& path) override { return target_.entry_type(path); }
-  long long file_size(const std::string& path) override { return target_.file_size(path); }
-  bool file_status(const std::string& path, FileStatus& st) override { return target_.file_status(path, st); }
-  std::string last_error() override { return target_.last_error(); }
+  long long file_size(const std::string& path, Status* why = nullptr) override {
+    return target_.file_size(path, why);
+  }
+  Status file_status(const std::string& path, FileStatus& st) override { return target_.file_status(path, st); }
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
     return target_.find_files(dir, pattern);
   }
-  bool list_files(const std::string& dir, const std::string& pattern, std::vector<std::string>& names) override {
+  Status list_files(const std::string& dir, const std::string& pattern, std::vector<std::string>& names) override {
     return target_.list_files(dir, pattern, names);
   }
   std::time_t now() override { return target_.now(); }
@@ -51,30 +52,32 @@ class CheckEnv final : public Env {
   Status read_head(const std::string& path, std::size_t n, std::string& head) override {
     return target_.read_head(path, n, head);
   }
-  std::unique_ptr<Stream> open_stdin() override { return target_.open_stdin(); }
+  std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_.open_stdin(why); }
   void set_lower_case_names(bool lower) override { target_.set_lower_case_names(lower); }
   std::string host_path(const std::string& path) override { return target_.host_path(path); }
   std::string given_path(const std::string& arg) override { return target_.given_path(arg); }
 
   // Changes: in the scratch directory only (a file opened for reading
   // anywhere; the archiver unpacking into the scratch directory).
-  bool remove_file(const std::string& path) override;
-  bool rename_file(const std::string& from, const std::string& to) override;
-  bool replace_file(const std::string& from, const std::string& to) override;
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
+  Status remove_file(const std::string& path) override;
+  Status rename_file(const std::string& from, const std::string& to) override;
+  Status replace_file(const std::string& from, const std::string& to) override;
+  Status sync_directory(const std::string& path) override;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override;
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
-  bool make_directory(const std::string& path) override;
-  bool make_directory_named(const std::string& path) override;
+  Status make_directory(const std::string& path) override;
+  Status make_directory_named(const std::string& path) override;
   UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
                               const std::string& pattern) override;
   Status clear_unpack_scratch(const std::string& dir) override;
 
   // Refused everywhere.
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
                       const PackRequest& how) override;
-  std::string make_scratch_directory(std::string* why) override;
-  bool remove_scratch_directory(const std::string& path) override;
+  std::string make_scratch_directory(Status* why) override;
+  Status remove_scratch_directory(const std::string& path) override;
 
   // The console: caught.
   Stream& out() override { return said_; }
@@ -82,6 +85,8 @@ class CheckEnv final : public Env {
 
  private:
   bool in_scratch(const std::string& path) const;
+  // ok when path lies in the scratch directory, else the refusal.
+  Status allowed(const std::string& path) const;
 
   Env& target_;
   std::string scratch_;

@@ -14,7 +14,7 @@ namespace {
 
 // Carries out an option with its value; false (after printing why, when
 // there is more to say than the usage) when the value is not one.
-using OptionHandler = bool (*)(CheckOptions& options, const std::string& value, Stream& err);
+using OptionHandler = bool (*)(CheckOptions& options, const std::string& value, Console err);
 
 struct CheckOption {
   const char* name;
@@ -29,29 +29,29 @@ int level_of(const std::string& word) {
   return level >= ENTRY_ZONE && level <= ENTRY_NODE ? level : -1;
 }
 
-bool take_config(CheckOptions& options, const std::string& value, Stream&) {
+bool take_config(CheckOptions& options, const std::string& value, Console) {
   options.config = value;
   return !value.empty();
 }
 
-bool take_set(CheckOptions& options, const std::string& value, Stream&) {
+bool take_set(CheckOptions& options, const std::string& value, Console) {
   options.statements.push_back(value);
   return true;
 }
 
-bool take_kind(CheckOptions& options, const std::string& value, Stream& err) {
+bool take_kind(CheckOptions& options, const std::string& value, Console err) {
   options.level = level_of(value);
   if (options.level >= 0) return true;
   err.printf("--kind: \"%s\" is none of zone, region, net, hub, node\n", value.c_str());
   return false;
 }
 
-bool take_base(CheckOptions& options, const std::string& value, Stream&) {
+bool take_base(CheckOptions& options, const std::string& value, Console) {
   options.base = value;
   return !value.empty();
 }
 
-bool take_format(CheckOptions& options, const std::string& value, Stream& err) {
+bool take_format(CheckOptions& options, const std::string& value, Console err) {
   struct Format {
     const char* word;
     CheckFormat format;
@@ -68,7 +68,7 @@ bool take_format(CheckOptions& options, const std::string& value, Stream& err) {
   return false;
 }
 
-bool take_name(CheckOptions& options, const std::string& value, Stream&) {
+bool take_name(CheckOptions& options, const std::string& value, Console) {
   options.stdin_name = value;
   return !value.empty();
 }
@@ -81,7 +81,7 @@ constexpr CheckOption kCheckOptions[] = {
 
 }  // namespace
 
-bool parse_check_options(const std::vector<std::string>& args, CheckOptions& options, Stream& err) {
+bool parse_check_options(const std::vector<std::string>& args, CheckOptions& options, Console err) {
   bool files_only = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

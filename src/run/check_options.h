@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
+
 namespace vx {
 class Stream;
 
@@ -25,6 +27,6 @@ inline constexpr const char* kCheckUsage =
 
 // Reads the arguments that follow --check. False on a usage error: the
 // reason, if there is one more to say than the usage, is printed to err.
-bool parse_check_options(const std::vector<std::string>& args, CheckOptions& options, Stream& err);
+bool parse_check_options(const std::vector<std::string>& args, CheckOptions& options, Console err);
 
 }  // namespace vx

@@ -59,7 +59,7 @@ const char* field_name(int field) {
   return field >= FIELD_KEYWORD && field <= FIELD_FLAGS ? kFieldNames[field] : "line";
 }
 
-void print_text(Stream& out, Stream& err, const CheckedFile& file) {
+void print_text(Console out, Console err, const CheckedFile& file) {
   const char* name = file.name.c_str();
   if (file.status == CHECK_NOT_READ) {
     err.printf("%s: cannot be read -- %s\n", name, one_line(file.reason).c_str());
@@ -75,7 +75,7 @@ void print_text(Stream& out, Stream& err, const CheckedFile& file) {
   if (file.status == CHECK_REJECTED) out.printf("%s: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
 }
 
-void print_gcc(Stream& out, const CheckedFile& file) {
+void print_gcc(Console out, const CheckedFile& file) {
   const char* name = file.name.c_str();
   for (const CheckFault& f : file.faults) {
     out.printf("%s:%ld:%d: %s: %s\n", name, f.line == 0 ? 1L : f.line, f.column,
@@ -88,7 +88,7 @@ void print_gcc(Stream& out, const CheckedFile& file) {
   }
 }
 
-void print_json(Stream& out, const std::vector<CheckedFile>& files, int status) {
+void print_json(Console out, const std::vector<CheckedFile>& files, int status) {
   using nlohmann::json;
   json list = json::array();
   for (const CheckedFile& file : files) {

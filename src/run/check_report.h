@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
+
 #include "core/entry_state.h"
 
 namespace vx {
@@ -50,11 +52,11 @@ const char* field_name(int field);
 // One file, for people: "FILE:LINE: message" with the line after it; a
 // file-wide warning as "FILE: warning -- message"; a rejection as
 // "FILE: the whole file would be rejected -- reason".
-void print_text(Stream& out, Stream& err, const CheckedFile& file);
+void print_text(Console out, Console err, const CheckedFile& file);
 // One file, for editors: "FILE:LINE:COLUMN: error: message", warnings with
 // "warning:", the verdict on a file as "FILE:1:1: error: ...".
-void print_gcc(Stream& out, const CheckedFile& file);
+void print_gcc(Console out, const CheckedFile& file);
 // Every file, as one JSON document.
-void print_json(Stream& out, const std::vector<CheckedFile>& files, int status);
+void print_json(Console out, const std::vector<CheckedFile>& files, int status);
 
 }  // namespace vx

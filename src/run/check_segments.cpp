@@ -64,12 +64,12 @@ class Scratch {
  public:
   explicit Scratch(Env& env) : env_(env) {}
   ~Scratch() {
-    if (!root_.empty() && !env_.remove_scratch_directory(root_))
-      env_.err().printf("vorlix --check: the scratch directory could not be removed\n");
+    if (!root_.empty() && !env_.remove_scratch_directory(root_).ok())
+      Console(env_.err()).printf("vorlix --check: the scratch directory could not be removed\n");
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-  bool make(std::string* why) {
+  bool make(Status* why) {
     root_ = env_.make_scratch_directory(why);
     return !root_.empty();
   }
@@ -108,7 +108,7 @@ bool apply_statements(Checker& c) {
     } else if (done != 0) {
       ok = false;
     }
-    c.host.err().puts(c.env.take_said());
+    Console(c.host.err()).puts(c.env.take_said());
   }
   return ok;
 }
@@ -282,7 +282,7 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   }
   input.reset();
   c.env.take_said();  // the run's echo of the faults: shown here in the checker's words
-  c.env.remove_file(path);
+  c.env.remove_file(path).ignore();  // the scratch directory goes as a whole at the end
 }
 
 void record(Checker& c, CheckedFile file) {
@@ -300,14 +300,16 @@ void record(Checker& c, CheckedFile file) {
 // in upload) when it is not a file that can be checked.
 bool receive_copy(Checker& c, const std::string& given, const std::string& name, CheckedFile& upload) {
   std::unique_ptr<Stream> source;
+  Status opened;
   if (given == "-") {
-    source = c.env.open_stdin();
+    source = c.env.open_stdin(&opened);
   } else {
     FileStatus st;
     // Named as the host names it, wherever it lies.
     const std::string path = c.env.given_path(given);
-    if (!c.env.file_status(path, st)) {
-      reject(upload, CHECK_NOT_READ, c.env.last_error());
+    const Status looked = c.env.file_status(path, st);
+    if (!looked) {
+      reject(upload, CHECK_NOT_READ, looked.message());
       return false;
     }
     if (!st.exists) {
@@ -318,19 +320,20 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
       reject(upload, CHECK_REJECTED, "It is not a regular file");
       return false;
     }
-    source = c.env.open(path, Access::Read, StreamMode::Binary);
+    source = c.env.open(path, Access::Read, StreamMode::Binary, &opened);
   }
   if (!source) {
-    reject(upload, CHECK_NOT_READ, c.env.last_error());
+    reject(upload, CHECK_NOT_READ, opened.message());
     return false;
   }
   if (unusable_name(name)) {
     reject(upload, CHECK_REJECTED, "A run passes over a file of this name: it cannot be handled");
     return false;
   }
-  std::unique_ptr<Stream> copy = c.env.open(build_path("", c.in_dir, name, ""), Access::Write, StreamMode::Binary);
+  std::unique_ptr<Stream> copy =
+      c.env.open(build_path("", c.in_dir, name, ""), Access::Write, StreamMode::Binary, &opened);
   if (!copy) {
-    reject(upload, CHECK_NOT_READ, "It cannot be copied into the scratch directory -- " + c.env.last_error());
+    reject(upload, CHECK_NOT_READ, "It cannot be copied into the scratch directory -- " + opened.message());
     return false;
   }
   bool over = false;
@@ -351,18 +354,21 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
 // difference file: the kept copy of last week's issue.
 void keep_base(Checker& c, const std::string& base) {
   if (c.options.base.empty()) return;
-  std::unique_ptr<Stream> kept = c.env.open(build_path("", c.kept_dir, base, c.run.st.day_numbers[1]),
-                                            Access::Write, StreamMode::Binary);
-  if (kept) {
-    kept->puts(c.base_bytes);
-    kept->close();
-  }
+  const std::string path = build_path("", c.kept_dir, base, c.run.st.day_numbers[1]);
+  std::unique_ptr<Stream> kept = c.env.open(path, Access::Write, StreamMode::Binary);
+  if (!kept) return;
+  // A base cut short is no base: a difference file then finds none, as
+  // without --base (a copy that stays goes with the scratch directory).
+  const bool written = kept->puts(c.base_bytes);
+  if (!kept->close() || !written) c.env.remove_file(path).ignore();
 }
 
 // Empties a scratch subdirectory; the names of what was there are returned.
 std::vector<std::string> empty_dir(Checker& c, const std::string& dir) {
   std::vector<std::string> names = c.env.find_files(dir, "*");
-  for (const std::string& n : names) c.env.remove_file(build_path("", dir, n, ""));
+  // What stays is overwritten by the next upload, and goes with the scratch
+  // directory at the end.
+  for (const std::string& n : names) c.env.remove_file(build_path("", dir, n, "")).ignore();
   return names;
 }
 
@@ -454,21 +460,23 @@ void check_upload(Checker& c, const std::string& given) {
 int check_segments(Env& env, const std::vector<std::string>& args) {
   CheckOptions options;
   if (!parse_check_options(args, options, env.err())) {
-    env.err().puts(kCheckUsage);
-    return 255;
+    Console(env.err()).puts(kCheckUsage);
+    return exit_code(ExitStatus::kUsage);
   }
   Checker c(env, options);
   Run& run = c.run;
   if (!options.config.empty() && !read_check_config(run, options.config, c.table, c.env.said(), env.err()))
-    return 255;
-  if (!apply_statements(c)) return 255;
+    return exit_code(ExitStatus::kUsage);
+  if (!apply_statements(c)) return exit_code(ExitStatus::kUsage);
   compute_day_numbers(run);
 
   if (!options.base.empty()) {
-    std::unique_ptr<Stream> base = c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary);
+    Status opened;
+    std::unique_ptr<Stream> base =
+        c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary, &opened);
     if (!base) {
-      env.err().printf("%s: cannot be read -- %s\n", options.base.c_str(), c.env.last_error().c_str());
-      return 254;
+      Console(env.err()).printf("%s: cannot be read -- %s\n", options.base.c_str(), opened.message().c_str());
+      return exit_code(ExitStatus::kFileFault);
     }
     for (int ch = base->getc(); ch >= 0 && static_cast<long long>(c.base_bytes.size()) <= kCheckMaxBytes;
          ch = base->getc())
@@ -476,17 +484,19 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   }
 
   Scratch scratch(env);
-  std::string why;
+  Status why;
   if (!scratch.make(&why)) {
-    env.err().printf("vorlix --check: no scratch directory -- %s\n", why.c_str());
-    return 254;
+    Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", why.message().c_str());
+    return exit_code(ExitStatus::kFileFault);
   }
   c.env.allow_writes_in(scratch.root());
   c.in_dir = scratch.root() + "IN";
   c.kept_dir = scratch.root() + "KEPT";
-  if (!c.env.make_directory(c.in_dir) || !c.env.make_directory(c.kept_dir)) {
-    env.err().printf("vorlix --check: no scratch directory -- %s\n", c.env.last_error().c_str());
-    return 254;
+  Status made = c.env.make_directory(c.in_dir);
+  if (made) made = c.env.make_directory(c.kept_dir);
+  if (!made) {
+    Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", made.message().c_str());
+    return exit_code(ExitStatus::kFileFault);
   }
   // A received difference file finds its base where a run keeps issues;
   // nothing is ever set aside or told to anyone.

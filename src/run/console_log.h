@@ -60,16 +60,16 @@ class LoggingEnv final : public EnvWrapper {
    public:
     Tee(Stream& target, ConsoleLog& log, int which) : target_(target), log_(log), which_(which) {}
     int getc() override { return target_.getc(); }
-    bool write(const char* data, std::size_t len) override {
+    bool do_write(const char* data, std::size_t len) override {
       const bool ok = target_.write(data, len);
       log_.add(which_, data, len);
       return ok;
     }
     long long tell() override { return target_.tell(); }
-    bool seek(long long pos) override { return target_.seek(pos); }
-    bool truncate(long long pos) override { return target_.truncate(pos); }
-    bool flush() override { return target_.flush(); }
-    bool close() override { return target_.close(); }
+    bool do_seek(long long pos) override { return target_.seek(pos); }
+    bool do_truncate(long long pos) override { return target_.truncate(pos); }
+    bool do_flush() override { return target_.flush(); }
+    bool do_close() override { return target_.close(); }
     bool is_open() const override { return target_.is_open(); }
     bool error() const override { return target_.error(); }
 

@@ -24,8 +24,8 @@ constexpr int kPrefixLength = 3;  // room for ";S " in front of a piece
 
 [[noreturn]] void write_error(const RunConfig& cfg, const Stream* out = nullptr) {
   if (out != nullptr && out->error())
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
-  fatal_abort(254, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
+  fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
 }
 
 // Makes one piece of an inserted text into a comment line ending in CR LF.
@@ -58,13 +58,14 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
                      std::uint16_t& crc) {
   if (name == nullptr) return 0;
   const std::string path = build_path("", run.cfg.master_dir, *name, "");
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Text);
+  Status opened;
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Text, &opened);
   if (!in) {
     // Only a text that is not there is left out; one that is there but
     // cannot be read would be published missing without a word.
-    const std::string why = run.env.last_error();
     if (look_at_entry(run.env, path) == EntryType::None) return 0;
-    fatal_abort(254, 1, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(),
+                opened.message().c_str());
   }
 
   // prefix + piece + CR LF + NUL
@@ -79,8 +80,8 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   }
   // A text cut short by a read error is not published as if it were whole.
   if (in->error())
-    fatal_abort(254, 1, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
-  in->close();
+    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
+  in->close_read();
   return count;
 }
 

@@ -9,20 +9,20 @@ std::optional<int> run_other_command(Env& env, const std::vector<std::string>& a
   // After "--" an argument is a file name, whatever it looks like.
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
-      env.out().puts(kHelpText);
-      env.out().flush();
+      Console(env.out()).puts(kHelpText);
+      Console(env.out()).flush();
       return 0;
     }
     if (args[i] == "--version") {
-      env.out().printf("%s %s\n", kProgramName, kVersion);
-      env.out().flush();
+      Console(env.out()).printf("%s %s\n", kProgramName, kVersion);
+      Console(env.out()).flush();
       return 0;
     }
   }
   if (args.size() > 1 && args[1] == "--check") {
     const int status = check_segments(env, std::vector<std::string>(args.begin() + 2, args.end()));
-    env.out().flush();
-    env.err().flush();
+    Console(env.out()).flush();
+    Console(env.err()).flush();
     return status;
   }
   return std::nullopt;

@@ -29,7 +29,7 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
   if (cfg.master_input_file.empty()) return nullptr;
   st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
   st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text);
-  if (!st.master_input) fatal_abort(254, 1, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
+  if (!st.master_input) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
   return st.master_input.get();
 }
 
@@ -58,7 +58,7 @@ void process_own_segment(Run& run) {
   }
   st.message_out = close_message(run, st.run_result);
 
-  if (st.run_result != 0) fatal_abort(255, 1, "Fatal error in %s", st.shown_file().c_str());
+  if (st.run_result != 0) fatal_abort(ExitStatus::kUsage, 1, "Fatal error in %s", st.shown_file().c_str());
 }
 
 }  // namespace vx

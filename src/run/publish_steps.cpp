@@ -66,7 +66,7 @@ void write_batch_file(Run& run, std::string batch) {
   if (!dir.empty() && look_at_entry(run.env, dir) != EntryType::Directory) return;
   std::string why;
   if (!write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());
 }
 
 bool sends_issue(const Run& run) {
@@ -84,7 +84,7 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
     // The list is published, but the next coordinator will not get it: the
     // run must not end as if it had been sent.
     if (dest.zone == 0) dest.zone = cfg.own_address.zone;
-    fatal_abort(254, 1, "Issue \"%s\" not sent to %s", shown_path(run.env, st.list_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, 1, "Issue \"%s\" not sent to %s", shown_path(run.env, st.list_path).c_str(),
                 format_zone_net_node(dest).c_str());
   }
   const NetAddress& to = cfg.submit_address;

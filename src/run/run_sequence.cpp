@@ -26,14 +26,16 @@ namespace vx {
 namespace {
 
 void write_banner(Env& env) {
-  env.err().printf("%s -- Version %s\n", kProgramName, kVersion);
-  env.err().puts("Nodelist processing for network coordinators; free to use and to pass on\n");
+  Console(env.err()).printf("%s -- Version %s\n", kProgramName, kVersion);
+  Console(env.err()).puts("Nodelist processing for network coordinators; free to use and to pass on\n");
 }
 
 // Closes the list and removes what the run had not finished making.
 void remove_unfinished_files(Run& run) {
-  if (run.st.list_out) run.st.list_out->close();
-  for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path);
+  if (run.st.list_out) run.st.list_out->close_read();  // given up
+  // On the way out of an abort, which is the failure reported; what stays
+  // is replaced by the next run.
+  for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path).ignore();
   run.st.unfinished_files.clear();
 }
 
@@ -44,7 +46,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   RunState& st = run.st;
 
   std::string wrong;
-  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(255, 1, "%s", wrong.c_str());
+  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(ExitStatus::kUsage, 1, "%s", wrong.c_str());
   open_control_file(run);
   {
     // The control file is read once, to its end: the statements, the own
@@ -69,7 +71,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   close_comments_log(run);
 
   if (cfg.process_mode == 0) {
-    st.run_result += 3;  // no list was made
+    st.run_result = without_list(st.run_result);
   } else {
     close_list(run);
     if (!cfg.report_dir.empty()) collect_list_changes(run);
@@ -77,7 +79,8 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     remove_old_generations(run);
   }
 
-  if (!write_report(run, st.run_result) && st.run_result < 253) st.run_result = 254;
+  if (!write_report(run, st.run_result) && st.run_result < exit_code(ExitStatus::kArchiverFailed))
+    st.run_result = exit_code(ExitStatus::kFileFault);
   print_summary(run);
   run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
   return st.run_result;
@@ -91,9 +94,9 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     RunConfig tried;
     std::string wrong;
     if (!parse_command_line(tried, args, wrong)) {
-      host.err().printf("vorlix: %s\n%s%s", wrong.c_str(), kUsageLine, kTryHelp);
-      host.err().flush();
-      return 255;
+      Console(host.err()).printf("vorlix: %s\n%s%s", wrong.c_str(), kUsageLine, kTryHelp);
+      Console(host.err()).flush();
+      return exit_code(ExitStatus::kUsage);
     }
   }
 
@@ -111,26 +114,27 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       // lines up to here.
       log.settle(std::move(run.st.log_out));
       Stream& console = abort.selector != 0 ? env.err() : env.out();
-      console.printf("ABORT -- %s\n", abort.message.c_str());
+      Console(console).printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
       remove_unfinished_files(run);
     }
     log_name = run.cfg.log_file;
     // The lock's file goes while the lock is still held.
     if (run.st.run_lock) {
-      env.remove_file(run.st.lock_path);
+      // A lock file that stays locks nothing: the lock is the kernel's.
+      env.remove_file(run.st.lock_path).ignore();
       run.st.run_lock.reset();
     }
     // The run's streams are closed here, as at program exit.
   }
-  env.out().flush();
-  env.err().flush();
+  Console(env.out()).flush();
+  Console(env.err()).flush();
   if (!log.finish(status)) {
     // The log lacks lines (its exit status line, perhaps): said on the
     // console, and the run does not end as a clean one.
-    host.err().printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
+    Console(host.err()).printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
                       log.failure().c_str());
-    if (status < 253) status = 254;
+    if (status < exit_code(ExitStatus::kArchiverFailed)) status = exit_code(ExitStatus::kFileFault);
   }
   return status;
 }

@@ -52,9 +52,9 @@ void open_control_file(Run& run) {
   // A device (a link to /dev/zero, say) would be read for ever.
   FileStatus status;
   if (run.env.file_status(name, status) && status.exists && !status.regular)
-    fatal_abort(254, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
   st.control_file = run.env.open(name, Access::Read, StreamMode::Text);
-  if (!st.control_file) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Input");
+  if (!st.control_file) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Input");
 
   // Messages about the own segment name the control file.
   st.current_file_name = name;
@@ -69,12 +69,12 @@ void lock_output_directory(Run& run) {
   const std::string& dir = run.cfg.output_dir;
   if (dir.empty()) return;
   const std::string path = build_path("", dir, "VORLIX", "LCK");
-  std::string why;
+  Status why;
   run.st.run_lock = run.env.lock_file(path, false, &why);
   if (run.st.run_lock) run.st.lock_path = path;
   if (!run.st.run_lock)
-    fatal_abort(254, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
-                shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
+                shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.message().c_str());
 }
 
 void announce_run(Run& run) {
@@ -103,9 +103,10 @@ void open_list(Run& run) {
   // Only this run (it holds the lock) writes here: a temporary list already
   // there is an interrupted run's; it is replaced, never written through.
   FileStatus left;
-  if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path);
+  // One that cannot go makes the exclusive creation below fail.
+  if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path).ignore();
   st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
-  if (!st.list_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
+  if (!st.list_out) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
   st.unfinished_files.push_back(st.list_path);
 
   write_list_header(run);
@@ -121,12 +122,12 @@ void open_comments_log(Run& run) {
   if (name.empty()) {
     st.comments_out = nullptr;
   } else if (same_word(name, "STDOUT")) {
-    st.comments_out = &run.out();
+    st.comments_out = &run.env.out();
   } else if (same_word(name, "STDERR")) {
-    st.comments_out = &run.err();
+    st.comments_out = &run.env.err();
   } else {
     st.comments_file_out = create_staged(run.env, name, StreamMode::Text, nullptr);
-    if (!st.comments_file_out) fatal_abort(254, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
+    if (!st.comments_file_out) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
     st.comments_path = name;
     st.comments_out = st.comments_file_out.get();
   }
@@ -138,7 +139,7 @@ void close_comments_log(Run& run) {
   st.comments_out = nullptr;
   std::string why;
   if (!commit_staged(run.env, st.comments_file_out, st.comments_path, true, &why))
-    fatal_abort(254, 1, "Write error on \"%s\" -- %s", shown_path(run.env, st.comments_path).c_str(), why.c_str());
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, st.comments_path).c_str(), why.c_str());
 }
 
 }  // namespace vx

@@ -548,7 +548,8 @@ TEST_F(MergeTree, MergedFileThatCannotBeCreatedEndsTheRun) {
 
   const auto result = run({"NET.CTL"});
   EXPECT_EQ(result.status, 254);
-  EXPECT_EQ(after_banner(result.err), host_paths("ABORT -- Unable to create \"C:\\NL\\NODELIST.999\"\n", dir.path().string()));
+  EXPECT_EQ(after_banner(result.err), host_paths("ABORT -- Unable to create \"C:\\NL\\NODELIST.999\" -- Is a directory\n",
+                                                  dir.path().string()));
 }
 
 }  // namespace

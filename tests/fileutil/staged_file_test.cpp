@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/env.h"
+#include "platform/env_wrapper.h"
 #include "support/temp_dir.h"
 
 namespace vx {
@@ -22,11 +23,16 @@ class StagedFileTest : public ::testing::Test {
 TEST_F(StagedFileTest, OldFileStaysUntilTheNewOneIsCommitted) {
   dir.write("LIST.TXT", "old");
   StagedFile f;
-  std::string why;
-  ASSERT_TRUE(f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary, &why)) << why;
-  f.stream().puts("new contents");
+  const Status made = f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary);
+  ASSERT_TRUE(made) << made.message();
+  EXPECT_TRUE(f.stream().puts("new contents"));
   EXPECT_EQ(dir.read("LIST.TXT"), "old");
-  ASSERT_TRUE(f.commit(true, &why)) << why;
+  const Status finished = f.finish();
+  ASSERT_TRUE(finished) << finished.message();
+  EXPECT_EQ(dir.read("LIST.TXT"), "old");
+  EXPECT_EQ(dir.read("~LIST.TXT~"), "new contents");
+  const Status placed = f.put_in_place(true);
+  ASSERT_TRUE(placed) << placed.message();
   EXPECT_EQ(dir.read("LIST.TXT"), "new contents");
   EXPECT_FALSE(dir.exists("~LIST.TXT~"));
 }
@@ -35,8 +41,14 @@ TEST_F(StagedFileTest, AbandonedOrUnfinishedFileLeavesNothing) {
   dir.write("LIST.TXT", "old");
   {
     StagedFile f;
-    ASSERT_TRUE(f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary, nullptr));
-    f.stream().puts("half");
+    ASSERT_TRUE(f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary).ok());
+    EXPECT_TRUE(f.stream().puts("half"));
+  }
+  {
+    StagedFile f;
+    ASSERT_TRUE(f.open(*env, dir.program("LIST.TXT"), StreamMode::Binary).ok());
+    EXPECT_TRUE(f.stream().puts("whole"));
+    ASSERT_TRUE(f.finish().ok());  // finished, never put in place
   }
   EXPECT_EQ(dir.read("LIST.TXT"), "old");
   EXPECT_FALSE(dir.exists("~LIST.TXT~"));
@@ -47,11 +59,54 @@ TEST_F(StagedFileTest, ExclusiveCommitNeverReplacesAnExistingFile) {
   std::string why;
   std::unique_ptr<Stream> s = create_staged(*env, dir.program("1.MSG"), StreamMode::Binary, &why);
   ASSERT_TRUE(s) << why;
-  s->puts("another");
+  EXPECT_TRUE(s->puts("another"));
   EXPECT_FALSE(commit_staged(*env, s, dir.program("1.MSG"), false, &why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(dir.read("1.MSG"), "waiting message");
   EXPECT_FALSE(dir.exists("~1.MSG~"));
+}
+
+// Sees the renames and the syncs of directories, in their order.
+class StagedSyncWatch final : public EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  Status replace_file(const std::string& from, const std::string& to) override {
+    steps.push_back("replace " + to);
+    return EnvWrapper::replace_file(from, to);
+  }
+  Status rename_file(const std::string& from, const std::string& to) override {
+    steps.push_back("rename " + to);
+    if (refuse_renames) return Status::io_error("No space left on device");
+    return EnvWrapper::rename_file(from, to);
+  }
+  Status sync_directory(const std::string& path) override {
+    steps.push_back("sync " + path);
+    return EnvWrapper::sync_directory(path);
+  }
+  std::vector<std::string> steps;
+  bool refuse_renames = false;
+};
+
+TEST_F(StagedFileTest, TheDirectoryIsSyncedAfterTheRename) {
+  StagedSyncWatch watch(*env);
+  const std::string path = dir.program("SUB") + "\\LIST.TXT";
+  dir.mkdir("SUB");
+  ASSERT_TRUE(write_whole_file(watch, path, "data", StreamMode::Binary, nullptr));
+  EXPECT_EQ(watch.steps, (std::vector<std::string>{"replace " + path, "sync " + dir.program("SUB") + "\\"}));
+  EXPECT_EQ(dir.read("SUB/LIST.TXT"), "data");
+}
+
+TEST_F(StagedFileTest, AFailedRenameGivesTheHostsReasonAndLeavesNothing) {
+  StagedSyncWatch watch(*env);
+  watch.refuse_renames = true;
+  StagedFile f;
+  ASSERT_TRUE(f.open(watch, dir.program("1.MSG"), StreamMode::Binary).ok());
+  EXPECT_TRUE(f.stream().puts("message"));
+  const Status placed = f.put_in_place(false);
+  EXPECT_FALSE(placed);
+  EXPECT_EQ(placed.message(), "No space left on device");
+  EXPECT_FALSE(dir.exists("~1.MSG~"));
+  EXPECT_FALSE(dir.exists("1.MSG"));
 }
 
 TEST_F(StagedFileTest, LinkLeftUnderTheTemporaryNameIsNotWrittenThrough) {

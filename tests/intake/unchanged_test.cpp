@@ -6,7 +6,11 @@
 
 #include <map>
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/fatal.h"
+#include "support/fault_env.h"
 #include "support/run_fixture.h"
 
 namespace vx {
@@ -140,10 +144,48 @@ TEST_F(UnchangedTest, MissingNewListEndsTheRunBeforeAnythingIsDeleted) {
       FAIL() << "no abort";
     } catch (const FatalAbort& abort) {
       EXPECT_EQ(abort.code, 254);
-      EXPECT_EQ(abort.message, dir.shown("Unable to open new list \"" + temp + "\" for input\n"));
+      EXPECT_EQ(abort.message,
+                dir.shown("Unable to open new list \"" + temp + "\" for input -- No such file or directory\n"));
     }
     EXPECT_EQ(output_files(), (Files{{"NODELIST.077", kOldSame}}));
   }
+}
+
+// Every rename and removal of an unchanged week, failing in turn: the run
+// ends with 254 and the host's reason, never as a week that went well.
+TEST_F(UnchangedTest, AFailedRenameOrRemovalEndsTheRunWith254) {
+  const Files before = {{"NODELIST.063", kOldSame}, {"NODELIST.056", kOlder}, {"NODELIST.$$$", kNew}};
+  auto attempt = [&](long at, test::FaultEnv*& faults) {
+    for (const auto& [name, text] : files_in("OUT")) std::filesystem::remove(dir.path() / "OUT" / name);
+    for (const auto& [name, text] : before) dir.write("OUT/" + name, text);
+    auto wrapped = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
+    faults = wrapped.get();
+    if (at != 0) faults->fail_at(at, EIO);
+    start(std::move(wrapped));
+    run->cfg.output_dir = dir.program("OUT");
+    run->cfg.outfile_name = "NODELIST";
+    run->st.day_numbers = {"077", "070", "063", "056"};
+    std::string list_path;
+    std::string outfile_ext;
+    return compare_with_previous_output(*run, list_path, outfile_ext);
+  };
+  test::FaultEnv* faults = nullptr;
+  ASSERT_EQ(attempt(0, faults), 1);
+  const long operations = faults->operations();
+  int failed_changes = 0;
+  for (long at = 1; at <= operations; ++at) {
+    try {
+      attempt(at, faults);
+    } catch (const FatalAbort& abort) {
+      EXPECT_EQ(abort.code, 254) << abort.message;
+      EXPECT_NE(abort.message.find(std::strerror(EIO)), std::string::npos) << abort.message;
+      continue;
+    }
+    const std::string& on = faults->fired_on();
+    EXPECT_FALSE(on.rfind("remove", 0) == 0 || on.rfind("rename", 0) == 0) << on << " failed unseen";
+    if (on.rfind("remove", 0) == 0 || on.rfind("rename", 0) == 0) ++failed_changes;
+  }
+  EXPECT_EQ(failed_changes, 0);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class MergeTest : public test::RunTest {
   std::string merge(const std::vector<std::string>& segment) {
     Stream* list = begin_merge(*run);
     if (list == nullptr) return "<no merge>";
-    list->puts(crlf_lines(segment));
+    EXPECT_TRUE(list->puts(crlf_lines(segment)));
     finish_merge(*run);
     return dir.read("NODELIST.999");
   }
@@ -156,7 +156,7 @@ TEST_F(MergeTest, RunEndingEarlyLeavesTheEarlierMergedListInPlace) {
   // earlier merged list would still stand.
   EXPECT_EQ(dir.read("NODELIST.999"), "earlier merged list\r\n");
   finish_merge(*run);
-  EXPECT_FALSE(dir.exists("NODELIST.99$"));
+  EXPECT_FALSE(dir.exists("~NODELIST.999~"));
   EXPECT_NE(dir.read("NODELIST.999"), "earlier merged list\r\n");
 }
 

@@ -51,7 +51,7 @@ class MessagesTest : public ::testing::Test {
   void notify(NetAddress dest, int status, const std::string& body = "Body\r\n") {
     Stream* s = open_message(*run, dest);
     ASSERT_NE(s, nullptr);
-    s->puts(body);
+    EXPECT_TRUE(s->puts(body));
     EXPECT_EQ(close_message(*run, status), nullptr);
   }
 

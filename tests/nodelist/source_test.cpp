@@ -134,8 +134,8 @@ TEST_F(SourceTest, ErrorInFirstStatementRejectsTheFile) {
 
 TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
   // What earlier files wrote.
-  list.puts("Zone,1,Z,L,O,1-2-3,300,\r\n");
-  merge.puts("Zone,1,Z,L,O,1-2-3,300,\r\n");
+  EXPECT_TRUE(list.puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
+  EXPECT_TRUE(merge.puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
   crc = 0x1234;
   EXPECT_EQ(process("Region,10,N,L,O,1-2-3,300\nHost,100,N,L,O,1-2-3,300\n", ENTRY_REGION, 10), 0);
   const std::string list_before = list.data();

@@ -13,6 +13,7 @@
 #include "output/diff_support.h"
 #include "core/fatal.h"
 #include "core/crc16.h"
+#include "support/fault_env.h"
 #include "support/run_fixture.h"
 
 namespace vx {
@@ -174,6 +175,53 @@ TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
     EXPECT_EQ(abort.message,
               dir.shown("Unable to create difference file -- \"" + dir.program("MISSING/NODELIST.D05") + "\"\n"));
   }
+}
+
+// Every operation of a difference run failing in turn: a run that ends
+// leaves no temporary difference file behind, nor a difference file unless
+// only the directory sync after its rename failed.
+TEST_F(DifferenceTest, AnAbortLeavesNoTemporaryFile) {
+  dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 300)));
+  std::vector<std::string> changed = entries(0, 300);
+  changed[150] = ",150,Changed,Place,Sysop,-Unpublished-,9600,";
+  dir.write("OUT/NODELIST.005", difference_make_list("005", changed));
+  const auto before = files_in("OUT");
+  auto attempt = [&](long at, test::FaultEnv*& faults) {
+    auto wrapped = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
+    faults = wrapped.get();
+    if (at != 0) faults->fail_at(at, EIO);
+    start(std::move(wrapped));
+    run->cfg.output_dir = dir.program("OUT");
+    run->cfg.outfile_name = "NODELIST";
+    run->cfg.diff_threshold = 10;
+    run->st.day_numbers = {"005", "363", "356", "349"};
+    list_path = new_path();
+    return make_difference(*run, list_path);
+  };
+  test::FaultEnv* faults = nullptr;
+  attempt(0, faults);
+  ASSERT_TRUE(dir.exists("OUT/NODELIST.D05"));
+  const long operations = faults->operations();
+  int aborts = 0;
+  for (long at = 1; at <= operations; ++at) {
+    std::filesystem::remove(dir.path() / "OUT" / "NODELIST.D05");
+    try {
+      attempt(at, faults);
+      continue;
+    } catch (const FatalAbort& abort) {
+      EXPECT_EQ(abort.code, 254) << abort.message;
+    }
+    ++aborts;
+    auto after = files_in("OUT");
+    // A directory that cannot be synced fails the run once the file has its
+    // name: the file is there, whole, and nothing else is.
+    if (faults->fired_on().rfind("sync dir", 0) == 0) {
+      EXPECT_EQ(after.count("NODELIST.D05"), 1u) << "after " << faults->fired_on();
+      after.erase("NODELIST.D05");
+    }
+    EXPECT_EQ(after, before) << "after " << faults->fired_on();
+  }
+  EXPECT_GT(aborts, 3);
 }
 
 TEST_F(DifferenceTest, ManyChunksRebuildTheNewListThroughTheApplier) {

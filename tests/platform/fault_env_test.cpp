@@ -84,12 +84,14 @@ TEST_F(FaultEnvTest, ARuleFailsWhatItMatchesWithItsReason) {
   tmp.write("B.TXT", "b");
   env.fail_matching(test::fault_on(FaultOp::Remove, "a.txt"), ENOSPC);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(env.remove_file(at("A.TXT")));
-    EXPECT_EQ(env.last_error(), "No space left on device");
+    const Status refused = env.remove_file(at("A.TXT"));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(), "No space left on device");
   }
   EXPECT_TRUE(env.remove_file(at("B.TXT")));
-  EXPECT_FALSE(env.remove_file(at("B.TXT")));
-  EXPECT_EQ(env.last_error(), "No such file or directory");
+  const Status gone = env.remove_file(at("B.TXT"));
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(gone.message(), "No such file or directory");
   EXPECT_TRUE(tmp.exists("A.TXT"));
   EXPECT_FALSE(env.killed());
 

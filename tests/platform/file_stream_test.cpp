@@ -81,7 +81,7 @@ TEST_F(FileStreamTest, GetsReturnsLongLinesInPieces) {
   for (const auto& [line, pos] : all_lines(*s, 4)) pieces.push_back(line);
   EXPECT_EQ(pieces, (std::vector<std::string>{"abc", "def", "ghi", "j\n", "k\n"}));
   // A size of 1 reads nothing.
-  s->seek(0);
+  EXPECT_TRUE(s->seek(0));
   char one[1];
   EXPECT_FALSE(s->gets(one, 1));
 }
@@ -121,7 +121,7 @@ TEST_F(FileStreamTest, TextWriteTurnsLineFeedsIntoCrLf) {
   ASSERT_TRUE(s->printf("%d\n", 42));
   ASSERT_TRUE(s->close());
   MemoryStream reference(StreamMode::Text);
-  reference.puts("first\nsecond\n" + big + "42\n");
+  EXPECT_TRUE(reference.puts("first\nsecond\n" + big + "42\n"));
   EXPECT_EQ(tmp.read("OUT.TXT"), reference.data());
   EXPECT_EQ(tmp.read("OUT.TXT").substr(0, 15), "first\r\nsecond\r\n");
 }
@@ -160,14 +160,14 @@ TEST_F(FileStreamTest, MixedReadWriteFollowsModel) {
       case 1: {  // write a run, sometimes larger than the buffer
         std::string w(rng() % 20 == 0 ? BUF + 10 : rng() % 2000, static_cast<char>('a' + step % 26));
         ASSERT_TRUE(file->write(w.data(), w.size()));
-        model.write(w.data(), w.size());
+        EXPECT_TRUE(model.write(w.data(), w.size()));
         break;
       }
       case 2: {
         long long size = static_cast<long long>(model.data().size());
         long long pos = static_cast<long long>(rng() % static_cast<unsigned>(size + 1));
         ASSERT_TRUE(file->seek(pos));
-        model.seek(pos);
+        EXPECT_TRUE(model.seek(pos));
         break;
       }
       case 3: {  // read a line's worth
@@ -186,10 +186,10 @@ TEST_F(FileStreamTest, MixedReadWriteFollowsModel) {
         long long pos = size - static_cast<long long>(rng() % 5000);
         if (pos < 0) pos = 0;
         ASSERT_TRUE(file->truncate(pos));
-        model.truncate(pos);
+        EXPECT_TRUE(model.truncate(pos));
         if (rng() % 2 == 0) {
           ASSERT_TRUE(file->seek(pos));
-          model.seek(pos);
+          EXPECT_TRUE(model.seek(pos));
         }
         break;
       }

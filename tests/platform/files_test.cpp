@@ -113,7 +113,7 @@ TEST_F(OpenModesTest, AppendKeepsWhatIsThereAndCreateNewRefusesAnExistingName) {
 
   auto appended = env.open(tmp.program("OUT\\QUEUE.FLO"), Access::Append, StreamMode::Binary);
   ASSERT_NE(appended, nullptr);
-  appended->puts("second\n");
+  EXPECT_TRUE(appended->puts("second\n"));
   ASSERT_TRUE(appended->close());
   EXPECT_EQ(tmp.read("Out/queue.flo"), "first\nsecond\n");
   EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::Append, StreamMode::Binary), nullptr);
@@ -129,13 +129,14 @@ TEST_F(OpenModesTest, AppendKeepsWhatIsThereAndCreateNewRefusesAnExistingName) {
 TEST_F(OpenModesTest, LockIsExclusiveUntilReleased) {
   tmp.mkdir("Out");
   Env& env = make_env();
-  std::string why;
+  Status why;
   auto first = env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why);
-  ASSERT_NE(first, nullptr) << why;
+  ASSERT_NE(first, nullptr) << why.message();
   // flock locks belong to the open file: a second open in this process is
   // refused as another process would be.
   EXPECT_EQ(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why), nullptr);
-  EXPECT_EQ(why, "held by another process");
+  EXPECT_EQ(why.code(), Status::Code::kBusy);
+  EXPECT_EQ(why.message(), "held by another process");
   first.reset();
   EXPECT_NE(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why), nullptr);
 }

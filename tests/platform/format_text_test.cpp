@@ -29,7 +29,7 @@ TEST_P(FormatTextTest, WholeTextThroughEveryUser) {
   EXPECT_EQ(out.data(), expected(n));
 
   try {
-    fatal_abort(255, 1, "%s|%d", field.c_str(), number);
+    fatal_abort(ExitStatus::kUsage, 1, "%s|%d", field.c_str(), number);
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.message, expected(n));
   }

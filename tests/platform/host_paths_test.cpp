@@ -162,7 +162,7 @@ TEST_F(HostPathsTest, ChangeDirLikeChdir) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.path);
-    EXPECT_EQ(env.change_dir(s.path), s.ok);
+    EXPECT_EQ(env.change_dir(s.path).ok(), s.ok);
     std::string dir;
     ASSERT_TRUE(env.current_dir(dir));
     EXPECT_EQ(dir, s.current);

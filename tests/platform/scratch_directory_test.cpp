@@ -19,17 +19,17 @@ TEST_F(ScratchDirectory, IsADriveOfItsOwnBelowTmpdirAndLeavesNothing) {
   tmp.mkdir("scratch");
   tmpdir_.set(tmp.host("scratch"));
   Env& env = make_env();
-  std::string why;
+  Status why;
   const std::string root = env.make_scratch_directory(&why);
-  ASSERT_EQ(root.size(), 3u) << why;
+  ASSERT_EQ(root.size(), 3u) << why.message();
   EXPECT_EQ(root.substr(1), ":\\");
   EXPECT_NE(root[0], 'C');
 
   // Files and directories are made through the drive, in the directory below TMPDIR.
-  ASSERT_TRUE(env.make_directory(root + "IN"));
+  ASSERT_TRUE(env.make_directory(root + "IN").ok());
   auto s = env.open(root + "IN\\NET931.TXT", Access::Write, StreamMode::Binary);
   ASSERT_TRUE(s);
-  s->puts("Host,931\n");
+  EXPECT_TRUE(s->puts("Host,931\n"));
   ASSERT_TRUE(s->close());
   std::filesystem::path made;
   for (const auto& e : std::filesystem::directory_iterator(tmp.path() / "scratch")) made = e.path();
@@ -40,23 +40,23 @@ TEST_F(ScratchDirectory, IsADriveOfItsOwnBelowTmpdirAndLeavesNothing) {
 
   // A second one takes another letter.
   const std::string second = env.make_scratch_directory(&why);
-  ASSERT_FALSE(second.empty()) << why;
+  ASSERT_FALSE(second.empty()) << why.message();
   EXPECT_NE(second, root);
 
-  EXPECT_TRUE(env.remove_scratch_directory(root));
-  EXPECT_TRUE(env.remove_scratch_directory(second));
+  EXPECT_TRUE(env.remove_scratch_directory(root).ok());
+  EXPECT_TRUE(env.remove_scratch_directory(second).ok());
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path() / "scratch"));
   // The drive is gone with it, and drive C: is never removed this way.
   EXPECT_EQ(env.host_path(root + "IN"), "");
-  EXPECT_FALSE(env.remove_scratch_directory("C:\\"));
+  EXPECT_FALSE(env.remove_scratch_directory("C:\\").ok());
 }
 
 TEST_F(ScratchDirectory, ATmpdirThatCannotTakeOneIsReported) {
   tmpdir_.set(tmp.host("missing"));
   Env& env = make_env();
-  std::string why;
+  Status why;
   EXPECT_EQ(env.make_scratch_directory(&why), "");
-  EXPECT_NE(why.find(tmp.host("missing")), std::string::npos) << why;
+  EXPECT_NE(why.message().find(tmp.host("missing")), std::string::npos) << why.message();
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(ZipArchiveTest, LowerCaseNamesForNewFilesOnly) {
   EXPECT_EQ(env_->host_path(tmp.program("OUT\\NEW\\NODELIST.077")), tmp.host("OUT/new/nodelist.077"));
   auto s = env_->open(tmp.program("OUT\\NODELIST.077"), Access::Write, StreamMode::Binary);
   ASSERT_TRUE(s);
-  s->close();
+  EXPECT_TRUE(s->close());
   ASSERT_TRUE(env_->make_directory(tmp.program("OUT\\OUTBOUND")));
   EXPECT_EQ(names("OUT"), (std::vector<std::string>{"NODELIST.070", "nodelist.077", "outbound"}));
   env_->set_lower_case_names(false);

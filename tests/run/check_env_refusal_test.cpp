@@ -61,7 +61,7 @@ class CheckEnvRefusalTest : public ::testing::Test {
 
 TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
   const auto before = check_env_refusal_tree(tmp.path());
-  std::string why;
+  Status why;
   // Each call, true when it was refused.
   const std::vector<std::pair<const char*, std::function<bool(CheckEnv&)>>> calls = {
       {"remove", [&](CheckEnv& e) { return !e.remove_file(up("HUB500.077")); }},
@@ -84,6 +84,7 @@ TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
       {"lock in the scratch directory", [&](CheckEnv& e) { return !e.lock_file(scratch("VORLIX.LCK"), false, &why); }},
       {"another program",
        [&](CheckEnv& e) { return e.run_program("/usr/bin/touch", {scratch("A"), scratch("B"), scratch("C")}) == 127; }},
+      {"sync a directory", [&](CheckEnv& e) { return !e.sync_directory(tmp.program("Uploads")); }},
       {"make a directory", [&](CheckEnv& e) { return !e.make_directory(up("SUB")); }},
       {"make a named directory", [&](CheckEnv& e) { return !e.make_directory_named(up("SUB")); }},
       {"unpack outside",
@@ -115,6 +116,7 @@ TEST_F(CheckEnvRefusalTest, ChangesInTheScratchDirectoryWork) {
   EXPECT_TRUE(env_->rename_file(scratch("NEW.TXT"), scratch("NEWER.TXT")));
   EXPECT_TRUE(env_->replace_file(scratch("NEWER.TXT"), scratch("HUB600.077")));
   EXPECT_TRUE(env_->make_directory(scratch("IN")));
+  EXPECT_TRUE(env_->sync_directory(scratch("")));
   EXPECT_TRUE(env_->make_directory_named(scratch("KEPT")));
   const UnpackResult unpacked = env_->unpack_archive(zip(*env_), scratch("HUB500.Z77"), scratch("IN"), "HUB500.*");
   EXPECT_TRUE(unpacked.ok()) << unpacked.sentence << unpacked.status.message();

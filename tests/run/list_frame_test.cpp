@@ -49,7 +49,7 @@ class ListFrameTest : public ::testing::Test {
 
   // Writes segment lines as the source processing does, feeding the CRC.
   void write_lines(const std::string& text) {
-    run.st.list_out->write(text.data(), text.size());
+    EXPECT_TRUE(run.st.list_out->write(text.data(), text.size()));
     run.st.list_crc = crc16_bytes(text.data(), text.size(), run.st.list_crc);
   }
 

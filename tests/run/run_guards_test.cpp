@@ -46,9 +46,9 @@ class RunLockTest : public ::testing::Test {
 
 TEST_F(RunLockTest, SecondRunAtTheSameTimeStopsWith254AndTouchesNothing) {
   auto holder = make_posix_env();
-  std::string why;
+  Status why;
   auto lock = holder->lock_file(dir.program("OUT") + "\\VORLIX.LCK", false, &why);
-  ASSERT_TRUE(lock) << why;
+  ASSERT_TRUE(lock) << why.message();
 
   EXPECT_EQ(run(), 254);
   EXPECT_NE(err.data().find("ABORT -- Another run may be working in"), std::string::npos) << err.data();

@@ -15,7 +15,7 @@ class FaultStream final : public Stream {
   FaultStream(FaultEnv& env, std::unique_ptr<Stream> inner, std::string name)
       : env_(env), inner_(std::move(inner)), name_(std::move(name)) {}
   ~FaultStream() override {
-    if (!env_.dead() && inner_->is_open()) inner_->close();
+    if (!env_.dead() && inner_->is_open()) inner_->close_read();
   }
 
   int getc() override {
@@ -29,19 +29,19 @@ class FaultStream final : public Stream {
     }
     return inner_->gets(buf, n);
   }
-  bool write(const char* data, std::size_t len) override {
+  bool do_write(const char* data, std::size_t len) override {
     if (env_.dead() || failed_) return false;
     if ((writes_++ % 16) == 0 && env_.refuse({FaultOp::Write, name_})) return fail();
     // Straight through: a kill leaves on disk what was written before it.
     return inner_->write(data, len) && inner_->flush();
   }
   long long tell() override { return inner_->tell(); }
-  bool seek(long long pos) override { return pass(FaultOp::Seek) && inner_->seek(pos); }
-  bool truncate(long long pos) override { return pass(FaultOp::Truncate) && inner_->truncate(pos); }
-  bool flush() override { return pass(FaultOp::Flush) && inner_->flush(); }
+  bool do_seek(long long pos) override { return pass(FaultOp::Seek) && inner_->seek(pos); }
+  bool do_truncate(long long pos) override { return pass(FaultOp::Truncate) && inner_->truncate(pos); }
+  bool do_flush() override { return pass(FaultOp::Flush) && inner_->flush(); }
   // What reaches the disk is the same without the wait for it.
-  bool sync() override { return pass(FaultOp::Sync) && inner_->flush(); }
-  bool close() override {
+  bool do_sync() override { return pass(FaultOp::Sync) && inner_->flush(); }
+  bool do_close() override {
     if (env_.dead() || !inner_->is_open()) return false;
     const bool injected = env_.refuse({FaultOp::Close, name_});
     const bool ok = inner_->close();
@@ -95,7 +95,7 @@ bool fault_path_ends_with(const std::string& path, const std::string& end) {
 std::string FaultOperation::text() const {
   static constexpr const char* kNames[] = {
       "open", "remove", "rename", "replace", "size", "status", "type", "lock", "scan", "run", "mkdir", "chdir",
-      "clear scratch", "head", "unpack", "pack", "read", "write", "seek", "truncate", "flush", "sync", "close"};
+      "sync dir", "clear scratch", "head", "unpack", "pack", "read", "write", "seek", "truncate", "flush", "sync", "close"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(FaultOp::Close) + 1);
   return kNames[static_cast<int>(op)] + (" " + path) + (other.empty() ? "" : " " + other);
 }
@@ -128,13 +128,11 @@ bool FaultEnv::refuse(FaultOperation op) {
     return true;
   }
   op.number = ++count_;
-  injected_last_ = false;
   if (operation_hook_) operation_hook_(op);
   for (const Rule& rule : rules_) {
     if (!rule.when(op)) continue;
     error_ = rule.error;
     killed_ = rule.kill;  // from here on nothing reaches the disk
-    injected_last_ = true;
     if (fired_on_.empty()) fired_on_ = op.text();
     op.outcome = FaultOutcome::Failed;
     log_.push_back(std::move(op));
@@ -145,16 +143,15 @@ bool FaultEnv::refuse(FaultOperation op) {
   return false;
 }
 
-void FaultEnv::tell(std::string* why) const {
-  if (why != nullptr) *why = std::strerror(error_);
+Status FaultEnv::injected() const { return Status::io_error(std::strerror(error_)); }
+
+void FaultEnv::tell(Status* why) const {
+  if (why != nullptr) *why = injected();
 }
 
-std::string FaultEnv::last_error() {
-  return injected_last_ ? std::strerror(error_) : target_->last_error();
-}
-
-bool FaultEnv::change_dir(const std::string& path) {
-  return !refuse({FaultOp::ChangeDir, path}) && target_->change_dir(path);
+Status FaultEnv::change_dir(const std::string& path) {
+  if (refuse({FaultOp::ChangeDir, path})) return injected();
+  return target_->change_dir(path);
 }
 
 EntryType FaultEnv::entry_type(const std::string& path) {
@@ -162,35 +159,51 @@ EntryType FaultEnv::entry_type(const std::string& path) {
   return refuse({FaultOp::Type, path}) ? EntryType::None : target_->entry_type(path);
 }
 
-long long FaultEnv::file_size(const std::string& path) {
-  return refuse({FaultOp::Size, path}) ? -1 : target_->file_size(path);
+long long FaultEnv::file_size(const std::string& path, Status* why) {
+  if (refuse({FaultOp::Size, path})) {
+    tell(why);
+    return -1;
+  }
+  return target_->file_size(path, why);
 }
 
-bool FaultEnv::remove_file(const std::string& path) {
-  return !refuse({FaultOp::Remove, path}) && target_->remove_file(path);
+Status FaultEnv::remove_file(const std::string& path) {
+  if (refuse({FaultOp::Remove, path})) return injected();
+  return target_->remove_file(path);
 }
 
-bool FaultEnv::rename_file(const std::string& from, const std::string& to) {
-  return !refuse({FaultOp::Rename, from, to}) && target_->rename_file(from, to);
+Status FaultEnv::rename_file(const std::string& from, const std::string& to) {
+  if (refuse({FaultOp::Rename, from, to})) return injected();
+  return target_->rename_file(from, to);
 }
 
-bool FaultEnv::replace_file(const std::string& from, const std::string& to) {
-  return !refuse({FaultOp::Replace, from, to}) && target_->replace_file(from, to);
+Status FaultEnv::replace_file(const std::string& from, const std::string& to) {
+  if (refuse({FaultOp::Replace, from, to})) return injected();
+  return target_->replace_file(from, to);
 }
 
-bool FaultEnv::file_status(const std::string& path, FileStatus& st) {
+Status FaultEnv::sync_directory(const std::string& path) {
+  if (refuse({FaultOp::SyncDir, path})) return injected();
+  return target_->sync_directory(path);
+}
+
+Status FaultEnv::file_status(const std::string& path, FileStatus& st) {
   st = FileStatus{};
-  return !refuse({FaultOp::Status, path}) && target_->file_status(path, st);
+  if (refuse({FaultOp::Status, path})) return injected();
+  return target_->file_status(path, st);
 }
 
-std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode) {
-  if (refuse({FaultOp::Open, path, "", access})) return nullptr;
-  std::unique_ptr<Stream> s = target_->open(path, access, mode);
+std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode, Status* why) {
+  if (refuse({FaultOp::Open, path, "", access})) {
+    tell(why);
+    return nullptr;
+  }
+  std::unique_ptr<Stream> s = target_->open(path, access, mode, why);
   if (!s) return nullptr;
   return std::make_unique<FaultStream>(*this, std::move(s), path);
 }
 
-std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, std::string* why) {
+std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, Status* why) {
   if (!refuse({FaultOp::Lock, path})) return target_->lock_file(path, wait, why);
   tell(why);
   return nullptr;
@@ -198,13 +211,14 @@ std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait
 
 std::vector<std::string> FaultEnv::find_files(const std::string& dir, const std::string& pattern) {
   std::vector<std::string> names;
-  (void)list_files(dir, pattern, names);  // a failed scan lists nothing
+  list_files(dir, pattern, names).ignore();  // a failed scan lists nothing
   return names;
 }
 
-bool FaultEnv::list_files(const std::string& dir, const std::string& pattern, std::vector<std::string>& names) {
+Status FaultEnv::list_files(const std::string& dir, const std::string& pattern, std::vector<std::string>& names) {
   names.clear();
-  return !refuse({FaultOp::Scan, dir, pattern}) && target_->list_files(dir, pattern, names);
+  if (refuse({FaultOp::Scan, dir, pattern})) return injected();
+  return target_->list_files(dir, pattern, names);
 }
 
 int FaultEnv::run_program(const std::string& program, const std::vector<std::string>& args) {
@@ -212,12 +226,14 @@ int FaultEnv::run_program(const std::string& program, const std::vector<std::str
   return 1;
 }
 
-bool FaultEnv::make_directory(const std::string& path) {
-  return !refuse({FaultOp::MakeDir, path}) && target_->make_directory(path);
+Status FaultEnv::make_directory(const std::string& path) {
+  if (refuse({FaultOp::MakeDir, path})) return injected();
+  return target_->make_directory(path);
 }
 
-bool FaultEnv::make_directory_named(const std::string& path) {
-  return !refuse({FaultOp::MakeDir, path}) && target_->make_directory_named(path);
+Status FaultEnv::make_directory_named(const std::string& path) {
+  if (refuse({FaultOp::MakeDir, path})) return injected();
+  return target_->make_directory_named(path);
 }
 
 void FaultEnv::pause(int milliseconds) {
@@ -228,7 +244,7 @@ void FaultEnv::pause(int milliseconds) {
 
 Status FaultEnv::read_head(const std::string& path, std::size_t n, std::string& head) {
   head.clear();
-  if (refuse({FaultOp::Head, path})) return Status::io_error(std::strerror(error_));
+  if (refuse({FaultOp::Head, path})) return injected();
   return target_->read_head(path, n, head);
 }
 
@@ -242,24 +258,25 @@ UnpackResult FaultEnv::unpack_archive(const ArchiveFormat& format, const std::st
 
 Status FaultEnv::pack_archive(const ArchiveFormat& format, const std::string& archive,
                               const std::vector<std::string>& files, const PackRequest& how) {
-  if (refuse({FaultOp::Pack, archive})) return Status::io_error(std::strerror(error_));
+  if (refuse({FaultOp::Pack, archive})) return injected();
   return target_->pack_archive(format, archive, files, how);
 }
 
 Status FaultEnv::clear_unpack_scratch(const std::string& dir) {
-  if (refuse({FaultOp::ClearScratch, dir})) return Status::io_error(std::strerror(error_));
+  if (refuse({FaultOp::ClearScratch, dir})) return injected();
   return target_->clear_unpack_scratch(dir);
 }
 
 // Not counted; dead after a kill all the same.
-std::string FaultEnv::make_scratch_directory(std::string* why) {
+std::string FaultEnv::make_scratch_directory(Status* why) {
   if (!killed_) return target_->make_scratch_directory(why);
   tell(why);
   return {};
 }
 
-bool FaultEnv::remove_scratch_directory(const std::string& path) {
-  return !killed_ && target_->remove_scratch_directory(path);
+Status FaultEnv::remove_scratch_directory(const std::string& path) {
+  if (killed_) return injected();
+  return target_->remove_scratch_directory(path);
 }
 
 }  // namespace vx::test

@@ -3,7 +3,7 @@
 //
 // Every file operation through it is counted and logged: open, remove,
 // rename, replace, directory scan, entry type, file size and status, lock,
-// making a directory, changing it, clearing the unpacking scratch, the
+// making a directory, changing it, syncing it, clearing the unpacking scratch, the
 // programs it runs, reading a file's first bytes, unpacking and packing
 // archives, and on the streams it opens
 // the first read, every 16th read, the first write, every 16th write, every
@@ -40,7 +40,7 @@
 namespace vx::test {
 
 enum class FaultOp {
-  Open, Remove, Rename, Replace, Size, Status, Type, Lock, Scan, Run, MakeDir, ChangeDir, ClearScratch,
+  Open, Remove, Rename, Replace, Size, Status, Type, Lock, Scan, Run, MakeDir, ChangeDir, SyncDir, ClearScratch,
   Head, Unpack, Pack,                                // first bytes of a file, archives
   Read, Write, Seek, Truncate, Flush, Sync, Close,  // on a stream it opened
 };
@@ -99,32 +99,35 @@ class FaultEnv final : public Env {
   long paused_ms() const { return paused_ms_; }
 
   // Counts and logs the operation; true when it is to fail (errno set, the
-  // reason kept for last_error), which after the kill every operation is.
+  // reason in injected()), which after the kill every operation is.
   bool refuse(FaultOperation op);
   bool dead() const { return killed_; }
   int error() const { return error_; }
+  // The failure of an operation that failed or was killed.
+  Status injected() const;
 
   char current_drive() const override { return target_->current_drive(); }
-  bool set_current_drive(char letter) override { return target_->set_current_drive(letter); }
-  bool current_dir(std::string& out) const override { return target_->current_dir(out); }
-  bool change_dir(const std::string& path) override;
+  Status set_current_drive(char letter) override { return target_->set_current_drive(letter); }
+  Status current_dir(std::string& out) const override { return target_->current_dir(out); }
+  Status change_dir(const std::string& path) override;
   EntryType entry_type(const std::string& path) override;
-  long long file_size(const std::string& path) override;
-  bool remove_file(const std::string& path) override;
-  bool rename_file(const std::string& from, const std::string& to) override;
-  bool replace_file(const std::string& from, const std::string& to) override;
-  bool file_status(const std::string& path, FileStatus& st) override;
-  std::string last_error() override;
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode) override;
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, std::string* why) override;
+  long long file_size(const std::string& path, Status* why = nullptr) override;
+  Status remove_file(const std::string& path) override;
+  Status rename_file(const std::string& from, const std::string& to) override;
+  Status replace_file(const std::string& from, const std::string& to) override;
+  Status sync_directory(const std::string& path) override;
+  Status file_status(const std::string& path, FileStatus& st) override;
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
+                               Status* why = nullptr) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override;
-  bool list_files(const std::string& dir, const std::string& pattern,
-                  std::vector<std::string>& names) override;
+  Status list_files(const std::string& dir, const std::string& pattern,
+                    std::vector<std::string>& names) override;
   std::time_t now() override { return target_->now(); }
   LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
-  bool make_directory(const std::string& path) override;
-  bool make_directory_named(const std::string& path) override;
+  Status make_directory(const std::string& path) override;
+  Status make_directory_named(const std::string& path) override;
   void pause(int milliseconds) override;
   const ArchiveFormats& archive_formats() override { return target_->archive_formats(); }
   Status read_head(const std::string& path, std::size_t n, std::string& head) override;
@@ -133,9 +136,9 @@ class FaultEnv final : public Env {
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
                       const PackRequest& how) override;
   Status clear_unpack_scratch(const std::string& dir) override;
-  std::unique_ptr<Stream> open_stdin() override { return target_->open_stdin(); }
-  std::string make_scratch_directory(std::string* why) override;
-  bool remove_scratch_directory(const std::string& path) override;
+  std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_->open_stdin(why); }
+  std::string make_scratch_directory(Status* why) override;
+  Status remove_scratch_directory(const std::string& path) override;
   void set_lower_case_names(bool lower) override { target_->set_lower_case_names(lower); }
   Stream& out() override { return target_->out(); }
   Stream& err() override { return target_->err(); }
@@ -152,7 +155,7 @@ class FaultEnv final : public Env {
     return [n](const FaultOperation& op) { return op.number == n; };
   }
   // Why a refused call failed, for the out-parameters that carry it.
-  void tell(std::string* why) const;
+  void tell(Status* why) const;
 
   std::unique_ptr<Env> target_;
   std::vector<Rule> rules_;
@@ -162,7 +165,6 @@ class FaultEnv final : public Env {
   long count_ = 0;
   int error_ = 0;
   bool killed_ = false;
-  bool injected_last_ = false;  // the latest failure was ours
   std::string fired_on_;
   int pauses_ = 0;
   long paused_ms_ = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileutil/staged_file.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/text_lines.h"
@@ -120,7 +121,10 @@ struct RunState {
   long own_data_line = 0;
   std::vector<ControlLine> table_lines;
   std::unique_ptr<Stream> master_input;
-  std::unique_ptr<Stream> list_out;            // none in a checking run
+  // The list while it is made, under NAME.$$$ (not open in a checking run);
+  // the comparison with the issue before puts it in place or drops it.
+  StagedFile list_file;
+  Stream* list_out() { return list_file.get(); }
   Stream* comments_out = nullptr;              // console stream, the file below, or none
   std::unique_ptr<Stream> comments_file_out;   // owns comments_out when it is a file
   std::string comments_path;                   // its final name (written staged)
@@ -153,10 +157,6 @@ struct RunState {
   // The log file opened by the LOGFILE statement, until the console log of
   // the run takes it over.
   std::unique_ptr<Stream> log_out;
-  // Files this run is still making under a name of their own (the list's
-  // temporary file, a difference file being written): removed when the run
-  // ends through fatal_abort, so that no half-made file stays behind.
-  std::vector<std::string> unfinished_files;
 };
 
 }  // namespace vx

@@ -28,8 +28,7 @@ Status sync_and_close(std::unique_ptr<Stream>& stream) {
 
 // Renames the finished temporary file to final_path and syncs the directory,
 // so that the new name outlasts a crash of the host.
-Status place(Env& env, const std::string& final_path, bool replace) {
-  const std::string temp = staged_temp_path(final_path);
+Status place(Env& env, const std::string& temp, const std::string& final_path, bool replace) {
   const Status renamed = replace ? env.replace_file(temp, final_path) : env.rename_file(temp, final_path);
   if (!renamed) return renamed;
   return env.sync_directory(final_path.substr(0, last_component(final_path)));
@@ -42,9 +41,8 @@ std::string staged_temp_path(const std::string& final_path) {
   return final_path.substr(0, at) + "~" + final_path.substr(at) + "~";
 }
 
-std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, StreamMode mode,
-                                      std::string* why) {
-  const std::string temp = staged_temp_path(final_path);
+// Creates temp exclusively.
+std::unique_ptr<Stream> create_temporary(Env& env, const std::string& temp, StreamMode mode, std::string* why) {
   // Only a run holding the lock writes here: a temporary file already there
   // is what an interrupted run left behind.
   FileStatus left;
@@ -56,10 +54,15 @@ std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, S
   return s;
 }
 
+std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, StreamMode mode,
+                                      std::string* why) {
+  return create_temporary(env, staged_temp_path(final_path), mode, why);
+}
+
 bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path,
                    bool replace, std::string* why) {
   Status done = sync_and_close(stream);
-  if (done) done = place(env, final_path, replace);
+  if (done) done = place(env, staged_temp_path(final_path), final_path, replace);
   if (done) return true;
   // The failure reported is the one above; a temporary file that stays is
   // removed by the next run that writes this file.
@@ -81,6 +84,15 @@ Status StagedFile::open(Env& env, const std::string& final_path, StreamMode mode
   abandon();
   env_ = &env;
   final_path_ = final_path;
+  temp_path_.clear();
+  return open(mode);
+}
+
+Status StagedFile::open_named(Env& env, const std::string& temp_path, StreamMode mode) {
+  abandon();
+  env_ = &env;
+  final_path_.clear();
+  temp_path_ = temp_path;
   return open(mode);
 }
 
@@ -89,7 +101,7 @@ Status StagedFile::open(StreamMode mode) {
   if (env_ == nullptr) return Status::invalid("no file named");
   finished_ = false;
   std::string why;
-  stream_ = create_staged(*env_, final_path_, mode, &why);
+  stream_ = create_temporary(*env_, temp_path(), mode, &why);
   made_ = stream_ != nullptr;
   return made_ ? Status() : Status::io_error(why);
 }
@@ -107,7 +119,7 @@ Status StagedFile::put_in_place(bool replace) {
     const Status done = finish();
     if (!done) return done;
   }
-  const Status placed = place(*env_, final_path_, replace);
+  const Status placed = place(*env_, temp_path(), final_path_, replace);
   if (!placed) {
     abandon();
     return placed;
@@ -117,11 +129,24 @@ Status StagedFile::put_in_place(bool replace) {
   return Status();
 }
 
-void StagedFile::abandon() {
-  if (!made_) return;
-  abandon_staged(*env_, stream_, final_path_);
+Status StagedFile::put_in_place_as(const std::string& final_path, bool replace) {
+  if (temp_path_.empty()) temp_path_ = temp_path();
+  final_path_ = final_path;
+  return put_in_place(replace);
+}
+
+void StagedFile::abandon() { give_up().ignore(); }  // a file that stays is replaced by the next run
+
+Status StagedFile::give_up() {
+  if (!made_) return Status();
+  if (stream_) {
+    stream_->close_read();  // given up
+    stream_.reset();
+  }
   made_ = false;
   finished_ = false;
+  const Status removed = env_->remove_file(temp_path());
+  return removed || removed.is_not_found() ? Status() : removed;
 }
 
 bool write_whole_file(Env& env, const std::string& path, const std::string& data, StreamMode mode,

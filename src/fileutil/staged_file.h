@@ -4,8 +4,9 @@
 // early, for whatever reason, leaves either the old file or the complete new
 // one under the final name, never a part of one. Every file the program
 // writes goes through here (the ZIP writer and the archiver put archives in
-// place the same way), except the list itself while it is made under the
-// name NAME.$$$, which the comparison with the issue before puts in place.
+// place the same way); the list itself is made under the name NAME.$$$ and
+// takes its final name, chosen by the comparison with the issue before, at
+// the end.
 #pragma once
 
 #include <memory>
@@ -56,12 +57,15 @@ class StagedFile {
   // this object not yet put in place is given up first).
   Status open(Env& env, const std::string& final_path, StreamMode mode);
   Status open(StreamMode mode);
+  // A file made under a temporary name of the caller's (created the same
+  // way), whose final name is given when it is put in place.
+  Status open_named(Env& env, const std::string& temp_path, StreamMode mode);
 
   bool is_open() const { return stream_ != nullptr; }
   Stream& stream() { return *stream_; }
   Stream* get() { return stream_.get(); }
   const std::string& final_path() const { return final_path_; }
-  std::string temp_path() const { return staged_temp_path(final_path_); }
+  std::string temp_path() const { return temp_path_.empty() ? staged_temp_path(final_path_) : temp_path_; }
 
   // Flushes, syncs and closes the temporary file, which keeps its name: a
   // failure when that or any write before failed (the file is given up).
@@ -70,15 +74,20 @@ class StagedFile {
   // (replace: over a file of that name, in one step; else the name must be
   // free) and the sync of the directory. On a failure the file is given up.
   Status put_in_place(bool replace);
+  // put_in_place under the final name given now.
+  Status put_in_place_as(const std::string& final_path, bool replace);
 
   // Closes and removes the temporary file; the final name is not touched.
   void abandon();
+  // abandon(), telling whether the temporary file is gone.
+  Status give_up();
 
  private:
   Env* env_ = nullptr;
   bool made_ = false;  // the temporary file was made and is not yet in place
   std::unique_ptr<Stream> stream_;
   std::string final_path_;
+  std::string temp_path_;  // the caller's temporary name, or "" for the usual one
   bool finished_ = false;
 };
 

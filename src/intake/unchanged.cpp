@@ -74,7 +74,8 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   }
 
   // The new list must be there before anything of the old issue is touched.
-  const std::string temp_path = replace_extension(list_path, "$$$");
+  StagedFile& made = run.st.list_file;
+  const std::string temp_path = made.temp_path();
   std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, &opened);
   if (!new_list)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new list \"%s\" for input -- %s\n",
@@ -92,11 +93,10 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   new_list.reset();
 
   // From here on the new list is either dropped or given its final name.
-  std::erase(run.st.unfinished_files, temp_path);
   if (unchanged) {
     // A new list left beside the old issue would be taken for a list not
     // yet finished by the next run: a failure here ends the run as any other.
-    const Status removed = env.remove_file(temp_path);
+    const Status removed = made.give_up();
     if (!removed)
       fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
     if (generic) {
@@ -123,10 +123,9 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   }
 
   if (g != 0) list_path = generation(0);
-  // One step: the name holds the old issue or the new one, never neither.
-  Status placed = env.replace_file(temp_path, list_path);
-  // The new name is on the disk before the issue is sent anywhere.
-  if (placed) placed = env.sync_directory(list_path.substr(0, last_component(list_path)));
+  // One step: the name holds the old issue or the new one, never neither;
+  // the new name is on the disk before the issue is sent anywhere.
+  const Status placed = made.put_in_place_as(list_path, true);
   if (!placed)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
                 shown_path(env, list_path).c_str(), placed.message().c_str());

@@ -97,13 +97,13 @@ void build_header_text(Run& run) {
 }
 
 void write_list_header(Run& run) {
-  Stream& out = *run.st.list_out;
+  Stream& out = run.st.list_file.stream();
   if (!out.printf("%s%05u\r\n", run.st.header_text.c_str(), static_cast<unsigned>(run.st.list_crc)))
     write_error(run.cfg);
 }
 
 void close_list(Run& run) {
-  Stream& out = *run.st.list_out;
+  Stream& out = run.st.list_file.stream();
   const std::string* epilog = run.cfg.epilog_file.empty() ? nullptr : &run.cfg.epilog_file;
   insert_text_file(run, out, epilog, nullptr, run.st.list_crc);
   run.st.list_crc = crc16_step(0, crc16_step(0, run.st.list_crc));
@@ -113,8 +113,13 @@ void close_list(Run& run) {
   const long long end = out.tell();
   if (end < 0 || !out.seek(0)) write_error(run.cfg);
   write_list_header(run);
-  if (!out.truncate(end) || !out.sync() || !out.close()) write_error(run.cfg, &out);
-  run.st.list_out.reset();
+  if (!out.truncate(end)) write_error(run.cfg, &out);
+  // Synced and closed; it keeps its temporary name until the comparison
+  // with the issue before.
+  const Status finished = run.st.list_file.finish();
+  if (!finished)
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", run.cfg.outfile_name.c_str(),
+                finished.message().c_str());
 }
 
 }  // namespace vx

@@ -30,14 +30,10 @@ void write_banner(Env& env) {
   Console(env.err()).puts("Nodelist processing for network coordinators; free to use and to pass on\n");
 }
 
-// Closes the list and removes what the run had not finished making.
-void remove_unfinished_files(Run& run) {
-  if (run.st.list_out) run.st.list_out->close_read();  // given up
-  // On the way out of an abort, which is the failure reported; what stays
-  // is replaced by the next run.
-  for (const std::string& path : run.st.unfinished_files) run.env.remove_file(path).ignore();
-  run.st.unfinished_files.clear();
-}
+// Removes the list the run had not finished making: on the way out of an
+// abort, which is the failure reported; a file that stays is replaced by the
+// next run.
+void remove_unfinished_files(Run& run) { run.st.list_file.abandon(); }
 
 }  // namespace
 
@@ -66,7 +62,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   open_comments_log(run);
   process_own_segment(run);
 
-  walk_submission_table(run, st.table_lines, st.list_out.get(), st.comments_out, st.merge_out, st.list_crc);
+  walk_submission_table(run, st.table_lines, st.list_out(), st.comments_out, st.merge_out, st.list_crc);
   finish_merge(run);
   close_comments_log(run);
 

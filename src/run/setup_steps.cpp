@@ -102,18 +102,14 @@ void open_list(Run& run) {
   st.list_path = replace_extension(build_path("", cfg.output_dir, cfg.outfile_name, ""), "$$$");
   // Only this run (it holds the lock) writes here: a temporary list already
   // there is an interrupted run's; it is replaced, never written through.
-  FileStatus left;
-  // One that cannot go makes the exclusive creation below fail.
-  if (run.env.file_status(st.list_path, left) && left.exists) run.env.remove_file(st.list_path).ignore();
-  st.list_out = run.env.open(st.list_path, Access::CreateNew, StreamMode::Binary);
-  if (!st.list_out) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
-  st.unfinished_files.push_back(st.list_path);
+  if (!st.list_file.open_named(run.env, st.list_path, StreamMode::Binary))
+    fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
 
   write_list_header(run);
   const std::string* copyright = cfg.copyright_file.empty() ? nullptr : &cfg.copyright_file;
   const std::string* prolog = cfg.prolog_file.empty() ? nullptr : &cfg.prolog_file;
-  st.copyright_lines = insert_text_file(run, *st.list_out, copyright, st.year_text.c_str(), st.list_crc);
-  insert_text_file(run, *st.list_out, prolog, nullptr, st.list_crc);
+  st.copyright_lines = insert_text_file(run, st.list_file.stream(), copyright, st.year_text.c_str(), st.list_crc);
+  insert_text_file(run, st.list_file.stream(), prolog, nullptr, st.list_crc);
 }
 
 void open_comments_log(Run& run) {

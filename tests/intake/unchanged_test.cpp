@@ -41,6 +41,21 @@ class UnchangedTest : public test::RunTest {
     run->st.day_numbers = {"077", "070", "063", "056"};
   }
   Files output_files() const { return files_in("OUT"); }
+  // Files of the output directory as the run finds them: the new list made
+  // by the run's own staged list file, the others as they are.
+  void put_files(const Files& files) {
+    for (const auto& [name, bytes] : files) {
+      if (name != "NODELIST.$$$") {
+        dir.write("OUT/" + name, bytes);
+        continue;
+      }
+      StagedFile& made = run->st.list_file;
+      ASSERT_TRUE(made.open_named(*env, new_list_path(), StreamMode::Binary).ok());
+      ASSERT_TRUE(made.stream().write(bytes.data(), bytes.size()));
+      ASSERT_TRUE(made.finish().ok());
+    }
+  }
+  std::string new_list_path() const { return dir.program("OUT") + "\\NODELIST.$$$"; }
 };
 
 TEST_F(UnchangedTest, Cases) {
@@ -115,7 +130,7 @@ TEST_F(UnchangedTest, Cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir.host("OUT"));
     dir.mkdir("OUT");
-    for (const auto& [name, bytes] : c.before) dir.write("OUT/" + name, bytes);
+    put_files(c.before);
     run->cfg.outfile_name = c.outfile;
     run->cfg.outdiff_name = c.outdiff;
     std::string list_path = "left over";
@@ -133,7 +148,10 @@ TEST_F(UnchangedTest, Cases) {
 
 TEST_F(UnchangedTest, MissingNewListEndsTheRunBeforeAnythingIsDeleted) {
   dir.write("OUT/NODELIST.077", kOldSame);
-  const std::string temp = dir.program("OUT") + "\\NODELIST.$$$";
+  // Made by the run, then gone.
+  put_files({{"NODELIST.$$$", kNew}});
+  std::filesystem::remove(dir.host("OUT/NODELIST.$$$"));
+  const std::string temp = new_list_path();
   for (const char* outdiff : {"", "NODEDIFF"}) {
     SCOPED_TRACE(outdiff);
     run->cfg.outdiff_name = outdiff;
@@ -155,23 +173,26 @@ TEST_F(UnchangedTest, MissingNewListEndsTheRunBeforeAnythingIsDeleted) {
 // ends with 254 and the host's reason, never as a week that went well.
 TEST_F(UnchangedTest, AFailedRenameOrRemovalEndsTheRunWith254) {
   const Files before = {{"NODELIST.063", kOldSame}, {"NODELIST.056", kOlder}, {"NODELIST.$$$", kNew}};
+  long made_by_setup = 0;
   auto attempt = [&](long at, test::FaultEnv*& faults) {
     for (const auto& [name, text] : files_in("OUT")) std::filesystem::remove(dir.path() / "OUT" / name);
-    for (const auto& [name, text] : before) dir.write("OUT/" + name, text);
     auto wrapped = std::make_unique<test::FaultEnv>(make_posix_env(&out, &err));
     faults = wrapped.get();
-    if (at != 0) faults->fail_at(at, EIO);
     start(std::move(wrapped));
     run->cfg.output_dir = dir.program("OUT");
     run->cfg.outfile_name = "NODELIST";
     run->st.day_numbers = {"077", "070", "063", "056"};
+    put_files(before);
+    // Counted from the comparison on.
+    made_by_setup = faults->operations();
+    if (at != 0) faults->fail_at(made_by_setup + at, EIO);
     std::string list_path;
     std::string outfile_ext;
     return compare_with_previous_output(*run, list_path, outfile_ext);
   };
   test::FaultEnv* faults = nullptr;
   ASSERT_EQ(attempt(0, faults), 1);
-  const long operations = faults->operations();
+  const long operations = faults->operations() - made_by_setup;
   int failed_changes = 0;
   for (long at = 1; at <= operations; ++at) {
     try {

@@ -28,14 +28,13 @@ TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
   run.cfg.outfile_name = "NODELIST";
   run.cfg.epilog_file = "EPILOG.TXT";
   run.st.header_text = ";A Host Nodelist for Friday, March 17, 2000 -- Day number 077 : ";
-  run.st.list_out = env->open(dir.program("OUT") + "\\NODELIST.$$$", Access::Write, StreamMode::Binary);
-  ASSERT_TRUE(run.st.list_out);
+  ASSERT_TRUE(run.st.list_file.open_named(*env, dir.program("OUT") + "\\NODELIST.$$$", StreamMode::Binary).ok());
   write_list_header(run);
 
   auto process = [&](const char* name, int level, int own, const std::string& text) {
     run.st.current_file_name = name;
     MemoryStream input(StreamMode::Text, text);
-    return process_source(run, level, own, input, run.st.list_out.get(), nullptr, nullptr, nullptr,
+    return process_source(run, level, own, input, run.st.list_out(), nullptr, nullptr, nullptr,
                           run.st.list_crc);
   };
 

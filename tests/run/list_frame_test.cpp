@@ -41,15 +41,14 @@ class ListFrameTest : public ::testing::Test {
 
   void open_list() {
     run.st.list_path = dir.program("OUT") + "\\NODELIST.$$$";
-    run.st.list_out = env->open(run.st.list_path, Access::Write, StreamMode::Binary);
-    ASSERT_TRUE(run.st.list_out);
+    ASSERT_TRUE(run.st.list_file.open_named(*env, run.st.list_path, StreamMode::Binary).ok());
     run.st.header_text = ";A Host Nodelist for Friday, March 17, 2000 -- Day number 077 : ";
     write_list_header(run);
   }
 
   // Writes segment lines as the source processing does, feeding the CRC.
   void write_lines(const std::string& text) {
-    EXPECT_TRUE(run.st.list_out->write(text.data(), text.size()));
+    EXPECT_TRUE(run.st.list_out()->write(text.data(), text.size()));
     run.st.list_crc = crc16_bytes(text.data(), text.size(), run.st.list_crc);
   }
 
@@ -152,7 +151,7 @@ TEST_F(ListFrameTest, HeaderNamesTheListAndThePublicationDate) {
 TEST_F(ListFrameTest, EmptyListHasTheCrcOfNoBytes) {
   open_list();
   close_list(run);
-  EXPECT_FALSE(run.st.list_out);
+  EXPECT_FALSE(run.st.list_file.is_open());
   EXPECT_EQ(list_file(), run.st.header_text + "00000\r\n\x1A");
 }
 
@@ -181,10 +180,10 @@ TEST_F(ListFrameTest, RejectedSegmentLeavesNothingBehindTheEndOfFileByte) {
   open_list();
   write_lines("Host,1,A,B,C,D,9600\r\n");
   // A segment that is rejected is taken back by seeking to where it began.
-  const long long segment = run.st.list_out->tell();
+  const long long segment = run.st.list_out()->tell();
   const std::uint16_t crc = run.st.list_crc;
   write_lines(std::string(500, 'X') + "\r\n");
-  ASSERT_TRUE(run.st.list_out->seek(segment));
+  ASSERT_TRUE(run.st.list_out()->seek(segment));
   run.st.list_crc = crc;
   write_lines(",2,E,F,G,H,9600\r\n");
   close_list(run);

@@ -4,12 +4,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "core/keywords.h"
+
 namespace vx {
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the text the way a "%d" conversion of formatted input does: blanks,
 // one optional sign, then at least one digit. A number that does not fit an
@@ -23,9 +24,9 @@ class Reader {
     while (p < text_.size() && is_blank(text_[p])) ++p;
     bool negative = false;
     if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-    if (p >= text_.size() || !is_digit(text_[p])) return false;
+    if (p >= text_.size() || !ascii_digit(text_[p])) return false;
     long long v = 0;
-    for (; p < text_.size() && is_digit(text_[p]); ++p) {
+    for (; p < text_.size() && ascii_digit(text_[p]); ++p) {
       v = v * 10 + (text_[p] - '0');
       if (v > static_cast<long long>(INT_MAX) + 1) return false;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/keywords.h"
 #include "nodelist/entry_error.h"
 
 namespace vx {
@@ -40,8 +41,7 @@ constexpr auto kClasses = [] {
 }();
 std::uint8_t char_class(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) { return ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Four numbers 0 to 255 joined by dots.
 bool is_ipv4(std::string_view text) {
@@ -50,8 +50,8 @@ bool is_ipv4(std::string_view text) {
   for (;;) {
     std::size_t start = i;
     int value = 0;
-    while (i < text.size() && is_digit(text[i]) && i - start < 3) value = value * 10 + (text[i++] - '0');
-    if (i == start || value > 255 || (i < text.size() && is_digit(text[i]))) return false;
+    while (i < text.size() && ascii_digit(text[i]) && i - start < 3) value = value * 10 + (text[i++] - '0');
+    if (i == start || value > 255 || (i < text.size() && ascii_digit(text[i]))) return false;
     ++parts;
     if (i == text.size()) return parts == 4;
     if (text[i] != '.' || parts == 4) return false;
@@ -166,7 +166,7 @@ const char* port_fault(std::string_view text) {
   if (text.empty()) return "empty port";
   long value = 0;
   for (char c : text) {
-    if (!is_digit(c)) return "port not a number";
+    if (!ascii_digit(c)) return "port not a number";
     if (value <= 65535) value = value * 10 + (c - '0');
   }
   if (value < 1 || value > 65535) return "port not in range 1 to 65535";

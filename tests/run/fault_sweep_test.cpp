@@ -231,7 +231,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   bool today_like() const { return control_ == SweepControl::Today || control_ == SweepControl::Unchanged; }
 
   void write_control() {
-    auto at = [&](const char* d) { return dir.program(d); };
+    auto at = [](const char* d) { return std::string("C:\\") + d; };
     std::string text = std::string("MAKE NETWORK 100\n") + "NETADDRESS 1:100/0\n" + "PUBLISH FRIDAY\n" +
                        "MASTER " + at("MASTER") + "\n" + "UPLOADS " + at("UP") + "\n" + "MAILFILES " +
                        at("MAIL") + "\n" + "UPDATE " + at("UPD") + "\n" + "BADFILES " + at("BAD") + "\n" +
@@ -252,7 +252,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     dir.write("NET.CTL", text);
   }
 
-  std::vector<std::string> args() const { return {"vorlix", dir.program("NET.CTL")}; }
+  std::vector<std::string> args() const { return {"vorlix", "C:\\NET.CTL"}; }
 
   // Through a FaultEnv that only counts, so that syncs do not wait for the disk.
   int run_clean(long* operations = nullptr) {
@@ -301,7 +301,9 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
   TempDir dir;
   ScopedEnvVar tz_{"TZ", "UTC"};
   ScopedEnvVar arc_{"VORLIX_ARC", std::nullopt};
-  ScopedEnvVar drive_{"VORLIX_DRIVE_C", std::nullopt};
+  // Drive C: is the tree, as a coordinator's C:\NL would be: short paths,
+  // each resolved on every call.
+  ScopedEnvVar drive_{"VORLIX_DRIVE_C", dir.path().string()};
   ScopedEnvVar now_{"VORLIX_NOW", kSweepWeek1};
   MemoryStream out;
   MemoryStream err;

@@ -126,8 +126,7 @@ struct RunState {
   StagedFile list_file;
   Stream* list_out() { return list_file.get(); }
   Stream* comments_out = nullptr;              // console stream, the file below, or none
-  std::unique_ptr<Stream> comments_file_out;   // owns comments_out when it is a file
-  std::string comments_path;                   // its final name (written staged)
+  StagedFile comments_file;                    // owns comments_out when it is a file
   Stream* merge_out = nullptr;                 // owned by the merge module
   Stream* message_out = nullptr;               // owned by the message writer
   std::array<std::string, 4> day_numbers;      // "%03d": this issue, 1..3 weeks earlier

@@ -122,20 +122,20 @@ void open_comments_log(Run& run) {
   } else if (same_word(name, "STDERR")) {
     st.comments_out = &run.env.err();
   } else {
-    st.comments_file_out = create_staged(run.env, name, StreamMode::Text, nullptr);
-    if (!st.comments_file_out) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
-    st.comments_path = name;
-    st.comments_out = st.comments_file_out.get();
+    if (!st.comments_file.open(run.env, name, StreamMode::Text))
+      fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
+    st.comments_out = st.comments_file.get();
   }
 }
 
 void close_comments_log(Run& run) {
   RunState& st = run.st;
-  if (!st.comments_file_out) return;
+  if (!st.comments_file.is_open()) return;
   st.comments_out = nullptr;
-  std::string why;
-  if (!commit_staged(run.env, st.comments_file_out, st.comments_path, true, &why))
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, st.comments_path).c_str(), why.c_str());
+  const Status placed = st.comments_file.put_in_place(true);
+  if (!placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s",
+                shown_path(run.env, st.comments_file.final_path()).c_str(), placed.message().c_str());
 }
 
 }  // namespace vx

@@ -147,6 +147,9 @@ void read_control_rest(RunState& st, ControlReader& control, int control_end) {
       fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
     st.own_data = std::move(data.text);
     st.own_data_line = data.first_line;
+    st.own_data_in_file = data.in_file;
+    st.own_data_start = data.start;
+    st.own_data_end = data.end;
   }
   if (table) st.table_lines = read_table_lines(control);
   if (in.error()) fatal_abort(ExitStatus::kFileFault, 1, "Read error on the control file -- %s", in.error_text().c_str());

@@ -15,6 +15,12 @@ bool ControlReader::next_line(std::string& text, std::size_t max, bool& too_long
   return true;
 }
 
+long ControlReader::skip_data_lines(std::string_view firsts) {
+  const long passed = in_.skip_lines(firsts);
+  line_number_ += passed;
+  return passed;
+}
+
 bool ControlReader::next_data_line(std::string& text, bool& too_long) {
   // As the processing reads: the byte behind the longest line is cleared by
   // the read only when the read filled every place.
@@ -79,6 +85,11 @@ class DataBlocks {
     if (!fed) blocks_.back() += '\n';
     size_ += line.size() + (fed ? 0 : 1);
   }
+  std::size_t size() const { return size_; }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
   void join(std::string& text) {
     text.clear();
     text.reserve(size_);
@@ -97,27 +108,46 @@ class DataBlocks {
 
 }  // namespace
 
-bool read_own_data(ControlReader& reader, OwnData& data) {
+bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit) {
+  Stream& in = reader.stream();
+  data = OwnData{};
   data.first_line = reader.line_number() + 1;
+  data.start = in.tell();
   DataBlocks blocks;
   std::string line;
   bool too_long = false;
   bool first_line = true;
   bool statement_seen = false;
-  while (reader.next_data_line(line, too_long)) {
+  for (;;) {
+    const long long line_start = data.in_file ? in.tell() : -1;
+    if (!reader.next_data_line(line, too_long)) break;
     if (!statement_seen) {
       std::string seen = line;
       // The processing skips a byte-order mark in front of the data.
       if (first_line) skip_byte_order_mark(seen);
       statement_seen = !before_first_statement(seen.c_str(), too_long);
     } else if (!too_long && ends_data_stream(line.c_str())) {
-      blocks.join(data.text);
+      if (data.in_file) {
+        data.end = line_start;
+      } else {
+        blocks.join(data.text);
+      }
       return true;
     }
     first_line = false;
+    if (data.in_file) {
+      // Only a line that begins with a blank or an F can end the data.
+      if (statement_seen) reader.skip_data_lines(" \t\v\f\rFf");
+      continue;
+    }
     blocks.add(line);
+    if (blocks.size() > held_limit && data.start >= 0) {
+      // Too large to hold: the data is read again from the file.
+      blocks.clear();
+      data.in_file = true;
+    }
   }
-  blocks.join(data.text);
+  if (!data.in_file) blocks.join(data.text);
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text_lines.h"
@@ -30,6 +31,9 @@ class ControlReader {
   // the line is too long to be taken (too_long; its rest is passed over).
   // False at the end of the file.
   bool next_data_line(std::string& text, bool& too_long);
+  // Passes over lines of the data that begin with none of firsts (see
+  // Stream::skip_lines), counting them; returns how many.
+  long skip_data_lines(std::string_view firsts);
   // The number of the line read last (0 before the first).
   long line_number() const { return line_number_; }
   Stream& stream() { return in_; }
@@ -42,11 +46,18 @@ class ControlReader {
 // The coordinator's own data behind DATA, as the source-file processing
 // reads it: the lines as read, each with a line feed (a line too long to be
 // taken keeps enough of itself to show that it is), and the number of the
-// first of them in the control file.
+// first of them in the control file. Data larger than the held limit is not
+// held: it is read again from the control file, from byte offset start up
+// to end (-1: its end), when the stream can go back there.
 struct OwnData {
   std::string text;
   long first_line = 0;
+  bool in_file = false;
+  long long start = -1;
+  long long end = -1;
 };
+
+inline constexpr std::size_t kHeldDataLimit = 8u << 20;
 
 // Reads the data from behind the DATA line up to the end of the file or up
 // to the line that ends it; true when that line was found: the submission
@@ -54,7 +65,7 @@ struct OwnData {
 // begins with FILES, in any letter case; a FILES line that stands where the
 // data's first statement should is taken as that statement (and rejects
 // the data), as is any other line there.
-bool read_own_data(ControlReader& reader, OwnData& data);
+bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit = kHeldDataLimit);
 
 // Reads the lines of the submission table to the end of the file.
 std::vector<ControlLine> read_table_lines(ControlReader& reader);

@@ -119,6 +119,11 @@ struct RunState {
   // own_data_line of the file on) and the submission table.
   std::string own_data;
   long own_data_line = 0;
+  // Data too large to hold stays in the control file, which is kept open:
+  // its bytes from own_data_start to own_data_end (-1: the end).
+  bool own_data_in_file = false;
+  long long own_data_start = -1;
+  long long own_data_end = -1;
   std::vector<ControlLine> table_lines;
   std::unique_ptr<Stream> master_input;
   // The list while it is made, under NAME.$$$ (not open in a checking run);

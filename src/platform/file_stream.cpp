@@ -72,6 +72,7 @@ bool FileStream::start_reading() {
   if (state_ != State::Reading) {
     state_ = State::Reading;
     head_ = tail_ = 0;
+    text_limit_known_ = false;
   }
   return true;
 }
@@ -79,6 +80,7 @@ bool FileStream::start_reading() {
 bool FileStream::fill() {
   base_ += static_cast<long long>(tail_);
   head_ = tail_ = 0;
+  text_limit_known_ = false;
   for (;;) {
     ssize_t n = ::read(fd_, buf_.get(), BUFFER_SIZE);
     if (n < 0 && errno == EINTR) continue;
@@ -156,6 +158,39 @@ bool FileStream::gets(char* out, int n) {
   return got > 0;
 }
 
+long FileStream::skip_lines(std::string_view firsts) {
+  if (state_ != State::Reading && !start_reading()) return 0;
+  bool stops[256] = {};
+  for (const char c : firsts) stops[static_cast<unsigned char>(c)] = true;
+  if (mode_ == StreamMode::Text) {
+    // A line that gets would read otherwise than its bytes stand.
+    stops[static_cast<unsigned char>('\r')] = true;
+    stops[TEXT_END] = true;
+  }
+  long passed = 0;
+  for (;;) {
+    if (head_ == tail_ && !fill()) return passed;
+    const char* const buf = buf_.get();
+    if (!text_limit_known_) {
+      text_limit_ = tail_;
+      if (mode_ == StreamMode::Text) {
+        if (const void* end = std::memchr(buf, TEXT_END, tail_))
+          text_limit_ = static_cast<std::size_t>(static_cast<const char*>(end) - buf);
+      }
+      text_limit_known_ = true;
+    }
+    // Whole lines only, and none with the end of the text in it.
+    while (head_ < text_limit_) {
+      if (stops[static_cast<unsigned char>(buf[head_])]) return passed;
+      const void* feed = std::memchr(buf + head_, '\n', text_limit_ - head_);
+      if (feed == nullptr) return passed;
+      head_ = static_cast<std::size_t>(static_cast<const char*>(feed) - buf) + 1;
+      ++passed;
+    }
+    if (head_ != tail_) return passed;
+  }
+}
+
 bool FileStream::fail() {
   if (!error_) errno_ = errno;
   error_ = true;
@@ -201,6 +236,7 @@ bool FileStream::start_writing() {
   if (state_ != State::Writing) {
     state_ = State::Writing;
     head_ = tail_ = 0;
+    text_limit_known_ = false;
   }
   return true;
 }
@@ -273,6 +309,7 @@ bool FileStream::do_seek(long long pos) {
   state_ = State::Idle;
   base_ = pos;
   head_ = tail_ = 0;
+  text_limit_known_ = false;
   return ok;
 }
 
@@ -286,6 +323,7 @@ bool FileStream::do_truncate(long long pos) {
     state_ = State::Idle;
     base_ = at;
     head_ = tail_ = 0;
+    text_limit_known_ = false;
   }
   return true;
 }
@@ -297,6 +335,7 @@ bool FileStream::do_close() {
   fd_ = -1;
   state_ = State::Idle;
   head_ = tail_ = 0;
+  text_limit_known_ = false;
   return ok && !error_;
 }
 

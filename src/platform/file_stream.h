@@ -27,6 +27,7 @@ class FileStream final : public Stream {
 
   int getc() override;
   bool gets(char* buf, int n) override;
+  long skip_lines(std::string_view firsts) override;
   bool do_write(const char* data, std::size_t len) override;
   long long tell() override;
   bool do_seek(long long pos) override;
@@ -61,6 +62,10 @@ class FileStream final : public Stream {
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
   long long base_ = 0;
+  // Text mode: where the text ends in the buffer (its first 0x1A, or tail_),
+  // once skip_lines has looked since the last fill.
+  std::size_t text_limit_ = 0;
+  bool text_limit_known_ = false;
 };
 
 // Writes all of data to the descriptor, again after an interruption; false

@@ -23,6 +23,16 @@ bool Stream::gets(char* buf, int n) {
   return i > 0;
 }
 
+long Stream::skip_lines(std::string_view /*firsts*/) { return 0; }
+
+bool StreamSection::gets(char* buf, int n) {
+  if (ended()) {
+    if (n > 0) buf[0] = '\0';
+    return false;
+  }
+  return in_.gets(buf, n);
+}
+
 bool get_line(Stream& in, std::string& line, std::size_t max) {
   line.clear();
   constexpr int kPiece = 1026;  // a line of 1,024 characters and its line feed in one read

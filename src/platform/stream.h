@@ -30,6 +30,13 @@ class Stream {
   // fgets: reads at most n-1 characters, stopping after a line feed, and
   // terminates buf with NUL. Returns false when nothing could be read.
   virtual bool gets(char* buf, int n);
+  // Passes over whole lines, as gets would read them one by one, up to a
+  // line whose first byte is one of firsts; in text mode also up to a line
+  // with a carriage return or 0x1A in front. It may stop early in front of
+  // any line (one not wholly read ahead, say): the caller then reads that
+  // line with gets. Returns the number of lines passed; a stream that cannot
+  // look ahead passes none.
+  virtual long skip_lines(std::string_view firsts);
 
   // Writes len bytes (text mode: each '\n' goes out as "\r\n").
   // Returns false on a write error (the reason in error_text()). No result
@@ -104,6 +111,32 @@ class Console {
 // nothing could be read. A NUL byte cuts the rest of its piece, as gets
 // would.
 bool get_line(Stream& in, std::string& line, std::size_t max = std::string::npos);
+
+// A part of another stream, from where that stream stands to the byte
+// offset end (-1: to its end), which must be the start of a line: reads
+// stop there. The stream is borrowed and closed with the section.
+class StreamSection final : public Stream {
+ public:
+  StreamSection(Stream& in, long long end) : in_(in), end_(end) {}
+  int getc() override { return ended() ? -1 : in_.getc(); }
+  bool gets(char* buf, int n) override;
+  long long tell() override { return in_.tell(); }
+  bool is_open() const override { return in_.is_open(); }
+  bool error() const override { return in_.error(); }
+  std::string error_text() const override { return in_.error_text(); }
+
+ protected:
+  bool do_write(const char*, std::size_t) override { return false; }
+  bool do_seek(long long) override { return false; }
+  bool do_truncate(long long) override { return false; }
+  bool do_flush() override { return false; }
+  bool do_close() override { return in_.close(); }
+
+ private:
+  bool ended() { return end_ >= 0 && in_.tell() >= end_; }
+  Stream& in_;
+  long long end_;
+};
 
 // A stream over a string held in memory: used for console capture in tests
 // and anywhere a stream is wanted without a file.

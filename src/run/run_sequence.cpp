@@ -52,7 +52,8 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     if (log != nullptr) log->settle(std::move(st.log_out));
     read_control_rest(st, control, st.control_end);
   }
-  st.control_file.reset();
+  // Data too large to hold is read from the control file once more.
+  if (!st.own_data_in_file) st.control_file.reset();
   check_submission_table(run, st.table_lines);
   lock_output_directory(run);
   clear_receiving_scratch(run);

@@ -18,7 +18,9 @@
 #include "nodelist/entry_kind.h"
 #include "nodelist/source.h"
 #include "platform/env.h"
+#include "platform/file_stream.h"
 #include "platform/stream.h"
+#include "support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -101,6 +103,79 @@ TEST(ControlReader, TableLinesKeepTheirPlaces) {
   EXPECT_EQ(files.data, "");
   const ReaderRest none = reader_rest("HUB 5 H5\n", CONTROL_END_EOF);
   EXPECT_TRUE(none.table.empty());
+}
+
+// What the processing of some own data gives: list, console, severity, CRC.
+std::string reader_processed(Stream& input) {
+  MemoryStream out;
+  MemoryStream err;
+  std::unique_ptr<Env> env = make_posix_env(&out, &err);
+  auto run = std::make_unique<vx::Run>(*env);
+  run->st.current_file_name = "NET.CTL";
+  MemoryStream list;
+  std::uint16_t crc = 0;
+  const int severity = process_source(*run, ENTRY_HOST, 100, input, &list, nullptr, nullptr, nullptr, crc);
+  return list.data() + "|" + out.data() + "|" + std::to_string(severity) + "|" + std::to_string(crc);
+}
+
+// Data too large to hold is found in the control file and read again from
+// there: the same lines processed, the same table behind it with the same
+// line numbers, whatever the lines that could end the data look like.
+TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
+  const std::string host = "Host,1,N,L,O,1-2-3,300\n";
+  const std::string nodes = ",2,N,L,O,1-2-3,300\r\n,3,N,L,O,1-2-3,300\n";
+  const std::string cases[] = {
+      host + nodes + "FILES\nHUB 5 H5\n",
+      host + nodes + " Files\nHUB 5 H5\n" + std::string(1100, 'h') + "\nHUB 6 H6",
+      host + nodes + "\r\n\rFILES\r\nHUB 5 H5\r\n",
+      host + nodes + "FILE\nFILESX\n",
+      host + nodes + "Fido,4\nfiles\n",
+      host + nodes + ";FILES\n\tFILE\n" + std::string(1100, 'F') + "\nFILES\nHUB 5 H5\n",
+      host + nodes + std::string("F\0FILES\nFILES\n", 14),
+      host + nodes + ",4,N\x1A\nFILES\nHUB 5 H5\n",
+      host + nodes + ",4,N,L,O,1-2-3,300",
+      "FILES\n" + nodes + "FILES\n",
+      ";A\n\n" + nodes + "\vFILES\n",
+  };
+  test::TempDir dir;
+  int index = 0;
+  for (const std::string& behind_data : cases) {
+    SCOPED_TRACE(index);
+    const std::string text = "NAME X\nDATA\n" + behind_data;
+    MemoryStream held_in(StreamMode::Text, text);
+    ControlReader held_reader(held_in);
+    OwnData held;
+    std::string line;
+    bool too_long = false;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(held_reader.next_line(line, kControlLineMax, too_long));
+    const bool held_table = read_own_data(held_reader, held);
+    ASSERT_FALSE(held.in_file);
+
+    const std::string path = dir.host("C" + std::to_string(index++) + ".CTL");
+    test::write_file(path, text);
+    std::unique_ptr<Stream> file = platform::open_file_stream(path, Access::Read, StreamMode::Text);
+    ASSERT_TRUE(file);
+    ControlReader reader(*file);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(reader.next_line(line, kControlLineMax, too_long));
+    OwnData data;
+    EXPECT_EQ(read_own_data(reader, data, 0), held_table);
+    EXPECT_TRUE(data.in_file);
+    EXPECT_TRUE(data.text.empty());
+    EXPECT_EQ(data.first_line, 3);
+    EXPECT_EQ(reader.line_number(), held_reader.line_number());
+    const std::vector<ControlLine> held_lines = read_table_lines(held_reader);
+    const std::vector<ControlLine> lines = read_table_lines(reader);
+    ASSERT_EQ(lines.size(), held_lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].text, held_lines[i].text);
+      EXPECT_EQ(lines[i].number, held_lines[i].number);
+    }
+
+    MemoryStream held_data(StreamMode::Binary, held.text);
+    ASSERT_TRUE(file->seek(data.start));
+    StreamSection section(*file, data.end);
+    EXPECT_EQ(reader_processed(section), reader_processed(held_data));
+  }
 }
 
 // The data is processed as it was read: the processing's own reading of the

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vx {
 
 namespace {
@@ -36,6 +40,77 @@ const CrcTables& crc_tables() {
   return tables;
 }
 
+// x^n mod P.
+constexpr std::uint64_t x_power_mod(int n) {
+  unsigned r = 1;
+  for (int i = 0; i < n; ++i) {
+    r <<= 1;
+    if ((r & 0x10000) != 0) r ^= 0x10000 | kPolynomial;
+  }
+  return r;
+}
+
+// The register for eight bytes standing alone (big-endian in u): u mod P.
+unsigned reduce_eight_bytes(std::uint64_t u, const CrcTables& t) {
+  return t[5][(u >> 56) & 0xFF] ^ t[4][(u >> 48) & 0xFF] ^ t[3][(u >> 40) & 0xFF] ^ t[2][(u >> 32) & 0xFF] ^
+         t[1][(u >> 24) & 0xFF] ^ t[0][(u >> 16) & 0xFF] ^ static_cast<unsigned>(u & 0xFFFF);
+}
+
+#if defined(__x86_64__)
+constexpr std::size_t kFoldMinimum = 16;
+
+bool can_fold() {
+  static const bool has_clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  return has_clmul;
+}
+
+// Sixteen bytes, the first one the most significant.
+__attribute__((target("pclmul,ssse3"))) inline __m128i load_block(const unsigned char* p, __m128i swap) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), swap);
+}
+
+// acc * x^128 + block, reduced to 128 bits.
+__attribute__((target("pclmul,ssse3"))) inline __m128i fold_block(__m128i acc, __m128i fold, __m128i block) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(acc, fold, 0x00), _mm_clmulepi64_si128(acc, fold, 0x11)),
+                       block);
+}
+
+// Sixteen bytes at a time by carry-less multiplication (len >= 16). The
+// register goes in front of the data as two bytes (r * x^(8 len) + D is the
+// CRC of those two bytes and D), and zero bytes go in front of those, so
+// that the rest falls into whole blocks: leading zeros change nothing. The
+// accumulator A (128 bits) becomes A * x^128 + B mod P with B the next
+// block: its halves are multiplied by x^192 and x^128 mod P. At the end the
+// 128 bits are folded to 64 and taken through the tables.
+__attribute__((target("pclmul,ssse3"))) unsigned crc16_fold(const unsigned char* p, std::size_t len, unsigned crc,
+                                                           const CrcTables& t) {
+  const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i fold = _mm_set_epi64x(static_cast<long long>(x_power_mod(192)),
+                                      static_cast<long long>(x_power_mod(128)));
+  const __m128i last = _mm_set_epi64x(0, static_cast<long long>(x_power_mod(64)));
+
+  // The first bytes (2 to 17 of them, the register's two included), right
+  // aligned in one or two blocks behind zeros.
+  std::size_t first = (len + 2) % 16;
+  if (first < 2) first += 16;
+  const std::size_t head_size = first <= 16 ? 16 : 32;
+  alignas(16) unsigned char head[32] = {};
+  head[head_size - first] = static_cast<unsigned char>(crc >> 8);
+  head[head_size - first + 1] = static_cast<unsigned char>(crc & 0xFF);
+  std::memcpy(head + head_size - first + 2, p, first - 2);
+  p += first - 2;
+  len -= first - 2;
+
+  __m128i acc = load_block(head, swap);
+  if (head_size == 32) acc = fold_block(acc, fold, load_block(head + 16, swap));
+  for (; len >= 16; p += 16, len -= 16) acc = fold_block(acc, fold, load_block(p, swap));
+
+  const __m128i half = _mm_xor_si128(_mm_clmulepi64_si128(acc, last, 0x01), _mm_move_epi64(acc));
+  const __m128i low = _mm_xor_si128(_mm_clmulepi64_si128(half, last, 0x01), _mm_move_epi64(half));
+  return reduce_eight_bytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)), t);
+}
+#endif
+
 }  // namespace
 
 std::uint16_t crc16_step(unsigned char byte, std::uint16_t crc) {
@@ -52,6 +127,9 @@ std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc) 
   // degree below 16 and are added as they are.
   const CrcTables& t = crc_tables();
   const auto* p = reinterpret_cast<const unsigned char*>(data);
+#if defined(__x86_64__)
+  if (len >= kFoldMinimum && can_fold()) return static_cast<std::uint16_t>(crc16_fold(p, len, crc, t));
+#endif
   unsigned r = crc;
   while (len >= 8) {
     r = t[7][r >> 8] ^ t[6][r & 0xFF] ^ t[5][p[0]] ^ t[4][p[1]] ^ t[3][p[2]] ^ t[2][p[3]] ^

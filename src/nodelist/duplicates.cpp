@@ -45,8 +45,9 @@ void rebuild_filter(DuplicateStack& s) {
 }  // namespace
 
 EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number, bool save) {
+  EntryFault fault;  // the one object returned, built in the caller's place
   const int m = level_of_kind(kind);
-  if (m < 0 || m > 3) return {};  // a line without a number level
+  if (m < 0 || m > 3) return fault;  // a line without a number level
 
   if (m < s.level) {
     s.level = m;
@@ -65,7 +66,6 @@ EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number,
     s.range_filter = 0;
   }
 
-  EntryFault fault;
   const int* range = s.numbers.data();
   if ((s.range_filter & filter_bit(number)) != 0 && contains(range + s.base, range + s.count, number)) {
     fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",

@@ -98,22 +98,24 @@ const char* number_name(int kind) {
 }  // namespace
 
 EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number) {
+  // One fault object, returned on every path, so that it is built in the
+  // caller's place: this runs for every line.
+  EntryFault fault;
   std::size_t length = std::strlen(line);
   while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
   line[length] = '\0';
   char* const line_end = line + length;
   if (line[0] == '\0') {
     kind = ENTRY_BLANK;
-    return {};
+    return fault;
   }
   if (line[0] == ';') {
     kind = ENTRY_COMMENT;
-    return {};
+    return fault;
   }
 
   fields.line = line;
   fields.line_end = line_end + 1;
-  EntryFault fault;
   char* pos = line;
   for (int i = 0; i < 7; ++i) {
     char* start = skip_blank_chars(pos);

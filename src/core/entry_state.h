@@ -34,6 +34,15 @@ struct EntryFields {
   const char* flags = nullptr;
   const char* line = nullptr;
   const char* line_end = nullptr;
+  // Set by the split when the line from its number field on is already in
+  // its published form: every field ended at a separator, none had blanks
+  // around it, and the text fields hold no blank and no high character.
+  // split_start holds where number, the three texts, phone, baud rate and
+  // flags began, split_end where the flags end: a field that still points
+  // where it began is unchanged, so the line can be written as it stands.
+  bool verbatim = false;
+  const char* split_start[7] = {};
+  const char* split_end = nullptr;
 };
 
 // The field of an entry line that a fault lies in, by its place in the line

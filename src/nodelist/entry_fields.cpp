@@ -67,6 +67,21 @@ char* find_field_end(char* p, char* end) {
   return p;
 }
 
+// Whether a text field is published as it stands: no blank to turn into an
+// underscore, no high character to turn into '?'.
+bool plain_text(const char* p, const char* end) {
+  if constexpr (kWordScan) {
+    for (; end - p >= 8; p += 8) {
+      const std::uint64_t v = load_word(p);
+      if ((zero_bytes(v ^ (' ' * kEachByte)) | (v & kHighBits)) != 0) return false;
+    }
+  }
+  for (; p < end; ++p) {
+    if (*p == ' ' || static_cast<unsigned char>(*p) >= 128) return false;
+  }
+  return true;
+}
+
 char* skip_blank_chars(char* p) {
   while (is_blank(static_cast<unsigned char>(*p))) ++p;
   return p;
@@ -101,6 +116,7 @@ EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, in
   // One fault object, returned on every path, so that it is built in the
   // caller's place: this runs for every line.
   EntryFault fault;
+  fields.verbatim = false;
   std::size_t length = std::strlen(line);
   while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
   line[length] = '\0';
@@ -117,11 +133,20 @@ EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, in
   fields.line = line;
   fields.line_end = line_end + 1;
   char* pos = line;
+  bool verbatim = true;
   for (int i = 0; i < 7; ++i) {
+    char* const field_from = pos;
     char* start = skip_blank_chars(pos);
     char* end = find_field_end(start, line_end);
-    pos = end != line_end ? end + 1 : end;  // at the end of the line the remaining fields are empty
+    const bool separated = end != line_end;
+    pos = separated ? end + 1 : end;  // at the end of the line the remaining fields are empty
+    char* const text_end = end;
     while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
+    if (i > 0) {
+      verbatim = verbatim && separated && end == text_end && start == field_from;
+      if (i >= 2 && i <= 4) verbatim = verbatim && plain_text(start, end);
+      fields.split_start[i - 1] = start;
+    }
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     const char*& field = fields.*kCheckedFields[i];
     field = start;
@@ -135,12 +160,19 @@ EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, in
     }
   }
   fields.flags = skip_blank_chars(pos);
+  fields.split_start[6] = fields.flags;
+  fields.split_end = line_end;
+  fields.verbatim = verbatim && fields.flags == pos;
   if (!fault && cfg.check_flags) {
     if (EntryFault found = check_flags_field(fields.flags, static_cast<std::size_t>(line_end - fields.flags)))
       fault = std::move(found);
   }
 
-  if (!fault) fields.keyword = kind_word(cfg, kind);
+  if (!fault) {
+    fields.keyword = kind_word(cfg, kind);
+  } else {
+    fields.verbatim = false;
+  }
   return fault;
 }
 
@@ -239,15 +271,20 @@ EntryFault examine_phone(int min_parts, const char* phone) {
 
 EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t /*length*/, int& kind,
                              int& /*number*/) {
+  // The word in its one spelling; a field that has it already stays where
+  // it is (the line is then written as it stands).
+  auto unpublished = [&field] {
+    if (std::strcmp(field, kUnpublished) != 0) field = kUnpublished;
+  };
   if (kind == ENTRY_PVT) {
-    field = kUnpublished;
+    unpublished();
     return {};
   }
   // With UNPUBLISHED ANY every kind may publish no phone (a system reached
   // over the Internet only); the word is written back in its one spelling.
   // A phone number never begins with '-', so the test costs one compare.
   if (field[0] == '-' && cfg.unpublished_any && equal_ignoring_case(field, kUnpublished)) {
-    field = kUnpublished;
+    unpublished();
     return {};
   }
   switch (kind) {

@@ -31,6 +31,12 @@ class LineBuilder {
     length_ += n;
   }
   void add(const char* text) { add(text, std::strlen(text)); }
+  // Adds n bytes and returns where they went, so that some may be changed.
+  char* add_in_place(const char* text, std::size_t n) {
+    char* at = data_ + length_;
+    add(text, n);
+    return at;
+  }
   // Copies a text that lies in [text, limit) with its terminator, sixteen
   // bytes at a time while whole chunks fit there; the chunk may copy bytes
   // past the terminator, so the builder needs sixteen bytes of room behind
@@ -93,8 +99,41 @@ std::size_t short_length(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// A line the split found in its published form, none of its fields changed
+// since: the published keyword, then the line as it stands from the number
+// on, its separators (cleared by the split) set back to commas.
+bool unchanged_since_split(const EntryFields& f) {
+  const char* const now[7] = {f.number, f.system_name, f.location, f.operator_name, f.phone, f.baud_rate, f.flags};
+  bool same = f.verbatim;
+  for (int i = 0; i < 7; ++i) same = same && now[i] == f.split_start[i];
+  return same;
+}
+
+bool write_verbatim(const EntryFields& f, Stream& stream, const char* prefix, const char* line_end,
+                    std::uint16_t* crc) {
+  const std::size_t prefix_length = short_length(prefix);
+  const char* const keyword = text_or_empty(f.keyword);
+  const std::size_t keyword_length = short_length(keyword);
+  const std::size_t end_length = short_length(line_end);
+  const char* const from = f.split_start[0];
+  const auto rest = static_cast<std::size_t>(f.split_end - from);
+  LineBuilder line(prefix_length + keyword_length + 1 + rest + end_length);
+  line.add(prefix, prefix_length);
+  line.add(keyword, keyword_length);
+  line.add(",", 1);
+  char* const copied = line.add_in_place(from, rest);
+  for (int i = 1; i < 7; ++i) copied[f.split_start[i] - 1 - from] = ',';
+  line.add(line_end, end_length);
+  return line.emit(stream, crc);
+}
+
+}  // namespace
+
 bool write_entry(const EntryFields& f, Stream& stream, const char* prefix, const char* line_end,
                  std::uint16_t* crc) {
+  if (unchanged_since_split(f)) return write_verbatim(f, stream, prefix, line_end, crc);
   const char* texts[8] = {f.keyword,       f.number, f.system_name, f.location,
                           f.operator_name, f.phone,  f.baud_rate,   f.flags};
   // Fields in the split line are copied in chunks without measuring them

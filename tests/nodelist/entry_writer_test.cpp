@@ -60,6 +60,7 @@ TEST_F(EntryWriter, FieldsOfEveryLengthUpToAFullLine) {
     // The same fields, not known to lie in their line, are measured.
     EntryFields measured = split_fields;
     measured.line = measured.line_end = nullptr;
+    measured.verbatim = false;
     MemoryStream elsewhere;
     std::uint16_t other_crc = 0x1D0F;
     write_entry(measured, elsewhere, "", "\r\n", &other_crc);
@@ -70,6 +71,59 @@ TEST_F(EntryWriter, FieldsOfEveryLengthUpToAFullLine) {
     ASSERT_EQ(written_crc, crc16_bytes(expected.data(), expected.size(), 0x1D0F)) << text;
     ASSERT_EQ(other_crc, written_crc) << text;
   }
+}
+
+// A line already in its published form is written as it stands; every
+// line is written as its fields rebuilt one by one would be, whether or not
+// the split found it so.
+TEST_F(EntryWriter, LinesAsTheyStandEqualTheirRebuiltForm) {
+  struct Case {
+    const char* text;
+    bool split_as_published;  // the split's finding; the checks may still change a field
+  };
+  const Case cases[] = {
+      {"Hub,5,Sys,Loc,Op,1-2-3,9600,CM,XA", true},
+      {",5,Sys,Loc,Op,1-2-3,9600,", true},
+      {"hub,5,Sys,Loc,Op,1-2-3,9600,CM", true},  // the keyword is always the published word
+      {",5,Sys,Loc,Op,-Unpublished-,300,INA:a.example", true},
+      {"Pvt,5,Sys,Loc,Op,-Unpublished-,300,", true},
+      {",5,Sys,Loc,Op,1-2-3,9600", false},        // no flags field: one comma more
+      {" ,5,Sys,Loc,Op,1-2-3,9600,CM", true},     // blanks before the keyword change nothing
+      {",5 ,Sys,Loc,Op,1-2-3,9600,CM", false},
+      {",5,Sys, Loc,Op,1-2-3,9600,CM", false},
+      {",5,Sys,Loc,Op,1-2-3,9600, CM", false},
+      {",005,Sys,Loc,Op,1-2-3,9600,CM", true},
+      {",5,,Loc,Op,1-2-3,9600,CM", true},
+      {",5,Big Sys,Loc,Op,1-2-3,9600,CM", false},
+      {",5,Sys,Loc,Op\xE9,1-2-3,9600,CM", false},
+      {",5,Sys,Loc,Op,-unpublished-,9600,CM", true},
+      {"Pvt,5,Sys,Loc,Op,1-2-3,9600,CM", true},
+      {",5,Sys,Loc,Op,1-2-3,9600,CM,IBN:a b", true},  // flags are copied either way
+      {",5,Sys,Loc,Op,1-2-3\r9600,CM", true},  // a carriage return separates as a comma does
+  };
+  run.cfg.unpublished_any = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string stands = write_from_run_buffer(c.text);
+    EXPECT_EQ(split_fields.verbatim, c.split_as_published);
+    const std::uint16_t stands_crc = crc;
+    EntryFields rebuilt = split_fields;
+    rebuilt.verbatim = false;
+    MemoryStream written;
+    std::uint16_t rebuilt_crc = 0x1D0F;
+    ASSERT_TRUE(write_entry(rebuilt, written, "", "\r\n", &rebuilt_crc));
+    EXPECT_EQ(stands, written.data());
+    EXPECT_EQ(stands_crc, rebuilt_crc);
+  }
+
+  // A field given another text after the split (as the private-node rules
+  // do) is written with it.
+  write_from_run_buffer(",5,Sys,Loc,Op,1-2-3,9600,CM");
+  ASSERT_TRUE(split_fields.verbatim);
+  split_fields.phone = "-Unpublished-";
+  MemoryStream written;
+  ASSERT_TRUE(write_entry(split_fields, written, ";E ", "\n", nullptr));
+  EXPECT_EQ(written.data(), ";E ,5,Sys,Loc,Op,-Unpublished-,9600,CM\n");
 }
 
 TEST_F(EntryWriter, ReplacedFieldsPrefixAndLineEnd) {

@@ -2,7 +2,10 @@
 # A real processing run of the vorlix binary over a generated composite list of
 # about 1,000,000 entry lines (Zone, Region, Host, Hub and node statements),
 # given as the DATA stream of the control file: prints MB/s and peak memory,
-# and fails unless the whole list passed without a single error.
+# and fails unless the whole list passed without a single error. md5sum reads
+# the same file in the same run: the yardstick of a program that reads every
+# byte once (the goal is at most 1.5 times its time). Best of BENCH_ROUNDS
+# (3) runs of each.
 # A second run takes a list of today (every entry with Internet flags, most
 # without a phone) with UNPUBLISHED ANY and FLAGS CHECK.
 # Usage: bench/process_bench.sh <build-dir>   (BENCH_LINES sets the size)
@@ -11,7 +14,8 @@ build=${1:-build}
 bin=$(cd "$build" && pwd)/vorlix
 gen=$(cd "$build" && pwd)/gen_nodelist
 lines=${BENCH_LINES:-1000000}
-work=$(mktemp -d /tmp/vorlix-bench-XXXXXX)
+rounds=${BENCH_ROUNDS:-3}
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # run_list <title> <generator mode> <extra statements>
@@ -28,13 +32,29 @@ run_list() {
   cd "$work"
   # Warm the page cache so that the figure is the program's, not the disk's.
   cat BENCH.CTL > /dev/null
-  start=$(date +%s.%N)
-  status=0
-  /usr/bin/time -f "%M %U %S" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
-  end=$(date +%s.%N)
-  if [ "$status" -ne 0 ]; then
-    echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
-  fi
+  best_md5=""
+  best=""
+  round=0
+  while [ "$round" -lt "$rounds" ]; do
+    round=$((round + 1))
+    rm -rf "$work/out"; mkdir -p "$work/out"
+    start=$(date +%s.%N)
+    status=0
+    /usr/bin/time -f "%M %U %S" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
+    end=$(date +%s.%N)
+    if [ "$status" -ne 0 ]; then
+      echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
+    fi
+    read -r rss user sys < "$work/rss"
+    line=$(awk -v a="$start" -v b="$end" -v u="$user" -v s="$sys" -v m="$rss" 'BEGIN { printf "%.3f %.2f %d", b - a, u + s, m }')
+    best=$(printf '%s\n%s\n' "$best" "$line" | grep . | sort -n | head -1)
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%U %S" -o "$work/md5" md5sum BENCH.CTL >/dev/null
+    end=$(date +%s.%N)
+    read -r user sys < "$work/md5"
+    line=$(awk -v a="$start" -v b="$end" -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f %.2f", b - a, u + s }')
+    best_md5=$(printf '%s\n%s\n' "${best_md5:-}" "$line" | grep . | sort -n | head -1)
+  done
   # A clean run prints the Begin line, the summary block (no entry refused)
   # and the CRC line only, and the list holds every entry line of the input.
   if grep -v -e '^Begin processing ' -e '^CRC = ' -e '^$' -e '^Summary of the run:$' \
@@ -49,13 +69,15 @@ run_list() {
   fi
   # The machine may be shared: the CPU time (user + system) tells the cost of
   # the program itself, the elapsed time what it got.
-  read -r rss user sys < "$work/rss"
-  awk -v s="$size" -v a="$start" -v b="$end" -v l="$entries_out" -v rss="$rss" -v user="$user" -v sys="$sys" 'BEGIN {
-    t = b - a; mb = s / 1e6; cpu = user + sys;
-    printf "input: %d entry lines, %.1f MB\n", l, mb;
-    printf "elapsed: %.3f s  throughput: %.1f MB/s\n", t, mb / t;
-    if (cpu > 0) printf "cpu (user + system): %.2f s  throughput: %.1f MB/s\n", cpu, mb / cpu;
-    printf "peak memory: %.1f MB\n", rss / 1024 }'
+  echo "$best $best_md5" | awk -v s="$size" -v l="$entries_out" -v n="$rounds" '{
+    t = $1; cpu = $2; rss = $3; md5 = $4; md5cpu = $5; mb = s / 1e6;
+    printf "input: %d entry lines, %.1f MB (best of %d runs)\n", l, mb, n;
+    printf "vorlix: elapsed %.3f s (%.1f MB/s), cpu %.2f s, peak memory %.1f MB\n", t, mb / t, cpu, rss / 1024;
+    printf "md5sum: elapsed %.3f s (%.1f MB/s), cpu %.2f s\n", md5, mb / md5, md5cpu;
+    printf "ratio to md5sum: %.2f elapsed", t / md5;
+    if (md5cpu > 0) printf ", %.2f cpu", cpu / md5cpu;
+    printf " (goal at most 1.5)\n" }'
+  best_md5=""
   cd - >/dev/null
 }
 

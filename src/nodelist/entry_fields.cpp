@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nodelist/entry_error.h"
 #include "nodelist/flags_check.h"
 #include "core/keywords.h"
@@ -53,8 +57,23 @@ std::uint64_t load_word(const char* p) {
 std::uint64_t zero_bytes(std::uint64_t v) { return (v - kEachByte) & ~v & kHighBits; }
 
 // The first separator (',', CR or LF) in [p, end), or end. The range holds
-// no NUL: end is the line's terminator.
+// no NUL: end is the line's terminator. Sixteen bytes at a time where the
+// processor allows and the line has them (most fields end in the first),
+// else eight.
 char* find_field_end(char* p, char* end) {
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i m =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, feed));
+      if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) return p + std::countr_zero(bits);
+    }
+  }
+#endif
   if constexpr (kWordScan) {
     for (; end - p >= 8; p += 8) {
       const std::uint64_t v = load_word(p);
@@ -67,9 +86,18 @@ char* find_field_end(char* p, char* end) {
   return p;
 }
 
-// Whether a text field is published as it stands: no blank to turn into an
-// underscore, no high character to turn into '?'.
-bool plain_text(const char* p, const char* end) {
+// Whether a text field [p, end) is published as it stands: no blank to turn
+// into an underscore, no high character to turn into '?'. Bytes up to limit
+// may be read.
+bool plain_text(const char* p, const char* end, const char* limit) {
+#if defined(__SSE2__)
+  if (end - p <= 16 && limit - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte is high when its sign bit is set.
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), v)));
+    return (bits & ((1u << static_cast<unsigned>(end - p)) - 1)) == 0;
+  }
+#endif
   if constexpr (kWordScan) {
     for (; end - p >= 8; p += 8) {
       const std::uint64_t v = load_word(p);
@@ -142,15 +170,20 @@ EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, in
     pos = separated ? end + 1 : end;  // at the end of the line the remaining fields are empty
     char* const text_end = end;
     while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
+    // A text field already in its published form needs no check.
+    bool plain = false;
     if (i > 0) {
       verbatim = verbatim && separated && end == text_end && start == field_from;
-      if (i >= 2 && i <= 4) verbatim = verbatim && plain_text(start, end);
+      if (i >= 2 && i <= 4) {
+        plain = start != end && plain_text(start, end, line_end + 1);
+        verbatim = verbatim && plain;
+      }
       fields.split_start[i - 1] = start;
     }
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     const char*& field = fields.*kCheckedFields[i];
     field = start;
-    if (!fault) {
+    if (!fault && !plain) {
       // The fault is moved only when there is one: most lines have none.
       EntryFault found = field_checks[i](cfg, field, static_cast<std::size_t>(end - start), kind, number);
       if (found) {

@@ -93,7 +93,7 @@ TEST_F(EntryWriter, LinesAsTheyStandEqualTheirRebuiltForm) {
       {",5,Sys, Loc,Op,1-2-3,9600,CM", false},
       {",5,Sys,Loc,Op,1-2-3,9600, CM", false},
       {",005,Sys,Loc,Op,1-2-3,9600,CM", true},
-      {",5,,Loc,Op,1-2-3,9600,CM", true},
+      {",5,,Loc,Op,1-2-3,9600,CM", false},
       {",5,Big Sys,Loc,Op,1-2-3,9600,CM", false},
       {",5,Sys,Loc,Op\xE9,1-2-3,9600,CM", false},
       {",5,Sys,Loc,Op,-unpublished-,9600,CM", true},

@@ -75,13 +75,31 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i fold_block(__m128i acc, _
                        block);
 }
 
+// The shuffles that take the first h bytes of a block (1 <= h <= 15) as a
+// number of h bytes, the first one the most significant.
+using ByteMask = std::array<char, 16>;
+constexpr std::array<ByteMask, 16> kHeadMasks = [] {
+  std::array<ByteMask, 16> masks{};
+  for (int h = 1; h < 16; ++h) {
+    for (int i = 0; i < 16; ++i) masks[static_cast<std::size_t>(h)][static_cast<std::size_t>(i)] =
+        static_cast<char>(i < h ? h - 1 - i : 0x80);
+  }
+  return masks;
+}();
+
+// x^(8 h) mod P for h bytes.
+constexpr std::array<std::uint64_t, 17> kByteShifts = [] {
+  std::array<std::uint64_t, 17> shifts{};
+  for (int h = 0; h <= 16; ++h) shifts[static_cast<std::size_t>(h)] = x_power_mod(8 * h);
+  return shifts;
+}();
+
 // Sixteen bytes at a time by carry-less multiplication (len >= 16). The
-// register goes in front of the data as two bytes (r * x^(8 len) + D is the
-// CRC of those two bytes and D), and zero bytes go in front of those, so
-// that the rest falls into whole blocks: leading zeros change nothing. The
-// accumulator A (128 bits) becomes A * x^128 + B mod P with B the next
-// block: its halves are multiplied by x^192 and x^128 mod P. At the end the
-// 128 bits are folded to 64 and taken through the tables.
+// accumulator A (128 bits, equal to the bytes taken so far mod P) becomes
+// A * x^128 + B mod P with B the next block: its halves are multiplied by
+// x^192 and x^128 mod P. It starts with the first len mod 16 bytes (or a
+// whole block) and the register times x^(8 h) mod P. At the end the 128
+// bits are folded to 64 and taken through the tables.
 __attribute__((target("pclmul,ssse3"))) unsigned crc16_fold(const unsigned char* p, std::size_t len, unsigned crc,
                                                            const CrcTables& t) {
   const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -89,20 +107,16 @@ __attribute__((target("pclmul,ssse3"))) unsigned crc16_fold(const unsigned char*
                                       static_cast<long long>(x_power_mod(128)));
   const __m128i last = _mm_set_epi64x(0, static_cast<long long>(x_power_mod(64)));
 
-  // The first bytes (2 to 17 of them, the register's two included), right
-  // aligned in one or two blocks behind zeros.
-  std::size_t first = (len + 2) % 16;
-  if (first < 2) first += 16;
-  const std::size_t head_size = first <= 16 ? 16 : 32;
-  alignas(16) unsigned char head[32] = {};
-  head[head_size - first] = static_cast<unsigned char>(crc >> 8);
-  head[head_size - first + 1] = static_cast<unsigned char>(crc & 0xFF);
-  std::memcpy(head + head_size - first + 2, p, first - 2);
-  p += first - 2;
-  len -= first - 2;
-
-  __m128i acc = load_block(head, swap);
-  if (head_size == 32) acc = fold_block(acc, fold, load_block(head + 16, swap));
+  std::size_t head = len % 16;
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i acc = head == 0 ? _mm_shuffle_epi8(first, swap)
+                          : _mm_shuffle_epi8(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                        kHeadMasks[head].data())));
+  if (head == 0) head = 16;
+  const __m128i shift = _mm_set_epi64x(0, static_cast<long long>(kByteShifts[head]));
+  acc = _mm_xor_si128(acc, _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)), shift, 0x00));
+  p += head;
+  len -= head;
   for (; len >= 16; p += 16, len -= 16) acc = fold_block(acc, fold, load_block(p, swap));
 
   const __m128i half = _mm_xor_si128(_mm_clmulepi64_si128(acc, last, 0x01), _mm_move_epi64(acc));

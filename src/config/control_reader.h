@@ -57,7 +57,7 @@ struct OwnData {
   long long end = -1;
 };
 
-inline constexpr std::size_t kHeldDataLimit = 8u << 20;
+inline constexpr std::size_t kHeldDataLimit = 4u << 20;
 
 // Reads the data from behind the DATA line up to the end of the file or up
 // to the line that ends it; true when that line was found: the submission

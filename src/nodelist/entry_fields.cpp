@@ -300,9 +300,39 @@ EntryFault examine_phone(int min_parts, const char* phone) {
   return entry_fault(1, FIELD_PHONE, "Invalid phone number -- \"%s\"", phone);
 }
 
+// The common phone number, looked at sixteen characters at once: up to
+// sixteen digits in groups joined by single '-', at least min_parts groups.
+// False says nothing: the number is then examined character by character.
+bool plain_phone(const char* phone, std::size_t length, int min_parts) {
+#if defined(__SSE2__)
+  // The field is followed by its terminator and more of its line buffer
+  // only when it is not the last: load sixteen bytes only within the field
+  // and the bytes known to be there.
+  if (length == 0 || length > 16 || phone[length] != '\0') return false;
+  char block[16] = {};
+  std::memcpy(block, phone, length);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i digits =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+  const auto digit = static_cast<unsigned>(_mm_movemask_epi8(digits));
+  const auto dash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+  const unsigned all = (1u << length) - 1;
+  // Every character a digit or a dash, the first and the last digits, no
+  // two dashes side by side.
+  if ((digit | dash) != all || (digit & 1u) == 0 || (digit & (1u << (length - 1))) == 0 || (dash & (dash << 1)) != 0)
+    return false;
+  return std::popcount(dash) + 1 >= min_parts;
+#else
+  static_cast<void>(phone);
+  static_cast<void>(length);
+  static_cast<void>(min_parts);
+  return false;
+#endif
+}
+
 }  // namespace
 
-EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t /*length*/, int& kind,
+EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
                              int& /*number*/) {
   // The word in its one spelling; a field that has it already stays where
   // it is (the line is then written as it stands).
@@ -330,6 +360,7 @@ EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size
     default:
       break;
   }
+  if (plain_phone(field, length, cfg.min_phone_parts)) return {};
   return examine_phone(cfg.min_phone_parts, field);
 }
 

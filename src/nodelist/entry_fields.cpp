@@ -336,18 +336,17 @@ EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size
                              int& /*number*/) {
   // The word in its one spelling; a field that has it already stays where
   // it is (the line is then written as it stands).
-  auto unpublished = [&field] {
-    if (std::strcmp(field, kUnpublished) != 0) field = kUnpublished;
-  };
+  constexpr std::size_t kUnpublishedLength = 13;
+  const bool spelt = length == kUnpublishedLength && std::memcmp(field, kUnpublished, kUnpublishedLength) == 0;
   if (kind == ENTRY_PVT) {
-    unpublished();
+    if (!spelt) field = kUnpublished;
     return {};
   }
   // With UNPUBLISHED ANY every kind may publish no phone (a system reached
   // over the Internet only); the word is written back in its one spelling.
   // A phone number never begins with '-', so the test costs one compare.
-  if (field[0] == '-' && cfg.unpublished_any && equal_ignoring_case(field, kUnpublished)) {
-    unpublished();
+  if (field[0] == '-' && cfg.unpublished_any && (spelt || equal_ignoring_case(field, kUnpublished))) {
+    if (!spelt) field = kUnpublished;
     return {};
   }
   switch (kind) {

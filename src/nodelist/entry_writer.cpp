@@ -31,12 +31,8 @@ class LineBuilder {
     length_ += n;
   }
   void add(const char* text) { add(text, std::strlen(text)); }
-  // Adds n bytes and returns where they went, so that some may be changed.
-  char* add_in_place(const char* text, std::size_t n) {
-    char* at = data_ + length_;
-    add(text, n);
-    return at;
-  }
+  // The room itself, for a caller that fills it.
+  char* data() { return data_; }
   // Copies a text that lies in [text, limit) with its terminator, sixteen
   // bytes at a time while whole chunks fit there; the chunk may copy bytes
   // past the terminator, so the builder needs sixteen bytes of room behind
@@ -119,14 +115,27 @@ bool write_verbatim(const EntryFields& f, Stream& stream, const char* prefix, co
   const std::size_t end_length = short_length(line_end);
   const char* const from = f.split_start[0];
   const auto rest = static_cast<std::size_t>(f.split_end - from);
-  LineBuilder line(prefix_length + keyword_length + 1 + rest + end_length);
-  line.add(prefix, prefix_length);
-  line.add(keyword, keyword_length);
-  line.add(",", 1);
-  char* const copied = line.add_in_place(from, rest);
+  const std::size_t size = prefix_length + keyword_length + 1 + rest + end_length;
+  // Built where the stream keeps its bytes, when it lets it.
+  char* const room = stream.reserve(size);
+  LineBuilder local(room == nullptr ? size : 0);
+  char* const out = room != nullptr ? room : local.data();
+  char* p = out;
+  auto put = [&p](const char* text, std::size_t n) {
+    std::memcpy(p, text, n);
+    p += n;
+  };
+  put(prefix, prefix_length);
+  put(keyword, keyword_length);
+  put(",", 1);
+  char* const copied = p;
+  put(from, rest);
   for (int i = 1; i < 7; ++i) copied[f.split_start[i] - 1 - from] = ',';
-  line.add(line_end, end_length);
-  return line.emit(stream, crc);
+  put(line_end, end_length);
+  if (crc != nullptr) *crc = crc16_bytes(out, size, *crc);
+  if (room == nullptr) return stream.write(out, size);
+  stream.commit(size);
+  return true;
 }
 
 }  // namespace

@@ -313,6 +313,13 @@ bool FileStream::put(const char* data, std::size_t len) {
   return true;
 }
 
+char* FileStream::reserve(std::size_t n) {
+  if (mode_ != StreamMode::Binary || error_ || n > BUFFER_SIZE) return nullptr;
+  if (state_ != State::Writing && !start_writing()) return nullptr;
+  if (BUFFER_SIZE - tail_ < n && !drain()) return nullptr;
+  return buf_.get() + tail_;
+}
+
 bool FileStream::do_write(const char* data, std::size_t len) {
   if (state_ != State::Writing && !start_writing()) return false;
   if (mode_ == StreamMode::Binary) return put(data, len);

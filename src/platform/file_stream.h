@@ -29,6 +29,8 @@ class FileStream final : public Stream {
   bool gets(char* buf, int n) override;
   long skip_lines(std::string_view firsts) override;
   bool do_write(const char* data, std::size_t len) override;
+  char* reserve(std::size_t n) override;
+  void commit(std::size_t n) override { tail_ += n; }
   long long tell() override;
   bool do_seek(long long pos) override;
   bool do_truncate(long long pos) override;

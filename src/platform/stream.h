@@ -53,6 +53,13 @@ class Stream {
   // the stream, and nothing of the file is kept after it.
   void emit(std::string_view s) { static_cast<void>(write(s.data(), s.size())); }
   void emitf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // Room for n bytes in the stream's own buffer, so that a writer can build
+  // them in place and then commit them: as write() would, but without a
+  // copy. Null when the stream has no such room (a text stream, one that
+  // failed, or any kind without a buffer): the writer then writes.
+  virtual char* reserve(std::size_t /*n*/) { return nullptr; }
+  // Takes n bytes of the room reserve() gave.
+  virtual void commit(std::size_t /*n*/) {}
 
   virtual long long tell() = 0;
   [[nodiscard]] bool seek(long long pos) { return do_seek(pos); }

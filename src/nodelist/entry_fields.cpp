@@ -220,8 +220,18 @@ EntryFault check_keyword_field(const RunConfig& /*cfg*/, const char*& field, std
   return {};
 }
 
-EntryFault check_number_field(const RunConfig& /*cfg*/, const char*& field, std::size_t /*length*/, int& kind,
+EntryFault check_number_field(const RunConfig& /*cfg*/, const char*& field, std::size_t length, int& kind,
                               int& number) {
+  // The common number: one to nine digits, the first not a zero.
+  if (length >= 1 && length <= 9 && field[0] >= '1' && field[0] <= '9') {
+    int value = 0;
+    std::size_t i = 0;
+    for (; i < length && ascii_digit(field[i]); ++i) value = value * 10 + (field[i] - '0');
+    if (i == length) {
+      number = value;
+      return {};
+    }
+  }
   // The whole field must be numeric: the numeric part ends at its terminator.
   if (field[0] != '\0' && field[parse_number(field, number)] == '\0' && number != 0) {
     while (*field == '0') ++field;  // published without leading zeros

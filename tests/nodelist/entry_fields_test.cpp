@@ -72,6 +72,10 @@ TEST_F(FieldTest, NumberField) {
       {ENTRY_NODE, "0012", 0, "12", 12},
       {ENTRY_NODE, "-5", 0, "-5", -5},
       {ENTRY_NODE, "12.5", 0, "12.5", 12},
+      {ENTRY_NODE, "123456789", 0, "123456789", 123456789},
+      {ENTRY_NODE, "2147483647", 0, "2147483647", 2147483647},
+      {ENTRY_NODE, "99999999999", 0, "99999999999", 2147483647},  // held at the largest int
+      {ENTRY_NODE, "12345678x", 1, "Invalid Node number -- \"12345678x\"", 12345678},
       {ENTRY_NODE, "", 1, "Invalid Node number -- \"\"", -99},  // number left as it was
       {ENTRY_ZONE, "0", 1, "Invalid Zone number -- \"0\"", 0},
       {ENTRY_HOLD, "000", 1, "Invalid Node number -- \"000\"", 0},

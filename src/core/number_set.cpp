@@ -8,16 +8,21 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t kFirstSize = 16;
+constexpr unsigned kBlockBits = 4;
+constexpr std::size_t kFirstSize = std::size_t{1} << kBlockBits;
 // A table up to this size is kept when the set is emptied.
 constexpr std::size_t kKeptSize = 1024;
 
 }  // namespace
 
-// Fibonacci hashing: the top bits of the product spread close numbers (a
-// network's nodes 1, 2, 3 ...) over the whole table.
+// Numbers are hashed in blocks of 16, whose slots lie side by side: a
+// network's nodes 1, 2, 3 ... fill one cache line after another instead of
+// one line each. The blocks are spread over the table by Fibonacci hashing.
 std::size_t NumberSet::slot_of(int number) const {
-  return static_cast<std::size_t>((static_cast<std::uint32_t>(number) * 0x9E3779B1u) >> shift_);
+  const std::uint32_t block = static_cast<std::uint32_t>(number) >> kBlockBits;
+  const std::uint64_t spread = static_cast<std::uint32_t>(block * 0x9E3779B1u);
+  return static_cast<std::size_t>(((spread >> (shift_ + kBlockBits)) << kBlockBits) |
+                                  (static_cast<std::uint32_t>(number) & ((1u << kBlockBits) - 1)));
 }
 
 bool NumberSet::contains(int number) const {

@@ -177,28 +177,32 @@ long long count_lines(Env& env, const std::string& path, long& lines, long& entr
     if (content && !comment) ++entries;
     in_line = comment = content = false;
   };
+  // A piece read is one line, or a part of a long one.
   constexpr std::size_t kPiece = 8192;
   std::unique_ptr<char[]> buf(new char[kPiece]);
   bool ended = false;
   while (!ended) {
-    const std::size_t got = read_piece(*in, buf.get(), kPiece);
-    if (got == 0) break;
-    for (std::size_t i = 0; i < got; ++i) {
-      const unsigned char ch = static_cast<unsigned char>(buf[i]);
-      if (ch == '\r') continue;
-      ended = ch == 0x1A;
-      if (ended) break;
-      ++chars;
-      if (!in_line) {
+    const char* p = buf.get();
+    std::size_t len = read_piece(*in, buf.get(), kPiece);
+    if (len == 0) break;
+    if (const void* end = std::memchr(p, 0x1A, len)) {
+      len = static_cast<std::size_t>(static_cast<const char*>(end) - p);
+      ended = true;
+    }
+    chars += static_cast<long long>(len) - std::count(p, p + len, '\r');
+    const bool line_end = len > 0 && p[len - 1] == '\n';
+    const char* body_end = p + len - (line_end ? 1 : 0);
+    if (!in_line) {
+      const char* first = std::find_if(p, body_end, [](char c) { return c != '\r'; });
+      if (first != body_end || line_end) {
         in_line = true;
-        comment = ch == ';';
-      }
-      if (ch == '\n') {
-        end_line();
-      } else if (!is_blank(ch)) {
-        content = true;
+        comment = first != body_end && *first == ';';
       }
     }
+    if (!content) {
+      content = std::any_of(p, body_end, [](char c) { return !is_blank(static_cast<unsigned char>(c)); });
+    }
+    if (line_end) end_line();
   }
   if (in_line) end_line();
   return chars;

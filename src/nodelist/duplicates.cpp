@@ -75,7 +75,8 @@ EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number,
   if (m < 0 || m > 3) return {};  // a line without a number level
 
   if (m < s.level) {
-    // The ranges below m are left; m's own set still holds its mark's range.
+    // The ranges below m are left (their sets are given back); the set of m
+    // still holds the range of its mark.
     for (int l = m + 1; l < 4; ++l) unindex(s, l);
     s.level = m;
     s.base = s.level_marks[m][0];

@@ -35,19 +35,20 @@ bool NumberSet::contains(int number) const {
   }
 }
 
-void NumberSet::insert(int number) {
+bool NumberSet::insert(int number) {
   if (number == kFree) {
+    const bool added = !holds_free_;
     holds_free_ = true;
-    return;
+    return added;
   }
   if ((used_ + 1) * 2 > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = slot_of(number);; i = (i + 1) & mask) {
-    if (slots_[i] == number) return;
+    if (slots_[i] == number) return false;
     if (slots_[i] == kFree) {
       slots_[i] = number;
       ++used_;
-      return;
+      return true;
     }
   }
 }

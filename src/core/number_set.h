@@ -12,9 +12,9 @@ namespace vx {
 class NumberSet {
  public:
   bool contains(int number) const;
-  // Adds number. Growing the table may throw std::bad_alloc; the set is
-  // then as it was.
-  void insert(int number);
+  // Adds number; false when it was there already. Growing the table may
+  // throw std::bad_alloc; the set is then as it was.
+  bool insert(int number);
   // Empties the set. A large table is given back, so that emptying costs
   // no more than filling did.
   void clear();

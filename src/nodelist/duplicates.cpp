@@ -31,41 +31,55 @@ void unindex(DuplicateStack& s, int level) {
   s.range_indexed[level] = false;
 }
 
-// Whether number is in the current range. The range's set is built first if
-// need be; without memory for it the range is walked, which finds the same.
-bool in_range(DuplicateStack& s, int number) {
+// Builds the set of the current range if need be; false when there is no
+// memory for it.
+bool index_range(DuplicateStack& s) {
+  if (s.range_indexed[s.level]) return true;
   NumberSet& set = s.range_sets[s.level];
-  if (!s.range_indexed[s.level]) {
-    try {
-      set.clear();
-      for (int i = s.base; i < s.count; ++i) set.insert(s.numbers[static_cast<std::size_t>(i)]);
-      s.range_indexed[s.level] = true;
-    } catch (const std::bad_alloc&) {
-      set.clear();
-      for (int i = s.base; i < s.count; ++i) {
-        if (s.numbers[static_cast<std::size_t>(i)] == number) return true;
-      }
-      return false;
-    }
+  try {
+    set.clear();
+    for (int i = s.base; i < s.count; ++i) set.insert(s.numbers[static_cast<std::size_t>(i)]);
+  } catch (const std::bad_alloc&) {
+    set.clear();
+    return false;
   }
-  return set.contains(number);
+  s.range_indexed[s.level] = true;
+  return true;
 }
 
-// Records number at the top of the stack, which has room for it.
-void record(DuplicateStack& s, int number) {
+// The search without a set: it finds the same, more slowly.
+bool walk_range(const DuplicateStack& s, int number) {
+  for (int i = s.base; i < s.count; ++i) {
+    if (s.numbers[static_cast<std::size_t>(i)] == number) return true;
+  }
+  return false;
+}
+
+bool in_range(DuplicateStack& s, int number) {
+  return index_range(s) ? s.range_sets[s.level].contains(number) : walk_range(s, number);
+}
+
+// Records number at the top of the stack, which has room for it; whether it
+// was in the current range before.
+bool record(DuplicateStack& s, int number) {
   // The top lies within the mark of a level above only when a rejected file
   // set the stack back: that level's range changes behind its set.
   for (int l = 0; l < s.level; ++l) {
     if (s.range_indexed[l] && s.level_marks[l][0] <= s.count && s.count < s.level_marks[l][1]) unindex(s, l);
   }
-  s.numbers[static_cast<std::size_t>(s.count++)] = number;
-  if (s.range_indexed[s.level]) {
+  bool found = false;
+  if (!index_range(s)) {
+    found = walk_range(s, number);
+  } else {
     try {
-      s.range_sets[s.level].insert(number);
+      found = !s.range_sets[s.level].insert(number);
     } catch (const std::bad_alloc&) {
       unindex(s, s.level);
+      found = walk_range(s, number);
     }
   }
+  s.numbers[static_cast<std::size_t>(s.count++)] = number;
+  return found;
 }
 
 }  // namespace
@@ -97,19 +111,19 @@ EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number,
     s.level = m;
   }
 
-  EntryFault fault;
-  if (in_range(s, number)) {
-    fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
-                        kDuplicateLevelNames[s.level], number);
-  }
-
   if (save) {
     s.saved_level = s.level;
     s.saved_base = s.base;
     s.saved_count = s.count;
   }
   if (s.count == s.capacity && s.growth_enabled) grow(err, s);
-  if (s.count < s.capacity) record(s, number);
+  // The search and the recording look the number up once.
+  const bool found = s.count < s.capacity ? record(s, number) : in_range(s, number);
+  EntryFault fault;
+  if (found) {
+    fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
+                        kDuplicateLevelNames[s.level], number);
+  }
   return fault;
 }
 

@@ -2,9 +2,10 @@
 // phones and flags kept for private nodes and points.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/number_set.h"
 
 namespace vx {
 
@@ -17,9 +18,12 @@ struct DuplicateStack {
   int level_marks[4][2] = {};  // (base, count) per level
   int saved_level = 0, saved_base = 0, saved_count = 0;
   bool growth_enabled = true;
-  // Bit (n mod 64) is set for every number n of the current range, so that
-  // most numbers are known to be new without searching the range.
-  std::uint64_t range_filter = 0;
+  // The numbers of the ranges as sets, so that a number is looked up without
+  // walking its range: that of the current level holds the range [base,
+  // count), that of each level above it the range of its mark. A set that is
+  // not indexed is built from the numbers when it is next searched.
+  NumberSet range_sets[4];
+  bool range_indexed[4] = {true, true, true, true};
 };
 
 struct HierarchyState {

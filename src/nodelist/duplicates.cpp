@@ -1,5 +1,4 @@
 // The numbers used so far, by number level, and the check against them.
-#include <cstdint>
 #include <new>
 
 #include "nodelist/entry_error.h"
@@ -25,21 +24,62 @@ void grow(Console err, DuplicateStack& s) {
   }
 }
 
-// Whether number is among the entries [first, last). Every entry is looked
-// at (there is no early exit), so the compiler compares several at a time;
-// the range is one network's node numbers, walked for every line.
-bool contains(const int* first, const int* last, int number) {
-  int found = 0;
-  for (const int* p = first; p != last; ++p) found |= static_cast<int>(*p == number);
-  return found != 0;
+// Forgets the set of a level; it is built again from the numbers when the
+// level's range is next searched.
+void unindex(DuplicateStack& s, int level) {
+  s.range_sets[level].clear();
+  s.range_indexed[level] = false;
 }
 
-std::uint64_t filter_bit(int number) { return std::uint64_t{1} << (static_cast<unsigned>(number) & 63u); }
+// Builds the set of the current range if need be; false when there is no
+// memory for it.
+bool index_range(DuplicateStack& s) {
+  if (s.range_indexed[s.level]) return true;
+  NumberSet& set = s.range_sets[s.level];
+  try {
+    set.clear();
+    for (int i = s.base; i < s.count; ++i) set.insert(s.numbers[static_cast<std::size_t>(i)]);
+  } catch (const std::bad_alloc&) {
+    set.clear();
+    return false;
+  }
+  s.range_indexed[s.level] = true;
+  return true;
+}
 
-// The filter of the current range, from its numbers.
-void rebuild_filter(DuplicateStack& s) {
-  s.range_filter = 0;
-  for (int i = s.base; i < s.count; ++i) s.range_filter |= filter_bit(s.numbers[static_cast<std::size_t>(i)]);
+// The search without a set: it finds the same, more slowly.
+bool walk_range(const DuplicateStack& s, int number) {
+  for (int i = s.base; i < s.count; ++i) {
+    if (s.numbers[static_cast<std::size_t>(i)] == number) return true;
+  }
+  return false;
+}
+
+bool in_range(DuplicateStack& s, int number) {
+  return index_range(s) ? s.range_sets[s.level].contains(number) : walk_range(s, number);
+}
+
+// Records number at the top of the stack, which has room for it; whether it
+// was in the current range before.
+bool record(DuplicateStack& s, int number) {
+  // The top lies within the mark of a level above only when a rejected file
+  // set the stack back: that level's range changes behind its set.
+  for (int l = 0; l < s.level; ++l) {
+    if (s.range_indexed[l] && s.level_marks[l][0] <= s.count && s.count < s.level_marks[l][1]) unindex(s, l);
+  }
+  bool found = false;
+  if (!index_range(s)) {
+    found = walk_range(s, number);
+  } else {
+    try {
+      found = !s.range_sets[s.level].insert(number);
+    } catch (const std::bad_alloc&) {
+      unindex(s, s.level);
+      found = walk_range(s, number);
+    }
+  }
+  s.numbers[static_cast<std::size_t>(s.count++)] = number;
+  return found;
 }
 
 }  // namespace
@@ -50,26 +90,26 @@ EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number,
   if (m < 0 || m > 3) return fault;  // a line without a number level
 
   if (m < s.level) {
+    // The ranges below m are left (their sets are given back); the set of m
+    // still holds the range of its mark.
+    for (int l = m + 1; l < 4; ++l) unindex(s, l);
     s.level = m;
     s.base = s.level_marks[m][0];
     s.count = s.level_marks[m][1];
-    rebuild_filter(s);
   } else if (m > s.level) {
+    // The current set now holds the range of the mark; the new ranges are empty.
     s.level_marks[s.level][0] = s.base;
     s.level_marks[s.level][1] = s.count;
     for (int l = s.level + 1; l < m; ++l) {
       s.level_marks[l][0] = s.count;
       s.level_marks[l][1] = s.count;
     }
+    for (int l = s.level + 1; l <= m; ++l) {
+      s.range_sets[l].clear();
+      s.range_indexed[l] = true;
+    }
     s.base = s.count;
     s.level = m;
-    s.range_filter = 0;
-  }
-
-  const int* range = s.numbers.data();
-  if ((s.range_filter & filter_bit(number)) != 0 && contains(range + s.base, range + s.count, number)) {
-    fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
-                        kDuplicateLevelNames[s.level], number);
   }
 
   if (save) {
@@ -78,18 +118,23 @@ EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number,
     s.saved_count = s.count;
   }
   if (s.count == s.capacity && s.growth_enabled) grow(err, s);
-  if (s.count < s.capacity) {
-    s.numbers[static_cast<std::size_t>(s.count++)] = number;
-    s.range_filter |= filter_bit(number);
+  // The search and the recording look the number up once.
+  const bool found = s.count < s.capacity ? record(s, number) : in_range(s, number);
+  if (found) {
+    fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
+                        kDuplicateLevelNames[s.level], number);
   }
   return fault;
 }
 
 void restore_duplicates(DuplicateStack& s) {
+  // The sets of the levels above both the current one and the saved one
+  // still hold the ranges of their marks; the others are built anew.
+  const int kept = s.level < s.saved_level ? s.level : s.saved_level;
+  for (int l = kept; l < 4; ++l) unindex(s, l);
   s.level = s.saved_level;
   s.base = s.saved_base;
   s.count = s.saved_count;
-  rebuild_filter(s);
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 // private scratch directory) and its own source-file processing, writing
 // nothing anywhere else.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,28 +114,46 @@ bool apply_statements(Checker& c) {
   return ok;
 }
 
+// Reads the next piece of a binary stream into buf: up to a line feed or
+// size - 1 bytes, NUL bytes and all. The number of bytes read is told by the
+// stream's position, which counts them whatever they are; 0 at the end.
+std::size_t read_piece(Stream& from, char* buf, std::size_t size) {
+  const long long at = from.tell();
+  if (!from.gets(buf, static_cast<int>(size))) return 0;
+  const long long now = from.tell();
+  if (at < 0 || now < at || now - at >= static_cast<long long>(size)) return std::strlen(buf);
+  return static_cast<std::size_t>(now - at);
+}
+
 // Copies at most limit bytes; false when the source has more (over is set)
 // or a read or write failed (why is set).
 bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::string& why) {
-  char buf[8192];
+  constexpr std::size_t kBlock = 65536;
+  // A piece is a line at most: lines are gathered until the block is full.
+  constexpr std::size_t kPiece = 8192;
+  std::unique_ptr<char[]> buf(new char[kBlock + 1]);
   long long total = 0;
   std::size_t n = 0;
-  for (int ch = from.getc(); ch >= 0; ch = from.getc()) {
-    if (++total > limit) {
+  bool written = true;
+  for (;;) {
+    const std::size_t got = read_piece(from, buf.get() + n, kBlock + 1 - n);
+    total += static_cast<long long>(got);
+    if (total > limit) {
       over = true;
       return false;
     }
-    buf[n++] = static_cast<char>(ch);
-    if (n == sizeof buf) {
-      if (!to.write(buf, n)) break;
+    n += got;
+    if (got == 0 || n + kPiece > kBlock) {
+      if (!to.write(buf.get(), n)) written = false;
       n = 0;
     }
+    if (got == 0 || !written) break;
   }
   if (from.error()) {
     why = from.error_text();
     return false;
   }
-  if (!to.write(buf, n) || !to.close()) {
+  if (!to.close() || !written) {
     why = "cannot be copied into the scratch directory";
     return false;
   }
@@ -142,13 +161,14 @@ bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::st
 }
 
 // Counts the lines and the entry lines (neither empty nor a comment) of a
-// file as the run reads it; the number of bytes read is returned.
+// file as the run reads it, in text mode: carriage returns left out, the text
+// ending at the byte 0x1A. The number of characters read is returned.
 long long count_lines(Env& env, const std::string& path, long& lines, long& entries) {
   lines = 0;
   entries = 0;
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Text);
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary);
   if (!in) return 0;
-  long long bytes = 0;
+  long long chars = 0;
   bool in_line = false;
   bool comment = false;
   bool content = false;
@@ -157,20 +177,35 @@ long long count_lines(Env& env, const std::string& path, long& lines, long& entr
     if (content && !comment) ++entries;
     in_line = comment = content = false;
   };
-  for (int ch = in->getc(); ch >= 0; ch = in->getc()) {
-    ++bytes;
+  // A piece read is one line, or a part of a long one.
+  constexpr std::size_t kPiece = 8192;
+  std::unique_ptr<char[]> buf(new char[kPiece]);
+  bool ended = false;
+  while (!ended) {
+    const char* p = buf.get();
+    std::size_t len = read_piece(*in, buf.get(), kPiece);
+    if (len == 0) break;
+    if (const void* end = std::memchr(p, 0x1A, len)) {
+      len = static_cast<std::size_t>(static_cast<const char*>(end) - p);
+      ended = true;
+    }
+    chars += static_cast<long long>(len) - std::count(p, p + len, '\r');
+    const bool line_end = len > 0 && p[len - 1] == '\n';
+    const char* body_end = p + len - (line_end ? 1 : 0);
     if (!in_line) {
-      in_line = true;
-      comment = ch == ';';
+      const char* first = std::find_if(p, body_end, [](char c) { return c != '\r'; });
+      if (first != body_end || line_end) {
+        in_line = true;
+        comment = first != body_end && *first == ';';
+      }
     }
-    if (ch == '\n') {
-      end_line();
-    } else if (!is_blank(static_cast<unsigned char>(ch))) {
-      content = true;
+    if (!content) {
+      content = std::any_of(p, body_end, [](char c) { return !is_blank(static_cast<unsigned char>(c)); });
     }
+    if (line_end) end_line();
   }
   if (in_line) end_line();
-  return bytes;
+  return chars;
 }
 
 // The kind and number of the file's first statement (kind ENTRY_INVALID when

@@ -213,6 +213,21 @@ bool FileStream::gets(char* out, int n) {
   return got > 0;
 }
 
+std::size_t FileStream::read(char* buf, std::size_t n) {
+  // Text mode drops bytes and ends early: byte by byte.
+  if (mode_ != StreamMode::Binary) return Stream::read(buf, n);
+  if (state_ != State::Reading && !start_reading()) return 0;
+  std::size_t got = 0;
+  while (got < n) {
+    if (head_ == tail_ && !fill()) break;
+    const std::size_t take = std::min(n - got, tail_ - head_);
+    std::memcpy(buf + got, buf_.get() + head_, take);
+    head_ += take;
+    got += take;
+  }
+  return got;
+}
+
 long FileStream::skip_lines(std::string_view firsts) {
   if (state_ != State::Reading && !start_reading()) return 0;
   bool stops[256] = {};

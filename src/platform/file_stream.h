@@ -28,6 +28,7 @@ class FileStream final : public Stream {
   int getc() override;
   bool gets(char* buf, int n) override;
   long skip_lines(std::string_view firsts) override;
+  std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
   char* reserve(std::size_t n) override;
   void commit(std::size_t n) override { tail_ += n; }

@@ -25,6 +25,12 @@ bool Stream::gets(char* buf, int n) {
 
 long Stream::skip_lines(std::string_view /*firsts*/) { return 0; }
 
+std::size_t Stream::read(char* buf, std::size_t n) {
+  std::size_t got = 0;
+  for (int c = 0; got < n && (c = getc()) >= 0;) buf[got++] = static_cast<char>(c);
+  return got;
+}
+
 bool StreamSection::gets(char* buf, int n) {
   if (ended()) {
     if (n > 0) buf[0] = '\0';

@@ -37,6 +37,9 @@ class Stream {
   // line with gets. Returns the number of lines passed; a stream that cannot
   // look ahead passes none.
   virtual long skip_lines(std::string_view firsts);
+  // Reads up to n bytes into buf, as getc would give them one by one; returns
+  // how many (0 at the end, or after a read error: error() tells which).
+  virtual std::size_t read(char* buf, std::size_t n);
 
   // Writes len bytes (text mode: each '\n' goes out as "\r\n").
   // Returns false on a write error (the reason in error_text()). No result

@@ -114,40 +114,25 @@ bool apply_statements(Checker& c) {
   return ok;
 }
 
-// Reads the next piece of a binary stream into buf: up to a line feed or
-// size - 1 bytes, NUL bytes and all. The number of bytes read is told by the
-// stream's position, which counts them whatever they are; 0 at the end.
-std::size_t read_piece(Stream& from, char* buf, std::size_t size) {
-  const long long at = from.tell();
-  if (!from.gets(buf, static_cast<int>(size))) return 0;
-  const long long now = from.tell();
-  if (at < 0 || now < at || now - at >= static_cast<long long>(size)) return std::strlen(buf);
-  return static_cast<std::size_t>(now - at);
-}
-
 // Copies at most limit bytes; false when the source has more (over is set)
 // or a read or write failed (why is set).
 bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::string& why) {
   constexpr std::size_t kBlock = 65536;
-  // A piece is a line at most: lines are gathered until the block is full.
-  constexpr std::size_t kPiece = 8192;
-  std::unique_ptr<char[]> buf(new char[kBlock + 1]);
+  std::unique_ptr<char[]> buf(new char[kBlock]);
   long long total = 0;
-  std::size_t n = 0;
   bool written = true;
   for (;;) {
-    const std::size_t got = read_piece(from, buf.get() + n, kBlock + 1 - n);
+    const std::size_t got = from.read(buf.get(), kBlock);
+    if (got == 0) break;
     total += static_cast<long long>(got);
     if (total > limit) {
       over = true;
       return false;
     }
-    n += got;
-    if (got == 0 || n + kPiece > kBlock) {
-      if (!to.write(buf.get(), n)) written = false;
-      n = 0;
+    if (!to.write(buf.get(), got)) {
+      written = false;
+      break;
     }
-    if (got == 0 || !written) break;
   }
   if (from.error()) {
     why = from.error_text();
@@ -177,32 +162,38 @@ long long count_lines(Env& env, const std::string& path, long& lines, long& entr
     if (content && !comment) ++entries;
     in_line = comment = content = false;
   };
-  // A piece read is one line, or a part of a long one.
-  constexpr std::size_t kPiece = 8192;
-  std::unique_ptr<char[]> buf(new char[kPiece]);
+  // Blocks of the file, and in each the lines (or the parts of a line that
+  // goes on into the next block).
+  constexpr std::size_t kBlock = 65536;
+  std::unique_ptr<char[]> buf(new char[kBlock]);
   bool ended = false;
   while (!ended) {
-    const char* p = buf.get();
-    std::size_t len = read_piece(*in, buf.get(), kPiece);
+    std::size_t len = in->read(buf.get(), kBlock);
     if (len == 0) break;
+    const char* p = buf.get();
     if (const void* end = std::memchr(p, 0x1A, len)) {
       len = static_cast<std::size_t>(static_cast<const char*>(end) - p);
       ended = true;
     }
     chars += static_cast<long long>(len) - std::count(p, p + len, '\r');
-    const bool line_end = len > 0 && p[len - 1] == '\n';
-    const char* body_end = p + len - (line_end ? 1 : 0);
-    if (!in_line) {
-      const char* first = std::find_if(p, body_end, [](char c) { return c != '\r'; });
-      if (first != body_end || line_end) {
-        in_line = true;
-        comment = first != body_end && *first == ';';
+    const char* const block_end = p + len;
+    while (p < block_end) {
+      const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(block_end - p)));
+      const char* body_end = feed != nullptr ? feed : block_end;
+      if (!in_line) {
+        const char* first = std::find_if(p, body_end, [](char c) { return c != '\r'; });
+        if (first != body_end || feed != nullptr) {
+          in_line = true;
+          comment = first != body_end && *first == ';';
+        }
       }
+      if (!content) {
+        content = std::any_of(p, body_end, [](char c) { return !is_blank(static_cast<unsigned char>(c)); });
+      }
+      if (feed == nullptr) break;
+      end_line();
+      p = feed + 1;
     }
-    if (!content) {
-      content = std::any_of(p, body_end, [](char c) { return !is_blank(static_cast<unsigned char>(c)); });
-    }
-    if (line_end) end_line();
   }
   if (in_line) end_line();
   return chars;

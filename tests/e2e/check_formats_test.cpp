@@ -104,6 +104,44 @@ TEST_F(CheckFormats, GccPositionsPointAtTheFieldsAtFault) {
   EXPECT_EQ(verdicts, 1);
 }
 
+// The counts of a file larger than the blocks it is read in: lines that
+// cross from one block into the next, one longer than a block, lines of
+// carriage returns only, comments and blank lines, and nothing counted
+// behind the end-of-text byte. A copy from standard input counts the same.
+TEST_F(CheckFormats, CountsOfAFileReadInBlocks) {
+  std::string segment = "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600\r\n";
+  long lines = 1;
+  long entries = 1;
+  for (int n = 1; n <= 3000; ++n) {
+    segment += "," + std::to_string(n) + ",Node_" + std::to_string(n) + ",Here,Op,1-234-567-" +
+               std::to_string(1000 + n % 9000) + ",9600\r\n";
+    ++lines;
+    ++entries;
+    if (n % 97 == 0) {
+      segment += ";S a comment\r\n\r\r\n  \t\r\n";
+      lines += 3;
+    }
+    if (n == 1500) {
+      segment += ",9999," + std::string(70000, 'L') + ",Here,Op,1-2-3,9600\r\n";
+      ++lines;
+      ++entries;
+    }
+  }
+  segment += "\x1A,1,Behind_The_End,Here,Op,1-2-3,9600\r\n";
+  ASSERT_GT(segment.size(), 2u * 65536);
+  dir.write("hub/big.txt", segment);
+  for (const bool from_stdin : {false, true}) {
+    SCOPED_TRACE(from_stdin ? "standard input" : "file");
+    const auto r = from_stdin ? check("hub", {"--format", "json", "--kind", "net", "-"}, dir.host("hub/big.txt"))
+                              : check("hub", {"--format", "json", "--kind", "net", "big.txt"});
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    ASSERT_EQ(doc.at("files").size(), 1u) << r.out;
+    const nlohmann::json& counts = doc.at("files").at(0).at("counts");
+    EXPECT_EQ(counts.at("lines"), lines);
+    EXPECT_EQ(counts.at("entries"), entries);
+  }
+}
+
 TEST_F(CheckFormats, JsonHoldsEveryFaultWithItsPlaceFieldAndText) {
   const std::string long_line = ",12," + std::string(1100, 'L') + ",Here,Op,1-234-567-812,2400";
   dir.write("hub/segment.txt", formats_segment(long_line + "\n"));

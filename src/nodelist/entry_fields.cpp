@@ -331,7 +331,13 @@ bool plain_phone(const char* phone, std::size_t length, int min_parts) {
   // two dashes side by side.
   if ((digit | dash) != all || (digit & 1u) == 0 || (digit & (1u << (length - 1))) == 0 || (dash & (dash << 1)) != 0)
     return false;
-  return std::popcount(dash) + 1 >= min_parts;
+  // The dashes counted in place (a popcount call costs more without the
+  // processor's own instruction).
+  unsigned count = dash - ((dash >> 1) & 0x5555u);
+  count = (count & 0x3333u) + ((count >> 2) & 0x3333u);
+  count = (count + (count >> 4)) & 0x0F0Fu;
+  count = (count + (count >> 8)) & 0x1Fu;
+  return static_cast<int>(count) + 1 >= min_parts;
 #else
   static_cast<void>(phone);
   static_cast<void>(length);

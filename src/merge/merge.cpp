@@ -30,12 +30,7 @@ constexpr int kLineSize = 160;  // a line is classified by its first 159 charact
 // line that begins with the end-of-file byte); the list is closed then.
 bool read_held_line(MergeState& m, bool stop_at_eof_mark = true) {
   m.held_line.clear();
-  if (m.distribution) {
-    for (int c = m.distribution->getc(); c >= 0; c = m.distribution->getc()) {
-      m.held_line.push_back(static_cast<char>(c));
-      if (c == '\n') break;
-    }
-  }
+  if (m.distribution) get_raw_line(*m.distribution, m.held_line);
   if (m.distribution && m.distribution->error()) m.distribution_failed = true;
   if (m.held_line.empty() || (stop_at_eof_mark && m.held_line[0] == 0x1A)) {
     if (m.distribution) m.distribution->close_read();

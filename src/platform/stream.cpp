@@ -51,6 +51,23 @@ bool get_line(Stream& in, std::string& line, std::size_t max) {
   return !line.empty();
 }
 
+bool get_raw_line(Stream& in, std::string& line) {
+  line.clear();
+  constexpr int kPiece = 4096;
+  char piece[kPiece];
+  for (;;) {
+    const long long at = in.tell();
+    if (!in.gets(piece, kPiece)) break;
+    // The bytes a piece took are told by the position, which counts NULs.
+    const long long now = in.tell();
+    const std::size_t n = at >= 0 && now > at && now - at < kPiece ? static_cast<std::size_t>(now - at)
+                                                                      : std::strlen(piece);
+    line.append(piece, n);
+    if (n + 1 < static_cast<std::size_t>(kPiece) || piece[n - 1] == '\n') break;
+  }
+  return !line.empty();
+}
+
 bool Stream::printf(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);

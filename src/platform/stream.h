@@ -121,6 +121,10 @@ class Console {
 // nothing could be read. A NUL byte cuts the rest of its piece, as gets
 // would.
 bool get_line(Stream& in, std::string& line, std::size_t max = std::string::npos);
+// Reads one whole line of a binary stream as its bytes stand, NUL bytes and
+// all, its line feed included (the last line may have none); false at the
+// end of the data.
+bool get_raw_line(Stream& in, std::string& line);
 
 // A part of another stream, from where that stream stands to the byte
 // offset end (-1: to its end), which must be the start of a line: reads

@@ -110,6 +110,61 @@ TEST_F(FileStreamTest, ReadingMatchesReferenceAcrossBufferEdges) {
   }
 }
 
+// The block and line readers that pass over or take many bytes at once give
+// what gets() and getc() give: read() the bytes, get_raw_line() whole lines
+// with their NULs, and skip_lines() passes over exactly the lines that do
+// not begin with one of its characters.
+TEST_F(FileStreamTest, BlockReadsRawLinesAndSkipsMatchTheReference) {
+  std::string text = awkward_text(3 * BUF + 777);
+  text.insert(BUF - 3, std::string("F\0nul\n\0\0\n", 10));
+  tmp.write("blk.txt", text);
+  for (StreamMode mode : {StreamMode::Text, StreamMode::Binary}) {
+    SCOPED_TRACE(mode == StreamMode::Text ? "text" : "binary");
+    for (std::size_t block : {std::size_t{1}, std::size_t{1000}, BUF + 5}) {
+      MemoryStream reference(mode, text);
+      std::string expected;
+      for (int c; (c = reference.getc()) >= 0;) expected += static_cast<char>(c);
+      auto file = open("BLK.TXT", Access::Read, mode);
+      std::string got;
+      std::vector<char> buf(block);
+      for (std::size_t n; (n = file->read(buf.data(), block)) > 0;) got.append(buf.data(), n);
+      EXPECT_EQ(got, expected) << block;
+    }
+
+    MemoryStream reference(mode, text);
+    const auto lines = all_lines(reference, 70000);
+    auto file = open("BLK.TXT", Access::Read, mode);
+    std::size_t i = 0;
+    for (;;) {
+      const long passed = file->skip_lines(" F");
+      for (long k = 0; k < passed; ++k, ++i) {
+        ASSERT_LT(i, lines.size());
+        EXPECT_TRUE(lines[i].first[0] != ' ' && lines[i].first[0] != 'F') << i;
+      }
+      std::vector<char> buf(70000);
+      if (!file->gets(buf.data(), 70000)) break;
+      ASSERT_LT(i, lines.size());
+      EXPECT_EQ(std::string(buf.data()), lines[i].first) << i;
+      EXPECT_EQ(file->tell(), lines[i].second) << i;
+      ++i;
+    }
+    EXPECT_EQ(i, lines.size());
+  }
+
+  auto raw = open("BLK.TXT", Access::Read, StreamMode::Binary);
+  std::string joined;
+  std::string line;
+  int count = 0;
+  while (get_raw_line(*raw, line)) {
+    joined += line;
+    ++count;
+    if (joined.size() < text.size()) {
+      EXPECT_EQ(line.back(), '\n') << count;
+    }
+  }
+  EXPECT_EQ(joined, text);
+}
+
 TEST_F(FileStreamTest, TextWriteTurnsLineFeedsIntoCrLf) {
   auto s = open("OUT.TXT", Access::Write, StreamMode::Text);
   ASSERT_NE(s, nullptr);

@@ -1,7 +1,6 @@
 // Writing the commands of one chunk: keep, drop, insert and move, walking
 // both chunks from their starts.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,10 +11,19 @@ namespace vx {
 
 namespace {
 
+// The letter and the count in decimal ("%c%d\n"; a count is at least 1).
 void write_command(DiffWork& work, char letter, int count) {
   char text[16];
-  int len = std::snprintf(text, sizeof text, "%c%d\n", letter, count);
-  work.diff_stream->emit(std::string_view(text, static_cast<std::size_t>(len)));
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = '\n';
+  auto n = static_cast<unsigned>(count);
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  *--p = letter;
+  work.diff_stream->emit(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 void write_text(DiffWork& work, std::string_view text) {
@@ -130,10 +138,13 @@ void emit_commands(DiffWork& work) {
 }
 
 bool compare_lists(DiffWork& work) {
+  start_lists(work);
+  long long old_from = 0;
+  long long new_from = 0;
   do {
     work.cut_short = false;
-    load_chunk(work, work.new_list);
-    load_chunk(work, work.old_list);
+    load_chunk(work, work.new_list, new_from);
+    load_chunk(work, work.old_list, old_from);
 
     // A combined counter is 1 exactly when the key occurs once in each chunk.
     std::uint8_t* old_keys = work.old_list.key_counts;
@@ -144,9 +155,11 @@ bool compare_lists(DiffWork& work) {
     if (work.cut_short && anchored) cut_after_links(work);
     emit_commands(work);
 
+    // The next chunks start after the old one's last line and at the first
+    // new line no command accounted for.
     if (work.cut_short) {
-      seek_to_line(work.old_list, work.old_list.line_count);
-      seek_to_line(work.new_list, work.next_new_line);
+      old_from = work.old_list.starts[static_cast<std::size_t>(work.old_list.line_count)];
+      new_from = work.new_list.starts[static_cast<std::size_t>(work.next_new_line)];
     }
   } while (work.cut_short);
 

@@ -1,6 +1,7 @@
 // Reading the lists for the comparison: line hashes, key counters, chunks.
 #include "output/diff_list.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -55,45 +56,169 @@ inline void count_key(std::uint8_t* table, std::uint32_t hash) {
   cell = static_cast<std::uint8_t>(cell + ((counter < 2 ? 1u : 0u) << shift));
 }
 
-// Reads the list's next line into its buffer; false at the end.
-inline bool next_line(DiffList& list) {
-  list.line_start = list.stream->tell();
-  list.in_long_line = false;
-  if (!list.stream->gets(list.piece, DIFF_PIECE_SIZE)) {
-    list.piece_length = 0;
+constexpr long long PIECE = DIFF_PIECE_SIZE - 1;  // characters of one piece
+
+// Drops the window's text before `keep` (before `from` when that leaves no
+// room) and reads more into the room; false when nothing more came.
+bool read_more(DiffList& list, long long keep, long long from) {
+  if (list.at_end) return false;
+  const long long end = list.window_start + static_cast<long long>(list.filled);
+  if (keep < list.window_start) keep = list.window_start;
+  if (end - keep >= static_cast<long long>(list.window_size)) keep = from;
+  if (keep > end) keep = end;
+  if (keep > list.window_start) {
+    const auto drop = static_cast<std::size_t>(keep - list.window_start);
+    std::memmove(list.window.get(), list.window.get() + drop, list.filled - drop);
+    list.filled -= drop;
+    list.window_start = keep;
+  }
+  if (list.filled == list.window_size) return false;
+  const DiffList::Mark mark{list.window_start + static_cast<long long>(list.filled), list.stream->tell()};
+  const std::size_t got = list.stream->read(list.window.get() + list.filled, list.window_size - list.filled);
+  if (got == 0) {
+    list.at_end = true;
     return false;
   }
-  std::size_t n = std::strlen(list.piece);
-  list.piece_length = n;
-  // Not whole in one read: the rest of the line follows.
-  if (n + 1 == DIFF_PIECE_SIZE && list.piece[n - 1] != '\n') {
-    list.long_line.assign(list.piece, n);
-    while (list.stream->gets(list.piece, DIFF_PIECE_SIZE)) {
-      n = std::strlen(list.piece);
-      list.long_line.append(list.piece, n);
-      if (n + 1 < DIFF_PIECE_SIZE || list.piece[n - 1] == '\n') break;
-    }
-    list.in_long_line = true;
+  if (list.marks.empty() || list.marks.back().offset < mark.offset) list.marks.push_back(mark);
+  list.filled += got;
+  list.may_hold_nul = std::memchr(list.window.get(), '\0', list.filled) != nullptr;
+  return true;
+}
+
+// Goes back to read the text from offset `at` again: from the last read that
+// began at or before it. A seek that fails leaves the stream failed; the
+// writer checks every list for that once the comparison is over, and makes
+// no file then.
+bool rewind(DiffList& list, long long at) {
+  if (list.stream->error()) return false;
+  std::size_t m = list.marks.size();
+  while (m > 0 && list.marks[m - 1].offset > at) --m;
+  if (m == 0 || !list.stream->seek(list.marks[m - 1].position)) {
+    list.at_end = true;
+    return false;
   }
-  ++list.lines_read;
+  list.window_start = list.marks[m - 1].offset;
+  list.filled = 0;
+  list.at_end = false;
+  list.marks.resize(m - 1);
+  return true;
+}
+
+// Brings offset `at` into the window; the count of characters there from it
+// on (0 at the end of the text).
+inline std::size_t locate(DiffList& list, long long at, long long keep) {
+  const long long end = list.window_start + static_cast<long long>(list.filled);
+  if (at >= list.window_start && at < end) return static_cast<std::size_t>(end - at);
+  if (at < list.window_start && !rewind(list, at)) return 0;
+  while (at >= list.window_start + static_cast<long long>(list.filled)) {
+    if (!read_more(list, keep, at)) return 0;
+  }
+  return static_cast<std::size_t>(list.window_start + static_cast<long long>(list.filled) - at);
+}
+
+// Brings the text [at, at + len) (len at most the window's size) into the
+// window; null when the text ends before.
+const char* bring(DiffList& list, long long at, std::size_t len, long long keep) {
+  if (locate(list, at, keep) == 0) return nullptr;
+  while (at + static_cast<long long>(len) > list.window_start + static_cast<long long>(list.filled)) {
+    if (!read_more(list, keep, at)) return nullptr;
+  }
+  return list.window.get() + (at - list.window_start);
+}
+
+struct ScannedLine {
+  std::uint32_t hash;
+  long long end;          // offset after the line
+  long long text_length;  // its text's
+  bool feed;              // the text ends with a line feed
+};
+
+// The end of a line cut by a NUL at `nul`: the end of the piece that holds
+// it, or the line feed or the end of the text before.
+long long end_of_cut_line(DiffList& list, long long start, long long nul, long long keep) {
+  const long long piece_end = start + ((nul - start) / PIECE + 1) * PIECE;
+  long long at = nul;
+  while (at < piece_end) {
+    const std::size_t here = locate(list, at, keep);
+    if (here == 0) break;
+    const char* text = list.window.get() + (at - list.window_start);
+    const std::size_t look = std::min(here, static_cast<std::size_t>(piece_end - at));
+    if (const void* feed = std::memchr(text, '\n', look))
+      return at + (static_cast<const char*>(feed) - text) + 1;
+    at += static_cast<long long>(look);
+  }
+  return at;
+}
+
+// Scans the line from offset `start` on, keeping the window's text from
+// `keep` on while there is room; false at the end of the text.
+bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& line) {
+  std::uint32_t running = 0;
+  long long at = start;  // hashed up to here
+  line.feed = false;
+  for (;;) {
+    const std::size_t here = locate(list, at, keep);
+    if (here == 0) break;
+    const char* text = list.window.get() + (at - list.window_start);
+    const auto* feed = static_cast<const char*>(std::memchr(text, '\n', here));
+    const std::size_t part = feed != nullptr ? static_cast<std::size_t>(feed - text) + 1 : here;
+    const auto* nul = list.may_hold_nul ? static_cast<const char*>(std::memchr(text, '\0', part)) : nullptr;
+    if (nul != nullptr) {
+      const long long cut = at + (nul - text);
+      line.hash = line_hash_more(running, text, static_cast<std::size_t>(nul - text)) | 0x80000000u;
+      line.text_length = cut - start;
+      line.end = end_of_cut_line(list, start, cut, keep);
+      return true;
+    }
+    running = line_hash_more(running, text, part);
+    at += static_cast<long long>(part);
+    if (feed != nullptr) {
+      line.feed = true;
+      break;
+    }
+  }
+  if (at == start) return false;
+  line.hash = running | 0x80000000u;
+  line.end = at;
+  line.text_length = at - start;
   return true;
 }
 
 }  // namespace
 
-std::uint32_t line_hash(const char* text, std::size_t len) {
-  std::uint32_t r = 0;
+std::uint32_t line_hash_more(std::uint32_t r, const char* text, std::size_t len) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    // Four blocks at a time, each worked out on its own; 32 characters move
+    // the value on by 32 places, one in 31 bits.
+    for (; i + 32 <= len; i += 32) {
+      std::uint64_t w[4];
+      std::memcpy(w, text + i, 32);
+      const std::uint32_t v = rotl31(block_value(w[0]), 24) ^ rotl31(block_value(w[1]), 16) ^
+                              rotl31(block_value(w[2]), 8) ^ block_value(w[3]);
+      r = rotl31(r, 1) ^ v;
+    }
     for (; i + 8 <= len; i += 8) {
       std::uint64_t w;
       std::memcpy(&w, text + i, 8);
       r = rotl31(r, 8) ^ block_value(w);
     }
   }
+  if (i < len && len >= 8) {
+    // The last t characters, as the high bytes of the last 8, moved down:
+    // as a block of their own, each one's distance to the end is 8 - t too
+    // large, which a rotation back puts right.
+    const auto t = static_cast<int>(len - i);
+    std::uint64_t w;
+    std::memcpy(&w, text + len - 8, 8);
+    w >>= 8 * (8 - t);
+    return rotl31(r, t) ^ rotl31(block_value(w), 31 - (8 - t));
+  }
   for (; i < len; ++i) r = rotl31(r, 1) ^ char_value(static_cast<unsigned char>(text[i]));
-  return r | 0x80000000u;
+  return r;
 }
+
+std::uint32_t line_hash(const char* text, std::size_t len) { return line_hash_more(0, text, len) | 0x80000000u; }
 
 std::uint32_t line_hash(const char* text) { return line_hash(text, std::strlen(text)); }
 
@@ -115,48 +240,86 @@ void attach_work_area(DiffWork& work, unsigned char* area) {
   work.new_list.slots = slots + work.capacity;
 }
 
-int load_chunk(DiffWork& work, DiffList& list) {
+void start_lists(DiffWork& work) {
+  for (DiffList* list : {&work.old_list, &work.new_list}) {
+    std::size_t size = std::max(work.window_bytes, DIFF_MIN_WINDOW_BYTES);
+    list->window.reset();
+    while (!list->window) {
+      list->window.reset(new (std::nothrow) char[size]);
+      if (!list->window && size > DIFF_MIN_WINDOW_BYTES) size /= 2;
+      else if (!list->window) throw std::bad_alloc();
+    }
+    list->window_size = size;
+    list->window_start = 0;
+    list->filled = 0;
+    list->at_end = false;
+    list->marks.clear();
+    list->starts.assign(static_cast<std::size_t>(work.capacity) + 1, 0);
+    list->text_lengths.assign(static_cast<std::size_t>(work.capacity), 0);
+  }
+  work.line_of_key.assign(65536, 0);
+}
+
+int load_chunk(DiffWork& work, DiffList& list, long long from) {
   std::memset(list.key_counts, 0, DIFF_KEY_TABLE_BYTES);
-  list.lines_read = 0;
   list.line_count = 0;
   list.ends_unterminated = false;
-  list.chunk_start = list.stream->tell();
-  while (next_line(list)) {
+  list.chunk_start = from;
+  // Only the reads from the chunk start on may be needed again.
+  std::size_t first = 0;
+  while (first + 1 < list.marks.size() && list.marks[first + 1].offset <= from) ++first;
+  list.marks.erase(list.marks.begin(), list.marks.begin() + static_cast<std::ptrdiff_t>(first));
+  // The text read before the chunk goes while it is small; the chunk has the
+  // room of the whole window then.
+  const long long end = list.window_start + static_cast<long long>(list.filled);
+  if (from > list.window_start && from < end && end - from < static_cast<long long>(list.window_size / 4)) {
+    const auto drop = static_cast<std::size_t>(from - list.window_start);
+    std::memmove(list.window.get(), list.window.get() + drop, list.filled - drop);
+    list.filled -= drop;
+    list.window_start = from;
+  }
+  std::int32_t* line_of_key = &list == &work.new_list ? work.line_of_key.data() : nullptr;
+  long long at = from;
+  ScannedLine line;
+  for (;;) {
     if (list.line_count == work.capacity) {
-      work.cut_short = true;
+      if (locate(list, at, from) > 0) work.cut_short = true;
       break;
     }
-    const std::string_view text = list.text();
-    std::uint32_t hash = line_hash(text.data(), text.size());
-    list.slots[list.line_count++] = static_cast<std::int32_t>(hash);
-    count_key(list.key_counts, hash);
+    if (!scan_line(list, at, from, line)) break;
+    const auto n = static_cast<std::size_t>(list.line_count);
+    list.starts[n] = at;
+    list.text_lengths[n] = line.text_length;
+    list.slots[n] = static_cast<std::int32_t>(line.hash);
+    count_key(list.key_counts, line.hash);
+    if (line_of_key != nullptr) line_of_key[line.hash & 0xFFFFu] = list.line_count;
+    ++list.line_count;
     // A line not ended by a line feed is the last one.
-    list.ends_unterminated = text.empty() || text.back() != '\n';
+    list.ends_unterminated = !line.feed;
+    at = line.end;
   }
-  // A seek that fails leaves the stream failed; the writer checks every
-  // list for that once the comparison is over, and makes no file then.
-  static_cast<void>(list.stream->seek(list.chunk_start));  // checked as said above
-  list.lines_read = 0;
-  list.line_start = list.chunk_start;
+  list.starts[static_cast<std::size_t>(list.line_count)] = at;
   return list.line_count;
 }
 
 std::string_view read_line_at(DiffList& list, int n) {
-  while (list.lines_read <= n) {
-    if (!next_line(list)) break;
+  const long long at = list.starts[static_cast<std::size_t>(n)];
+  const auto len = static_cast<std::size_t>(list.text_lengths[static_cast<std::size_t>(n)]);
+  if (len <= list.window_size) {
+    const char* text = bring(list, at, len, at);
+    return text != nullptr ? std::string_view(text, len) : std::string_view();
   }
-  return list.text();
-}
-
-void seek_to_line(DiffList& list, int n) {
-  if (list.lines_read == n + 1) {
-    // A failed seek is found as above.
-    static_cast<void>(list.stream->seek(list.line_start));
-    return;
+  // Longer than the window: put together in parts.
+  list.long_text.clear();
+  for (std::size_t done = 0; done < len;) {
+    const std::size_t part = std::min(list.window_size, len - done);
+    const long long from = at + static_cast<long long>(done);
+    const char* text = bring(list, from, part, from);
+    if (text == nullptr) break;
+    list.long_text.append(text, part);
+    done += part;
   }
-  while (list.lines_read < n) {
-    if (!next_line(list)) break;
-  }
+  return list.long_text;
 }
 
 }  // namespace vx

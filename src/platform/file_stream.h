@@ -27,6 +27,7 @@ class FileStream final : public Stream {
 
   int getc() override;
   bool gets(char* buf, int n) override;
+  std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
   long long tell() override;
   bool do_seek(long long pos) override;

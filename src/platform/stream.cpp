@@ -23,6 +23,16 @@ bool Stream::gets(char* buf, int n) {
   return i > 0;
 }
 
+std::size_t Stream::read(char* buf, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    int c = getc();
+    if (c < 0) break;
+    buf[got++] = static_cast<char>(c);
+  }
+  return got;
+}
+
 bool get_line(Stream& in, std::string& line, std::size_t max) {
   line.clear();
   constexpr int kPiece = 1026;  // a line of 1,024 characters and its line feed in one read
@@ -96,6 +106,28 @@ bool MemoryStream::gets(char* buf, int n) {
   buf[take] = '\0';
   pos_ += take;
   return take > 0;
+}
+
+std::size_t MemoryStream::read(char* buf, std::size_t n) {
+  if (!open_ || pos_ >= data_.size()) return 0;
+  std::size_t end = data_.size();
+  if (mode_ == StreamMode::Text) {
+    const void* mark = std::memchr(data_.data() + pos_, 0x1A, end - pos_);
+    if (mark != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(mark) - data_.data());
+  }
+  std::size_t got = 0;
+  while (got < n && pos_ < end) {
+    std::size_t take = std::min(n - got, end - pos_);
+    if (mode_ == StreamMode::Text) {
+      const void* cr = std::memchr(data_.data() + pos_, '\r', take);
+      if (cr != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(cr) - (data_.data() + pos_));
+    }
+    std::memcpy(buf + got, data_.data() + pos_, take);
+    got += take;
+    pos_ += take;
+    if (mode_ == StreamMode::Text && pos_ < end && data_[pos_] == '\r') ++pos_;
+  }
+  return got;
 }
 
 bool MemoryStream::do_write(const char* data, std::size_t len) {

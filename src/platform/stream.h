@@ -31,6 +31,12 @@ class Stream {
   // terminates buf with NUL. Returns false when nothing could be read.
   virtual bool gets(char* buf, int n);
 
+  // fread: reads up to n characters as getc gives them (text mode: carriage
+  // returns left out, the end at a 0x1A byte) into buf, without a NUL.
+  // Returns how many; fewer than n only at the end of the data or on a read
+  // error (error() tells which).
+  virtual std::size_t read(char* buf, std::size_t n);
+
   // Writes len bytes (text mode: each '\n' goes out as "\r\n").
   // Returns false on a write error (the reason in error_text()). No result
   // of a write, seek, truncate, flush, sync or close may go unlooked at: a
@@ -112,6 +118,7 @@ class MemoryStream final : public Stream {
   explicit MemoryStream(StreamMode mode = StreamMode::Binary, std::string data = {});
   int getc() override;
   bool gets(char* buf, int n) override;
+  std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
   long long tell() override { return static_cast<long long>(pos_); }
   bool do_seek(long long pos) override;

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/stream.h"
 
 namespace vx {
@@ -47,6 +51,43 @@ inline std::uint32_t block_value(std::uint64_t w) {
   return value;
 }
 
+#if defined(__SSE2__)
+// The value of a block of 16 characters (as two blocks of 8, the first 8
+// places further from the end).
+inline std::uint32_t block16_value(__m128i v) {
+  if (_mm_movemask_epi8(v) != 0) {
+    std::uint64_t w[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+    return rotl31(block_value(w[0]), 8) ^ block_value(w[1]);
+  }
+  // Characters below 0x80 only: the shifted characters stay within 23 bits,
+  // and the three halving steps of block_value run on both blocks at once.
+  const __m128i pairs =
+      _mm_and_si128(_mm_xor_si128(_mm_slli_epi16(v, 1), _mm_srli_epi16(v, 8)), _mm_set1_epi16(0x01FF));
+  const __m128i quads =
+      _mm_and_si128(_mm_xor_si128(_mm_slli_epi32(pairs, 2), _mm_srli_epi32(pairs, 16)), _mm_set1_epi32(0x07FF));
+  const __m128i blocks = _mm_xor_si128(_mm_slli_epi64(quads, 4), _mm_srli_epi64(quads, 32));
+  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(blocks)) & 0x7FFFu;
+  const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(blocks, blocks))) & 0x7FFFu;
+  return (first << 8) ^ second;
+}
+
+inline std::uint32_t block16_value(const char* text) {
+  return block16_value(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+}
+
+// kHeadMask + 16 - t: t bytes of ones, then zeros.
+alignas(16) constexpr unsigned char kHeadMask[32] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                                     255, 255, 255, 255, 255, 0,   0,   0,   0,   0,   0,
+                                                     0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+#else
+inline std::uint32_t block16_value(const char* text) {
+  std::uint64_t w[2];
+  std::memcpy(w, text, 16);
+  return rotl31(block_value(w[0]), 8) ^ block_value(w[1]);
+}
+#endif
+
 // One counter up: 0 becomes 1, 1 becomes 2, 2 stays.
 inline void count_key(std::uint8_t* table, std::uint32_t hash) {
   std::uint32_t key = hash & 0xFFFFu;
@@ -81,7 +122,8 @@ bool read_more(DiffList& list, long long keep, long long from) {
   }
   if (list.marks.empty() || list.marks.back().offset < mark.offset) list.marks.push_back(mark);
   list.filled += got;
-  list.may_hold_nul = std::memchr(list.window.get(), '\0', list.filled) != nullptr;
+  // What a block of 16 looks at past the text is defined.
+  std::memset(list.window.get() + list.filled, 0, DIFF_WINDOW_SLACK);
   return true;
 }
 
@@ -150,6 +192,51 @@ long long end_of_cut_line(DiffList& list, long long start, long long nul, long l
   return at;
 }
 
+// The common line, ended by a line feed within the window and holding no
+// NUL: scanned and hashed in blocks of 16, the last one cut after the line
+// feed. False for any other line, which scan_line takes.
+inline bool scan_line_in_window(const DiffList& list, long long start, ScannedLine& line) {
+#if defined(__SSE2__)
+  const long long end = list.window_start + static_cast<long long>(list.filled);
+  if (start < list.window_start || start >= end) return false;
+  const char* text = list.window.get() + (start - list.window_start);
+  const auto here = static_cast<std::size_t>(end - start);
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  std::uint32_t running = 0;
+  for (std::size_t i = 0; i < here; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
+    const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    if ((feeds | nuls) == 0 && i + 16 <= here) {
+      running = rotl31(running, 16) ^ block16_value(v);
+      continue;
+    }
+    // The block of the line feed; a NUL before it, or no line feed before
+    // the window's end, is for scan_line.
+    if (feeds == 0) return false;
+    const auto t = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
+    if (i + t > here || (nuls & ((1u << (t - 1)) - 1u)) != 0) return false;
+    const __m128i head =
+        _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHeadMask + 16 - t)));
+    // As a block of 16 each character stands 16 - t places too far from the
+    // end; a rotation back puts it right.
+    running = rotl31(running, static_cast<int>(t)) ^ rotl31(block16_value(head), static_cast<int>(15 + t));
+    line.hash = running | 0x80000000u;
+    line.end = start + static_cast<long long>(i + t);
+    line.text_length = static_cast<long long>(i + t);
+    line.feed = true;
+    return true;
+  }
+  return false;
+#else
+  static_cast<void>(list);
+  static_cast<void>(start);
+  static_cast<void>(line);
+  return false;
+#endif
+}
+
 // Scans the line from offset `start` on, keeping the window's text from
 // `keep` on while there is room; false at the end of the text.
 bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& line) {
@@ -162,8 +249,7 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
     const char* text = list.window.get() + (at - list.window_start);
     const auto* feed = static_cast<const char*>(std::memchr(text, '\n', here));
     const std::size_t part = feed != nullptr ? static_cast<std::size_t>(feed - text) + 1 : here;
-    const auto* nul = list.may_hold_nul ? static_cast<const char*>(std::memchr(text, '\0', part)) : nullptr;
-    if (nul != nullptr) {
+    if (const auto* nul = static_cast<const char*>(std::memchr(text, '\0', part))) {
       const long long cut = at + (nul - text);
       line.hash = line_hash_more(running, text, static_cast<std::size_t>(nul - text)) | 0x80000000u;
       line.text_length = cut - start;
@@ -189,14 +275,13 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
 std::uint32_t line_hash_more(std::uint32_t r, const char* text, std::size_t len) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Four blocks at a time, each worked out on its own; 32 characters move
-    // the value on by 32 places, one in 31 bits.
-    for (; i + 32 <= len; i += 32) {
-      std::uint64_t w[4];
-      std::memcpy(w, text + i, 32);
-      const std::uint32_t v = rotl31(block_value(w[0]), 24) ^ rotl31(block_value(w[1]), 16) ^
-                              rotl31(block_value(w[2]), 8) ^ block_value(w[3]);
-      r = rotl31(r, 1) ^ v;
+    // 32 characters at a time, as two blocks of 16 worked out on their own;
+    // they move the value on by 32 places, one in 31 bits.
+    for (; i + 32 <= len; i += 32)
+      r = rotl31(r, 1) ^ rotl31(block16_value(text + i), 16) ^ block16_value(text + i + 16);
+    if (i + 16 <= len) {
+      r = rotl31(r, 16) ^ block16_value(text + i);
+      i += 16;
     }
     for (; i + 8 <= len; i += 8) {
       std::uint64_t w;
@@ -245,13 +330,16 @@ void start_lists(DiffWork& work) {
     std::size_t size = std::max(work.window_bytes, DIFF_MIN_WINDOW_BYTES);
     list->window.reset();
     while (!list->window) {
-      list->window.reset(new (std::nothrow) char[size]);
+      // The slack after the window lets a block of 16 be looked at from any
+      // offset in it.
+      list->window.reset(new (std::nothrow) char[size + DIFF_WINDOW_SLACK]);
       if (!list->window && size > DIFF_MIN_WINDOW_BYTES) size /= 2;
       else if (!list->window) throw std::bad_alloc();
     }
     list->window_size = size;
     list->window_start = 0;
     list->filled = 0;
+    std::memset(list->window.get(), 0, DIFF_WINDOW_SLACK);
     list->at_end = false;
     list->marks.clear();
     list->starts.assign(static_cast<std::size_t>(work.capacity) + 1, 0);
@@ -286,7 +374,7 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
       if (locate(list, at, from) > 0) work.cut_short = true;
       break;
     }
-    if (!scan_line(list, at, from, line)) break;
+    if (!scan_line_in_window(list, at, line) && !scan_line(list, at, from, line)) break;
     const auto n = static_cast<std::size_t>(list.line_count);
     list.starts[n] = at;
     list.text_lengths[n] = line.text_length;
@@ -305,6 +393,9 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
 std::string_view read_line_at(DiffList& list, int n) {
   const long long at = list.starts[static_cast<std::size_t>(n)];
   const auto len = static_cast<std::size_t>(list.text_lengths[static_cast<std::size_t>(n)]);
+  if (at >= list.window_start &&
+      at + static_cast<long long>(len) <= list.window_start + static_cast<long long>(list.filled))
+    return std::string_view(list.window.get() + (at - list.window_start), len);
   if (len <= list.window_size) {
     const char* text = bring(list, at, len, at);
     return text != nullptr ? std::string_view(text, len) : std::string_view();

@@ -29,6 +29,7 @@ inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit cou
 // up to about 120 characters is read once.
 inline constexpr std::size_t DIFF_WINDOW_BYTES = std::size_t{4} << 20;
 inline constexpr std::size_t DIFF_MIN_WINDOW_BYTES = 4096;
+inline constexpr std::size_t DIFF_WINDOW_SLACK = 16;
 
 // Bytes of the work area for a capacity: two key tables, two slot arrays.
 inline constexpr std::size_t diff_work_area_bytes(int capacity) {
@@ -58,7 +59,6 @@ struct DiffList {
   long long window_start = 0;
   std::size_t filled = 0;
   bool at_end = false;  // the text ended, or the stream failed
-  bool may_hold_nul = false;  // a NUL byte is in the window
   // Stream positions to read the text again from: each read's first offset
   // and the stream position it began at.
   struct Mark {

@@ -26,8 +26,9 @@ void write_command(DiffWork& work, char letter, int count) {
   work.diff_stream->emit(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
-void write_text(DiffWork& work, std::string_view text) {
-  work.diff_stream->emit(text);
+void write_text(DiffWork& work, const LineText& text) {
+  work.diff_stream->emit(text.body);
+  if (text.feed) work.diff_stream->emit("\n");
 }
 
 // "A" with the count, then the new lines from `from` on, read again. The new
@@ -45,7 +46,8 @@ void insert_lines(DiffWork& work, int from, int count, int o) {
     for (int n = from; n < from + written; ++n) write_text(work, read_line_at(list, n));
   }
   if (hold) {
-    work.held_line = std::string(read_line_at(list, from + count - 1));
+    const LineText last = read_line_at(list, from + count - 1);
+    work.held_line = std::string(last.body) + (last.feed ? "\n" : "");
     work.line_held = true;
   }
 }
@@ -80,8 +82,8 @@ void emit_commands(DiffWork& work) {
   while (o < old_count && w < new_count) {
     int run = 0;
     while (o < old_count && w < new_count && os[o] == w) {
-      const std::string_view old_text = read_line_at(old_list, o);
-      const std::string_view new_text = read_line_at(new_list, w);
+      const LineText old_text = read_line_at(old_list, o);
+      const LineText new_text = read_line_at(new_list, w);
       if (old_text != new_text) {
         os[o] = -1;
         ns[w] = -1;
@@ -165,7 +167,7 @@ bool compare_lists(DiffWork& work) {
 
   if (work.line_held) {
     write_command(work, 'A', 1);
-    write_text(work, work.held_line);
+    work.diff_stream->emit(work.held_line);
     work.line_held = false;
   }
   return !work.diff_stream->error();

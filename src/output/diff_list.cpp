@@ -115,7 +115,12 @@ bool read_more(DiffList& list, long long keep, long long from) {
   }
   if (list.filled == list.window_size) return false;
   const DiffList::Mark mark{list.window_start + static_cast<long long>(list.filled), list.stream->tell()};
-  const std::size_t got = list.stream->read(list.window.get() + list.filled, list.window_size - list.filled);
+  std::size_t got = list.stream->read(list.window.get() + list.filled, list.window_size - list.filled);
+  // The byte 0x1A ends the text (a list read as text stops there itself).
+  if (const void* end_mark = std::memchr(list.window.get() + list.filled, 0x1A, got)) {
+    got = static_cast<std::size_t>(static_cast<const char*>(end_mark) - (list.window.get() + list.filled));
+    list.at_end = true;
+  }
   if (got == 0) {
     list.at_end = true;
     return false;
@@ -171,30 +176,34 @@ const char* bring(DiffList& list, long long at, std::size_t len, long long keep)
 struct ScannedLine {
   std::uint32_t hash;
   long long end;          // offset after the line
-  long long text_length;  // its text's
+  long long text_length;  // of its text without the line feed; cooked: of its whole text
+  DiffList::Kind kind;
   bool feed;              // the text ends with a line feed
 };
 
-// The end of a line cut by a NUL at `nul`: the end of the piece that holds
-// it, or the line feed or the end of the text before.
-long long end_of_cut_line(DiffList& list, long long start, long long nul, long long keep) {
-  const long long piece_end = start + ((nul - start) / PIECE + 1) * PIECE;
-  long long at = nul;
-  while (at < piece_end) {
+// The end of a line cut by a NUL at `at`, with `chars` characters of the
+// line before it: the end of the piece that holds the NUL, or the line feed
+// or the end of the text before. Carriage returns are no characters.
+long long end_of_cut_line(DiffList& list, long long at, long long chars, long long keep) {
+  const long long piece_end = (chars / PIECE + 1) * PIECE;
+  while (chars < piece_end) {
     const std::size_t here = locate(list, at, keep);
     if (here == 0) break;
     const char* text = list.window.get() + (at - list.window_start);
-    const std::size_t look = std::min(here, static_cast<std::size_t>(piece_end - at));
-    if (const void* feed = std::memchr(text, '\n', look))
-      return at + (static_cast<const char*>(feed) - text) + 1;
-    at += static_cast<long long>(look);
+    for (std::size_t i = 0; i < here && chars < piece_end; ++i) {
+      ++at;
+      if (text[i] == '\r') continue;
+      ++chars;
+      if (text[i] == '\n') return at;
+    }
   }
   return at;
 }
 
-// The common line, ended by a line feed within the window and holding no
-// NUL: scanned and hashed in blocks of 16, the last one cut after the line
-// feed. False for any other line, which scan_line takes.
+// The common line, ended by a line feed (or a carriage return and a line
+// feed) within the window and holding no NUL and no other carriage return:
+// scanned and hashed in blocks of 16, the last one cut after the line feed.
+// False for any other line, which scan_line takes.
 inline bool scan_line_in_window(const DiffList& list, long long start, ScannedLine& line) {
 #if defined(__SSE2__)
   const long long end = list.window_start + static_cast<long long>(list.filled);
@@ -202,29 +211,53 @@ inline bool scan_line_in_window(const DiffList& list, long long start, ScannedLi
   const char* text = list.window.get() + (start - list.window_start);
   const auto here = static_cast<std::size_t>(end - start);
   const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i ret = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();
   std::uint32_t running = 0;
+  bool returned = false;  // a carriage return before the line feed
   for (std::size_t i = 0; i < here; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
     const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    if ((feeds | nuls) == 0 && i + 16 <= here) {
+    const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ret)));
+    if ((feeds | nuls | returns) == 0 && i + 16 <= here) {
       running = rotl31(running, 16) ^ block16_value(v);
       continue;
     }
-    // The block of the line feed; a NUL before it, or no line feed before
-    // the window's end, is for scan_line.
-    if (feeds == 0) return false;
+    if (feeds == 0) {
+      // The carriage return closing the block, before the line feed that
+      // opens the next one.
+      if (nuls != 0 || returns != 0x8000u || i + 16 >= here || text[i + 16] != '\n') return false;
+      running = rotl31(running, 16) ^ block16_value(v);
+      returned = true;
+      continue;
+    }
+    // The block of the line feed; a NUL or a carriage return other than the
+    // one just before it, or no line feed before the window's end, is for
+    // scan_line.
     const auto t = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
-    if (i + t > here || (nuls & ((1u << (t - 1)) - 1u)) != 0) return false;
+    const unsigned before = (1u << (t - 1)) - 1u;
+    if (i + t > here || (nuls & before) != 0) return false;
+    if ((returns & before) != 0) {
+      if ((returns & before) != 1u << (t - 2)) return false;
+      returned = true;
+    }
     const __m128i head =
         _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHeadMask + 16 - t)));
     // As a block of 16 each character stands 16 - t places too far from the
     // end; a rotation back puts it right.
     running = rotl31(running, static_cast<int>(t)) ^ rotl31(block16_value(head), static_cast<int>(15 + t));
+    std::size_t body = i + t - 1;
+    if (returned) {
+      // Without the carriage return (0x0D, one place before the end) every
+      // character before the line feed stands one place nearer the end.
+      running = rotl31(running ^ 0x1Au ^ 0x0Au, 30) ^ 0x0Au;
+      --body;
+    }
     line.hash = running | 0x80000000u;
     line.end = start + static_cast<long long>(i + t);
-    line.text_length = static_cast<long long>(i + t);
+    line.text_length = static_cast<long long>(body);
+    line.kind = DiffList::Kind::Fed;
     line.feed = true;
     return true;
   }
@@ -238,10 +271,14 @@ inline bool scan_line_in_window(const DiffList& list, long long start, ScannedLi
 }
 
 // Scans the line from offset `start` on, keeping the window's text from
-// `keep` on while there is room; false at the end of the text.
+// `keep` on while there is room; false at the end of the text. Carriage
+// returns are no part of the text.
 bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& line) {
   std::uint32_t running = 0;
-  long long at = start;  // hashed up to here
+  long long at = start;  // looked at up to here
+  long long chars = 0;   // characters of the text so far
+  long long returns = 0;
+  long long last_return = -1;
   line.feed = false;
   for (;;) {
     const std::size_t here = locate(list, at, keep);
@@ -249,25 +286,49 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
     const char* text = list.window.get() + (at - list.window_start);
     const auto* feed = static_cast<const char*>(std::memchr(text, '\n', here));
     const std::size_t part = feed != nullptr ? static_cast<std::size_t>(feed - text) + 1 : here;
-    if (const auto* nul = static_cast<const char*>(std::memchr(text, '\0', part))) {
-      const long long cut = at + (nul - text);
-      line.hash = line_hash_more(running, text, static_cast<std::size_t>(nul - text)) | 0x80000000u;
-      line.text_length = cut - start;
-      line.end = end_of_cut_line(list, start, cut, keep);
-      return true;
+    for (std::size_t done = 0; done < part;) {
+      const auto* ret = static_cast<const char*>(std::memchr(text + done, '\r', part - done));
+      const std::size_t run = ret != nullptr ? static_cast<std::size_t>(ret - (text + done)) : part - done;
+      if (const auto* nul = static_cast<const char*>(std::memchr(text + done, '\0', run))) {
+        const auto k = static_cast<std::size_t>(nul - (text + done));
+        line.hash = line_hash_more(running, text + done, k) | 0x80000000u;
+        line.text_length = chars + static_cast<long long>(k);
+        line.end = end_of_cut_line(list, at + static_cast<long long>(done + k), line.text_length, keep);
+        line.kind = DiffList::Kind::Cooked;
+        return true;
+      }
+      running = line_hash_more(running, text + done, run);
+      chars += static_cast<long long>(run);
+      done += run;
+      if (ret != nullptr) {
+        ++returns;
+        last_return = at + static_cast<long long>(done);
+        ++done;
+      }
     }
-    running = line_hash_more(running, text, part);
     at += static_cast<long long>(part);
     if (feed != nullptr) {
       line.feed = true;
       break;
     }
   }
-  if (at == start) return false;
+  // Carriage returns alone make no line.
+  if (chars == 0) return false;
   line.hash = running | 0x80000000u;
   line.end = at;
-  line.text_length = at - start;
+  if (returns == 0 || (returns == 1 && line.feed && last_return == at - 2)) {
+    line.kind = line.feed ? DiffList::Kind::Fed : DiffList::Kind::Plain;
+    line.text_length = chars - (line.feed ? 1 : 0);
+  } else {
+    line.kind = DiffList::Kind::Cooked;
+    line.text_length = chars;
+  }
   return true;
+}
+
+// Scans the next line, the common way when it can.
+inline bool next_line(DiffList& list, long long start, long long keep, ScannedLine& line) {
+  return scan_line_in_window(list, start, line) || scan_line(list, start, keep, line);
 }
 
 }  // namespace
@@ -344,6 +405,7 @@ void start_lists(DiffWork& work) {
     list->marks.clear();
     list->starts.assign(static_cast<std::size_t>(work.capacity) + 1, 0);
     list->text_lengths.assign(static_cast<std::size_t>(work.capacity), 0);
+    list->kinds.assign(static_cast<std::size_t>(work.capacity), DiffList::Kind::Plain);
   }
   work.line_of_key.assign(65536, 0);
 }
@@ -371,13 +433,14 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
   ScannedLine line;
   for (;;) {
     if (list.line_count == work.capacity) {
-      if (locate(list, at, from) > 0) work.cut_short = true;
+      if (next_line(list, at, from, line)) work.cut_short = true;
       break;
     }
-    if (!scan_line_in_window(list, at, line) && !scan_line(list, at, from, line)) break;
+    if (!next_line(list, at, from, line)) break;
     const auto n = static_cast<std::size_t>(list.line_count);
     list.starts[n] = at;
     list.text_lengths[n] = line.text_length;
+    list.kinds[n] = line.kind;
     list.slots[n] = static_cast<std::int32_t>(line.hash);
     count_key(list.key_counts, line.hash);
     if (line_of_key != nullptr) line_of_key[line.hash & 0xFFFFu] = list.line_count;
@@ -390,27 +453,81 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
   return list.line_count;
 }
 
-std::string_view read_line_at(DiffList& list, int n) {
-  const long long at = list.starts[static_cast<std::size_t>(n)];
-  const auto len = static_cast<std::size_t>(list.text_lengths[static_cast<std::size_t>(n)]);
+namespace {
+
+// The bytes [at, at + len) of the list: in the window, or put together in
+// long_text when longer than it (false when the text ends before).
+bool take_bytes(DiffList& list, long long at, std::size_t len, std::string_view& bytes) {
   if (at >= list.window_start &&
-      at + static_cast<long long>(len) <= list.window_start + static_cast<long long>(list.filled))
-    return std::string_view(list.window.get() + (at - list.window_start), len);
+      at + static_cast<long long>(len) <= list.window_start + static_cast<long long>(list.filled)) {
+    bytes = std::string_view(list.window.get() + (at - list.window_start), len);
+    return true;
+  }
   if (len <= list.window_size) {
     const char* text = bring(list, at, len, at);
-    return text != nullptr ? std::string_view(text, len) : std::string_view();
+    if (text == nullptr) return false;
+    bytes = std::string_view(text, len);
+    return true;
   }
-  // Longer than the window: put together in parts.
   list.long_text.clear();
   for (std::size_t done = 0; done < len;) {
     const std::size_t part = std::min(list.window_size, len - done);
     const long long from = at + static_cast<long long>(done);
     const char* text = bring(list, from, part, from);
-    if (text == nullptr) break;
+    if (text == nullptr) return false;
     list.long_text.append(text, part);
     done += part;
   }
-  return list.long_text;
+  bytes = list.long_text;
+  return true;
+}
+
+}  // namespace
+
+LineText read_line_at(DiffList& list, int n) {
+  const auto i = static_cast<std::size_t>(n);
+  const long long at = list.starts[i];
+  const auto len = static_cast<std::size_t>(list.text_lengths[i]);
+  LineText line;
+  if (list.kinds[i] != DiffList::Kind::Cooked) {
+    line.feed = list.kinds[i] == DiffList::Kind::Fed;
+    if (!take_bytes(list, at, len, line.body)) line.body = {};
+    return line;
+  }
+  // The bytes again, without their carriage returns, cut after the text.
+  std::string& text = list.cooked_text;
+  text.clear();
+  const auto bytes = static_cast<std::size_t>(list.starts[i + 1] - at);
+  for (std::size_t done = 0; done < bytes && text.size() < len;) {
+    const std::size_t part = std::min(list.window_size, bytes - done);
+    const char* raw = bring(list, at + static_cast<long long>(done), part, at + static_cast<long long>(done));
+    if (raw == nullptr) break;
+    for (std::size_t k = 0; k < part; ++k) {
+      if (raw[k] != '\r') text.push_back(raw[k]);
+    }
+    done += part;
+  }
+  if (text.size() > len) text.resize(len);
+  line.feed = !text.empty() && text.back() == '\n';
+  line.body = std::string_view(text).substr(0, text.size() - (line.feed ? 1 : 0));
+  return line;
+}
+
+bool read_first_line(Stream& stream, std::string& text) {
+  DiffList list;
+  list.stream = &stream;
+  list.window.reset(new char[DIFF_MIN_WINDOW_BYTES + DIFF_WINDOW_SLACK]);
+  list.window_size = DIFF_MIN_WINDOW_BYTES;
+  std::memset(list.window.get(), 0, DIFF_WINDOW_SLACK);
+  ScannedLine line;
+  if (!next_line(list, 0, 0, line)) return false;
+  list.starts = {0, line.end};
+  list.text_lengths = {line.text_length};
+  list.kinds = {line.kind};
+  const LineText first = read_line_at(list, 0);
+  text.assign(first.body);
+  if (first.feed) text.push_back('\n');
+  return true;
 }
 
 }  // namespace vx

@@ -5,7 +5,9 @@
 // the list only when the chunk was larger than its window. So the memory in
 // use is bounded by the capacity and the window, whatever the lists' length.
 // A line is a whole line, whatever its length: the commands count lines as
-// every applier of difference files does.
+// every applier of difference files does. The lists may come as stored:
+// the comparison takes them as text itself (carriage returns are no part of
+// a line, the byte 0x1A ends the list).
 #pragma once
 
 #include <cstddef>
@@ -49,8 +51,14 @@ struct DiffList {
 
   // Where each line of the chunk starts (one more: where the last one ends),
   // and the length of its text (shorter than the line when a NUL cut it).
+  // How a line's text stands in the bytes: the bytes before its line feed
+  // (Fed: with a line feed, and maybe a carriage return before it; Plain:
+  // the list's last line, without one), or apart from them (Cooked:
+  // carriage returns within, or cut by a NUL).
+  enum class Kind : std::uint8_t { Plain, Fed, Cooked };
   std::vector<long long> starts;
-  std::vector<long long> text_lengths;
+  std::vector<long long> text_lengths;  // Plain, Fed: without the line feed
+  std::vector<Kind> kinds;
   long long chunk_start = 0;
 
   // The window: window[0, filled) holds the text from offset window_start.
@@ -66,7 +74,8 @@ struct DiffList {
     long long position;
   };
   std::vector<Mark> marks;
-  std::string long_text;  // a text longer than the window, put together
+  std::string long_text;    // a text longer than the window, put together
+  std::string cooked_text;  // a Cooked line's text
 };
 
 struct DiffWork {
@@ -110,8 +119,17 @@ void start_lists(DiffWork& work);
 // Reads the next chunk of the list, from the offset `from` on; returns its
 // line count.
 int load_chunk(DiffWork& work, DiffList& list, long long from);
+// A line's text: without its line feed, and whether it had one.
+struct LineText {
+  std::string_view body;
+  bool feed = false;
+  bool operator==(const LineText&) const = default;
+};
 // The text of line n of the chunk, valid until the list's next read.
-std::string_view read_line_at(DiffList& list, int n);
+LineText read_line_at(DiffList& list, int n);
+// The text of the first line of a list, from its current position, its line
+// feed included; false when the list has none.
+bool read_first_line(Stream& stream, std::string& text);
 
 // Links equal lines of the two chunks; true when the first two passes
 // linked at least one line.

@@ -214,6 +214,21 @@ std::size_t FileStream::read(char* out, std::size_t n) {
   if (state_ != State::Reading && !start_reading()) return 0;
   std::size_t got = 0;
   while (got < n) {
+    if (head_ == tail_ && mode_ == StreamMode::Binary && n - got >= BUFFER_SIZE) {
+      // A large read goes straight into the caller's buffer.
+      base_ += static_cast<long long>(tail_);
+      head_ = tail_ = 0;
+      const ssize_t k = ::read(fd_, out + got, n - got);
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) {
+        fail();
+        break;
+      }
+      if (k == 0) break;
+      base_ += k;
+      got += static_cast<std::size_t>(k);
+      continue;
+    }
     if (head_ == tail_ && !fill()) break;
     const char* p = buf_.get() + head_;
     // Raw bytes are never fewer than the characters they give.

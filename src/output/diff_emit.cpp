@@ -1,6 +1,7 @@
 // Writing the commands of one chunk: keep, drop, insert and move, walking
 // both chunks from their starts.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,35 @@ void insert_lines(DiffWork& work, int from, int count, int o) {
   }
 }
 
+// The linked lines from old o and new w on whose bytes are the same, line
+// for line, as far as both stand in their windows: the same bytes make the
+// same texts.
+int same_lines(DiffWork& work, int o, int w) {
+  const DiffList& old_list = work.old_list;
+  const DiffList& new_list = work.new_list;
+  const std::int32_t* os = old_list.slots;
+  int k = 0;
+  while (o + k < old_list.line_count && w + k < new_list.line_count && os[o + k] == w + k) ++k;
+  if (k < 2) return 0;
+  const long long old_start = old_list.starts[static_cast<std::size_t>(o)];
+  const long long new_start = new_list.starts[static_cast<std::size_t>(w)];
+  const long long old_end = old_list.starts[static_cast<std::size_t>(o + k)];
+  const long long new_end = new_list.starts[static_cast<std::size_t>(w + k)];
+  if (old_end - old_start != new_end - new_start || old_start < old_list.window_start ||
+      new_start < new_list.window_start ||
+      old_end > old_list.window_start + static_cast<long long>(old_list.filled) ||
+      new_end > new_list.window_start + static_cast<long long>(new_list.filled))
+    return 0;
+  for (int j = 1; j < k; ++j) {
+    if (old_list.starts[static_cast<std::size_t>(o + j)] - old_start !=
+        new_list.starts[static_cast<std::size_t>(w + j)] - new_start)
+      return 0;
+  }
+  const char* old_bytes = old_list.window.get() + (old_start - old_list.window_start);
+  const char* new_bytes = new_list.window.get() + (new_start - new_list.window_start);
+  return std::memcmp(old_bytes, new_bytes, static_cast<std::size_t>(old_end - old_start)) == 0 ? k : 0;
+}
+
 }  // namespace
 
 void emit_commands(DiffWork& work) {
@@ -80,7 +110,9 @@ void emit_commands(DiffWork& work) {
   }
 
   while (o < old_count && w < new_count) {
-    int run = 0;
+    int run = same_lines(work, o, w);
+    o += run;
+    w += run;
     while (o < old_count && w < new_count && os[o] == w) {
       const LineText old_text = read_line_at(old_list, o);
       const LineText new_text = read_line_at(new_list, w);

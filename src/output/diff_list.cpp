@@ -54,12 +54,14 @@ inline std::uint32_t block_value(std::uint64_t w) {
 #if defined(__SSE2__)
 // The value of a block of 16 characters (as two blocks of 8, the first 8
 // places further from the end).
+[[gnu::noinline]] std::uint32_t block16_value_with_high(__m128i v) {
+  std::uint64_t w[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+  return rotl31(block_value(w[0]), 8) ^ block_value(w[1]);
+}
+
 inline std::uint32_t block16_value(__m128i v) {
-  if (_mm_movemask_epi8(v) != 0) {
-    std::uint64_t w[2];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
-    return rotl31(block_value(w[0]), 8) ^ block_value(w[1]);
-  }
+  if (_mm_movemask_epi8(v) != 0) return block16_value_with_high(v);
   // Characters below 0x80 only: the shifted characters stay within 23 bits,
   // and the three halving steps of block_value run on both blocks at once.
   const __m128i pairs =

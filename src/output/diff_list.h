@@ -27,8 +27,8 @@ inline constexpr int DIFF_PIECE_SIZE = 1026;
 inline constexpr int DIFF_FULL_CAPACITY = 16200;  // lines per chunk when memory allows
 inline constexpr int DIFF_CAPACITY_STEP = 100;
 inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit counters
-// Characters of text each list keeps at a time: a chunk of 16,200 lines of
-// up to about 120 characters is read once.
+// Bytes of each list kept at a time: a chunk of 16,200 lines of up to about
+// 120 characters is read once.
 inline constexpr std::size_t DIFF_WINDOW_BYTES = std::size_t{4} << 20;
 inline constexpr std::size_t DIFF_MIN_WINDOW_BYTES = 4096;
 inline constexpr std::size_t DIFF_WINDOW_SLACK = 16;
@@ -38,8 +38,8 @@ inline constexpr std::size_t diff_work_area_bytes(int capacity) {
   return 2 * DIFF_KEY_TABLE_BYTES + 8 * static_cast<std::size_t>(capacity);
 }
 
-// One of the two lists while they are compared. Text offsets count the
-// characters the stream gave since the comparison began.
+// One of the two lists while they are compared. Offsets count the bytes the
+// stream gave since the comparison began.
 struct DiffList {
   Stream* stream = nullptr;
   std::uint8_t* key_counts = nullptr;  // 2-bit counter per low 16 bits of a hash
@@ -49,19 +49,19 @@ struct DiffList {
   // nothing may follow it in the file.
   bool ends_unterminated = false;
 
-  // Where each line of the chunk starts (one more: where the last one ends),
-  // and the length of its text (shorter than the line when a NUL cut it).
-  // How a line's text stands in the bytes: the bytes before its line feed
-  // (Fed: with a line feed, and maybe a carriage return before it; Plain:
-  // the list's last line, without one), or apart from them (Cooked:
-  // carriage returns within, or cut by a NUL).
+  // Where each line of the chunk starts (one more: where the last one
+  // ends), the length of its text, and how the text stands in the bytes:
+  // the bytes before the line feed (Fed: with a line feed, and maybe a
+  // carriage return before it; Plain: the list's last line, without one;
+  // the length counts no line feed), or apart from them (Cooked: carriage
+  // returns within, or cut by a NUL; the length counts the whole text).
   enum class Kind : std::uint8_t { Plain, Fed, Cooked };
   std::vector<long long> starts;
-  std::vector<long long> text_lengths;  // Plain, Fed: without the line feed
+  std::vector<long long> text_lengths;
   std::vector<Kind> kinds;
   long long chunk_start = 0;
 
-  // The window: window[0, filled) holds the text from offset window_start.
+  // The window: window[0, filled) holds the bytes from offset window_start.
   std::unique_ptr<char[]> window;
   std::size_t window_size = 0;
   long long window_start = 0;

@@ -117,12 +117,7 @@ bool read_more(DiffList& list, long long keep, long long from) {
   }
   if (list.filled == list.window_size) return false;
   const DiffList::Mark mark{list.window_start + static_cast<long long>(list.filled), list.stream->tell()};
-  std::size_t got = list.stream->read(list.window.get() + list.filled, list.window_size - list.filled);
-  // The byte 0x1A ends the text (a list read as text stops there itself).
-  if (const void* end_mark = std::memchr(list.window.get() + list.filled, 0x1A, got)) {
-    got = static_cast<std::size_t>(static_cast<const char*>(end_mark) - (list.window.get() + list.filled));
-    list.at_end = true;
-  }
+  const std::size_t got = list.stream->read(list.window.get() + list.filled, list.window_size - list.filled);
   if (got == 0) {
     list.at_end = true;
     return false;
@@ -175,6 +170,14 @@ const char* bring(DiffList& list, long long at, std::size_t len, long long keep)
   return list.window.get() + (at - list.window_start);
 }
 
+// The byte 0x1A at offset `at` ends the text (a list read as text stops
+// there itself); it is found as the lines are scanned, in order.
+void end_text_at(DiffList& list, long long at) {
+  list.filled = static_cast<std::size_t>(at - list.window_start);
+  list.at_end = true;
+  std::memset(list.window.get() + list.filled, 0, DIFF_WINDOW_SLACK);
+}
+
 struct ScannedLine {
   std::uint32_t hash;
   long long end;          // offset after the line
@@ -193,6 +196,10 @@ long long end_of_cut_line(DiffList& list, long long at, long long chars, long lo
     if (here == 0) break;
     const char* text = list.window.get() + (at - list.window_start);
     for (std::size_t i = 0; i < here && chars < piece_end; ++i) {
+      if (text[i] == '\x1A') {
+        end_text_at(list, at);
+        return at;
+      }
       ++at;
       if (text[i] == '\r') continue;
       ++chars;
@@ -215,12 +222,15 @@ inline bool scan_line_in_window(const DiffList& list, long long start, ScannedLi
   const __m128i feed = _mm_set1_epi8('\n');
   const __m128i ret = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();
+  const __m128i text_end = _mm_set1_epi8('\x1A');
   std::uint32_t running = 0;
   bool returned = false;  // a carriage return before the line feed
   for (std::size_t i = 0; i < here; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
-    const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    // NUL bytes and the end byte: for scan_line.
+    const auto nuls =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, text_end))));
     const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ret)));
     if ((feeds | nuls | returns) == 0 && i + 16 <= here) {
       running = rotl31(running, 16) ^ block16_value(v);
@@ -283,9 +293,14 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
   long long last_return = -1;
   line.feed = false;
   for (;;) {
-    const std::size_t here = locate(list, at, keep);
+    std::size_t here = locate(list, at, keep);
     if (here == 0) break;
     const char* text = list.window.get() + (at - list.window_start);
+    if (const auto* end_mark = static_cast<const char*>(std::memchr(text, '\x1A', here))) {
+      end_text_at(list, at + (end_mark - text));
+      here = static_cast<std::size_t>(end_mark - text);
+      if (here == 0) break;
+    }
     const auto* feed = static_cast<const char*>(std::memchr(text, '\n', here));
     const std::size_t part = feed != nullptr ? static_cast<std::size_t>(feed - text) + 1 : here;
     for (std::size_t done = 0; done < part;) {

@@ -117,7 +117,9 @@ bool read_more(DiffList& list, long long keep, long long from) {
   }
   if (list.filled == list.window_size) return false;
   const DiffList::Mark mark{list.window_start + static_cast<long long>(list.filled), list.stream->tell()};
-  const std::size_t got = list.stream->read(list.window.get() + list.filled, list.window_size - list.filled);
+  // In steps that the cache holds while the lines read are scanned.
+  const std::size_t room = std::min(list.window_size - list.filled, DIFF_READ_STEP);
+  const std::size_t got = list.stream->read(list.window.get() + list.filled, room);
   if (got == 0) {
     list.at_end = true;
     return false;

@@ -31,6 +31,7 @@ inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit cou
 // 120 characters is read once.
 inline constexpr std::size_t DIFF_WINDOW_BYTES = std::size_t{4} << 20;
 inline constexpr std::size_t DIFF_MIN_WINDOW_BYTES = 4096;
+inline constexpr std::size_t DIFF_READ_STEP = 256 * 1024;  // bytes read into a window at once
 inline constexpr std::size_t DIFF_WINDOW_SLACK = 16;
 
 // Bytes of the work area for a capacity: two key tables, two slot arrays.

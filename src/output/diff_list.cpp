@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/stream.h"
 
@@ -126,7 +129,7 @@ bool read_more(DiffList& list, long long keep, long long from) {
   }
   if (list.marks.empty() || list.marks.back().offset < mark.offset) list.marks.push_back(mark);
   list.filled += got;
-  // What a block of 16 looks at past the text is defined.
+  // What a block of 16 or 32 looks at past the text is defined.
   std::memset(list.window.get() + list.filled, 0, DIFF_WINDOW_SLACK);
   return true;
 }
@@ -345,9 +348,103 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
   return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_DIFF_WIDE_SCAN 1
+// The value of a block of 32 characters, where the processor has the
+// instructions: the halving steps of block16_value on four blocks of 8, each
+// block's value then moved to its distance from the end (24, 16, 8, 0) in
+// 31 bits.
+[[gnu::target("avx2")]] inline std::uint32_t block32_value(__m256i v) {
+  if (_mm256_movemask_epi8(v) != 0) {
+    return rotl31(block16_value(_mm256_castsi256_si128(v)), 16) ^ block16_value(_mm256_extracti128_si256(v, 1));
+  }
+  const __m256i pairs = _mm256_and_si256(_mm256_xor_si256(_mm256_slli_epi16(v, 1), _mm256_srli_epi16(v, 8)),
+                                         _mm256_set1_epi16(0x01FF));
+  const __m256i quads = _mm256_and_si256(_mm256_xor_si256(_mm256_slli_epi32(pairs, 2), _mm256_srli_epi32(pairs, 16)),
+                                         _mm256_set1_epi32(0x07FF));
+  const __m256i blocks = _mm256_and_si256(_mm256_xor_si256(_mm256_slli_epi64(quads, 4), _mm256_srli_epi64(quads, 32)),
+                                          _mm256_set1_epi64x(0x7FFF));
+  const __m256i placed = _mm256_sllv_epi64(blocks, _mm256_set_epi64x(0, 8, 16, 24));
+  const __m256i folded = _mm256_xor_si256(_mm256_and_si256(placed, _mm256_set1_epi64x(LOW31)),
+                                          _mm256_srli_epi64(placed, 31));
+  __m128i x = _mm_xor_si128(_mm256_castsi256_si128(folded), _mm256_extracti128_si256(folded, 1));
+  x = _mm_xor_si128(x, _mm_unpackhi_epi64(x, x));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+}
+// kHeadMask32 + 32 - t: t bytes of ones, then zeros.
+alignas(32) constexpr unsigned char kHeadMask32[64] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+// scan_line_in_window in blocks of 32.
+[[gnu::target("avx2")]] bool scan_line_in_window_wide(const DiffList& list, long long start, ScannedLine& line) {
+  const long long end = list.window_start + static_cast<long long>(list.filled);
+  if (start < list.window_start || start >= end) return false;
+  const char* text = list.window.get() + (start - list.window_start);
+  const auto here = static_cast<std::size_t>(end - start);
+  const __m256i feed = _mm256_set1_epi8('\n');
+  const __m256i ret = _mm256_set1_epi8('\r');
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i text_end = _mm256_set1_epi8('\x1A');
+  std::uint32_t running = 0;
+  bool returned = false;
+  for (std::size_t i = 0; i < here; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    const auto feeds = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, feed)));
+    const auto nuls = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, zero), _mm256_cmpeq_epi8(v, text_end))));
+    const auto returns = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, ret)));
+    if ((feeds | nuls | returns) == 0 && i + 32 <= here) {
+      running = rotl31(running, 1) ^ block32_value(v);  // 32 places are one in 31 bits
+      continue;
+    }
+    if (feeds == 0) {
+      if (nuls != 0 || returns != 0x80000000u || i + 32 >= here || text[i + 32] != '\n') return false;
+      running = rotl31(running, 1) ^ block32_value(v);
+      returned = true;
+      continue;
+    }
+    const auto t = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
+    const unsigned before = t == 32 ? 0x7FFFFFFFu : (1u << (t - 1)) - 1u;
+    if (i + t > here || (nuls & before) != 0) return false;
+    if ((returns & before) != 0) {
+      if ((returns & before) != 1u << (t - 2)) return false;
+      returned = true;
+    }
+    const __m256i head = _mm256_and_si256(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHeadMask32 + 32 - t)));
+    // 32 places are one in 31 bits: each character stands t - 1 places on.
+    running = rotl31(running, static_cast<int>(t % 31)) ^ rotl31(block32_value(head), static_cast<int>(t - 1));
+    std::size_t body = i + t - 1;
+    if (returned) {
+      running = rotl31(running ^ 0x1Au ^ 0x0Au, 30) ^ 0x0Au;
+      --body;
+    }
+    line.hash = running | 0x80000000u;
+    line.end = start + static_cast<long long>(i + t);
+    line.text_length = static_cast<long long>(body);
+    line.kind = DiffList::Kind::Fed;
+    line.feed = true;
+    return true;
+  }
+  return false;
+}
+#endif
+
 // Scans the next line, the common way when it can.
-inline bool next_line(DiffList& list, long long start, long long keep, ScannedLine& line) {
+inline bool next_line(DiffList& list, long long start, long long keep, ScannedLine& line, bool wide) {
+#if defined(VX_DIFF_WIDE_SCAN)
+  if (wide) return scan_line_in_window_wide(list, start, line) || scan_line(list, start, keep, line);
+#else
+  static_cast<void>(wide);
+#endif
   return scan_line_in_window(list, start, line) || scan_line(list, start, keep, line);
+}
+
+// Whether the processor has the instructions of the wide scan.
+bool wide_scan_runs() {
+#if defined(VX_DIFF_WIDE_SCAN)
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -410,7 +507,7 @@ void start_lists(DiffWork& work) {
     std::size_t size = std::max(work.window_bytes, DIFF_MIN_WINDOW_BYTES);
     list->window.reset();
     while (!list->window) {
-      // The slack after the window lets a block of 16 be looked at from any
+      // The slack after the window lets a block of 32 be looked at from any
       // offset in it.
       list->window.reset(new (std::nothrow) char[size + DIFF_WINDOW_SLACK]);
       if (!list->window && size > DIFF_MIN_WINDOW_BYTES) size /= 2;
@@ -427,6 +524,7 @@ void start_lists(DiffWork& work) {
     list->kinds.assign(static_cast<std::size_t>(work.capacity), DiffList::Kind::Plain);
   }
   work.line_of_key.assign(65536, 0);
+  work.wide_scan = work.wide_scan && wide_scan_runs();
 }
 
 int load_chunk(DiffWork& work, DiffList& list, long long from) {
@@ -448,14 +546,15 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
     list.window_start = from;
   }
   std::int32_t* line_of_key = &list == &work.new_list ? work.line_of_key.data() : nullptr;
+  const bool wide = work.wide_scan;
   long long at = from;
   ScannedLine line;
   for (;;) {
     if (list.line_count == work.capacity) {
-      if (next_line(list, at, from, line)) work.cut_short = true;
+      if (next_line(list, at, from, line, wide)) work.cut_short = true;
       break;
     }
-    if (!next_line(list, at, from, line)) break;
+    if (!next_line(list, at, from, line, wide)) break;
     const auto n = static_cast<std::size_t>(list.line_count);
     list.starts[n] = at;
     list.text_lengths[n] = line.text_length;
@@ -539,7 +638,7 @@ bool read_first_line(Stream& stream, std::string& text) {
   list.window_size = DIFF_MIN_WINDOW_BYTES;
   std::memset(list.window.get(), 0, DIFF_WINDOW_SLACK);
   ScannedLine line;
-  if (!next_line(list, 0, 0, line)) return false;
+  if (!next_line(list, 0, 0, line, false)) return false;
   list.starts = {0, line.end};
   list.text_lengths = {line.text_length};
   list.kinds = {line.kind};

@@ -1,8 +1,9 @@
 // The lists as the comparison reads them: in large blocks into a window of
 // each list. Whatever the window's size (a chunk larger than it, lines
-// longer than it) and whether the lists come as stored or through a text
-// stream, the commands are the same; carriage returns, the end byte and
-// NUL bytes are taken as a text stream's reader of lines takes them.
+// longer than it), whether the lists come as stored or through a text
+// stream, and whether lines are scanned in blocks of 16 or 32, the commands
+// are the same; carriage returns, the end byte and NUL bytes are taken as a
+// text stream's reader of lines takes them.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,7 +18,8 @@ namespace vx {
 namespace {
 
 std::string window_commands(const std::string& old_bytes, const std::string& new_bytes, StreamMode mode,
-                            int capacity = 16200, std::size_t window = DIFF_WINDOW_BYTES, int forced = 0) {
+                            int capacity = 16200, std::size_t window = DIFF_WINDOW_BYTES, int forced = 0,
+                            bool wide = true) {
   MemoryStream old_stream(mode, old_bytes);
   MemoryStream new_stream(mode, new_bytes);
   MemoryStream diff(StreamMode::Binary);
@@ -25,6 +27,7 @@ std::string window_commands(const std::string& old_bytes, const std::string& new
   DiffWork work;
   work.capacity = capacity;
   work.window_bytes = window;
+  work.wide_scan = wide;
   attach_work_area(work, area.data());
   work.old_list.stream = &old_stream;
   work.new_list.stream = &new_stream;
@@ -101,6 +104,8 @@ TEST(DiffWindow, AnyWindowAndEitherStreamModeGiveTheSameCommands) {
           << "window " << window;
       ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Text, capacity, window, forced), expected)
           << "window " << window << " (text)";
+      ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, capacity, window, forced, false), expected)
+          << "window " << window << " (blocks of 16)";
     }
   }
 }

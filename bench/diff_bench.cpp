@@ -1,11 +1,15 @@
 // Speed and memory of the difference file against GNU diff on the same two
-// generated lists of about 1,000,000 lines that differ in about 1% of their
-// lines. Each tool runs in a child process of its own, so that its peak
-// memory (ru_maxrss from wait4) is its alone; the fastest of a few rounds
-// counts. A second, ten times smaller pair shows that the memory does not
-// grow with the lists.
+// generated lists of about 1,000,000 lines, in two cases measured in the
+// same run: lists that differ in about 1% of their lines, and lists that
+// differ in about 30%. Each tool runs in a child process of its own, so that
+// its peak memory (ru_maxrss from wait4) is its alone; the fastest of a few
+// rounds counts. A third, ten times smaller pair shows that the memory does
+// not grow with the lists.
 //
 // Usage: diff_bench [lines] [rounds]
+// For a profile of make_difference alone: diff_bench --write-lists <dir>
+// <lines> <per mille changed> writes NODELIST.363 and NODELIST.005 there, and
+// diff_bench --make-difference <dir> makes NODELIST.D05 of them.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,9 +56,10 @@ std::string entry(std::mt19937& rng, long n) {
   return line;
 }
 
-// Writes the two lists line by line: about 0.4% of the lines changed, 0.3%
-// dropped, 0.3% inserted, and a few blocks moved.
-Pair write_lists(const std::string& old_path, const std::string& new_path, long lines) {
+// Writes the two lists line by line: of every 1,000 lines about `per_mille`
+// differ, four tenths of them changed, three tenths dropped and three tenths
+// with a line inserted after them; and a few lines moved further down.
+Pair write_lists(const std::string& old_path, const std::string& new_path, long lines, unsigned per_mille) {
   Pair pair;
   pair.lines = lines;
   std::FILE* old_file = std::fopen(old_path.c_str(), "wb");
@@ -70,17 +75,19 @@ Pair write_lists(const std::string& old_path, const std::string& new_path, long 
   for (long n = 0; n < lines; ++n) {
     std::string line = entry(rng, n);
     std::fputs(line.c_str(), old_file);
+    const unsigned changed = per_mille * 4 / 10;
+    const unsigned dropped = changed + per_mille * 3 / 10;
     unsigned roll = rng() % 1000;
-    if (roll < 4) {
+    if (roll < changed) {
       std::fputs(entry(rng, n).c_str(), new_file);
       ++pair.changed;
-    } else if (roll < 7) {
+    } else if (roll < dropped) {
       ++pair.changed;
-    } else if (roll < 10) {
+    } else if (roll < per_mille) {
       std::fputs(line.c_str(), new_file);
       std::fputs(entry(rng, lines + n).c_str(), new_file);
       ++pair.changed;
-    } else if (roll == 10 && rng() % 20 == 0 && moved.empty()) {
+    } else if (roll == per_mille && rng() % 20 == 0 && moved.empty()) {
       moved = line;  // moved some way further down
       ++pair.changed;
     } else {
@@ -175,8 +182,8 @@ struct Result {
   Figures ours;
 };
 
-Result measure(const std::string& dir, long lines, int rounds, bool with_gnu) {
-  Pair pair = write_lists(dir + "/NODELIST.363", dir + "/NODELIST.005", lines);
+Result measure(const std::string& dir, long lines, unsigned per_mille, int rounds, bool with_gnu) {
+  Pair pair = write_lists(dir + "/NODELIST.363", dir + "/NODELIST.005", lines, per_mille);
   std::printf("lists: %ld lines, old %.1f MB, new %.1f MB, %.2f%% of the lines differ\n", pair.lines,
               static_cast<double>(pair.old_bytes) / 1e6, static_cast<double>(pair.new_bytes) / 1e6,
               100.0 * static_cast<double>(pair.changed) / static_cast<double>(pair.lines));
@@ -206,6 +213,12 @@ Result measure(const std::string& dir, long lines, int rounds, bool with_gnu) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--make-difference") return make_difference_in(argv[2]);
+  if (argc == 5 && std::string(argv[1]) == "--write-lists") {
+    const std::string dir = argv[2];
+    write_lists(dir + "/NODELIST.363", dir + "/NODELIST.005", std::atol(argv[3]),
+                static_cast<unsigned>(std::atoi(argv[4])));
+    return 0;
+  }
   long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
   int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   char tmpl[] = "/tmp/vorlix-diffbench-XXXXXX";
@@ -215,21 +228,31 @@ int main(int argc, char** argv) {
   }
   const std::string dir = tmpl;
 
-  Result big = measure(dir, lines, rounds, true);
-  Result small = measure(dir, lines / 10, rounds, false);
+  Result few = measure(dir, lines, 10, rounds, true);
+  Result many = measure(dir, lines, 300, rounds, true);
+  Result small = measure(dir, lines / 10, 10, rounds, false);
   for (const char* name : {"/NODELIST.363", "/NODELIST.005", "/NODELIST.D05", "/gnu.diff"}) {
     std::remove((dir + name).c_str());
   }
   rmdir(dir.c_str());
 
-  std::printf("best of %d: make_difference %.3f s (cpu %.3f s), GNU diff %.3f s (cpu %.3f s): %.2f of GNU "
-              "diff's time, %.2f of its cpu time (goal at most 0.50)\n",
-              rounds, big.ours.seconds, big.ours.cpu_seconds, big.gnu.seconds, big.gnu.cpu_seconds,
-              big.ours.seconds / big.gnu.seconds, big.ours.cpu_seconds / big.gnu.cpu_seconds);
-  std::printf("peak memory: make_difference %.1f MB on %ld lines, %.1f MB on %ld lines (goal under 8 MB, not "
-              "growing); GNU diff %.1f MB\n",
-              static_cast<double>(big.ours.peak_kb) / 1024, lines, static_cast<double>(small.ours.peak_kb) / 1024,
-              lines / 10, static_cast<double>(big.gnu.peak_kb) / 1024);
-  bool ok = big.gnu.ok && big.ours.ok && small.ours.ok;
+  struct Case {
+    const char* name;
+    const Result& result;
+    double goal;
+  };
+  for (const Case& c : {Case{"1% changed", few, 0.25}, Case{"30% changed", many, 0.50}}) {
+    std::printf("%s, best of %d: make_difference %.3f s (cpu %.3f s), GNU diff %.3f s (cpu %.3f s): %.2f of GNU "
+                "diff's time, %.2f of its cpu time (goal at most %.2f)\n",
+                c.name, rounds, c.result.ours.seconds, c.result.ours.cpu_seconds, c.result.gnu.seconds,
+                c.result.gnu.cpu_seconds, c.result.ours.seconds / c.result.gnu.seconds,
+                c.result.ours.cpu_seconds / c.result.gnu.cpu_seconds, c.goal);
+  }
+  std::printf("peak memory: make_difference %.1f MB (1%%) and %.1f MB (30%%) on %ld lines, %.1f MB on %ld lines "
+              "(goal well under 32 MB, not growing); GNU diff %.1f MB (1%%), %.1f MB (30%%)\n",
+              static_cast<double>(few.ours.peak_kb) / 1024, static_cast<double>(many.ours.peak_kb) / 1024, lines,
+              static_cast<double>(small.ours.peak_kb) / 1024, lines / 10,
+              static_cast<double>(few.gnu.peak_kb) / 1024, static_cast<double>(many.gnu.peak_kb) / 1024);
+  bool ok = few.gnu.ok && few.ours.ok && many.gnu.ok && many.ours.ok && small.ours.ok;
   return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Writing the commands of one chunk: keep, drop, insert and move, walking
 // both chunks from their starts.
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,14 +12,24 @@ namespace vx {
 
 namespace {
 
+// The letter and the count in decimal ("%c%d\n"; a count is at least 1).
 void write_command(DiffWork& work, char letter, int count) {
   char text[16];
-  int len = std::snprintf(text, sizeof text, "%c%d\n", letter, count);
-  work.diff_stream->emit(std::string_view(text, static_cast<std::size_t>(len)));
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = '\n';
+  auto n = static_cast<unsigned>(count);
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  *--p = letter;
+  work.diff_stream->emit(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
-void write_text(DiffWork& work, std::string_view text) {
-  work.diff_stream->emit(text);
+void write_text(DiffWork& work, const LineText& text) {
+  work.diff_stream->emit(text.body);
+  if (text.feed) work.diff_stream->emit("\n");
 }
 
 // "A" with the count, then the new lines from `from` on, read again. The new
@@ -37,9 +47,39 @@ void insert_lines(DiffWork& work, int from, int count, int o) {
     for (int n = from; n < from + written; ++n) write_text(work, read_line_at(list, n));
   }
   if (hold) {
-    work.held_line = std::string(read_line_at(list, from + count - 1));
+    const LineText last = read_line_at(list, from + count - 1);
+    work.held_line = std::string(last.body) + (last.feed ? "\n" : "");
     work.line_held = true;
   }
+}
+
+// The linked lines from old o and new w on whose bytes are the same, line
+// for line, as far as both stand in their windows: the same bytes make the
+// same texts.
+int same_lines(DiffWork& work, int o, int w) {
+  const DiffList& old_list = work.old_list;
+  const DiffList& new_list = work.new_list;
+  const std::int32_t* os = old_list.slots;
+  int k = 0;
+  while (o + k < old_list.line_count && w + k < new_list.line_count && os[o + k] == w + k) ++k;
+  if (k < 2) return 0;
+  const long long old_start = old_list.starts[static_cast<std::size_t>(o)];
+  const long long new_start = new_list.starts[static_cast<std::size_t>(w)];
+  const long long old_end = old_list.starts[static_cast<std::size_t>(o + k)];
+  const long long new_end = new_list.starts[static_cast<std::size_t>(w + k)];
+  if (old_end - old_start != new_end - new_start || old_start < old_list.window_start ||
+      new_start < new_list.window_start ||
+      old_end > old_list.window_start + static_cast<long long>(old_list.filled) ||
+      new_end > new_list.window_start + static_cast<long long>(new_list.filled))
+    return 0;
+  for (int j = 1; j < k; ++j) {
+    if (old_list.starts[static_cast<std::size_t>(o + j)] - old_start !=
+        new_list.starts[static_cast<std::size_t>(w + j)] - new_start)
+      return 0;
+  }
+  const char* old_bytes = old_list.window.get() + (old_start - old_list.window_start);
+  const char* new_bytes = new_list.window.get() + (new_start - new_list.window_start);
+  return std::memcmp(old_bytes, new_bytes, static_cast<std::size_t>(old_end - old_start)) == 0 ? k : 0;
 }
 
 }  // namespace
@@ -70,10 +110,12 @@ void emit_commands(DiffWork& work) {
   }
 
   while (o < old_count && w < new_count) {
-    int run = 0;
+    int run = same_lines(work, o, w);
+    o += run;
+    w += run;
     while (o < old_count && w < new_count && os[o] == w) {
-      const std::string_view old_text = read_line_at(old_list, o);
-      const std::string_view new_text = read_line_at(new_list, w);
+      const LineText old_text = read_line_at(old_list, o);
+      const LineText new_text = read_line_at(new_list, w);
       if (old_text != new_text) {
         os[o] = -1;
         ns[w] = -1;
@@ -130,10 +172,13 @@ void emit_commands(DiffWork& work) {
 }
 
 bool compare_lists(DiffWork& work) {
+  start_lists(work);
+  long long old_from = 0;
+  long long new_from = 0;
   do {
     work.cut_short = false;
-    load_chunk(work, work.new_list);
-    load_chunk(work, work.old_list);
+    load_chunk(work, work.new_list, new_from);
+    load_chunk(work, work.old_list, old_from);
 
     // A combined counter is 1 exactly when the key occurs once in each chunk.
     std::uint8_t* old_keys = work.old_list.key_counts;
@@ -144,15 +189,17 @@ bool compare_lists(DiffWork& work) {
     if (work.cut_short && anchored) cut_after_links(work);
     emit_commands(work);
 
+    // The next chunks start after the old one's last line and at the first
+    // new line no command accounted for.
     if (work.cut_short) {
-      seek_to_line(work.old_list, work.old_list.line_count);
-      seek_to_line(work.new_list, work.next_new_line);
+      old_from = work.old_list.starts[static_cast<std::size_t>(work.old_list.line_count)];
+      new_from = work.new_list.starts[static_cast<std::size_t>(work.next_new_line)];
     }
   } while (work.cut_short);
 
   if (work.line_held) {
     write_command(work, 'A', 1);
-    write_text(work, work.held_line);
+    work.diff_stream->emit(work.held_line);
     work.line_held = false;
   }
   return !work.diff_stream->error();

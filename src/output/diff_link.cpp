@@ -18,32 +18,6 @@ inline void link(std::int32_t* old_slots, int o, std::int32_t* new_slots, int n)
   new_slots[n] = o;
 }
 
-// Position of the unlinked new line with the given hash, or -1. The key of
-// the hash occurs once in the new chunk, so at most one line can match and
-// the order of the search only decides how soon it is found: near the
-// expected place first, widening alternately, then the rest in blocks.
-int find_partner(const std::int32_t* slots, int count, int expected, std::int32_t hash) {
-  constexpr int NEAR = 16;
-  for (int d = 0; d <= NEAR; ++d) {
-    int back = expected - d;
-    int fwd = expected + d;
-    if (back < 0 && fwd >= count) return -1;
-    if (back >= 0 && back < count && slots[back] == hash) return back;
-    if (d > 0 && fwd < count && slots[fwd] == hash) return fwd;
-  }
-  constexpr int BLOCK = 64;
-  for (int start = 0; start < count; start += BLOCK) {
-    int end = start + BLOCK < count ? start + BLOCK : count;
-    bool any = false;
-    for (int i = start; i < end; ++i) any |= slots[i] == hash;
-    if (!any) continue;
-    for (int i = start; i < end; ++i) {
-      if (slots[i] == hash) return i;
-    }
-  }
-  return -1;
-}
-
 }  // namespace
 
 bool link_lines(DiffWork& work) {
@@ -54,16 +28,15 @@ bool link_lines(DiffWork& work) {
   const int old_count = old_list.line_count;
   const int new_count = new_list.line_count;
 
-  // First pass: lines whose key occurs once in each chunk.
-  int cursor = 0;
+  // First pass: lines whose key occurs once in each chunk. The key occurs
+  // once in the new chunk, so one new line at most can have the hash, the
+  // one the key table names: it matches when it is still unlinked (a linked
+  // line holds a line number, never a hash) with the same hash.
+  const std::int32_t* line_of_key = work.line_of_key.data();
   for (int o = 0; o < old_count; ++o) {
-    if (cursor < new_count) ++cursor;
     if (key_counter(old_list.key_counts, os[o]) != 1) continue;
-    int m = find_partner(ns, new_count, cursor, os[o]);
-    if (m >= 0) {
-      link(os, o, ns, m);
-      cursor = m;
-    }
+    const int m = line_of_key[static_cast<std::uint32_t>(os[o]) & 0xFFFFu];
+    if (m < new_count && ns[m] == os[o]) link(os, o, ns, m);
   }
 
   // Second pass: forwards from every link and from the chunk starts.

@@ -84,7 +84,9 @@ int make_difference(Run& run, std::string& list_path) {
 
   DiffFiles files;
   Status opened;
-  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Text, &opened);
+  // The lists are read as they are stored; the comparison takes carriage
+  // returns and the end byte as a text stream would.
+  files.old_list = run.env.open(old_path, Access::Read, StreamMode::Binary, &opened);
   if (!files.old_list) {
     // A previous issue that is there but cannot be read is a fault, not a
     // first issue.
@@ -95,14 +97,14 @@ int make_difference(Run& run, std::string& list_path) {
     run.err().printf("\nOld file \"%s\" does not exist, no difference file made\n", shown_path(run.env, old_path).c_str());
     return DIFF_NONE;
   }
-  files.new_list = run.env.open(list_path, Access::Read, StreamMode::Text);
+  files.new_list = run.env.open(list_path, Access::Read, StreamMode::Binary);
   if (!files.new_list) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new node list -- \"%s\"\n", shown_path(run.env, list_path).c_str());
   if (!files.diff.open(run.env, diff_path, StreamMode::Text)) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create difference file -- \"%s\"\n", shown_path(run.env, diff_path).c_str());
 
   // Both lists need a first line; the previous issue's is the reference line.
   std::string line;
-  bool new_has_line = get_line(*files.new_list, line);
-  if (!new_has_line || !get_line(*files.old_list, line)) {
+  bool new_has_line = read_first_line(*files.new_list, line);
+  if (!new_has_line || !read_first_line(*files.old_list, line)) {
     check_read(run.env, files.new_list, list_path);
     check_read(run.env, files.old_list, old_path);
     return abandon(run, files, diff_path);

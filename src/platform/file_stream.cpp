@@ -72,6 +72,56 @@ std::size_t first_line_mark(const char* p, std::size_t n) {
   return n;
 }
 
+// Copies the text of p[0, n) to out, leaving out carriage returns and
+// stopping before a 0x1A byte; out has room for n characters. Returns the
+// characters written; `used` receives the bytes taken and `ended` whether a
+// 0x1A stopped the copy.
+std::size_t copy_text(const char* p, std::size_t n, char* out, std::size_t& used, bool& ended) {
+  std::size_t i = 0;
+  std::size_t o = 0;
+  ended = false;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, stored whole: only the ones before a carriage
+  // return or 0x1A count, and the store never passes out + n since o <= i.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i end_mark = _mm_set1_epi8(static_cast<char>(TEXT_END));
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, end_mark))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+    if (marks == 0) {
+      i += 16;
+      o += 16;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(std::countr_zero(marks));
+    i += k;
+    o += k;
+    if (static_cast<unsigned char>(p[i]) == TEXT_END) {
+      ended = true;
+      used = i;
+      return o;
+    }
+    ++i;  // a carriage return
+  }
+#endif
+  while (i < n) {
+    const std::size_t k = first_cr_or_end(p + i, n - i);
+    std::memcpy(out + o, p + i, k);
+    i += k;
+    o += k;
+    if (i == n) break;
+    if (static_cast<unsigned char>(p[i]) == TEXT_END) {
+      ended = true;
+      break;
+    }
+    ++i;  // a carriage return
+  }
+  used = i;
+  return o;
+}
+
 }  // namespace
 
 bool write_fd(int fd, const char* data, std::size_t len) {
@@ -213,17 +263,41 @@ bool FileStream::gets(char* out, int n) {
   return got > 0;
 }
 
-std::size_t FileStream::read(char* buf, std::size_t n) {
-  // Text mode drops bytes and ends early: byte by byte.
-  if (mode_ != StreamMode::Binary) return Stream::read(buf, n);
+std::size_t FileStream::read(char* out, std::size_t n) {
   if (state_ != State::Reading && !start_reading()) return 0;
   std::size_t got = 0;
   while (got < n) {
+    if (head_ == tail_ && mode_ == StreamMode::Binary && n - got >= BUFFER_SIZE) {
+      // A large read goes straight into the caller's buffer.
+      base_ += static_cast<long long>(tail_);
+      head_ = tail_ = 0;
+      text_limit_known_ = false;
+      const ssize_t k = ::read(fd_, out + got, n - got);
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) {
+        fail();
+        break;
+      }
+      if (k == 0) break;
+      base_ += k;
+      got += static_cast<std::size_t>(k);
+      continue;
+    }
     if (head_ == tail_ && !fill()) break;
-    const std::size_t take = std::min(n - got, tail_ - head_);
-    std::memcpy(buf + got, buf_.get() + head_, take);
-    head_ += take;
-    got += take;
+    const char* p = buf_.get() + head_;
+    // Raw bytes are never fewer than the characters they give.
+    const std::size_t take = std::min(tail_ - head_, n - got);
+    if (mode_ == StreamMode::Binary) {
+      std::memcpy(out + got, p, take);
+      got += take;
+      head_ += take;
+      continue;
+    }
+    std::size_t used = 0;
+    bool ended = false;
+    got += copy_text(p, take, out + got, used, ended);
+    head_ += used;
+    if (ended) break;  // stays in place: the text ends here
   }
   return got;
 }

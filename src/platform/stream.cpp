@@ -27,7 +27,11 @@ long Stream::skip_lines(std::string_view /*firsts*/) { return 0; }
 
 std::size_t Stream::read(char* buf, std::size_t n) {
   std::size_t got = 0;
-  for (int c = 0; got < n && (c = getc()) >= 0;) buf[got++] = static_cast<char>(c);
+  while (got < n) {
+    int c = getc();
+    if (c < 0) break;
+    buf[got++] = static_cast<char>(c);
+  }
   return got;
 }
 
@@ -129,6 +133,28 @@ bool MemoryStream::gets(char* buf, int n) {
   buf[take] = '\0';
   pos_ += take;
   return take > 0;
+}
+
+std::size_t MemoryStream::read(char* buf, std::size_t n) {
+  if (!open_ || pos_ >= data_.size()) return 0;
+  std::size_t end = data_.size();
+  if (mode_ == StreamMode::Text) {
+    const void* mark = std::memchr(data_.data() + pos_, 0x1A, end - pos_);
+    if (mark != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(mark) - data_.data());
+  }
+  std::size_t got = 0;
+  while (got < n && pos_ < end) {
+    std::size_t take = std::min(n - got, end - pos_);
+    if (mode_ == StreamMode::Text) {
+      const void* cr = std::memchr(data_.data() + pos_, '\r', take);
+      if (cr != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(cr) - (data_.data() + pos_));
+    }
+    std::memcpy(buf + got, data_.data() + pos_, take);
+    got += take;
+    pos_ += take;
+    if (mode_ == StreamMode::Text && pos_ < end && data_[pos_] == '\r') ++pos_;
+  }
+  return got;
 }
 
 bool MemoryStream::do_write(const char* data, std::size_t len) {

@@ -37,8 +37,10 @@ class Stream {
   // line with gets. Returns the number of lines passed; a stream that cannot
   // look ahead passes none.
   virtual long skip_lines(std::string_view firsts);
-  // Reads up to n bytes into buf, as getc would give them one by one; returns
-  // how many (0 at the end, or after a read error: error() tells which).
+  // fread: reads up to n characters as getc gives them (text mode: carriage
+  // returns left out, the end at a 0x1A byte) into buf, without a NUL.
+  // Returns how many; fewer than n only at the end of the data or on a read
+  // error (error() tells which).
   virtual std::size_t read(char* buf, std::size_t n);
 
   // Writes len bytes (text mode: each '\n' goes out as "\r\n").
@@ -159,6 +161,7 @@ class MemoryStream final : public Stream {
   explicit MemoryStream(StreamMode mode = StreamMode::Binary, std::string data = {});
   int getc() override;
   bool gets(char* buf, int n) override;
+  std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
   long long tell() override { return static_cast<long long>(pos_); }
   bool do_seek(long long pos) override;

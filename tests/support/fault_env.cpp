@@ -29,6 +29,10 @@ class FaultStream final : public Stream {
     }
     return inner_->gets(buf, n);
   }
+  std::size_t read(char* buf, std::size_t n) override {
+    if (!reading()) return 0;
+    return inner_->read(buf, n);
+  }
   bool do_write(const char* data, std::size_t len) override {
     if (env_.dead() || failed_) return false;
     if ((writes_++ % 16) == 0 && env_.refuse({FaultOp::Write, name_})) return fail();

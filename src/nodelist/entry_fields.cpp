@@ -33,12 +33,6 @@ namespace {
 constexpr const char* kUnknown = "-Unknown-";
 constexpr const char* kUnpublished = "-Unpublished-";
 
-// The fields split and checked in order; flags follows them unchecked.
-const char* EntryFields::*const kCheckedFields[7] = {
-    &EntryFields::keyword,  &EntryFields::number,        &EntryFields::system_name,
-    &EntryFields::location, &EntryFields::operator_name, &EntryFields::phone,
-    &EntryFields::baud_rate,
-};
 
 // Eight bytes of a line are looked at a time where the bytes are known to
 // be there: within a line or a field of known length.
@@ -138,6 +132,50 @@ const char* number_name(int kind) {
   return "";
 }
 
+// The fields of one line taken in turn: each split off in its place, and
+// checked while the line has no fault.
+struct FieldSplitter {
+  const RunConfig& cfg;
+  EntryFields& fields;
+  int& kind;
+  int& number;
+  EntryFault& fault;
+  char* pos;
+  char* const line_end;
+  bool verbatim = true;
+
+  template <int I, FieldCheck Check>
+  void take(const char*& field) {
+    char* const field_from = pos;
+    char* start = skip_blank_chars(pos);
+    char* end = find_field_end(start, line_end);
+    const bool separated = end != line_end;
+    pos = separated ? end + 1 : end;  // at the end of the line the remaining fields are empty
+    char* const text_end = end;
+    while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
+    // A text field already in its published form needs no check.
+    bool plain = false;
+    if constexpr (I > 0) {
+      verbatim = verbatim && separated && end == text_end && start == field_from;
+      if constexpr (I >= 2 && I <= 4) {
+        plain = start != end && plain_text(start, end, line_end + 1);
+        verbatim = verbatim && plain;
+      }
+      fields.split_start[I - 1] = start;
+    }
+    *end = '\0';  // the separator, or the first of the field's trailing blanks
+    field = start;
+    if (!fault && !plain) {
+      // The fault is moved only when there is one: most lines have none.
+      EntryFault found = Check(cfg, field, static_cast<std::size_t>(end - start), kind, number);
+      if (found) {
+        found.field = I;
+        fault = std::move(found);
+      }
+    }
+  }
+};
+
 }  // namespace
 
 EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number) {
@@ -160,38 +198,17 @@ EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, in
 
   fields.line = line;
   fields.line_end = line_end + 1;
-  char* pos = line;
-  bool verbatim = true;
-  for (int i = 0; i < 7; ++i) {
-    char* const field_from = pos;
-    char* start = skip_blank_chars(pos);
-    char* end = find_field_end(start, line_end);
-    const bool separated = end != line_end;
-    pos = separated ? end + 1 : end;  // at the end of the line the remaining fields are empty
-    char* const text_end = end;
-    while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
-    // A text field already in its published form needs no check.
-    bool plain = false;
-    if (i > 0) {
-      verbatim = verbatim && separated && end == text_end && start == field_from;
-      if (i >= 2 && i <= 4) {
-        plain = start != end && plain_text(start, end, line_end + 1);
-        verbatim = verbatim && plain;
-      }
-      fields.split_start[i - 1] = start;
-    }
-    *end = '\0';  // the separator, or the first of the field's trailing blanks
-    const char*& field = fields.*kCheckedFields[i];
-    field = start;
-    if (!fault && !plain) {
-      // The fault is moved only when there is one: most lines have none.
-      EntryFault found = field_checks[i](cfg, field, static_cast<std::size_t>(end - start), kind, number);
-      if (found) {
-        found.field = i;
-        fault = std::move(found);
-      }
-    }
-  }
+  FieldSplitter split{cfg, fields, kind, number, fault, line, line_end};
+  // Field by field, each check called by name so that it is compiled in.
+  split.take<0, check_keyword_field>(fields.keyword);
+  split.take<1, check_number_field>(fields.number);
+  split.take<2, check_text_field>(fields.system_name);
+  split.take<3, check_text_field>(fields.location);
+  split.take<4, check_text_field>(fields.operator_name);
+  split.take<5, check_phone_field>(fields.phone);
+  split.take<6, check_baud_field>(fields.baud_rate);
+  char* const pos = split.pos;
+  const bool verbatim = split.verbatim;
   fields.flags = skip_blank_chars(pos);
   fields.split_start[6] = fields.flags;
   fields.split_end = line_end;

@@ -132,6 +132,10 @@ const char* number_name(int kind) {
   return "";
 }
 
+// A phone number of the common form (see below); bytes up to limit, when
+// given, may be read.
+bool plain_phone(const char* phone, std::size_t length, int min_parts, const char* limit = nullptr);
+
 // The fields of one line taken in turn: each split off in its place, and
 // checked while the line has no fault.
 struct FieldSplitter {
@@ -162,6 +166,11 @@ struct FieldSplitter {
         verbatim = verbatim && plain;
       }
       fields.split_start[I - 1] = start;
+    }
+    // So does a phone number of the common form, but for a private node's.
+    if constexpr (I == 5) {
+      plain = kind != ENTRY_PVT && plain_phone(start, static_cast<std::size_t>(end - start), cfg.min_phone_parts,
+                                               line_end + 1);
     }
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     field = start;
@@ -330,20 +339,26 @@ EntryFault examine_phone(int min_parts, const char* phone) {
 // The common phone number, looked at sixteen characters at once: up to
 // sixteen digits in groups joined by single '-', at least min_parts groups.
 // False says nothing: the number is then examined character by character.
-bool plain_phone(const char* phone, std::size_t length, int min_parts) {
+bool plain_phone(const char* phone, std::size_t length, int min_parts, const char* limit) {
 #if defined(__SSE2__)
-  // The field is followed by its terminator and more of its line buffer
-  // only when it is not the last: load sixteen bytes only within the field
-  // and the bytes known to be there.
-  if (length == 0 || length > 16 || phone[length] != '\0') return false;
-  char block[16] = {};
-  std::memcpy(block, phone, length);
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  if (length == 0 || length > 16) return false;
+  __m128i v;
+  if (limit != nullptr && limit - phone >= 16) {
+    // Sixteen bytes known to be there: the bytes behind the field are
+    // masked off below.
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(phone));
+  } else {
+    // Only the field itself, which ends at its terminator.
+    if (phone[length] != '\0') return false;
+    char block[16] = {};
+    std::memcpy(block, phone, length);
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  }
+  const unsigned all = (1u << length) - 1;
   const __m128i digits =
       _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-  const auto digit = static_cast<unsigned>(_mm_movemask_epi8(digits));
-  const auto dash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
-  const unsigned all = (1u << length) - 1;
+  const auto digit = static_cast<unsigned>(_mm_movemask_epi8(digits)) & all;
+  const auto dash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')))) & all;
   // Every character a digit or a dash, the first and the last digits, no
   // two dashes side by side.
   if ((digit | dash) != all || (digit & 1u) == 0 || (digit & (1u << (length - 1))) == 0 || (dash & (dash << 1)) != 0)
@@ -359,6 +374,7 @@ bool plain_phone(const char* phone, std::size_t length, int min_parts) {
   static_cast<void>(phone);
   static_cast<void>(length);
   static_cast<void>(min_parts);
+  static_cast<void>(limit);
   return false;
 #endif
 }

@@ -54,7 +54,7 @@ std::uint64_t zero_bytes(std::uint64_t v) { return (v - kEachByte) & ~v & kHighB
 // no NUL: end is the line's terminator. Sixteen bytes at a time where the
 // processor allows and the line has them (most fields end in the first),
 // else eight.
-char* find_field_end(char* p, char* end) {
+[[gnu::always_inline]] inline char* find_field_end(char* p, char* end) {
 #if defined(__SSE2__)
   if (end - p >= 16) {
     const __m128i comma = _mm_set1_epi8(',');
@@ -83,7 +83,7 @@ char* find_field_end(char* p, char* end) {
 // Whether a text field [p, end) is published as it stands: no blank to turn
 // into an underscore, no high character to turn into '?'. Bytes up to limit
 // may be read.
-bool plain_text(const char* p, const char* end, const char* limit) {
+[[gnu::always_inline]] inline bool plain_text(const char* p, const char* end, const char* limit) {
 #if defined(__SSE2__)
   if (end - p <= 16 && limit - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -11,6 +11,7 @@
 
 #include "nodelist/entry_error.h"
 #include "nodelist/flags_check.h"
+#include "platform/byte_scan.h"
 #include "core/keywords.h"
 
 namespace vx {
@@ -50,34 +51,9 @@ std::uint64_t load_word(const char* p) {
 // byte exactly (higher ones may be false marks).
 std::uint64_t zero_bytes(std::uint64_t v) { return (v - kEachByte) & ~v & kHighBits; }
 
-// The first separator (',', CR or LF) in [p, end), or end. The range holds
-// no NUL: end is the line's terminator. Sixteen bytes at a time where the
-// processor allows and the line has them (most fields end in the first),
-// else eight.
-[[gnu::always_inline]] inline char* find_field_end(char* p, char* end) {
-#if defined(__SSE2__)
-  if (end - p >= 16) {
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i feed = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i m =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, feed));
-      if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) return p + std::countr_zero(bits);
-    }
-  }
-#endif
-  if constexpr (kWordScan) {
-    for (; end - p >= 8; p += 8) {
-      const std::uint64_t v = load_word(p);
-      const std::uint64_t marks = zero_bytes(v ^ (',' * kEachByte)) | zero_bytes(v ^ ('\r' * kEachByte)) |
-                                  zero_bytes(v ^ ('\n' * kEachByte));
-      if (marks != 0) return p + std::countr_zero(marks) / 8;
-    }
-  }
-  while (p < end && *p != ',' && *p != '\r' && *p != '\n') ++p;
-  return p;
+// The first separator (',', CR or LF) in [p, end), or end.
+char* find_field_end(char* p, char* end) {
+  return const_cast<char*>(find_first_of3(p, end, ',', '\r', '\n'));
 }
 
 // Whether a text field [p, end) is published as it stands: no blank to turn
@@ -272,16 +248,9 @@ EntryFault check_text_field(const RunConfig& /*cfg*/, const char*& field, std::s
     field = kUnknown;
     return {};
   }
-  char* p = writable(field);
-  // Most names hold neither blanks nor high characters: they are passed
-  // eight bytes at a time, up to the first word that needs a change.
-  if constexpr (kWordScan) {
-    for (const char* const end = field + length; end - p >= 8; p += 8) {
-      const std::uint64_t v = load_word(p);
-      if ((zero_bytes(v ^ (' ' * kEachByte)) | (v & kHighBits)) != 0) break;
-    }
-  }
-  for (; *p != '\0'; ++p) {
+  // Most names hold neither blanks nor high characters.
+  if (plain_text(field, field + length, field + length)) return {};
+  for (char* p = writable(field); *p != '\0'; ++p) {
     if (*p == ' ') {
       *p = '_';
     } else if (static_cast<unsigned char>(*p) >= 128) {

@@ -214,6 +214,35 @@ long long end_of_cut_line(DiffList& list, long long at, long long chars, long lo
   return at;
 }
 
+// Whether the bytes before a line feed (the t-th byte of its block; before
+// masks them) hold no NUL, no end byte and no carriage return but one just
+// before the feed, which sets returned.
+inline bool clean_before_feed(unsigned nuls, unsigned returns, unsigned before, std::size_t t, bool& returned) {
+  if ((nuls & before) != 0) return false;
+  if ((returns & before) != 0) {
+    if ((returns & before) != 1u << (t - 2)) return false;
+    returned = true;
+  }
+  return true;
+}
+
+// A common line found by a block scan: it ends at offset end from start,
+// its line feed included; running is the hash of its bytes up to the feed.
+inline void fed_line(std::uint32_t running, bool returned, long long start, std::size_t end, ScannedLine& line) {
+  std::size_t body = end - 1;
+  if (returned) {
+    // Without the carriage return (0x0D, one place before the end) every
+    // character before the line feed stands one place nearer the end.
+    running = rotl31(running ^ 0x1Au ^ 0x0Au, 30) ^ 0x0Au;
+    --body;
+  }
+  line.hash = running | 0x80000000u;
+  line.end = start + static_cast<long long>(end);
+  line.text_length = static_cast<long long>(body);
+  line.kind = DiffList::Kind::Fed;
+  line.feed = true;
+}
+
 // The common line, ended by a line feed (or a carriage return and a line
 // feed) within the window and holding no NUL and no other carriage return:
 // scanned and hashed in blocks of 16, the last one cut after the line feed.
@@ -254,28 +283,13 @@ inline bool scan_line_in_window(const DiffList& list, long long start, ScannedLi
     // scan_line.
     const auto t = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
     const unsigned before = (1u << (t - 1)) - 1u;
-    if (i + t > here || (nuls & before) != 0) return false;
-    if ((returns & before) != 0) {
-      if ((returns & before) != 1u << (t - 2)) return false;
-      returned = true;
-    }
+    if (i + t > here || !clean_before_feed(nuls, returns, before, t, returned)) return false;
     const __m128i head =
         _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHeadMask + 16 - t)));
     // As a block of 16 each character stands 16 - t places too far from the
     // end; a rotation back puts it right.
     running = rotl31(running, static_cast<int>(t)) ^ rotl31(block16_value(head), static_cast<int>(15 + t));
-    std::size_t body = i + t - 1;
-    if (returned) {
-      // Without the carriage return (0x0D, one place before the end) every
-      // character before the line feed stands one place nearer the end.
-      running = rotl31(running ^ 0x1Au ^ 0x0Au, 30) ^ 0x0Au;
-      --body;
-    }
-    line.hash = running | 0x80000000u;
-    line.end = start + static_cast<long long>(i + t);
-    line.text_length = static_cast<long long>(body);
-    line.kind = DiffList::Kind::Fed;
-    line.feed = true;
+    fed_line(running, returned, start, i + t, line);
     return true;
   }
   return false;
@@ -404,24 +418,11 @@ alignas(32) constexpr unsigned char kHeadMask32[64] = {
     }
     const auto t = static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
     const unsigned before = t == 32 ? 0x7FFFFFFFu : (1u << (t - 1)) - 1u;
-    if (i + t > here || (nuls & before) != 0) return false;
-    if ((returns & before) != 0) {
-      if ((returns & before) != 1u << (t - 2)) return false;
-      returned = true;
-    }
+    if (i + t > here || !clean_before_feed(nuls, returns, before, t, returned)) return false;
     const __m256i head = _mm256_and_si256(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHeadMask32 + 32 - t)));
     // 32 places are one in 31 bits: each character stands t - 1 places on.
     running = rotl31(running, static_cast<int>(t % 31)) ^ rotl31(block32_value(head), static_cast<int>(t - 1));
-    std::size_t body = i + t - 1;
-    if (returned) {
-      running = rotl31(running ^ 0x1Au ^ 0x0Au, 30) ^ 0x0Au;
-      --body;
-    }
-    line.hash = running | 0x80000000u;
-    line.end = start + static_cast<long long>(i + t);
-    line.text_length = static_cast<long long>(body);
-    line.kind = DiffList::Kind::Fed;
-    line.feed = true;
+    fed_line(running, returned, start, i + t, line);
     return true;
   }
   return false;

@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include "platform/byte_scan.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,38 +38,6 @@ std::size_t first_cr_or_end(const char* p, std::size_t n) {
   }
   for (; i < n; ++i) {
     if (p[i] == '\r' || static_cast<unsigned char>(p[i]) == TEXT_END) return i;
-  }
-  return n;
-}
-
-// Offset of the first line feed, carriage return or end-of-text byte in
-// p[0, n), or n: sixteen bytes at a time where the processor allows, never
-// beyond p + n.
-std::size_t first_line_mark(const char* p, std::size_t n) {
-#if defined(__SSE2__)
-  if (n >= 16) {
-    const __m128i feed = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i end = _mm_set1_epi8(static_cast<char>(TEXT_END));
-    auto marks = [&](std::size_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      const __m128i m =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, end));
-      return static_cast<unsigned>(_mm_movemask_epi8(m));
-    };
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-      if (const unsigned bits = marks(i)) return i + static_cast<std::size_t>(std::countr_zero(bits));
-    }
-    if (i == n) return n;
-    // The last bytes: the sixteen that end at p + n, those already seen
-    // masked off.
-    const unsigned bits = marks(n - 16) >> (16 - (n - i));
-    return bits != 0 ? i + static_cast<std::size_t>(std::countr_zero(bits)) : n;
-  }
-#endif
-  for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] == '\n' || p[i] == '\r' || static_cast<unsigned char>(p[i]) == TEXT_END) return i;
   }
   return n;
 }
@@ -208,7 +178,7 @@ bool FileStream::gets(char* out, int n) {
       // Most lines end in a line feed, or CR LF, and hold no other carriage
       // return and no end-of-text byte: one pass finds the end, one copy
       // takes the line.
-      const std::size_t mark = first_line_mark(p, take);
+      const auto mark = static_cast<std::size_t>(find_first_of3(p, p + take, '\n', '\r', static_cast<char>(TEXT_END)) - p);
       if (mark == take) {
         std::memcpy(out + got, p, take);
         got += take;

@@ -53,18 +53,29 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 std::string diff_commands(const std::string& old_text, const std::string& new_text, int capacity,
                           int forced_lines) {
-  MemoryStream old_stream(StreamMode::Text, old_text);
-  MemoryStream new_stream(StreamMode::Text, new_text);
+  DiffRun how;
+  how.capacity = capacity;
+  how.forced_lines = forced_lines;
+  return diff_commands_run(old_text, new_text, how);
+}
+
+std::string diff_commands_run(const std::string& old_bytes, const std::string& new_bytes, const DiffRun& how,
+                              bool* compared) {
+  MemoryStream old_stream(how.mode, old_bytes);
+  MemoryStream new_stream(how.mode, new_bytes);
   MemoryStream diff(StreamMode::Binary);
-  std::vector<unsigned char> area(diff_work_area_bytes(capacity));
+  std::vector<unsigned char> area(diff_work_area_bytes(how.capacity));
   DiffWork work;
-  work.capacity = capacity;
+  work.capacity = how.capacity;
+  work.window_bytes = how.window;
+  work.wide_scan = how.wide;
   attach_work_area(work, area.data());
   work.old_list.stream = &old_stream;
   work.new_list.stream = &new_stream;
   work.diff_stream = &diff;
-  work.forced_lines = forced_lines;
-  compare_lists(work);
+  work.forced_lines = how.forced_lines;
+  const bool ok = compare_lists(work);
+  if (compared != nullptr) *compared = ok;
   return diff.data();
 }
 

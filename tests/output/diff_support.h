@@ -2,8 +2,12 @@
 // held in memory, and a literal applier that rebuilds the new list.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "output/diff_list.h"
+#include "platform/stream.h"
 
 namespace vx::test {
 
@@ -15,6 +19,21 @@ std::string join_lines(const std::vector<std::string>& lines);
 // line ends are plain line feeds.
 std::string diff_commands(const std::string& old_text, const std::string& new_text,
                           int capacity = 16200, int forced_lines = 0);
+
+// How a comparison is run: the streams' mode, the chunk capacity, the
+// window of each list, forced copyright lines, and the wide scan.
+struct DiffRun {
+  StreamMode mode = StreamMode::Text;
+  int capacity = 16200;
+  std::size_t window = DIFF_WINDOW_BYTES;
+  int forced_lines = 0;
+  bool wide = true;
+};
+
+// The commands for two list texts compared as `how` says; *compared tells
+// whether the comparison went through.
+std::string diff_commands_run(const std::string& old_bytes, const std::string& new_bytes, const DiffRun& how,
+                              bool* compared = nullptr);
 
 // The list text as a text stream reads it: carriage returns dropped, the
 // text ended at the byte 0x1A.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/diff_list.h"
+#include "output/diff_support.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -20,21 +21,11 @@ namespace {
 std::string window_commands(const std::string& old_bytes, const std::string& new_bytes, StreamMode mode,
                             int capacity = 16200, std::size_t window = DIFF_WINDOW_BYTES, int forced = 0,
                             bool wide = true) {
-  MemoryStream old_stream(mode, old_bytes);
-  MemoryStream new_stream(mode, new_bytes);
-  MemoryStream diff(StreamMode::Binary);
-  std::vector<unsigned char> area(diff_work_area_bytes(capacity));
-  DiffWork work;
-  work.capacity = capacity;
-  work.window_bytes = window;
-  work.wide_scan = wide;
-  attach_work_area(work, area.data());
-  work.old_list.stream = &old_stream;
-  work.new_list.stream = &new_stream;
-  work.diff_stream = &diff;
-  work.forced_lines = forced;
-  EXPECT_TRUE(compare_lists(work));
-  return diff.data();
+  bool compared = false;
+  const std::string commands =
+      test::diff_commands_run(old_bytes, new_bytes, test::DiffRun{mode, capacity, window, forced, wide}, &compared);
+  EXPECT_TRUE(compared);
+  return commands;
 }
 
 // Lines of every kind the lists may hold, most of them ordinary entries.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/run_config.h"
+#include "fileutil/staged_file.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -30,8 +31,7 @@ struct MessageHeader {
 struct MessageWriter {
   MessageHeader header;
   unsigned message_number = 0;
-  std::unique_ptr<Stream> current;  // the open notification, if any
-  std::string current_path;
+  StagedFile current;  // the open notification, if any, under its final name
   NetAddress current_dest;  // the recipient of the message being written
   int groups = 0;
 };

@@ -34,13 +34,6 @@ Status place(Env& env, const std::string& temp, const std::string& final_path, b
   return env.sync_directory(final_path.substr(0, last_component(final_path)));
 }
 
-}  // namespace
-
-std::string staged_temp_path(const std::string& final_path) {
-  const std::size_t at = last_component(final_path);
-  return final_path.substr(0, at) + "~" + final_path.substr(at) + "~";
-}
-
 // Creates temp exclusively.
 std::unique_ptr<Stream> create_temporary(Env& env, const std::string& temp, StreamMode mode, std::string* why) {
   // Only a run holding the lock writes here: a temporary file already there
@@ -54,30 +47,11 @@ std::unique_ptr<Stream> create_temporary(Env& env, const std::string& temp, Stre
   return s;
 }
 
-std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, StreamMode mode,
-                                      std::string* why) {
-  return create_temporary(env, staged_temp_path(final_path), mode, why);
-}
+}  // namespace
 
-bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path,
-                   bool replace, std::string* why) {
-  Status done = sync_and_close(stream);
-  if (done) done = place(env, staged_temp_path(final_path), final_path, replace);
-  if (done) return true;
-  // The failure reported is the one above; a temporary file that stays is
-  // removed by the next run that writes this file.
-  env.remove_file(staged_temp_path(final_path)).ignore();
-  set_reason(why, done.message());
-  return false;
-}
-
-void abandon_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path) {
-  if (stream) {
-    stream->close_read();  // given up
-    stream.reset();
-  }
-  // Removed by the next run that writes this file when it stays.
-  env.remove_file(staged_temp_path(final_path)).ignore();
+std::string staged_temp_path(const std::string& final_path) {
+  const std::size_t at = last_component(final_path);
+  return final_path.substr(0, at) + "~" + final_path.substr(at) + "~";
 }
 
 Status StagedFile::open(Env& env, const std::string& final_path, StreamMode mode) {

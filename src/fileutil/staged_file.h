@@ -24,23 +24,6 @@ namespace vx {
 // that no search for the final name or its kind of file finds it.
 std::string staged_temp_path(const std::string& final_path);
 
-// The three steps, for a caller that keeps the stream itself.
-// Creates the temporary file for final_path, exclusively (a left-over of an
-// interrupted run is removed first; nothing is created through a link).
-// Null with the reason in *why.
-std::unique_ptr<Stream> create_staged(Env& env, const std::string& final_path, StreamMode mode,
-                                      std::string* why);
-// Flushes, syncs and closes the stream (released), then renames the
-// temporary file to final_path and syncs its directory. replace: an existing
-// file of that name is replaced in one step; else the final name must be
-// free (a new message never takes an existing file's place). False, with the
-// temporary removed and the reason in *why, when any step fails, an earlier
-// write included.
-bool commit_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path,
-                   bool replace, std::string* why);
-// Closes the stream (released) and removes the temporary file.
-void abandon_staged(Env& env, std::unique_ptr<Stream>& stream, const std::string& final_path);
-
 // One staged file: made by open(), written through stream(), synced by
 // finish(), put in place by put_in_place(); what was not put in place is
 // removed when the object goes (or by abandon()).
@@ -53,8 +36,9 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile() { abandon(); }
 
-  // Creates the temporary file afresh, as create_staged does (a file of
-  // this object not yet put in place is given up first).
+  // Creates the temporary file afresh, exclusively (a left-over of an
+  // interrupted run is removed first; nothing is created through a link); a
+  // file of this object not yet put in place is given up first.
   Status open(Env& env, const std::string& final_path, StreamMode mode);
   Status open(StreamMode mode);
   // A file made under a temporary name of the caller's (created the same

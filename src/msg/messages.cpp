@@ -19,11 +19,12 @@ namespace {
 // The finished message takes its number; a message that cannot be written
 // whole ends the run (an empty message would be sent as if all were well).
 // The console names each message written and its recipient.
-void put_message_in_place(Run& run, std::unique_ptr<Stream>& s, const std::string& path,
-                          const char* sort) {
-  std::string why;
-  if (!commit_staged(run.env, s, path, false, &why))
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s", shown_path(run.env, path).c_str(), why.c_str());
+void put_message_in_place(Run& run, StagedFile& message, const char* sort) {
+  const std::string path = message.final_path();
+  const Status placed = message.put_in_place(false);
+  if (!placed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s", shown_path(run.env, path).c_str(),
+                placed.message().c_str());
   const std::string name = shown_name(run.env, path);
   const NetAddress& to = run.messages.current_dest;
   run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
@@ -54,8 +55,8 @@ void write_header(Stream& s, const MessageHeader& h) {
 }
 
 // Addresses the header to dest and creates the next message file with the
-// header and the INTL line. Null when the message cannot be addressed.
-std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& path) {
+// header and the INTL line. False when the message cannot be addressed.
+bool create_message(Run& run, NetAddress& dest, StagedFile& message) {
   MessageWriter& w = run.messages;
   const NetAddress& own = run.cfg.own_address;
   if (dest.zone == 0) dest.zone = own.zone;
@@ -74,25 +75,25 @@ std::unique_ptr<Stream> create_message(Run& run, NetAddress& dest, std::string& 
   if (intl && own.zone == 0) {
     run.out().printf("\nWARNING -- Don't know your zone, can't send interzone message to %d:%d/%d\n\n",
                      dest.zone, dest.net, dest.node);
-    return nullptr;
+    return false;
   }
 
   w.current_dest = dest;
   ++w.message_number;
-  path = message_path(run.cfg, w.message_number);
+  const std::string path = message_path(run.cfg, w.message_number);
   // Written under a temporary name and put in place only when complete, and
   // never over an existing message.
-  std::string why;
-  std::unique_ptr<Stream> s = create_staged(run.env, path, StreamMode::Binary, &why);
-  if (!s) {
-    run.err().printf("%s -- %s\n", shown_path(run.env, path).c_str(), why.c_str());
+  const Status opened = message.open(run.env, path, StreamMode::Binary);
+  if (!opened) {
+    run.err().printf("%s -- %s\n", shown_path(run.env, path).c_str(), opened.message().c_str());
     fatal_abort(ExitStatus::kFileFault, 1, "Cannot create %s", shown_path(run.env, path).c_str());
   }
-  write_header(*s, w.header);
+  Stream& s = message.stream();
+  write_header(s, w.header);
   if (intl)
-    s->emitf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
-              own.node);
-  return s;
+    s.emitf("\001INTL %d:%d/%d %d:%d/%d\r\n", dest.zone, dest.net, dest.node, own.zone, own.net,
+             own.node);
+  return true;
 }
 
 }  // namespace
@@ -134,15 +135,9 @@ Stream* open_message(Run& run, NetAddress& dest) {
   w.header.attribute = NOTIFICATION_ATTRIBUTE;
   w.header.subject = run.st.current_file_name + " received";
   w.groups = run.st.notify_flags;
-  w.current.reset();
-  w.current_path.clear();
+  w.current.abandon();
   if (w.groups == 0) return nullptr;
-
-  std::string path;
-  std::unique_ptr<Stream> s = create_message(run, dest, path);
-  if (!s) return nullptr;
-  w.current = std::move(s);
-  w.current_path = std::move(path);
+  if (!create_message(run, dest, w.current)) return nullptr;
   return w.current.get();
 }
 
@@ -154,8 +149,7 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   w.header.subject = host_path;
   w.groups = (run.cfg.message_flags & MSG_SEND_MASK) >> 8;
   w.header.attribute = SUBMISSION_ATTRIBUTE | group_attributes(w.groups);
-  w.current.reset();
-  w.current_path.clear();
+  w.current.abandon();
   if (w.groups == 0) return false;
   // The subject is the path of the file to send: a path cut to fit would
   // send another file, or none, so such a message is not written.
@@ -165,17 +159,16 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
     return false;
   }
 
-  std::string path;
-  std::unique_ptr<Stream> s = create_message(run, dest, path);
-  if (!s) return false;
-  s->emit(std::string_view("", 1));  // the empty body ends like every other message's
-  put_message_in_place(run, s, path, "File attach");
+  StagedFile message;
+  if (!create_message(run, dest, message)) return false;
+  message.stream().emit(std::string_view("", 1));  // the empty body ends like every other message's
+  put_message_in_place(run, message, "File attach");
   return true;
 }
 
 Stream* close_message(Run& run, int status) {
   MessageWriter& w = run.messages;
-  if (!w.current) return nullptr;
+  if (!w.current.is_open()) return nullptr;
 
   int group = 0;
   if (status > 0) {
@@ -186,22 +179,20 @@ Stream* close_message(Run& run, int status) {
   }
 
   if (group != 0) {
-    w.current->emit(std::string_view("", 1));
+    w.current.stream().emit(std::string_view("", 1));
     w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
     // The header goes over the provisional one at the start; a seek that
     // failed would put it behind the body.
-    if (!w.current->seek(0))
-      fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s", shown_path(run.env, w.current_path).c_str(),
-                  w.current->error_text().c_str());
-    write_header(*w.current, w.header);
-    put_message_in_place(run, w.current, w.current_path, status > 0 ? "Error report" : "Receipt");
+    if (!w.current.stream().seek(0))
+      fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s",
+                  shown_path(run.env, w.current.final_path()).c_str(), w.current.stream().error_text().c_str());
+    write_header(w.current.stream(), w.header);
+    put_message_in_place(run, w.current, status > 0 ? "Error report" : "Receipt");
   } else {
     // Nobody wants this outcome reported: the next message takes the number.
-    abandon_staged(run.env, w.current, w.current_path);
+    w.current.abandon();
     --w.message_number;
   }
-  w.current.reset();
-  w.current_path.clear();
   return nullptr;
 }
 

@@ -56,12 +56,13 @@ TEST_F(StagedFileTest, AbandonedOrUnfinishedFileLeavesNothing) {
 
 TEST_F(StagedFileTest, ExclusiveCommitNeverReplacesAnExistingFile) {
   dir.write("1.MSG", "waiting message");
-  std::string why;
-  std::unique_ptr<Stream> s = create_staged(*env, dir.program("1.MSG"), StreamMode::Binary, &why);
-  ASSERT_TRUE(s) << why;
-  EXPECT_TRUE(s->puts("another"));
-  EXPECT_FALSE(commit_staged(*env, s, dir.program("1.MSG"), false, &why));
-  EXPECT_FALSE(why.empty());
+  StagedFile s;
+  const Status opened = s.open(*env, dir.program("1.MSG"), StreamMode::Binary);
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  EXPECT_TRUE(s.stream().puts("another"));
+  const Status placed = s.put_in_place(false);
+  EXPECT_FALSE(placed.ok());
+  EXPECT_FALSE(placed.message().empty());
   EXPECT_EQ(dir.read("1.MSG"), "waiting message");
   EXPECT_FALSE(dir.exists("~1.MSG~"));
 }

@@ -149,7 +149,7 @@ TEST_P(SubmissionAttribute, HeaderOnly) {
   // The subject names the file as this host's tosser and mailer open it.
   ExpectedHeader h{tmp.host("Out/NODELIST.A23"), 10, 1, 100, 0, GetParam().attribute};
   EXPECT_EQ(message(1), h.bytes() + std::string(1, '\0'));
-  EXPECT_FALSE(run->messages.current);
+  EXPECT_FALSE(run->messages.current.is_open());
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, SubmissionAttribute,

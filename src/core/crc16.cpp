@@ -58,6 +58,14 @@ unsigned reduce_eight_bytes(std::uint64_t u, const CrcTables& t) {
 
 #if defined(__x86_64__)
 constexpr std::size_t kFoldMinimum = 16;
+constexpr std::size_t kFourLaneMinimum = 256;
+// x^n mod P for the folds of the four lanes.
+constexpr std::uint64_t kXPower576 = x_power_mod(576);
+constexpr std::uint64_t kXPower512 = x_power_mod(512);
+constexpr std::uint64_t kXPower448 = x_power_mod(448);
+constexpr std::uint64_t kXPower384 = x_power_mod(384);
+constexpr std::uint64_t kXPower320 = x_power_mod(320);
+constexpr std::uint64_t kXPower256 = x_power_mod(256);
 
 bool can_fold() {
   static const bool has_clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
@@ -117,6 +125,24 @@ __attribute__((target("pclmul,ssse3"))) unsigned crc16_fold(const unsigned char*
   acc = _mm_xor_si128(acc, _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)), shift, 0x00));
   p += head;
   len -= head;
+  if (len >= kFourLaneMinimum) {
+    // Long data in four lanes of sixteen bytes, each folded on by 64 bytes
+    // at a time, so that the multiplications of one step do not wait on
+    // each other; the lanes are then folded into one.
+    const __m128i fold4 = _mm_set_epi64x(static_cast<long long>(kXPower576),
+                                         static_cast<long long>(kXPower512));
+    __m128i lanes[4] = {acc, load_block(p, swap), load_block(p + 16, swap), load_block(p + 32, swap)};
+    p += 48;
+    len -= 48;
+    for (; len >= 64; p += 64, len -= 64) {
+      for (int i = 0; i < 4; ++i) lanes[i] = fold_block(lanes[i], fold4, load_block(p + 16 * i, swap));
+    }
+    const __m128i by384 = _mm_set_epi64x(static_cast<long long>(kXPower448),
+                                         static_cast<long long>(kXPower384));
+    const __m128i by256 = _mm_set_epi64x(static_cast<long long>(kXPower320),
+                                         static_cast<long long>(kXPower256));
+    acc = fold_block(lanes[0], by384, fold_block(lanes[1], by256, fold_block(lanes[2], fold, lanes[3])));
+  }
   for (; len >= 16; p += 16, len -= 16) acc = fold_block(acc, fold, load_block(p, swap));
 
   const __m128i half = _mm_xor_si128(_mm_clmulepi64_si128(acc, last, 0x01), _mm_move_epi64(acc));

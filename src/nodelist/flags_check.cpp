@@ -8,6 +8,7 @@
 
 #include "core/keywords.h"
 #include "nodelist/entry_error.h"
+#include "platform/byte_scan.h"
 
 namespace vx {
 
@@ -254,7 +255,8 @@ class FlagScan {
       : fault_(fault), field_(field), field_end_(field_end) {}
 
   // One flag of the field; false (with the message set) when it is faulty.
-  bool take(const char* start, const char* end, const char* colon, bool mail) {
+  // A value already known to be sound is not looked at again.
+  bool take(const char* start, const char* end, const char* colon, bool mail, bool sound_value = false) {
     const std::size_t length = static_cast<std::size_t>(end - start);
     if (length == 0) {
       fault_ = entry_fault(1, FIELD_FLAGS, "Empty flag in \"%s\"", field_);
@@ -270,7 +272,12 @@ class FlagScan {
         key |= static_cast<std::uint64_t>(static_cast<unsigned char>(start[k])) << (8 * k);
     }
     key |= static_cast<std::uint64_t>(length < 255 ? length : 255) << 56;
-    for (int i = 0; i < count_; ++i) {
+    // One bit of the key's hash for each flag seen: most flags meet no
+    // other with their bit, and are not compared at all.
+    const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ULL) >> 58);
+    const bool maybe_seen = (hashes_ & bit) != 0;
+    hashes_ |= bit;
+    for (int i = 0; maybe_seen && i < count_; ++i) {
       if (seen_[i].key != key || seen_[i].length != length) continue;
       std::size_t k = 7;
       while (k < length && seen_[i].start[k] == start[k]) ++k;
@@ -280,7 +287,7 @@ class FlagScan {
       }
     }
     if (count_ < kMaxFlags) seen_[count_++] = {key, start, length};
-    if (colon == nullptr) return true;  // a flag without a value is always sound
+    if (colon == nullptr || sound_value) return true;  // a flag without a value is always sound
     const FlagRule* rule = find_rule(std::string_view(start, static_cast<std::size_t>(colon - start)));
     if (rule == nullptr) return true;
     const char* fault = value_fault(*rule, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1)), mail);
@@ -301,7 +308,67 @@ class FlagScan {
   const char* field_end_;
   Seen seen_[kMaxFlags];
   int count_ = 0;
+  std::uint64_t hashes_ = 0;
 };
+
+// The bytes of a flags field of up to 64 characters by class, a bit each.
+struct FieldMasks {
+  FieldMasks(const char* field, std::size_t length) {
+    const ByteBlock64 block(field, length);
+    commas = block.equal(',');
+    colons = block.equal(':');
+    ats = block.equal('@');
+    dots = block.equal('.');
+    dashes = block.equal('-');
+    named = block.letters() | dashes;
+    digits = block.between('0', '9');
+  }
+  std::uint64_t commas;
+  std::uint64_t colons;
+  std::uint64_t ats;
+  std::uint64_t dots;
+  std::uint64_t dashes;
+  std::uint64_t named;  // letters and '-'
+  std::uint64_t digits;
+};
+
+// Whether [from, to) holds a port: one to five digits, 1 to 65535.
+bool plain_port(const FieldMasks& m, const char* field, std::size_t from, std::size_t to) {
+  const std::uint64_t port = bits_below(to) & ~bits_below(from);
+  if (to <= from || to - from > 5 || (m.digits & port) != port) return false;
+  unsigned value = 0;
+  for (std::size_t i = from; i < to; ++i) value = value * 10 + static_cast<unsigned>(field[i] - '0');
+  return value >= 1 && value <= 65535;
+}
+
+// Whether the value [from, to) of a flag is an address of the common form,
+// sound as it stands: a port; or a host name (labels of letters, digits and
+// '-' joined by single dots, none beginning or ending with '-', neither
+// first nor last a dot, at most 63 characters) or an IPv4 address, with or
+// without ":port". False says nothing: the value is then examined in full.
+bool plain_address(const FieldMasks& m, const char* field, std::size_t from, std::size_t to) {
+  if (to <= from) return false;
+  const std::uint64_t value = bits_below(to) & ~bits_below(from);
+  const std::uint64_t stops = ~(m.named | m.digits | m.dots) & value;
+  const std::size_t host_end = stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : to;
+  if (host_end == from || host_end - from > kMaxLabel) return false;
+  if (host_end != to && ((m.colons >> host_end) & 1) == 0) return false;
+  const std::uint64_t host = bits_below(host_end) & ~bits_below(from);
+  const std::uint64_t first = std::uint64_t{1} << from;
+  const std::uint64_t last = std::uint64_t{1} << (host_end - 1);
+  const std::uint64_t dots = m.dots & host;
+  if ((dots & (first | last)) != 0 || (dots & (dots >> 1)) != 0) return false;
+  if ((m.named & host) == 0) {
+    // Digits alone are a port; digits and dots an IPv4 address.
+    if (dots == 0) return host_end == to && plain_port(m, field, from, to);
+    if (!is_ipv4(std::string_view(field + from, host_end - from))) return false;
+  } else {
+    const std::uint64_t starts = first | ((dots << 1) & host);
+    const std::uint64_t ends = (dots >> 1) | last;
+    if ((m.dashes & (starts | ends)) != 0) return false;
+  }
+  return host_end == to || plain_port(m, field, host_end + 1, to);
+}
 
 constexpr std::uint64_t kFlagEachByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -315,6 +382,25 @@ EntryFault check_flags_field(const char* flags, std::size_t length) {
   EntryFault fault;
   if (length == 0) return fault;
   FlagScan scan(fault, flags, flags + length);
+  if (length <= 64) {
+    // The common field: its ',', ':' and '@' found at once, flag by flag
+    // from the commas.
+    const FieldMasks masks(flags, length);
+    std::uint64_t commas = masks.commas;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t to = commas != 0 ? static_cast<std::size_t>(std::countr_zero(commas)) : length;
+      const std::uint64_t flag = bits_below(to) & ~bits_below(from);
+      const std::uint64_t colon = masks.colons & flag;
+      const bool mail = (masks.ats & flag) != 0;
+      const auto value = static_cast<std::size_t>(std::countr_zero(colon)) + 1;
+      const bool sound = colon != 0 && !mail && plain_address(masks, flags, value, to);
+      if (!scan.take(flags + from, flags + to, colon != 0 ? flags + value - 1 : nullptr, mail, sound)) return fault;
+      if (commas == 0) return fault;
+      commas &= commas - 1;
+      from = to + 1;
+    }
+  }
   const char* const end = flags + length;
   const char* start = flags;
   const char* colon = nullptr;

@@ -26,6 +26,33 @@ void write_separator(Stream& stream, std::uint16_t* crc) {
   stream.emit(std::string_view(kSeparator, kSeparatorLength));
 }
 
+// The list's CRC taken over the blocks its stream writes, where the stream
+// can: far faster than line by line. Ended at the latest when the file's
+// processing is left.
+class ListCrc final : public WriteTap {
+ public:
+  ListCrc(Stream* list, std::uint16_t& crc) : list_(list), crc_(crc) {
+    tapped_ = list != nullptr && list->set_tap(this);
+  }
+  ~ListCrc() { end(); }
+  ListCrc(const ListCrc&) = delete;
+  ListCrc& operator=(const ListCrc&) = delete;
+
+  bool tapped() const { return tapped_; }
+  // Every byte written so far is in the CRC; from here the writers add
+  // their lines themselves.
+  void end() {
+    if (tapped_) static_cast<void>(list_->set_tap(nullptr));
+    tapped_ = false;
+  }
+  void take(const char* data, std::size_t len) override { crc_ = crc16_bytes(data, len, crc_); }
+
+ private:
+  Stream* list_;
+  std::uint16_t& crc_;
+  bool tapped_ = false;
+};
+
 // Where one call writes, and what it needs to take a rejected file back.
 struct Outputs {
   Stream* list;
@@ -33,6 +60,10 @@ struct Outputs {
   Stream* merge;
   Stream* message;
   std::uint16_t& crc;
+  // Where each line written to the list is added to the CRC: null while the
+  // list's stream takes the CRC itself (tap).
+  std::uint16_t* list_crc = &crc;
+  ListCrc* tap = nullptr;
   // The entries this file wrote, counted into the run's tally once the
   // file is accepted, and the lines it had refused.
   EntryTally tally{};
@@ -57,8 +88,8 @@ void write_statement(Outputs& out, const EntryFields& fields, bool detailed, boo
                      int number) {
   tally_entry(out.tally, out.place, fields, kind, number, detailed);
   if (out.list != nullptr) {
-    if (new_section) write_separator(*out.list, &out.crc);
-    write_entry(fields, *out.list, "", "\r\n", &out.crc);
+    if (new_section) write_separator(*out.list, out.list_crc);
+    write_entry(fields, *out.list, "", "\r\n", out.list_crc);
   }
   if (out.merge != nullptr) {
     if (new_section) write_separator(*out.merge, nullptr);
@@ -77,16 +108,23 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
   if (into_list && line[1] == 'E' && out.list != nullptr) {
     line[length] = '\r';
     line[length + 1] = '\n';
-    out.crc = crc16_bytes(line, length + 2, out.crc);
+    if (out.list_crc != nullptr) *out.list_crc = crc16_bytes(line, length + 2, *out.list_crc);
     out.list->emit(std::string_view(line, length + 2));
   }
   line[length] = '\0';
+}
+
+// Ends the list's own CRC: from here each writer adds its lines itself.
+void end_tap(Outputs& out) {
+  if (out.tap != nullptr) out.tap->end();
+  out.list_crc = &out.crc;
 }
 
 // Takes back everything a rejected file wrote to the list and the merge
 // output: the streams go back to where the file began and are cut there, so
 // nothing of it lingers behind what is written next.
 void take_back(Outputs& out) {
+  end_tap(out);
   out.crc = out.saved_crc;
   // A list that cannot be taken back would be published with the rejected
   // lines in it, or with the next lines written over the wrong place.
@@ -127,7 +165,7 @@ class Reporter {
 
   int report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, int so_far) {
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
-    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.crc);
+    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.list_crc);
   }
 
   // A line too long to be taken: it is echoed as read, cut.
@@ -165,9 +203,9 @@ void note_line(const SourceOptions& options, SourceLine& line, long& next_line) 
 }  // namespace
 
 int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
-                 const EntryFault& fault, int so_far, Stream* list, Stream* message, std::uint16_t& crc) {
+                 const EntryFault& fault, int so_far, Stream* list, Stream* message, std::uint16_t* list_crc) {
   write_error(console, echo, fault.text, "", file_name.c_str(), "\n", nullptr);
-  if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n", &crc);
+  if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n", list_crc);
   if (message != nullptr) {
     if (so_far == 0) message->emit(".  Please correct the following errors and resubmit.\r\n\r\n");
     write_error(*message, echo, fault.text, "", "", "\r\n", nullptr);
@@ -190,10 +228,13 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   Reporter reporter(run.env.out(), options, out, file_name);
 
   out.saved_crc = crc;
-  if (list != nullptr) {
-    out.list_start = list->tell();
-    if (sectioned) write_separator(*list, &crc);
+  if (list != nullptr) out.list_start = list->tell();
+  ListCrc tap(list, crc);
+  if (tap.tapped()) {
+    out.tap = &tap;
+    out.list_crc = nullptr;
   }
+  if (list != nullptr && sectioned) write_separator(*list, out.list_crc);
   if (merge != nullptr) out.merge_start = merge->tell();
   if (comments != nullptr) comments->emitf("\nComments from %s:\n\n", file_name);
 
@@ -305,6 +346,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     run.summary.accepted.add(out.tally);
     run.summary.place = out.place;
     run.summary.entries_refused += out.refused;
+    end_tap(out);
     if (list != nullptr) run.st.output_accepted = 1;
     if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
   }

@@ -54,3 +54,84 @@ namespace vx {
 }
 
 }  // namespace vx
+
+namespace vx {
+
+// Up to 64 bytes of a text (the rest zero), classified 64 at a time: each
+// test gives one bit per byte, bit i for byte i. Bytes past the text are
+// zero, so a test that takes zero takes them too.
+class ByteBlock64 {
+ public:
+  ByteBlock64(const char* p, std::size_t n) {
+    if (n >= sizeof bytes_) {
+      std::memcpy(bytes_, p, sizeof bytes_);
+    } else {
+      std::memset(bytes_, 0, sizeof bytes_);
+      if (n != 0) std::memcpy(bytes_, p, n);
+    }
+  }
+
+  // The bytes equal to c.
+  std::uint64_t equal(char c) const {
+#if defined(__SSE2__)
+    const __m128i vc = _mm_set1_epi8(c);
+    return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
+#else
+    return scalar([c](char b) { return b == c; });
+#endif
+  }
+
+  // The bytes from lo to hi (both below 128).
+  std::uint64_t between(char lo, char hi) const {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
+    const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
+    // Bytes of 128 and up compare as negative: never in range.
+    return gather([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
+#else
+    return scalar([lo, hi](char b) { return b >= lo && b <= hi; });
+#endif
+  }
+
+  // The ASCII letters, either case.
+  std::uint64_t letters() const {
+#if defined(__SSE2__)
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i below = _mm_set1_epi8('a' - 1);
+    const __m128i above = _mm_set1_epi8('z' + 1);
+    return gather([&](__m128i v) {
+      const __m128i folded = _mm_or_si128(v, lower);
+      return _mm_and_si128(_mm_cmpgt_epi8(folded, below), _mm_cmplt_epi8(folded, above));
+    });
+#else
+    return scalar([](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); });
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  template <typename Test>
+  std::uint64_t gather(Test test) const {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_ + 16 * i));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(v)))) << (16 * i);
+    }
+    return bits;
+  }
+#else
+  template <typename Test>
+  std::uint64_t scalar(Test test) const {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(test(bytes_[i]) ? 1 : 0) << i;
+    return bits;
+  }
+#endif
+
+  alignas(16) char bytes_[64];
+};
+
+// The bits below bit n (n up to 64).
+inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+}  // namespace vx

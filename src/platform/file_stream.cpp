@@ -321,7 +321,20 @@ bool FileStream::write_all(const char* data, std::size_t len) {
   return fail();
 }
 
+void FileStream::feed_tap() {
+  if (tap_ != nullptr && state_ == State::Writing && tapped_ < tail_) tap_->take(buf_.get() + tapped_, tail_ - tapped_);
+  tapped_ = tail_;
+}
+
+bool FileStream::set_tap(WriteTap* tap) {
+  feed_tap();
+  tap_ = tap;
+  return true;
+}
+
 bool FileStream::drain() {
+  feed_tap();
+  tapped_ = 0;
   if (tail_ == 0) return true;
   bool ok = write_all(buf_.get(), tail_);
   if (ok) {
@@ -349,7 +362,7 @@ bool FileStream::start_writing() {
   }
   if (state_ != State::Writing) {
     state_ = State::Writing;
-    head_ = tail_ = 0;
+    head_ = tail_ = tapped_ = 0;
     text_limit_known_ = false;
   }
   return true;
@@ -358,6 +371,7 @@ bool FileStream::start_writing() {
 bool FileStream::put(const char* data, std::size_t len) {
   while (len > 0) {
     if (tail_ == 0 && len >= BUFFER_SIZE) {
+      if (tap_ != nullptr) tap_->take(data, len);
       if (!write_all(data, len)) return false;
       base_ += static_cast<long long>(len);
       return true;

@@ -32,6 +32,7 @@ class FileStream final : public Stream {
   bool do_write(const char* data, std::size_t len) override;
   char* reserve(std::size_t n) override;
   void commit(std::size_t n) override { tail_ += n; }
+  bool set_tap(WriteTap* tap) override;
   long long tell() override;
   bool do_seek(long long pos) override;
   bool do_truncate(long long pos) override;
@@ -69,6 +70,10 @@ class FileStream final : public Stream {
   // once skip_lines has looked since the last fill.
   std::size_t text_limit_ = 0;
   bool text_limit_known_ = false;
+  // Writing: buf_[0, tapped_) has been given to tap_.
+  WriteTap* tap_ = nullptr;
+  std::size_t tapped_ = 0;
+  void feed_tap();
 };
 
 // Writes all of data to the descriptor, again after an interruption; false

@@ -175,6 +175,7 @@ bool MemoryStream::do_write(const char* data, std::size_t len) {
   std::size_t overlap = std::min(n, data_.size() - pos_);
   data_.replace(pos_, overlap, src, n);
   pos_ += n;
+  if (tap_ != nullptr) tap_->take(src, n);
   return true;
 }
 

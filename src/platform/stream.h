@@ -16,6 +16,16 @@ namespace vx {
 
 enum class StreamMode { Text, Binary };
 
+// Takes the bytes a stream writes, in order, as they leave its buffer (a
+// running checksum of a file, say).
+class WriteTap {
+ public:
+  virtual void take(const char* data, std::size_t len) = 0;
+
+ protected:
+  ~WriteTap() = default;
+};
+
 class Stream {
  public:
   virtual ~Stream() = default;
@@ -65,6 +75,12 @@ class Stream {
   virtual char* reserve(std::size_t /*n*/) { return nullptr; }
   // Takes n bytes of the room reserve() gave.
   virtual void commit(std::size_t /*n*/) {}
+  // From now on every byte written goes to tap as well, as it will stand in
+  // the file, by the time it leaves the stream's buffer: in large blocks
+  // where the stream has a buffer. False when this kind of stream cannot
+  // (nothing is given to tap; the writer looks at the bytes itself). Null
+  // ends the tap once every byte written under it has been given.
+  virtual bool set_tap(WriteTap* /*tap*/) { return false; }
 
   virtual long long tell() = 0;
   [[nodiscard]] bool seek(long long pos) { return do_seek(pos); }
@@ -163,6 +179,10 @@ class MemoryStream final : public Stream {
   bool gets(char* buf, int n) override;
   std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
+  bool set_tap(WriteTap* tap) override {
+    tap_ = tap;
+    return true;
+  }
   long long tell() override { return static_cast<long long>(pos_); }
   bool do_seek(long long pos) override;
   bool do_truncate(long long pos) override;
@@ -178,6 +198,7 @@ class MemoryStream final : public Stream {
   std::string data_;
   std::size_t pos_ = 0;
   bool open_ = true;
+  WriteTap* tap_ = nullptr;
 };
 
 }  // namespace vx

@@ -61,7 +61,7 @@ TEST(Crc16, BlockFormEqualsByteSteps) {
   std::mt19937 random(12345);
   std::string data(5000, '\0');
   for (char& c : data) c = static_cast<char>(random() & 0xFF);
-  for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 4999u, 5000u}) {
+  for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 255u, 256u, 303u, 304u, 319u, 1000u, 4999u, 5000u}) {
     for (std::uint16_t start : {0x0000, 0xFFFF, 0x8001, 0x1D0F}) {
       const std::size_t offset = len < 5000 ? 5000 - len : 0;  // also unaligned starts
       std::uint16_t expected = start;

@@ -1,5 +1,7 @@
 // Entries of today's lists: Internet-only systems that publish no phone
 // (UNPUBLISHED ANY) and the examination of the flags field (FLAGS CHECK).
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "nodelist/flags_check.h"
@@ -165,6 +167,55 @@ TEST_F(InternetEntries, FaultyFlagsAreRefused) {
   // A field error found earlier is the one reported.
   EXPECT_EQ(split(",1,N,L,O,1-2,300,CM,,XA"), 1);
   EXPECT_EQ(error(), "Phone number \"1-2\" has fewer than 3 parts");
+}
+
+// A field of up to 64 characters is examined by its bytes' classes at once,
+// a longer one flag by flag: random fields of flags with sound and faulty
+// values, alone and lengthened past 64 by a flag of no meaning, come out
+// the same (the message of an empty flag quotes the field, so only its
+// start is compared).
+TEST_F(InternetEntries, ShortAndLongFieldsAreExaminedAlike) {
+  std::mt19937 random(7);
+  const char* const names[] = {"INA", "IBN", "IFC", "ITN", "IVM", "IEM", "ITX", "CM", "XA", "U", "IP", "INA", "IBN"};
+  const char* const values[] = {"fido.example.org", "24554", "192.0.2.1", "a-b.example.net", "x", "example.org.",
+                                "[2001:db8::1]", "0", "65535", "65536", "1.2.3", "300.1.1.1", "-a.org", "a-.org",
+                                "a..org", ".org", "sysop@example.org", "a@b@c", "host_x.org", "9.9.9.9.9", "007",
+                                "b.c:0", "b.c:99999", "b.c:", "b.c:12x", "1.2.3.4:5", "12:34", "a.b:1:2"};
+  const char pieces[] = "ab.-0:9@_[]";
+  int faulty = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string field;
+    const int flags = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < flags; ++i) {
+      if (i > 0) field += ',';
+      field += names[random() % std::size(names)];
+      switch (random() % 3) {
+        case 0:
+          break;
+        case 1:
+          field += std::string(":") + values[random() % std::size(values)];
+          break;
+        default:
+          field += ':';
+          for (int k = static_cast<int>(random() % 12); k > 0; --k) field += pieces[random() % (sizeof pieces - 1)];
+          break;
+      }
+    }
+    if (field.size() > 60) continue;
+    const std::string longer = field + ",ZZ" + std::string(64, 'Q');
+    const EntryFault short_fault = check_flags_field(field.c_str(), field.size());
+    const EntryFault long_fault = check_flags_field(longer.c_str(), longer.size());
+    ASSERT_EQ(short_fault.severity, long_fault.severity) << field << ": " << short_fault.text << long_fault.text;
+    if (short_fault.text.rfind("Empty flag in", 0) == 0) {
+      EXPECT_EQ(long_fault.text.rfind("Empty flag in", 0), 0u) << field;
+    } else {
+      EXPECT_EQ(short_fault.text, long_fault.text) << field;
+    }
+    faulty += short_fault ? 1 : 0;
+  }
+  // Both kinds of field were met many times.
+  EXPECT_GT(faulty, 2000);
+  EXPECT_LT(faulty, 18000);
 }
 
 // A flag table row is all it takes to know a flag: every row is examined.

@@ -2,6 +2,7 @@
 // positions across the buffer's edges with reads and writes mixed.
 #include "platform/file_stream.h"
 
+#include <cstring>
 #include <random>
 
 #include "platform_fixture.h"
@@ -192,6 +193,56 @@ TEST_F(FileStreamTest, BinaryWriteIsByteForByte) {
   EXPECT_EQ(tmp.read("BIN.DAT"), bytes);
   EXPECT_FALSE(s->is_open());
   EXPECT_FALSE(s->write("x", 1));
+}
+
+// What a tap is given, in order.
+class TapRecord final : public WriteTap {
+ public:
+  void take(const char* data, std::size_t len) override {
+    bytes.append(data, len);
+    ++blocks;
+  }
+  std::string bytes;
+  int blocks = 0;
+};
+
+// A tap takes exactly the bytes written while it is set, as they stand in
+// the file (text mode: CR LF), in blocks: writes small and larger than the
+// buffer, room reserved and committed, a flush and a seek in between. Ended,
+// it has every byte, and nothing written after reaches it.
+TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
+  for (StreamMode mode : {StreamMode::Binary, StreamMode::Text}) {
+    std::string line;
+    for (int i = 0; i < 90; ++i) line += static_cast<char>('a' + i % 26);
+    line += '\n';
+    auto s = open("TAP.DAT", Access::Write, mode);
+    ASSERT_TRUE(s->write("before\n", 7));
+    TapRecord tap;
+    ASSERT_TRUE(s->set_tap(&tap));
+    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(s->write(line.data(), line.size()));
+    ASSERT_TRUE(s->flush());
+    const std::string big(BUF + 77, 'z');
+    ASSERT_TRUE(s->write(big.data(), big.size()));
+    if (char* room = s->reserve(5)) {
+      std::memcpy(room, "12345", 5);
+      s->commit(5);
+    } else {
+      ASSERT_TRUE(s->write("12345", 5));
+    }
+    const long long at = s->tell();
+    ASSERT_TRUE(s->seek(at));
+    ASSERT_TRUE(s->write("tail\n", 5));
+    ASSERT_TRUE(s->set_tap(nullptr));
+    ASSERT_TRUE(s->write("after\n", 6));
+    ASSERT_TRUE(s->close());
+    const std::string file = tmp.read("TAP.DAT");
+    const std::size_t first = mode == StreamMode::Text ? 8 : 7;
+    const std::size_t last = mode == StreamMode::Text ? 7 : 6;
+    ASSERT_GT(file.size(), first + last);
+    EXPECT_TRUE(tap.bytes == file.substr(first, file.size() - first - last)) << static_cast<int>(mode);
+    // Far fewer pieces than writes.
+    EXPECT_LT(tap.blocks, 20);
+  }
 }
 
 // A random mix of reads, writes, seeks and cuts on a ReadWrite file follows

@@ -113,6 +113,10 @@ bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit)
   data = OwnData{};
   data.first_line = reader.line_number() + 1;
   data.start = in.tell();
+  // Data that cannot fit under the limit is not held even for a start.
+  const long long size = in.size();
+  if (data.start >= 0 && size - data.start > static_cast<long long>(held_limit))
+    data.in_file = true;
   DataBlocks blocks;
   std::string line;
   bool too_long = false;

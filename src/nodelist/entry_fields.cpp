@@ -52,8 +52,8 @@ std::uint64_t load_word(const char* p) {
 std::uint64_t zero_bytes(std::uint64_t v) { return (v - kEachByte) & ~v & kHighBits; }
 
 // The first separator (',', CR or LF) in [p, end), or end.
-char* find_field_end(char* p, char* end) {
-  return const_cast<char*>(find_first_of3(p, end, ',', '\r', '\n'));
+[[gnu::always_inline]] inline char* find_field_end(char* p, char* end) {
+  return const_cast<char*>(find_first_of<',', '\r', '\n'>(p, end));
 }
 
 // Whether a text field [p, end) is published as it stands: no blank to turn
@@ -164,11 +164,15 @@ struct FieldSplitter {
 }  // namespace
 
 EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number) {
+  return split_entry(cfg, line, std::strlen(line), fields, kind, number);
+}
+
+EntryFault split_entry(const RunConfig& cfg, char* line, std::size_t length, EntryFields& fields, int& kind,
+                       int& number) {
   // One fault object, returned on every path, so that it is built in the
   // caller's place: this runs for every line.
   EntryFault fault;
   fields.verbatim = false;
-  std::size_t length = std::strlen(line);
   while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
   line[length] = '\0';
   char* const line_end = line + length;

@@ -14,6 +14,9 @@ namespace vx {
 // line). kind and number are filled. No fault: an empty line, a comment or
 // an accepted entry; severity 1: a field check failed.
 EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number);
+// The same, for a caller that knows the line's length (strlen of line).
+EntryFault split_entry(const RunConfig& cfg, char* line, std::size_t length, EntryFields& fields, int& kind,
+                       int& number);
 
 // The field checks: no fault when the field is accepted, else severity 1
 // with the message. field (length characters, NUL-terminated) may be made

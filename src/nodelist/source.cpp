@@ -139,21 +139,22 @@ void take_back(Outputs& out) {
 
 bool is_statement(int kind) { return kind <= ENTRY_POINT; }
 
-// Reads the next line whole into line; false at the end of the input. A line
-// longer than kLineReadSize - 1 characters is read on to its end and marked
-// too long: its first characters stay in line for the echo, nothing of it is
-// taken as a line of its own.
-bool read_line(Stream& input, char* line, bool& too_long) {
+// Reads the next line whole into line; its length (up to a NUL in it), or -1
+// at the end of the input. A line longer than kLineReadSize - 1 characters
+// is read on to its end and marked too long: its first characters stay in
+// line for the echo, nothing of it is taken as a line of its own.
+long read_line(Stream& input, char* line, bool& too_long) {
   // The byte behind the longest line is cleared by the read only when the
   // read filled every place (a NUL inside the line cannot fool the test).
   line[kLineReadSize] = 'x';
-  if (!input.gets(line, kLineReadSize + 1)) return false;
+  const long length = input.gets_length(line, kLineReadSize + 1);
+  if (length < 0) return length;
   too_long = line[kLineReadSize] == '\0' && line[kLineReadSize - 1] != '\n';
   if (too_long) {
     for (int c = input.getc(); c >= 0 && c != '\n'; c = input.getc()) {
     }
   }
-  return true;
+  return length;
 }
 
 // Reports a fault of the current line (echoed by its fields, as read, or
@@ -182,10 +183,10 @@ class Reporter {
   std::string file_name_;
 };
 
-// Splits the line in its buffer; the fields may be read up to the buffer's
-// end.
-EntryFault split_line(const RunConfig& cfg, SourceLine& line, int& kind, int& number) {
-  EntryFault fault = split_entry(cfg, line.text, line.fields, kind, number);
+// Splits the line of the given length in its buffer; the fields may be read
+// up to the buffer's end.
+EntryFault split_line(const RunConfig& cfg, SourceLine& line, long length, int& kind, int& number) {
+  EntryFault fault = split_entry(cfg, line.text, static_cast<std::size_t>(length), line.fields, kind, number);
   line.fields.line = line.text;
   line.fields.line_end = line.text + sizeof line.text;
   return fault;
@@ -250,9 +251,13 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
 
   // Up to and including the first statement.
   bool first_line = true;
-  while (!first_done && read_line(input, text, too_long)) {
+  long length = 0;
+  while (!first_done && (length = read_line(input, text, too_long)) >= 0) {
     // A byte-order mark in front of the file is no part of its first line.
-    if (first_line) skip_byte_order_mark(text);
+    if (first_line) {
+      skip_byte_order_mark(text);
+      length = static_cast<long>(std::strlen(text));
+    }
     first_line = false;
     note_line(options, line, next_line);
     if (too_long) {
@@ -271,7 +276,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    EntryFault fault = split_line(cfg, line, kind, number);
+    EntryFault fault = split_line(cfg, line, length, kind, number);
     if (kind == ENTRY_COMMENT) {
       if (text[1] != '\0') copy_comment(out, text, false);
       continue;
@@ -297,7 +302,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   }
 
   // The rest of the file.
-  while (first_done && read_line(input, text, too_long)) {
+  while (first_done && (length = read_line(input, text, too_long)) >= 0) {
     note_line(options, line, next_line);
     if (too_long) {
       ++out.refused;
@@ -306,7 +311,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    EntryFault fault = split_line(cfg, line, kind, number);
+    EntryFault fault = split_line(cfg, line, length, kind, number);
     if (is_statement(kind)) {
       if (!fault) fault = check_context(cfg, run.hierarchy, line.fields, kind, number, 0, context, level);
       if (!fault) fault = check_duplicate(numbers, err, kind, number, false);

@@ -13,16 +13,14 @@
 
 namespace vx {
 
-// The first byte in [p, end) equal to a, b or c; end when there is none.
-[[gnu::always_inline]] inline const char* find_first_of3(const char* p, const char* end, char a, char b, char c) {
+// The first byte in [p, end) equal to one of Bytes; end when there is none.
+template <char... Bytes>
+[[gnu::always_inline]] inline const char* find_first_of(const char* p, const char* end) {
 #if defined(__SSE2__)
   if (end - p >= 16) {
-    const __m128i va = _mm_set1_epi8(a);
-    const __m128i vb = _mm_set1_epi8(b);
-    const __m128i vc = _mm_set1_epi8(c);
-    auto marks = [&](const char* q) {
+    auto marks = [](const char* q) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+      const __m128i m = (_mm_cmpeq_epi8(v, _mm_set1_epi8(Bytes)) | ...);
       return static_cast<unsigned>(_mm_movemask_epi8(m));
     };
     for (; end - p >= 16; p += 16) {
@@ -43,13 +41,11 @@ namespace vx {
     for (; end - p >= 8; p += 8) {
       std::uint64_t v;
       std::memcpy(&v, p, sizeof v);
-      const std::uint64_t m = zero_bytes(v ^ (static_cast<unsigned char>(a) * kEach)) |
-                              zero_bytes(v ^ (static_cast<unsigned char>(b) * kEach)) |
-                              zero_bytes(v ^ (static_cast<unsigned char>(c) * kEach));
+      const std::uint64_t m = (zero_bytes(v ^ (static_cast<unsigned char>(Bytes) * kEach)) | ...);
       if (m != 0) return p + std::countr_zero(m) / 8;
     }
   }
-  while (p < end && *p != a && *p != b && *p != c) ++p;
+  while (p < end && ((*p != Bytes) && ...)) ++p;
   return p;
 }
 

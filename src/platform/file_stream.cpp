@@ -164,21 +164,24 @@ int FileStream::getc() {
   }
 }
 
-bool FileStream::gets(char* out, int n) {
-  if (n <= 0) return false;
+long FileStream::gets_length(char* out, int n) {
+  if (n <= 0) return -1;
   out[0] = '\0';
-  if (state_ != State::Reading && !start_reading()) return false;
+  if (state_ != State::Reading && !start_reading()) return -1;
   const std::size_t limit = static_cast<std::size_t>(n) - 1;
   std::size_t got = 0;
+  // Whether every byte taken is known to be no NUL: the length is then got.
+  bool counted = true;
   while (got < limit) {
     if (head_ == tail_ && !fill()) break;
     const char* p = buf_.get() + head_;
     std::size_t take = std::min(tail_ - head_, limit - got);
     if (mode_ == StreamMode::Text) {
       // Most lines end in a line feed, or CR LF, and hold no other carriage
-      // return and no end-of-text byte: one pass finds the end, one copy
-      // takes the line.
-      const auto mark = static_cast<std::size_t>(find_first_of3(p, p + take, '\n', '\r', static_cast<char>(TEXT_END)) - p);
+      // return, no end-of-text byte and no NUL: one pass finds the end, one
+      // copy takes the line.
+      const auto mark = static_cast<std::size_t>(
+          find_first_of<'\n', '\r', static_cast<char>(TEXT_END), '\0'>(p, p + take) - p);
       if (mark == take) {
         std::memcpy(out + got, p, take);
         got += take;
@@ -193,6 +196,7 @@ bool FileStream::gets(char* out, int n) {
         break;
       }
     }
+    counted = false;
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', take));
     std::size_t seg = nl != nullptr ? static_cast<std::size_t>(nl - p) + 1 : take;
     if (mode_ == StreamMode::Binary) {
@@ -230,7 +234,8 @@ bool FileStream::gets(char* out, int n) {
     if (end != nullptr || nl != nullptr) break;
   }
   out[got] = '\0';
-  return got > 0;
+  if (got == 0) return -1;
+  return static_cast<long>(counted ? got : std::strlen(out));
 }
 
 std::size_t FileStream::read(char* out, std::size_t n) {
@@ -411,6 +416,14 @@ long long FileStream::tell() {
   if (state_ == State::Reading) return base_ + static_cast<long long>(head_);
   if (state_ == State::Writing) return base_ + static_cast<long long>(tail_);
   return base_;
+}
+
+long long FileStream::size() {
+  if (fd_ < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  // Bytes written and not yet gone out count too.
+  return std::max(static_cast<long long>(st.st_size), tell());
 }
 
 bool FileStream::do_flush() {

@@ -26,7 +26,8 @@ class FileStream final : public Stream {
   ~FileStream() override;
 
   int getc() override;
-  bool gets(char* buf, int n) override;
+  bool gets(char* buf, int n) override { return gets_length(buf, n) >= 0; }
+  long gets_length(char* buf, int n) override;
   long skip_lines(std::string_view firsts) override;
   std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
@@ -34,6 +35,7 @@ class FileStream final : public Stream {
   void commit(std::size_t n) override { tail_ += n; }
   bool set_tap(WriteTap* tap) override;
   long long tell() override;
+  long long size() override;
   bool do_seek(long long pos) override;
   bool do_truncate(long long pos) override;
   bool do_flush() override;

@@ -23,6 +23,11 @@ bool Stream::gets(char* buf, int n) {
   return i > 0;
 }
 
+long Stream::gets_length(char* buf, int n) {
+  if (!gets(buf, n)) return -1;
+  return static_cast<long>(std::strlen(buf));
+}
+
 long Stream::skip_lines(std::string_view /*firsts*/) { return 0; }
 
 std::size_t Stream::read(char* buf, std::size_t n) {
@@ -41,6 +46,14 @@ bool StreamSection::gets(char* buf, int n) {
     return false;
   }
   return in_.gets(buf, n);
+}
+
+long StreamSection::gets_length(char* buf, int n) {
+  if (ended()) {
+    if (n > 0) buf[0] = '\0';
+    return -1;
+  }
+  return in_.gets_length(buf, n);
 }
 
 bool get_line(Stream& in, std::string& line, std::size_t max) {

@@ -40,6 +40,9 @@ class Stream {
   // fgets: reads at most n-1 characters, stopping after a line feed, and
   // terminates buf with NUL. Returns false when nothing could be read.
   virtual bool gets(char* buf, int n);
+  // gets, telling the length of what it read up to its first NUL (what
+  // strlen would tell of buf), or -1 when nothing could be read.
+  virtual long gets_length(char* buf, int n);
   // Passes over whole lines, as gets would read them one by one, up to a
   // line whose first byte is one of firsts; in text mode also up to a line
   // with a carriage return or 0x1A in front. It may stop early in front of
@@ -83,6 +86,8 @@ class Stream {
   virtual bool set_tap(WriteTap* /*tap*/) { return false; }
 
   virtual long long tell() = 0;
+  // The size of the data in bytes where it is known (a file), else -1.
+  virtual long long size() { return -1; }
   [[nodiscard]] bool seek(long long pos) { return do_seek(pos); }
   // Cuts the data at pos (after flushing). The position does not move, even
   // when it now lies beyond the end: seek to where work goes on.
@@ -152,6 +157,7 @@ class StreamSection final : public Stream {
   StreamSection(Stream& in, long long end) : in_(in), end_(end) {}
   int getc() override { return ended() ? -1 : in_.getc(); }
   bool gets(char* buf, int n) override;
+  long gets_length(char* buf, int n) override;
   long long tell() override { return in_.tell(); }
   bool is_open() const override { return in_.is_open(); }
   bool error() const override { return in_.error(); }

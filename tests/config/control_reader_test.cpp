@@ -157,6 +157,14 @@ TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
     ASSERT_TRUE(file);
     ControlReader reader(*file);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(reader.next_line(line, kControlLineMax, too_long));
+    // A stream of unknown size is held until it passes the limit; a file
+    // larger than the limit is never held.
+    MemoryStream unknown_size(StreamMode::Text, text);
+    ControlReader unknown_reader(unknown_size);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(unknown_reader.next_line(line, kControlLineMax, too_long));
+    OwnData unknown;
+    EXPECT_EQ(read_own_data(unknown_reader, unknown, 0), held_table);
+    EXPECT_EQ(unknown.in_file, !held.text.empty());
     OwnData data;
     EXPECT_EQ(read_own_data(reader, data, 0), held_table);
     EXPECT_TRUE(data.in_file);

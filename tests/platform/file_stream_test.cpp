@@ -114,7 +114,8 @@ TEST_F(FileStreamTest, ReadingMatchesReferenceAcrossBufferEdges) {
 // The block and line readers that pass over or take many bytes at once give
 // what gets() and getc() give: read() the bytes, get_raw_line() whole lines
 // with their NULs, and skip_lines() passes over exactly the lines that do
-// not begin with one of its characters.
+// not begin with one of its characters; gets_length() tells each line's
+// length.
 TEST_F(FileStreamTest, BlockReadsRawLinesAndSkipsMatchTheReference) {
   std::string text = awkward_text(3 * BUF + 777);
   text.insert(BUF - 3, std::string("F\0nul\n\0\0\n", 10));
@@ -143,7 +144,10 @@ TEST_F(FileStreamTest, BlockReadsRawLinesAndSkipsMatchTheReference) {
         EXPECT_TRUE(lines[i].first[0] != ' ' && lines[i].first[0] != 'F') << i;
       }
       std::vector<char> buf(70000);
-      if (!file->gets(buf.data(), 70000)) break;
+      // The length told is that of the text up to a NUL in it.
+      const long length = file->gets_length(buf.data(), 70000);
+      if (length < 0) break;
+      EXPECT_EQ(static_cast<std::size_t>(length), std::strlen(buf.data())) << i;
       ASSERT_LT(i, lines.size());
       EXPECT_EQ(std::string(buf.data()), lines[i].first) << i;
       EXPECT_EQ(file->tell(), lines[i].second) << i;

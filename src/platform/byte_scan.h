@@ -53,18 +53,41 @@ template <char... Bytes>
 
 namespace vx {
 
-// Up to 64 bytes of a text (the rest zero), classified 64 at a time: each
-// test gives one bit per byte, bit i for byte i. Bytes past the text are
-// zero, so a test that takes zero takes them too.
+// Up to 64 bytes of a text, classified 64 at a time: each test gives one bit
+// per byte of the text, bit i for byte i (none beyond the text). The bytes
+// are read where they stand, sixteen at a time, never outside the text.
 class ByteBlock64 {
  public:
-  ByteBlock64(const char* p, std::size_t n) {
-    if (n >= sizeof bytes_) {
-      std::memcpy(bytes_, p, sizeof bytes_);
-    } else {
-      std::memset(bytes_, 0, sizeof bytes_);
-      if (n != 0) std::memcpy(bytes_, p, n);
+  ByteBlock64(const char* p, std::size_t n) : length_(n < 64 ? n : 64) {
+#if defined(__SSE2__)
+    std::size_t at = 0;
+    int i = 0;
+    for (; at + 16 <= length_; at += 16, ++i) {
+      pieces_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      drops_[i] = 0;
     }
+    if (at < length_) {
+      const std::size_t rest = length_ - at;
+      if (length_ >= 16) {
+        // The sixteen bytes that end the text, those of the piece before
+        // dropped from the bits.
+        pieces_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length_ - 16));
+        drops_[i] = static_cast<unsigned>(16 - rest);
+      } else {
+        alignas(16) char block[16] = {};
+        std::memcpy(block, p, rest);
+        pieces_[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+        drops_[i] = 0;
+      }
+      ++i;
+    }
+    for (; i < 4; ++i) {
+      pieces_[i] = _mm_setzero_si128();
+      drops_[i] = 0;
+    }
+#else
+    if (length_ != 0) std::memcpy(bytes_, p, length_);
+#endif
   }
 
   // The bytes equal to c.
@@ -107,24 +130,33 @@ class ByteBlock64 {
  private:
 #if defined(__SSE2__)
   template <typename Test>
-  std::uint64_t gather(Test test) const {
+  [[gnu::always_inline]] std::uint64_t gather(Test test) const {
     std::uint64_t bits = 0;
     for (int i = 0; i < 4; ++i) {
-      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_ + 16 * i));
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(v)))) << (16 * i);
+      const auto piece = static_cast<unsigned>(_mm_movemask_epi8(test(pieces_[i]))) >> drops_[i];
+      bits |= static_cast<std::uint64_t>(piece) << (16 * i);
     }
-    return bits;
+    return bits & bits_below_length();
   }
+
+  // The pieces beyond the text are zero; their bits are dropped.
+  __m128i pieces_[4];
+  unsigned drops_[4];
 #else
   template <typename Test>
   std::uint64_t scalar(Test test) const {
     std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(test(bytes_[i]) ? 1 : 0) << i;
+    for (std::size_t i = 0; i < length_; ++i) bits |= static_cast<std::uint64_t>(test(bytes_[i]) ? 1 : 0) << i;
     return bits;
   }
-#endif
 
-  alignas(16) char bytes_[64];
+  char bytes_[64];
+#endif
+  std::uint64_t bits_below_length() const {
+    return length_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length_) - 1;
+  }
+
+  std::size_t length_;
 };
 
 // The bits below bit n (n up to 64).

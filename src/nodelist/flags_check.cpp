@@ -255,13 +255,12 @@ class FlagScan {
       : fault_(fault), field_(field), field_end_(field_end) {}
 
   // One flag of the field; false (with the message set) when it is faulty.
-  // A value already known to be sound is not looked at again.
-  bool take(const char* start, const char* end, const char* colon, bool mail, bool sound_value = false) {
+  // A value already known to be sound is not looked at again. The common
+  // way through is compiled into the caller; the rarer ones are calls.
+  [[gnu::always_inline]] bool take(const char* start, const char* end, const char* colon, bool mail,
+                                   bool sound_value = false) {
     const std::size_t length = static_cast<std::size_t>(end - start);
-    if (length == 0) {
-      fault_ = entry_fault(1, FIELD_FLAGS, "Empty flag in \"%s\"", field_);
-      return false;
-    }
+    if (length == 0) return empty_flag();
     std::uint64_t key = 0;
     if (std::endian::native == std::endian::little && field_end_ - start >= 8) {
       // The word may take bytes of the next flags: they are masked off.
@@ -277,26 +276,42 @@ class FlagScan {
     const std::uint64_t bit = std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ULL) >> 58);
     const bool maybe_seen = (hashes_ & bit) != 0;
     hashes_ |= bit;
-    for (int i = 0; maybe_seen && i < count_; ++i) {
+    if (maybe_seen && seen_before(key, start, length)) return false;
+    if (count_ < kMaxFlags) seen_[count_++] = {key, start, length};
+    if (colon == nullptr || sound_value) return true;  // a flag without a value is always sound
+    return value_sound(start, end, colon, mail);
+  }
+
+ private:
+  [[gnu::noinline]] bool empty_flag() {
+    fault_ = entry_fault(1, FIELD_FLAGS, "Empty flag in \"%s\"", field_);
+    return false;
+  }
+
+  // Whether the flag was written before (the message then set).
+  [[gnu::noinline]] bool seen_before(std::uint64_t key, const char* start, std::size_t length) {
+    for (int i = 0; i < count_; ++i) {
       if (seen_[i].key != key || seen_[i].length != length) continue;
       std::size_t k = 7;
       while (k < length && seen_[i].start[k] == start[k]) ++k;
       if (k >= length) {
         fault_ = entry_fault(1, FIELD_FLAGS, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
-        return false;
+        return true;
       }
     }
-    if (count_ < kMaxFlags) seen_[count_++] = {key, start, length};
-    if (colon == nullptr || sound_value) return true;  // a flag without a value is always sound
+    return false;
+  }
+
+  // The value of a flag, looked at by the flag's rule.
+  [[gnu::noinline]] bool value_sound(const char* start, const char* end, const char* colon, bool mail) {
     const FlagRule* rule = find_rule(std::string_view(start, static_cast<std::size_t>(colon - start)));
     if (rule == nullptr) return true;
     const char* fault = value_fault(*rule, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1)), mail);
     if (fault == nullptr) return true;
-    fault_ = entry_fault(1, FIELD_FLAGS, "Invalid flag \"%.*s\" -- %s", static_cast<int>(length), start, fault);
+    fault_ = entry_fault(1, FIELD_FLAGS, "Invalid flag \"%.*s\" -- %s", static_cast<int>(end - start), start, fault);
     return false;
   }
 
- private:
   static constexpr int kMaxFlags = 1024;
   struct Seen {
     std::uint64_t key;

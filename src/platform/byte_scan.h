@@ -60,30 +60,27 @@ class ByteBlock64 {
  public:
   ByteBlock64(const char* p, std::size_t n) : length_(n < 64 ? n : 64) {
 #if defined(__SSE2__)
-    std::size_t at = 0;
-    int i = 0;
-    for (; at + 16 <= length_; at += 16, ++i) {
-      pieces_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      drops_[i] = 0;
-    }
-    if (at < length_) {
-      const std::size_t rest = length_ - at;
+    // Each piece loaded by itself (a loop of loads is taken for a copy of
+    // memory, which costs far more for a few pieces).
+    const std::size_t whole = length_ / 16;
+    const __m128i zero = _mm_setzero_si128();
+    pieces_[0] = whole > 0 ? load(p) : zero;
+    pieces_[1] = whole > 1 ? load(p + 16) : zero;
+    pieces_[2] = whole > 2 ? load(p + 32) : zero;
+    pieces_[3] = whole > 3 ? load(p + 48) : zero;
+    drops_[0] = drops_[1] = drops_[2] = drops_[3] = 0;
+    const std::size_t rest = length_ % 16;
+    if (rest != 0) {
       if (length_ >= 16) {
         // The sixteen bytes that end the text, those of the piece before
         // dropped from the bits.
-        pieces_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length_ - 16));
-        drops_[i] = static_cast<unsigned>(16 - rest);
+        pieces_[whole] = load(p + length_ - 16);
+        drops_[whole] = static_cast<unsigned>(16 - rest);
       } else {
         alignas(16) char block[16] = {};
         std::memcpy(block, p, rest);
-        pieces_[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-        drops_[i] = 0;
+        pieces_[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
       }
-      ++i;
-    }
-    for (; i < 4; ++i) {
-      pieces_[i] = _mm_setzero_si128();
-      drops_[i] = 0;
     }
 #else
     if (length_ != 0) std::memcpy(bytes_, p, length_);
@@ -129,6 +126,8 @@ class ByteBlock64 {
 
  private:
 #if defined(__SSE2__)
+  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
   template <typename Test>
   [[gnu::always_inline]] std::uint64_t gather(Test test) const {
     std::uint64_t bits = 0;

@@ -368,12 +368,17 @@ bool plain_address(const FieldMasks& m, const char* field, std::size_t from, std
   const std::size_t host_end = stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : to;
   if (host_end == from || host_end - from > kMaxLabel) return false;
   if (host_end != to && ((m.colons >> host_end) & 1) == 0) return false;
-  const std::uint64_t host = bits_below(host_end) & ~bits_below(from);
+  std::uint64_t host = bits_below(host_end) & ~bits_below(from);
+  const bool named = (m.named & host) != 0;
+  // A name may end in one dot.
+  const std::size_t body_end = named && ((m.dots >> (host_end - 1)) & 1) != 0 ? host_end - 1 : host_end;
+  if (body_end == from) return false;
+  host = bits_below(body_end) & ~bits_below(from);
   const std::uint64_t first = std::uint64_t{1} << from;
-  const std::uint64_t last = std::uint64_t{1} << (host_end - 1);
+  const std::uint64_t last = std::uint64_t{1} << (body_end - 1);
   const std::uint64_t dots = m.dots & host;
   if ((dots & (first | last)) != 0 || (dots & (dots >> 1)) != 0) return false;
-  if ((m.named & host) == 0) {
+  if (!named) {
     // Digits alone are a port; digits and dots an IPv4 address.
     if (dots == 0) return host_end == to && plain_port(m, field, from, to);
     if (!is_ipv4(std::string_view(field + from, host_end - from))) return false;
@@ -383,6 +388,22 @@ bool plain_address(const FieldMasks& m, const char* field, std::size_t from, std
     if ((m.dashes & (starts | ends)) != 0) return false;
   }
   return host_end == to || plain_port(m, field, host_end + 1, to);
+}
+
+// Whether the value [from, to) is an e-mail address of the common form,
+// sound as it stands: a name (neither first nor last a dot), one '@', and a
+// host name of the common form. False says nothing, as above.
+bool plain_mail(const FieldMasks& m, const char* field, std::size_t from, std::size_t to) {
+  const std::uint64_t ats = m.ats & bits_below(to) & ~bits_below(from);
+  if (ats == 0 || (ats & (ats - 1)) != 0) return false;
+  const auto at = static_cast<std::size_t>(std::countr_zero(ats));
+  if (at == from || field[from] == '.' || field[at - 1] == '.') return false;
+  for (std::size_t i = from; i < at; ++i) {
+    if (!is_mail_name_char(field[i])) return false;
+  }
+  const std::uint64_t host = bits_below(to) & ~bits_below(at + 1);
+  if ((m.colons & host) != 0 || (m.named & host) == 0) return false;
+  return plain_address(m, field, at + 1, to);
 }
 
 constexpr std::uint64_t kFlagEachByte = 0x0101010101010101ULL;
@@ -409,7 +430,14 @@ EntryFault check_flags_field(const char* flags, std::size_t length) {
       const std::uint64_t colon = masks.colons & flag;
       const bool mail = (masks.ats & flag) != 0;
       const auto value = static_cast<std::size_t>(std::countr_zero(colon)) + 1;
-      const bool sound = colon != 0 && !mail && plain_address(masks, flags, value, to);
+      bool sound = false;
+      if (colon != 0 && !mail) {
+        sound = plain_address(masks, flags, value, to);
+      } else if (colon != 0) {
+        // An e-mail address is sound only on a flag that may carry one.
+        const FlagRule* rule = find_rule(std::string_view(flags + from, value - 1 - from));
+        sound = rule != nullptr && rule->value == FlagValue::ADDRESS_OR_MAIL && plain_mail(masks, flags, value, to);
+      }
       if (!scan.take(flags + from, flags + to, colon != 0 ? flags + value - 1 : nullptr, mail, sound)) return fault;
       if (commas == 0) return fault;
       commas &= commas - 1;

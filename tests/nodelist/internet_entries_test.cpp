@@ -180,7 +180,9 @@ TEST_F(InternetEntries, ShortAndLongFieldsAreExaminedAlike) {
   const char* const values[] = {"fido.example.org", "24554", "192.0.2.1", "a-b.example.net", "x", "example.org.",
                                 "[2001:db8::1]", "0", "65535", "65536", "1.2.3", "300.1.1.1", "-a.org", "a-.org",
                                 "a..org", ".org", "sysop@example.org", "a@b@c", "host_x.org", "9.9.9.9.9", "007",
-                                "b.c:0", "b.c:99999", "b.c:", "b.c:12x", "1.2.3.4:5", "12:34", "a.b:1:2"};
+                                "b.c:0", "b.c:99999", "b.c:", "b.c:12x", "1.2.3.4:5", "12:34", "a.b:1:2",
+                                "first.last+tag@mail.example.net", ".x@a.org", "x.@a.org", "x@a.org.", "x@1.2.3.4",
+                                "x@24554", "x@a.org:5", "x y@a.org", "a.b.:1", "1.2.3.4.", "-.", "a-.b."};
   const char pieces[] = "ab.-0:9@_[]";
   int faulty = 0;
   for (int round = 0; round < 20000; ++round) {

@@ -7,6 +7,8 @@
 
 #include "nodelist_fixture.h"
 #include "core/crc16.h"
+#include "platform/file_stream.h"
+#include "support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -173,6 +175,37 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
   EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
   EXPECT_NE(out.data().find("NET100.123 -- Duplicate Region or Network number -- \"100\"\n"),
             std::string::npos);
+}
+
+// A list in a file takes its CRC over the blocks it writes: through files
+// accepted, accepted with errors and rejected (taken back), across many
+// blocks, the CRC is that of the file's bytes.
+TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
+  test::TempDir dir;
+  std::unique_ptr<Stream> file =
+      platform::open_file_stream(dir.host("LIST.TXT"), Access::Write, StreamMode::Binary);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
+  crc = crc16_text("Zone,1,Z,L,O,1-2-3,300,\r\n", 0);
+  const int expected[] = {0, 0, 1, 0, 2, 0};
+  for (int net = 100; net < 106; ++net) {
+    std::string text = "Host," + std::to_string(net) + ",N,L,O,1-2-3,300\n";
+    for (int node = 1; node <= 3000; ++node)
+      text += "," + std::to_string(node) + ",Node " + std::to_string(node) + ",Town,Op,1-2-3,9600,CM,XA\n";
+    if (net == 102) text += ",7,N,L,O,1-2,300\n";          // refused: accepted with errors
+    if (net == 104) text += "Host,999,N,L,O,1-2-3,300\n";  // rejected, taken back
+    input = std::make_unique<MemoryStream>(StreamMode::Text, text);
+    EXPECT_EQ(process_source(run, ENTRY_HOST, net, *input, file.get(), nullptr, nullptr, nullptr, crc),
+              expected[net - 100])
+        << net;
+    // Nothing of the rejected file stays, and the CRC is the file's so far.
+    ASSERT_TRUE(file->flush());
+    const std::string bytes = dir.read("LIST.TXT");
+    ASSERT_EQ(static_cast<long long>(bytes.size()), file->tell()) << net;
+    EXPECT_EQ(crc, crc16_bytes(bytes.data(), bytes.size(), 0)) << net;
+  }
+  ASSERT_TRUE(file->close());
+  EXPECT_GT(dir.read("LIST.TXT").size(), 4 * platform::FileStream::BUFFER_SIZE);
 }
 
 TEST_F(SourceTest, CommentLines) {

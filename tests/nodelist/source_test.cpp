@@ -190,7 +190,7 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
   const int expected[] = {0, 0, 1, 0, 2, 0};
   for (int net = 100; net < 106; ++net) {
     std::string text = "Host," + std::to_string(net) + ",N,L,O,1-2-3,300\n";
-    for (int node = 1; node <= 3000; ++node)
+    for (int node = 1; node <= 8000; ++node)
       text += "," + std::to_string(node) + ",Node " + std::to_string(node) + ",Town,Op,1-2-3,9600,CM,XA\n";
     if (net == 102) text += ",7,N,L,O,1-2,300\n";          // refused: accepted with errors
     if (net == 104) text += "Host,999,N,L,O,1-2-3,300\n";  // rejected, taken back
@@ -205,7 +205,8 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
     EXPECT_EQ(crc, crc16_bytes(bytes.data(), bytes.size(), 0)) << net;
   }
   ASSERT_TRUE(file->close());
-  EXPECT_GT(dir.read("LIST.TXT").size(), 4 * platform::FileStream::BUFFER_SIZE);
+  // Each file fills the buffer more than twice.
+  EXPECT_GT(dir.read("LIST.TXT").size(), 10 * platform::FileStream::BUFFER_SIZE);
 }
 
 TEST_F(SourceTest, CommentLines) {

@@ -5,7 +5,7 @@
 # and fails unless the whole list passed without a single error. md5sum reads
 # the same file in the same run: the yardstick of a program that reads every
 # byte once (the goal is at most 1.5 times its time). Best of BENCH_ROUNDS
-# (3) runs of each.
+# (3) runs of each, timed to the microsecond (bench/timed.cpp).
 # A second run takes a list of today (every entry with Internet flags, most
 # without a phone) with UNPUBLISHED ANY and FLAGS CHECK.
 # Usage: bench/process_bench.sh <build-dir>   (BENCH_LINES sets the size)
@@ -13,6 +13,7 @@ set -eu
 build=${1:-build}
 bin=$(cd "$build" && pwd)/vorlix
 gen=$(cd "$build" && pwd)/gen_nodelist
+timed=$(cd "$build" && pwd)/timed
 lines=${BENCH_LINES:-1000000}
 rounds=${BENCH_ROUNDS:-3}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-bench-XXXXXX")
@@ -38,22 +39,16 @@ run_list() {
   while [ "$round" -lt "$rounds" ]; do
     round=$((round + 1))
     rm -rf "$work/out"; mkdir -p "$work/out"
-    start=$(date +%s.%N)
     status=0
-    /usr/bin/time -f "%M %U %S" -o "$work/rss" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
-    end=$(date +%s.%N)
+    "$timed" "$work/figures" "$bin" BENCH.CTL /P >"$work/stdout" 2>"$work/stderr" || status=$?
     if [ "$status" -ne 0 ]; then
       echo "vorlix failed with status $status:"; cat "$work/stderr"; head -20 "$work/stdout"; exit 1
     fi
-    read -r rss user sys < "$work/rss"
-    line=$(awk -v a="$start" -v b="$end" -v u="$user" -v s="$sys" -v m="$rss" 'BEGIN { printf "%.3f %.2f %d", b - a, u + s, m }')
-    best=$(printf '%s\n%s\n' "$best" "$line" | grep . | sort -n | head -1)
-    start=$(date +%s.%N)
-    /usr/bin/time -f "%U %S" -o "$work/md5" md5sum BENCH.CTL >/dev/null
-    end=$(date +%s.%N)
-    read -r user sys < "$work/md5"
-    line=$(awk -v a="$start" -v b="$end" -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f %.2f", b - a, u + s }')
-    best_md5=$(printf '%s\n%s\n' "${best_md5:-}" "$line" | grep . | sort -n | head -1)
+    read -r elapsed cpu rss < "$work/figures"
+    best=$(printf '%s\n%s\n' "$best" "$elapsed $cpu $rss" | grep . | sort -n | head -1)
+    "$timed" "$work/figures" md5sum BENCH.CTL >/dev/null
+    read -r elapsed cpu rss < "$work/figures"
+    best_md5=$(printf '%s\n%s\n' "${best_md5:-}" "$elapsed $cpu" | grep . | sort -n | head -1)
   done
   # A clean run prints the Begin line, the summary block (no entry refused)
   # and the CRC line only, and the list holds every entry line of the input.
@@ -72,8 +67,8 @@ run_list() {
   echo "$best $best_md5" | awk -v s="$size" -v l="$entries_out" -v n="$rounds" '{
     t = $1; cpu = $2; rss = $3; md5 = $4; md5cpu = $5; mb = s / 1e6;
     printf "input: %d entry lines, %.1f MB (best of %d runs)\n", l, mb, n;
-    printf "vorlix: elapsed %.3f s (%.1f MB/s), cpu %.2f s, peak memory %.1f MB\n", t, mb / t, cpu, rss / 1024;
-    printf "md5sum: elapsed %.3f s (%.1f MB/s), cpu %.2f s\n", md5, mb / md5, md5cpu;
+    printf "vorlix: elapsed %.3f s (%.1f MB/s), cpu %.3f s, peak memory %.1f MB\n", t, mb / t, cpu, rss / 1024;
+    printf "md5sum: elapsed %.3f s (%.1f MB/s), cpu %.3f s\n", md5, mb / md5, md5cpu;
     printf "ratio to md5sum: %.2f elapsed", t / md5;
     if (md5cpu > 0) printf ", %.2f cpu", cpu / md5cpu;
     printf " (goal at most 1.5)\n" }'

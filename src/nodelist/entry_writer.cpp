@@ -93,6 +93,25 @@ std::size_t short_length(const char* text) {
   return n;
 }
 
+// Copies n bytes in a few fixed-size moves, overlapping where n is not a
+// multiple of their size: for the short pieces of a line a call of memcpy
+// costs more than the copy. Nothing outside [in, in + n) is read.
+[[gnu::always_inline]] inline void copy_short(char* out, const char* in, std::size_t n) {
+  if (n >= 16) {
+    std::size_t at = 0;
+    for (; at + 16 < n; at += 16) std::memcpy(out + at, in + at, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -122,7 +141,7 @@ bool write_verbatim(const EntryFields& f, Stream& stream, const char* prefix, co
   char* const out = room != nullptr ? room : local.data();
   char* p = out;
   auto put = [&p](const char* text, std::size_t n) {
-    std::memcpy(p, text, n);
+    copy_short(p, text, n);
     p += n;
   };
   put(prefix, prefix_length);

@@ -313,8 +313,15 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     int number = 0;
     EntryFault fault = split_line(cfg, line, length, kind, number);
     if (is_statement(kind)) {
-      if (!fault) fault = check_context(cfg, run.hierarchy, line.fields, kind, number, 0, context, level);
-      if (!fault) fault = check_duplicate(numbers, err, kind, number, false);
+      // A check's fault is moved only when there is one: most lines have
+      // none, and moving a fault's text costs more than the checks.
+      if (!fault) {
+        if (EntryFault found = check_context(cfg, run.hierarchy, line.fields, kind, number, 0, context, level))
+          fault = std::move(found);
+      }
+      if (!fault) {
+        if (EntryFault found = check_duplicate(numbers, err, kind, number, false)) fault = std::move(found);
+      }
       if (fault) {
         if (fault.severity == 1) ++out.refused;
         severity = reporter.report(line, as_split, fault, severity);

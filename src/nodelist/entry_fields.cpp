@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char* kUnknown = "-Unknown-";
 constexpr const char* kUnpublished = "-Unpublished-";
+constexpr std::size_t kUnpublishedLength = 13;
 
 
 // Eight bytes of a line are looked at a time where the bytes are known to
@@ -145,8 +146,11 @@ struct FieldSplitter {
     }
     // So does a phone number of the common form, but for a private node's.
     if constexpr (I == 5) {
-      plain = kind != ENTRY_PVT && plain_phone(start, static_cast<std::size_t>(end - start), cfg.min_phone_parts,
-                                               line_end + 1);
+      const auto length = static_cast<std::size_t>(end - start);
+      plain = kind != ENTRY_PVT && plain_phone(start, length, cfg.min_phone_parts, line_end + 1);
+      // And the word for no phone in its one spelling, where it may stand.
+      if (!plain && length == kUnpublishedLength && (cfg.unpublished_any || kind == ENTRY_PVT))
+        plain = std::memcmp(start, kUnpublished, kUnpublishedLength) == 0;
     }
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     field = start;
@@ -358,7 +362,6 @@ EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size
                              int& /*number*/) {
   // The word in its one spelling; a field that has it already stays where
   // it is (the line is then written as it stands).
-  constexpr std::size_t kUnpublishedLength = 13;
   const bool spelt = length == kUnpublishedLength && std::memcmp(field, kUnpublished, kUnpublishedLength) == 0;
   if (kind == ENTRY_PVT) {
     if (!spelt) field = kUnpublished;

@@ -358,9 +358,10 @@ bool plain_port(const FieldMasks& m, const char* field, std::size_t from, std::s
 
 // Whether the value [from, to) of a flag is an address of the common form,
 // sound as it stands: a port; or a host name (labels of letters, digits and
-// '-' joined by single dots, none beginning or ending with '-', neither
-// first nor last a dot, at most 63 characters) or an IPv4 address, with or
-// without ":port". False says nothing: the value is then examined in full.
+// '-' joined by single dots, none beginning or ending with '-', no dot
+// first and at most one last, at most 63 characters) or an IPv4 address,
+// with or without ":port". False says nothing: the value is then examined
+// in full.
 bool plain_address(const FieldMasks& m, const char* field, std::size_t from, std::size_t to) {
   if (to <= from) return false;
   const std::uint64_t value = bits_below(to) & ~bits_below(from);

@@ -83,6 +83,37 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i fold_block(__m128i acc, _
                        block);
 }
 
+// With 256-bit carry-less multiplication, the four lanes of the long loop
+// below go two to a register: the same folds in half the instructions.
+bool can_fold_wide() {
+  static const bool has_wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  return has_wide;
+}
+
+__attribute__((target("avx2,vpclmulqdq,pclmul,ssse3"))) void fold_lanes_wide(__m128i* lanes, const unsigned char*& p,
+                                                                            std::size_t& len) {
+  const __m256i swap = _mm256_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                       9, 10, 11, 12, 13, 14, 15);
+  const __m256i fold4 = _mm256_set_epi64x(static_cast<long long>(kXPower576), static_cast<long long>(kXPower512),
+                                          static_cast<long long>(kXPower576), static_cast<long long>(kXPower512));
+  // Lanes 0 and 1 in one register, 2 and 3 in the other, the lower lane in
+  // the lower half: 32 bytes loaded are the next blocks of both.
+  __m256i a = _mm256_set_m128i(lanes[1], lanes[0]);
+  __m256i b = _mm256_set_m128i(lanes[3], lanes[2]);
+  for (; len >= 64; p += 64, len -= 64) {
+    const __m256i data_a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), swap);
+    const __m256i data_b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), swap);
+    a = _mm256_xor_si256(
+        _mm256_xor_si256(_mm256_clmulepi64_epi128(a, fold4, 0x00), _mm256_clmulepi64_epi128(a, fold4, 0x11)), data_a);
+    b = _mm256_xor_si256(
+        _mm256_xor_si256(_mm256_clmulepi64_epi128(b, fold4, 0x00), _mm256_clmulepi64_epi128(b, fold4, 0x11)), data_b);
+  }
+  lanes[0] = _mm256_castsi256_si128(a);
+  lanes[1] = _mm256_extracti128_si256(a, 1);
+  lanes[2] = _mm256_castsi256_si128(b);
+  lanes[3] = _mm256_extracti128_si256(b, 1);
+}
+
 // The shuffles that take the first h bytes of a block (1 <= h <= 15) as a
 // number of h bytes, the first one the most significant.
 using ByteMask = std::array<char, 16>;
@@ -134,6 +165,7 @@ __attribute__((target("pclmul,ssse3"))) unsigned crc16_fold(const unsigned char*
     __m128i lanes[4] = {acc, load_block(p, swap), load_block(p + 16, swap), load_block(p + 32, swap)};
     p += 48;
     len -= 48;
+    if (can_fold_wide()) fold_lanes_wide(lanes, p, len);
     for (; len >= 64; p += 64, len -= 64) {
       for (int i = 0; i < 4; ++i) lanes[i] = fold_block(lanes[i], fold4, load_block(p + 16 * i, swap));
     }

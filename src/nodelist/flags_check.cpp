@@ -10,6 +10,10 @@
 #include "nodelist/entry_error.h"
 #include "platform/byte_scan.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vx {
 
 // Adding a flag is one row here.
@@ -326,9 +330,13 @@ class FlagScan {
   std::uint64_t hashes_ = 0;
 };
 
+struct FieldMasks;
+bool classify_wide(const char* field, std::size_t length, FieldMasks& m);
+
 // The bytes of a flags field of up to 64 characters by class, a bit each.
 struct FieldMasks {
   FieldMasks(const char* field, std::size_t length) {
+    if (classify_wide(field, length, *this)) return;
     const ByteBlock64 block(field, length);
     commas = block.equal(',');
     colons = block.equal(':');
@@ -346,6 +354,80 @@ struct FieldMasks {
   std::uint64_t named;  // letters and '-'
   std::uint64_t digits;
 };
+
+#if defined(__x86_64__)
+// The bits of one class of up to 64 bytes from the tests of two pieces of
+// 32 (the second one ending at the field's end, its first drop bytes seen
+// in the first piece).
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t wide_bits(__m256i low, __m256i high,
+                                                                             unsigned drop) {
+  const auto first = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+  const auto second = static_cast<std::uint32_t>(_mm256_movemask_epi8(high)) >> drop;
+  return first | (static_cast<std::uint64_t>(second) << 32);
+}
+
+__attribute__((target("avx2"))) void classify_avx2(const char* field, std::size_t length, FieldMasks& m) {
+  __m256i low = _mm256_setzero_si256();
+  __m256i high = _mm256_setzero_si256();
+  unsigned drop = 0;
+  if (length >= 32) {
+    low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field));
+    if (length > 32) {
+      high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field + length - 32));
+      drop = static_cast<unsigned>(64 - length);
+    }
+  } else if (length > 0) {
+    alignas(32) char block[32] = {};
+    std::memcpy(block, field, length);
+    low = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+  }
+  const std::uint64_t within = bits_below(length);
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i colon = _mm256_set1_epi8(':');
+  const __m256i at = _mm256_set1_epi8('@');
+  const __m256i dot = _mm256_set1_epi8('.');
+  const __m256i dash = _mm256_set1_epi8('-');
+  m.commas = wide_bits(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma), drop) & within;
+  m.colons = wide_bits(_mm256_cmpeq_epi8(low, colon), _mm256_cmpeq_epi8(high, colon), drop) & within;
+  m.ats = wide_bits(_mm256_cmpeq_epi8(low, at), _mm256_cmpeq_epi8(high, at), drop) & within;
+  m.dots = wide_bits(_mm256_cmpeq_epi8(low, dot), _mm256_cmpeq_epi8(high, dot), drop) & within;
+  m.dashes = wide_bits(_mm256_cmpeq_epi8(low, dash), _mm256_cmpeq_epi8(high, dash), drop) & within;
+  // Letters of either case: with 0x20 set, 'a' to 'z'; bytes of 128 and up
+  // compare as negative, never in range.
+  const __m256i lower = _mm256_set1_epi8(0x20);
+  const __m256i before_a = _mm256_set1_epi8('a' - 1);
+  const __m256i after_z = _mm256_set1_epi8('z' + 1);
+  const __m256i low_folded = _mm256_or_si256(low, lower);
+  const __m256i high_folded = _mm256_or_si256(high, lower);
+  const std::uint64_t letters =
+      wide_bits(_mm256_and_si256(_mm256_cmpgt_epi8(low_folded, before_a), _mm256_cmpgt_epi8(after_z, low_folded)),
+                _mm256_and_si256(_mm256_cmpgt_epi8(high_folded, before_a), _mm256_cmpgt_epi8(after_z, high_folded)),
+                drop);
+  m.named = (letters & within) | m.dashes;
+  const __m256i before_0 = _mm256_set1_epi8('0' - 1);
+  const __m256i after_9 = _mm256_set1_epi8('9' + 1);
+  m.digits = wide_bits(_mm256_and_si256(_mm256_cmpgt_epi8(low, before_0), _mm256_cmpgt_epi8(after_9, low)),
+                       _mm256_and_si256(_mm256_cmpgt_epi8(high, before_0), _mm256_cmpgt_epi8(after_9, high)), drop) &
+             within;
+}
+#endif
+
+// The classes of the field 32 bytes at a time, where the processor can;
+// false where it cannot (they are then found sixteen at a time).
+bool classify_wide(const char* field, std::size_t length, FieldMasks& m) {
+#if defined(__x86_64__)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) {
+    classify_avx2(field, length, m);
+    return true;
+  }
+#else
+  static_cast<void>(field);
+  static_cast<void>(length);
+  static_cast<void>(m);
+#endif
+  return false;
+}
 
 // Whether [from, to) holds a port: one to five digits, 1 to 65535.
 bool plain_port(const FieldMasks& m, const char* field, std::size_t from, std::size_t to) {

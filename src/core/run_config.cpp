@@ -18,6 +18,21 @@ RunConfig::RunConfig()
     at += r.size() + 1;  // keep the NUL written by the zero initialisation
   }
   baud_rate_table[row] = {nullptr, 0, 1};
+  index_baud_rates();
+}
+
+void RunConfig::index_baud_rates() {
+  int row = 0;
+  for (; row < kMaxBaudRates && baud_rate_table[row].keyword != nullptr; ++row) {
+    const KeywordEntry& rate = baud_rate_table[row];
+    std::uint64_t word = 0;
+    if (rate.significant_length >= 1 && rate.significant_length <= 8) {
+      for (int i = 0; i < rate.significant_length; ++i)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(rate.keyword[i])) << (8 * i);
+    }
+    baud_rate_words[row] = word;
+  }
+  for (; row < kMaxBaudRates; ++row) baud_rate_words[row] = 0;
 }
 
 std::string_view RunConfig::kind_name(int kind) const {

@@ -71,6 +71,12 @@ struct RunConfig {
   std::string archive_switch = "A";     // "A", then the ARC statement's "5"/"6" (the word of each archive is its own)
   char baud_rate_text[kBaudRateTextSize] = {};
   KeywordEntry baud_rate_table[kMaxBaudRates + 1] = {};
+  // Each rate of the table as one word, its first character in the lowest
+  // byte (0 for a rate of more than eight characters): a field that is one
+  // of them exactly is known at once. index_baud_rates() keeps them in step
+  // with the table.
+  std::uint64_t baud_rate_words[kMaxBaudRates] = {};
+  void index_baud_rates();
   std::string batch_file;
   std::string called_batch_file;
   int cleanup = 0;

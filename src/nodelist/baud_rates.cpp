@@ -38,6 +38,7 @@ int set_baud_rates(RunConfig& cfg, std::string_view text) {
     cfg.baud_rate_table[row++] = {start, static_cast<int>(p - start), 0};
   }
   cfg.baud_rate_table[row] = {nullptr, 0, 1};
+  cfg.index_baud_rates();
   return 0;
 }
 

@@ -152,6 +152,16 @@ struct FieldSplitter {
       if (!plain && length == kUnpublishedLength && (cfg.unpublished_any || kind == ENTRY_PVT))
         plain = std::memcmp(start, kUnpublished, kUnpublishedLength) == 0;
     }
+    // And a baud rate that is one of the table's as it stands.
+    if constexpr (I == 6 && kWordScan) {
+      const auto length = static_cast<std::size_t>(end - start);
+      if (length >= 1 && length <= 8 && line_end + 1 - start >= 8) {
+        std::uint64_t word = load_word(start);
+        if (length < 8) word &= (std::uint64_t{1} << (8 * length)) - 1;
+        // Every row compared, without a branch on which one it is.
+        for (const std::uint64_t rate : cfg.baud_rate_words) plain |= rate == word;
+      }
+    }
     *end = '\0';  // the separator, or the first of the field's trailing blanks
     field = start;
     if (!fault && !plain) {

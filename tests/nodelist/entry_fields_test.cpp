@@ -199,9 +199,14 @@ TEST_F(FieldTest, BaudRateLeadingPartsOfTheTable) {
 }
 
 TEST_F(FieldTest, BaudRateTableReplaced) {
+  // The check, and a whole line's split (which knows the table's rates as
+  // they stand at once), agree on every rate.
   auto accepts = [&](const char* rate) {
     int k = ENTRY_NODE, n = 0;
-    return run_check(run.cfg, fault, check_baud_field, rate, k, n) == 0;
+    const bool checked = run_check(run.cfg, fault, check_baud_field, rate, k, n) == 0;
+    EXPECT_EQ(split(std::string(",1,N,L,O,1-2-3,") + rate + ",CM,XA") == 0, checked) << rate;
+    EXPECT_EQ(split(std::string(",1,N,L,O,1-2-3,") + rate) == 0, checked) << rate;
+    return checked;
   };
   auto rows = [&] {
     std::vector<std::string> r;
@@ -238,6 +243,13 @@ TEST_F(FieldTest, BaudRateTableReplaced) {
   const std::string longest = "300,1200,2400,4800,9600,14400,19200,28800,33600,38400,57600,115200";
   EXPECT_EQ(set_baud_rates(run.cfg, longest), 0);
   EXPECT_EQ(rows().back(), "115200");
+  for (const char* rate : {"300", "115200", "1152", "11520", "1152000", "57600", "5760O"}) accepts(rate);
+  // Rates longer than eight characters are looked up in full.
+  EXPECT_EQ(set_baud_rates(run.cfg, "123456789,12345678,300"), 0);
+  EXPECT_TRUE(accepts("123456789"));
+  EXPECT_TRUE(accepts("12345678"));
+  EXPECT_FALSE(accepts("123456780"));
+  EXPECT_FALSE(accepts("1234567890"));
 
   // No rate at all: every field is rejected, the empty one too.
   EXPECT_EQ(set_baud_rates(run.cfg, ",,"), 0);

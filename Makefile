@@ -16,6 +16,9 @@ SAN_CXX ?= clang++
 ASAN_FLAGS ?= -DCMAKE_CXX_COMPILER=$(SAN_CXX) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DVORLIX_SANITIZE=ON
 # Where the tests make their trees: in memory when the host has room there.
 TEST_TMPDIR ?= $(shell scripts/test_tmpdir.sh)
+# The benchmarks' trees too: what they measure is the program, not the time
+# a disk takes to sync the list they write (BENCH_TMPDIR=/tmp shows that).
+BENCH_TMPDIR ?= $(TEST_TMPDIR)
 
 .PHONY: all deps build test check-layers test-release test-asan demo screenshot bench fuzz install clean
 
@@ -81,7 +84,7 @@ bench:
 	@scripts/deps.sh bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORLIX_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@bench/run.sh $(BENCH_BUILD)
+	@TMPDIR=$(BENCH_TMPDIR) bench/run.sh $(BENCH_BUILD)
 
 fuzz:
 	@scripts/deps.sh fuzz

@@ -5,7 +5,10 @@
 # and fails unless the whole list passed without a single error. md5sum reads
 # the same file in the same run: the yardstick of a program that reads every
 # byte once (the goal is at most 1.5 times its time). Best of BENCH_ROUNDS
-# (3) runs of each, timed to the microsecond (bench/timed.cpp).
+# (3) runs of each, timed to the microsecond (bench/timed.cpp). The tree is
+# made in $TMPDIR (make bench: in memory where there is room); on a disk the
+# elapsed time also holds the sync of the list before it is published, which
+# md5sum does not do, and the CPU time does not.
 # A second run takes a list of today (every entry with Internet flags, most
 # without a phone) with UNPUBLISHED ANY and FLAGS CHECK.
 # Usage: bench/process_bench.sh <build-dir>   (BENCH_LINES sets the size)
@@ -64,9 +67,9 @@ run_list() {
   fi
   # The machine may be shared: the CPU time (user + system) tells the cost of
   # the program itself, the elapsed time what it got.
-  echo "$best $best_md5" | awk -v s="$size" -v l="$entries_out" -v n="$rounds" '{
+  echo "$best $best_md5" | awk -v s="$size" -v l="$entries_out" -v n="$rounds" -v where="${TMPDIR:-/tmp}" '{
     t = $1; cpu = $2; rss = $3; md5 = $4; md5cpu = $5; mb = s / 1e6;
-    printf "input: %d entry lines, %.1f MB (best of %d runs)\n", l, mb, n;
+    printf "input: %d entry lines, %.1f MB (best of %d runs, tree in %s)\n", l, mb, n, where;
     printf "vorlix: elapsed %.3f s (%.1f MB/s), cpu %.3f s, peak memory %.1f MB\n", t, mb / t, cpu, rss / 1024;
     printf "md5sum: elapsed %.3f s (%.1f MB/s), cpu %.3f s\n", md5, mb / md5, md5cpu;
     printf "ratio to md5sum: %.2f elapsed", t / md5;

@@ -49,9 +49,8 @@ template <char... Bytes>
   return p;
 }
 
-}  // namespace vx
-
-namespace vx {
+// The bits below bit n (n up to 64).
+inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
 
 // Up to 64 bytes of a text, classified 64 at a time: each test gives one bit
 // per byte of the text, bit i for byte i (none beyond the text). The bytes
@@ -135,7 +134,7 @@ class ByteBlock64 {
       const auto piece = static_cast<unsigned>(_mm_movemask_epi8(test(pieces_[i]))) >> drops_[i];
       bits |= static_cast<std::uint64_t>(piece) << (16 * i);
     }
-    return bits & bits_below_length();
+    return bits & bits_below(length_);
   }
 
   // The pieces beyond the text are zero; their bits are dropped.
@@ -151,14 +150,7 @@ class ByteBlock64 {
 
   char bytes_[64];
 #endif
-  std::uint64_t bits_below_length() const {
-    return length_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length_) - 1;
-  }
-
   std::size_t length_;
 };
-
-// The bits below bit n (n up to 64).
-inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
 
 }  // namespace vx

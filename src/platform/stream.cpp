@@ -40,14 +40,6 @@ std::size_t Stream::read(char* buf, std::size_t n) {
   return got;
 }
 
-bool StreamSection::gets(char* buf, int n) {
-  if (ended()) {
-    if (n > 0) buf[0] = '\0';
-    return false;
-  }
-  return in_.gets(buf, n);
-}
-
 long StreamSection::gets_length(char* buf, int n) {
   if (ended()) {
     if (n > 0) buf[0] = '\0';

@@ -156,7 +156,7 @@ class StreamSection final : public Stream {
  public:
   StreamSection(Stream& in, long long end) : in_(in), end_(end) {}
   int getc() override { return ended() ? -1 : in_.getc(); }
-  bool gets(char* buf, int n) override;
+  bool gets(char* buf, int n) override { return gets_length(buf, n) >= 0; }
   long gets_length(char* buf, int n) override;
   long long tell() override { return in_.tell(); }
   bool is_open() const override { return in_.is_open(); }

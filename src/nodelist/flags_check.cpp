@@ -429,13 +429,9 @@ bool classify_wide(const char* field, std::size_t length, FieldMasks& m) {
   return false;
 }
 
-// Whether [from, to) holds a port: one to five digits, 1 to 65535.
-bool plain_port(const FieldMasks& m, const char* field, std::size_t from, std::size_t to) {
-  const std::uint64_t port = bits_below(to) & ~bits_below(from);
-  if (to <= from || to - from > 5 || (m.digits & port) != port) return false;
-  unsigned value = 0;
-  for (std::size_t i = from; i < to; ++i) value = value * 10 + static_cast<unsigned>(field[i] - '0');
-  return value >= 1 && value <= 65535;
+// Whether [from, to) holds a sound port.
+bool plain_port(const char* field, std::size_t from, std::size_t to) {
+  return port_fault(std::string_view(field + from, to - from)) == nullptr;
 }
 
 // Whether the value [from, to) of a flag is an address of the common form,
@@ -463,14 +459,14 @@ bool plain_address(const FieldMasks& m, const char* field, std::size_t from, std
   if ((dots & (first | last)) != 0 || (dots & (dots >> 1)) != 0) return false;
   if (!named) {
     // Digits alone are a port; digits and dots an IPv4 address.
-    if (dots == 0) return host_end == to && plain_port(m, field, from, to);
+    if (dots == 0) return host_end == to && plain_port(field, from, to);
     if (!is_ipv4(std::string_view(field + from, host_end - from))) return false;
   } else {
     const std::uint64_t starts = first | ((dots << 1) & host);
     const std::uint64_t ends = (dots >> 1) | last;
     if ((m.dashes & (starts | ends)) != 0) return false;
   }
-  return host_end == to || plain_port(m, field, host_end + 1, to);
+  return host_end == to || plain_port(field, host_end + 1, to);
 }
 
 // Whether the value [from, to) is an e-mail address of the common form,

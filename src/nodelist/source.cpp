@@ -60,10 +60,11 @@ struct Outputs {
   Stream* merge;
   Stream* message;
   std::uint16_t& crc;
-  // Where each line written to the list is added to the CRC: null while the
-  // list's stream takes the CRC itself (tap).
-  std::uint16_t* list_crc = &crc;
+  // The list's stream taking the CRC itself, while it can.
   ListCrc* tap = nullptr;
+  // Where each line written to the list is added to the CRC: null while the
+  // list's stream takes it.
+  std::uint16_t* list_crc() { return tap != nullptr && tap->tapped() ? nullptr : &crc; }
   // The entries this file wrote, counted into the run's tally once the
   // file is accepted, and the lines it had refused.
   EntryTally tally{};
@@ -88,8 +89,8 @@ void write_statement(Outputs& out, const EntryFields& fields, bool detailed, boo
                      int number) {
   tally_entry(out.tally, out.place, fields, kind, number, detailed);
   if (out.list != nullptr) {
-    if (new_section) write_separator(*out.list, out.list_crc);
-    write_entry(fields, *out.list, "", "\r\n", out.list_crc);
+    if (new_section) write_separator(*out.list, out.list_crc());
+    write_entry(fields, *out.list, "", "\r\n", out.list_crc());
   }
   if (out.merge != nullptr) {
     if (new_section) write_separator(*out.merge, nullptr);
@@ -108,23 +109,17 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
   if (into_list && line[1] == 'E' && out.list != nullptr) {
     line[length] = '\r';
     line[length + 1] = '\n';
-    if (out.list_crc != nullptr) *out.list_crc = crc16_bytes(line, length + 2, *out.list_crc);
+    if (std::uint16_t* crc = out.list_crc()) *crc = crc16_bytes(line, length + 2, *crc);
     out.list->emit(std::string_view(line, length + 2));
   }
   line[length] = '\0';
-}
-
-// Ends the list's own CRC: from here each writer adds its lines itself.
-void end_tap(Outputs& out) {
-  if (out.tap != nullptr) out.tap->end();
-  out.list_crc = &out.crc;
 }
 
 // Takes back everything a rejected file wrote to the list and the merge
 // output: the streams go back to where the file began and are cut there, so
 // nothing of it lingers behind what is written next.
 void take_back(Outputs& out) {
-  end_tap(out);
+  out.tap->end();
   out.crc = out.saved_crc;
   // A list that cannot be taken back would be published with the rejected
   // lines in it, or with the next lines written over the wrong place.
@@ -166,7 +161,7 @@ class Reporter {
 
   int report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, int so_far) {
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
-    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.list_crc);
+    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.list_crc());
   }
 
   // A line too long to be taken: it is echoed as read, cut.
@@ -231,11 +226,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   out.saved_crc = crc;
   if (list != nullptr) out.list_start = list->tell();
   ListCrc tap(list, crc);
-  if (tap.tapped()) {
-    out.tap = &tap;
-    out.list_crc = nullptr;
-  }
-  if (list != nullptr && sectioned) write_separator(*list, out.list_crc);
+  out.tap = &tap;
+  if (list != nullptr && sectioned) write_separator(*list, out.list_crc());
   if (merge != nullptr) out.merge_start = merge->tell();
   if (comments != nullptr) comments->emitf("\nComments from %s:\n\n", file_name);
 
@@ -358,7 +350,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     run.summary.accepted.add(out.tally);
     run.summary.place = out.place;
     run.summary.entries_refused += out.refused;
-    end_tap(out);
+    tap.end();
     if (list != nullptr) run.st.output_accepted = 1;
     if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
   }

@@ -2,37 +2,37 @@
 
 namespace vx {
 
-namespace {
-constexpr const char* kInitialRates[] = {"300", "1200", "2400", "4800", "9600"};
-}
-
 RunConfig::RunConfig()
     : kind_names{"", "Zone", "Region", "Host", "Hub", "", "Ogate", "Pvt", "Down", "Hold", "Point"} {
-  // The initial baud-rate table: each rate, its length, value 0; end row value 1.
-  std::size_t at = 0;
-  int row = 0;
-  for (const char* rate : kInitialRates) {
-    std::string_view r(rate);
-    r.copy(baud_rate_text + at, r.size());
-    baud_rate_table[row++] = {baud_rate_text + at, static_cast<int>(r.size()), 0};
-    at += r.size() + 1;  // keep the NUL written by the zero initialisation
-  }
-  baud_rate_table[row] = {nullptr, 0, 1};
-  index_baud_rates();
+  set_baud_table("300,1200,2400,4800,9600");
 }
 
-void RunConfig::index_baud_rates() {
+void RunConfig::set_baud_table(std::string_view rates) {
+  // The text is kept with each ',' turned into the NUL that ends a rate;
+  // each row points at its rate, value 0; the end row has value 1.
+  rates.copy(baud_rate_text, rates.size());
+  baud_rate_text[rates.size()] = '\0';
   int row = 0;
-  for (; row < kMaxBaudRates && baud_rate_table[row].keyword != nullptr; ++row) {
-    const KeywordEntry& rate = baud_rate_table[row];
-    std::uint64_t word = 0;
-    if (rate.significant_length >= 1 && rate.significant_length <= 8) {
-      for (int i = 0; i < rate.significant_length; ++i)
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(rate.keyword[i])) << (8 * i);
+  for (char* p = baud_rate_text; *p != '\0';) {
+    if (*p == ',') {
+      *p++ = '\0';
+      continue;
     }
-    baud_rate_words[row] = word;
+    char* start = p;
+    while (*p != '\0' && *p != ',') ++p;
+    baud_rate_table[row++] = {start, static_cast<int>(p - start), 0};
   }
-  for (; row < kMaxBaudRates; ++row) baud_rate_words[row] = 0;
+  baud_rate_table[row] = {nullptr, 0, 1};
+  // Each rate as one word, for the field that is one of them exactly.
+  for (int i = 0; i < kMaxBaudRates; ++i) {
+    std::uint64_t word = 0;
+    const KeywordEntry& rate = baud_rate_table[i];
+    if (i < row && rate.significant_length <= 8) {
+      for (int k = 0; k < rate.significant_length; ++k)
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(rate.keyword[k])) << (8 * k);
+    }
+    baud_rate_words[i] = word;
+  }
 }
 
 std::string_view RunConfig::kind_name(int kind) const {

@@ -73,10 +73,12 @@ struct RunConfig {
   KeywordEntry baud_rate_table[kMaxBaudRates + 1] = {};
   // Each rate of the table as one word, its first character in the lowest
   // byte (0 for a rate of more than eight characters): a field that is one
-  // of them exactly is known at once. index_baud_rates() keeps them in step
-  // with the table.
+  // of them exactly is known at once.
   std::uint64_t baud_rate_words[kMaxBaudRates] = {};
-  void index_baud_rates();
+  // Sets the text, the table and the words from a list of rates already
+  // found sound: digits and commas, shorter than kBaudRateTextSize, at most
+  // kMaxBaudRates rates.
+  void set_baud_table(std::string_view rates);
   std::string batch_file;
   std::string called_batch_file;
   int cleanup = 0;

@@ -1,6 +1,4 @@
 // The replacement of the baud-rate table by the BAUDRATE statement.
-#include <cstring>
-
 #include "nodelist/entry_fields.h"
 
 namespace vx {
@@ -24,21 +22,7 @@ int set_baud_rates(RunConfig& cfg, std::string_view text) {
     }
   }
 
-  char* buffer = cfg.baud_rate_text;
-  std::memcpy(buffer, text.data(), text.size());
-  buffer[text.size()] = '\0';
-  int row = 0;
-  for (char* p = buffer; *p != '\0';) {
-    if (*p == ',') {
-      *p++ = '\0';
-      continue;
-    }
-    char* start = p;
-    while (*p != '\0' && *p != ',') ++p;
-    cfg.baud_rate_table[row++] = {start, static_cast<int>(p - start), 0};
-  }
-  cfg.baud_rate_table[row] = {nullptr, 0, 1};
-  cfg.index_baud_rates();
+  cfg.set_baud_table(text);
   return 0;
 }
 

@@ -40,7 +40,8 @@ struct TicCase {
 
 TEST(TicTextTest, EveryFieldInOrderWithCrLf) {
   const std::string list_bytes = "PK\x03\x04 a list archive";
-  const std::string diff_bytes = std::string("PK\x03\x04 a diff\x00\x1A", 17);
+  const char diff_data[] = "PK\x03\x04 a diff\x00\x1A";
+  const std::string diff_bytes(diff_data, sizeof diff_data - 1);
   const TicCase cases[] = {
       {"list archive", "R24LIST", "nodelist.z77", "Region24 Nodelist for Friday, March 17, 2000 -- Day number 077",
        list_bytes,
@@ -66,7 +67,7 @@ TEST(TicTextTest, EveryFieldInOrderWithCrLf) {
        "File NODEDIFF.A77\r\n"
        "Replaces NODEDIFF.A??\r\n"
        "Desc Difference file to Region24 Nodelist\r\n"
-       "Size 17\r\n"
+       "Size 13\r\n"
        "Crc %s\r\n"
        "Created Vorlix 1.00\r\n"
        "Path 2:24/0 953121600 Wed Mar 15 12:00:00 2000 UTC\r\n"
@@ -86,8 +87,8 @@ TEST(TicTextTest, EveryFieldInOrderWithCrLf) {
     tic.created = "Vorlix 1.00";
     tic.when = 953121600;
     tic.password = "SeCrEt";
-    char expected[1024];
-    std::snprintf(expected, sizeof expected, c.expected, test::zlib_crc32_hex(c.bytes).c_str());
+    std::string expected = c.expected;
+    expected.replace(expected.find("%s"), 2, test::zlib_crc32_hex(c.bytes));
     const std::string text = tic_text(tic);
     EXPECT_EQ(text, expected) << c.what;
     EXPECT_EQ(test::check_tic(text, "2:240/1", c.bytes), std::vector<std::string>{}) << c.what;

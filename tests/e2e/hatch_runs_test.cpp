@@ -96,6 +96,8 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
       << result.summary;
 
   write("NL/UP/hub500.a84", test::make_zip({{"hub500.084", hub500_in() + node_line_in(503)}}));
+  dir.mkdir("NL/REPORT");
+  write("NL/NET.CTL", control(kHatchHub500Table, transport() + hatching() + "REPORT REPORT\n"));
   result = run({"NET.CTL"}, kHatchNextWeek);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   // Last week's archive went with the clean-up, and with it its line and
@@ -113,6 +115,19 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
   EXPECT_EQ(tics().size(), 2u);
   for (const auto& [name, text] : tics()) EXPECT_EQ(text.find("z77"), std::string::npos) << name;
   EXPECT_EQ(lines_of("NL/OUTBOUND/00010000.hlo"), std::vector<std::string>{dir.host("NL/OUT/nodelist.z84")});
+  // The summary and the report page say what went into which area, to whom.
+  for (const char* line : {"\nHatched \"NL/OUT/nodelist.z84\" into NODELIST for 1:1/10\n",
+                           "\nHatched \"NL/OUT/nodediff.z84\" into NODEDIFF for 1:1/10\n"}) {
+    std::string expected = line;
+    expected.replace(expected.find("NL/"), 3, dir.host("NL") + "/");
+    EXPECT_NE(result.summary.find(expected), std::string::npos) << result.summary;
+  }
+  const std::string page = read("NL/REPORT/nodelist-084.html");
+  EXPECT_NE(page.find("<table id=\"hatched-table\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<tr><th scope=\"row\">nodelist.z84</th><td>NODELIST</td><td>1:1/10</td></tr>\n"
+                      "<tr><th scope=\"row\">nodediff.z84</th><td>NODEDIFF</td><td>1:1/10</td></tr>\n"),
+            std::string::npos)
+      << page;
 }
 
 // A rerun of the same issue queues nothing twice; a rerun that changed the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crc32.h"
+#include "msg/address.h"
 #include "support/tic_check.h"
 
 namespace vx {
@@ -32,66 +33,52 @@ TEST(Crc32Test, AgreesWithZlibWholeAndInPieces) {
 struct TicCase {
   const char* what;
   const char* area;
+  NetAddress own;
+  NetAddress hub;
   const char* file;
   const char* desc;
   std::string bytes;
-  const char* expected;
+  std::time_t when;
+  const char* password;
+  const char* expected;  // "%s" stands for zlib's CRC-32 of the bytes
 };
 
 TEST(TicTextTest, EveryFieldInOrderWithCrLf) {
-  const std::string list_bytes = "PK\x03\x04 a list archive";
   const char diff_data[] = "PK\x03\x04 a diff\x00\x1A";
-  const std::string diff_bytes(diff_data, sizeof diff_data - 1);
   const TicCase cases[] = {
-      {"list archive", "R24LIST", "nodelist.z77", "Region24 Nodelist for Friday, March 17, 2000 -- Day number 077",
-       list_bytes,
-       "Area R24LIST\r\n"
-       "Origin 2:24/0\r\n"
-       "From 2:24/0\r\n"
-       "To 2:240/1\r\n"
-       "File nodelist.z77\r\n"
-       "Replaces nodelist.z??\r\n"
-       "Desc Region24 Nodelist for Friday, March 17, 2000 -- Day number 077\r\n"
-       "Size 19\r\n"
-       "Crc %s\r\n"
-       "Created Vorlix 1.00\r\n"
-       "Path 2:24/0 953121600 Wed Mar 15 12:00:00 2000 UTC\r\n"
-       "Seenby 2:24/0\r\n"
-       "Seenby 2:240/1\r\n"
-       "Pw SeCrEt\r\n"},
-      {"difference archive", "R24DIFF", "NODEDIFF.A77", "Difference file to Region24 Nodelist", diff_bytes,
-       "Area R24DIFF\r\n"
-       "Origin 2:24/0\r\n"
-       "From 2:24/0\r\n"
-       "To 2:240/1\r\n"
-       "File NODEDIFF.A77\r\n"
-       "Replaces NODEDIFF.A??\r\n"
-       "Desc Difference file to Region24 Nodelist\r\n"
-       "Size 13\r\n"
-       "Crc %s\r\n"
-       "Created Vorlix 1.00\r\n"
-       "Path 2:24/0 953121600 Wed Mar 15 12:00:00 2000 UTC\r\n"
-       "Seenby 2:24/0\r\n"
-       "Seenby 2:240/1\r\n"
-       "Pw SeCrEt\r\n"},
+      {"list archive", "R24LIST", {2, 24, 0}, {2, 240, 1}, "nodelist.z77",
+       "Region24 Nodelist for Friday, March 17, 2000 -- Day number 077", "PK\x03\x04 a list archive", 953121600,
+       "SeCrEt",
+       "Area R24LIST\r\nOrigin 2:24/0\r\nFrom 2:24/0\r\nTo 2:240/1\r\nFile nodelist.z77\r\n"
+       "Replaces nodelist.z??\r\nDesc Region24 Nodelist for Friday, March 17, 2000 -- Day number 077\r\n"
+       "Size 19\r\nCrc %s\r\nCreated Vorlix 1.00\r\nPath 2:24/0 953121600 Wed Mar 15 12:00:00 2000 UTC\r\n"
+       "Seenby 2:24/0\r\nSeenby 2:240/1\r\nPw SeCrEt\r\n"},
+      // Another zone's hub, a day of the month of one digit, a difference
+      // file named after the list with NUL and end-of-file bytes in it.
+      {"difference archive", "NODEDIFF", {1, 100, 0}, {3, 1, 10}, "NODELIST.AD2", "Difference file to Host Nodelist",
+       std::string(diff_data, sizeof diff_data - 1), 1704189296, "pw",
+       "Area NODEDIFF\r\nOrigin 1:100/0\r\nFrom 1:100/0\r\nTo 3:1/10\r\nFile NODELIST.AD2\r\n"
+       "Replaces NODELIST.AD?\r\nDesc Difference file to Host Nodelist\r\n"
+       "Size 13\r\nCrc %s\r\nCreated Vorlix 1.00\r\nPath 1:100/0 1704189296 Tue Jan  2 09:54:56 2024 UTC\r\n"
+       "Seenby 1:100/0\r\nSeenby 3:1/10\r\nPw pw\r\n"},
   };
   for (const TicCase& c : cases) {
     TicFile tic;
     tic.area = c.area;
-    tic.own = {2, 24, 0};
-    tic.hub = {2, 240, 1};
+    tic.own = c.own;
+    tic.hub = c.hub;
     tic.file = c.file;
     tic.desc = c.desc;
     tic.size = static_cast<long long>(c.bytes.size());
     tic.crc = crc_of(c.bytes);
     tic.created = "Vorlix 1.00";
-    tic.when = 953121600;
-    tic.password = "SeCrEt";
+    tic.when = c.when;
+    tic.password = c.password;
     std::string expected = c.expected;
     expected.replace(expected.find("%s"), 2, test::zlib_crc32_hex(c.bytes));
     const std::string text = tic_text(tic);
     EXPECT_EQ(text, expected) << c.what;
-    EXPECT_EQ(test::check_tic(text, "2:240/1", c.bytes), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(test::check_tic(text, format_zone_net_node(c.hub), c.bytes), std::vector<std::string>{}) << c.what;
   }
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "platform/env.h"
 #include "run/run_sequence.h"
 #include "support/fault_env.h"
+#include "support/run_fixture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tic_check.h"
@@ -48,13 +50,7 @@ class HatchOutboundTest : public ::testing::Test {
     return run_vorlix(env, {"vorlix", dir.program("VX")});
   }
 
-  std::vector<std::string> files(const std::string& sub) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path() / sub))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::set<std::string> files(const std::string& sub) const { return test::names_in(dir.path() / sub); }
 
   TempDir dir;
   ScopedEnvVar now_{"VORLIX_NOW", "953121600"};  // Wednesday 15 March 2000, 12:00
@@ -69,16 +65,16 @@ TEST_F(HatchOutboundTest, HubBusyPastTheWaitStopsBeforeTheIssueIsPublished) {
   EXPECT_NE(err.data().find(dir.host("OUTB/00190001.bsy")), std::string::npos) << err.data();
   EXPECT_NE(err.data().find("the issue is not published; the next run publishes and hatches it"), std::string::npos)
       << err.data();
-  EXPECT_EQ(files("OUT"), std::vector<std::string>{});
-  EXPECT_EQ(files("OUTB"), std::vector<std::string>{"00190001.bsy"});  // the mailer's, left alone
+  EXPECT_EQ(files("OUT"), std::set<std::string>{});
+  EXPECT_EQ(files("OUTB"), std::set<std::string>{"00190001.bsy"});  // the mailer's, left alone
 
   // The call ends during the next run's wait: the issue is published and hatched.
   EXPECT_EQ(run_with_mailer(2), 0) << err.data();
-  EXPECT_EQ(files("OUT"), std::vector<std::string>{"NODELIST.077"});
-  const std::vector<std::string> outbound = files("OUTB");
+  EXPECT_EQ(files("OUT"), std::set<std::string>{"NODELIST.077"});
+  const std::set<std::string> outbound = files("OUTB");
   ASSERT_EQ(outbound.size(), 2u);
-  EXPECT_EQ(outbound[0], "00190001.flo");
-  const std::string tic = outbound[1];
+  EXPECT_EQ(*outbound.begin(), "00190001.flo");
+  const std::string tic = *outbound.rbegin();
   EXPECT_EQ(tic.size(), 12u);
   EXPECT_EQ(dir.read("OUTB/00190001.flo"), dir.host("OUT/NODELIST.077") + "\n^" + dir.host("OUTB/" + tic) + "\n");
   EXPECT_EQ(test::check_tic(dir.read("OUTB/" + tic), "2:25/1", dir.read("OUT/NODELIST.077")),
@@ -96,7 +92,7 @@ TEST_F(HatchOutboundTest, TicThatCannotBeWrittenFailsTheRunNamingIt) {
   EXPECT_NE(err.data().find("Unable to write TIC file"), std::string::npos) << err.data();
   EXPECT_NE(err.data().find("\"NODELIST.077\" not hatched into R2NL for 2:25/1"), std::string::npos) << err.data();
   // Nothing is queued for the hub, and its busy flag is given up.
-  EXPECT_EQ(files("OUTB"), std::vector<std::string>{});
+  EXPECT_EQ(files("OUTB"), std::set<std::string>{});
 }
 
 }  // namespace

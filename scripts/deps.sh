@@ -3,7 +3,7 @@
 # but only those that are missing. Usage: scripts/deps.sh [build|test|demo|screenshot|bench|fuzz|sweep]
 set -eu
 what=${1:-test}
-pkgs="cmake make g++ libgtest-dev libarchive-dev nlohmann-json3-dev"
+pkgs="cmake make g++ libgtest-dev libarchive-dev zlib1g-dev nlohmann-json3-dev"
 case "$what" in
   test) pkgs="$pkgs clang libclang-rt-14-dev lld arc unzip binkd groff-base man-db ifcico p7zip-full chromium tidy" ;;
   demo) pkgs="$pkgs arc" ;;

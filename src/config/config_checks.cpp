@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/run_config.h"
+#include "config/hatch_checks.h"
 #include "msg/messages.h"
 #include "nodelist/entry_kind.h"
 #include "core/run_context.h"
@@ -142,6 +143,7 @@ int check_configuration(Run& run, int r) {
   }
 
   complete_own_address(cfg);
+  if (check_hatching(run) != 0) r = -1;
 
   if (r == -1) return -1;
   if (cfg.message_flags == 0) return r;

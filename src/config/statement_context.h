@@ -52,6 +52,8 @@ int do_threshold(StatementLine& s);
 int do_unpublished(StatementLine& s);
 int do_flags(StatementLine& s);
 int do_logfile(StatementLine& s);
+int do_hatch(StatementLine& s);    // HATCH LIST|DIFF <area>
+int do_hatchto(StatementLine& s);  // HATCHTO <address> <password> [flavour]
 
 // ASCII letters a-z turned to upper case.
 std::string upper_case(std::string_view word);

@@ -50,6 +50,8 @@ constexpr StatementRule kRules[] = {
     {"OUTBOUND", 8, STMT_OUTBOUND, 1, 1, do_directory},
     {"LOGFILE", 7, STMT_LOGFILE, 1, 1, do_logfile},
     {"REPORT", 6, STMT_REPORT, 1, 1, do_directory},
+    {"HATCH", 5, STMT_HATCH, 2, 2, do_hatch},
+    {"HATCHTO", 7, STMT_HATCHTO, 2, 3, do_hatchto},
 };
 
 constexpr std::size_t kRuleCount = sizeof kRules / sizeof kRules[0];

@@ -115,6 +115,15 @@ struct RunConfig {
   std::string outbound_dir;        // OUTBOUND: the submission goes into this outbound
   std::string log_file;  // LOGFILE: where the console lines are logged too
   std::string report_dir;  // REPORT: where the report page and its history go
+  // HATCH LIST / HATCH DIFF: the file echo areas the issue goes into (empty:
+  // not hatched), and HATCHTO: the file-echo hub, its password for this
+  // node, the flavour (send-group bits, MSG_CRASH or MSG_HOLD, 0 normal).
+  std::string hatch_list_area;
+  std::string hatch_diff_area;
+  bool hatch_to_given = false;
+  NetAddress hatch_hub;
+  std::string hatch_password;
+  int hatch_flags = 0;
 };
 
 struct RunState {
@@ -186,7 +195,7 @@ enum StatementNumber : int {
   STMT_BATCHFILE = 30, STMT_CALLEDBATCHFILE = 31,
   // Statements added after the first table, each at the end of it.
   STMT_UNPUBLISHED = 32, STMT_FLAGS = 33, STMT_ARCHIVER = 34, STMT_NAMES = 35,
-  STMT_OUTBOUND = 36, STMT_LOGFILE = 37, STMT_REPORT = 38,
+  STMT_OUTBOUND = 36, STMT_LOGFILE = 37, STMT_REPORT = 38, STMT_HATCH = 39, STMT_HATCHTO = 40,
 };
 
 }  // namespace vx

@@ -101,6 +101,13 @@ struct ListChanges {
   std::size_t omitted = 0;  // changes beyond those kept
 };
 
+// A file of the issue hatched into a file echo.
+struct HatchedFile {
+  std::string file;  // as the host names it
+  std::string area;
+  std::string hub;   // zone:net/node
+};
+
 struct RunSummary {
   std::vector<TableOutcome> lines;
   // How the file that the search under way will find was received (an
@@ -114,6 +121,7 @@ struct RunSummary {
   std::vector<RecordedFault> faults;
   std::vector<WrittenMessage> messages;
   ListChanges changes;  // made only for a report
+  std::vector<HatchedFile> hatched;
 
   // The line whose search is under way, or null outside the walk.
   TableOutcome* current() { return in_walk && !lines.empty() ? &lines.back() : nullptr; }

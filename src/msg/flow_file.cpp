@@ -3,6 +3,7 @@
 #include "fileutil/shown_path.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -159,10 +160,10 @@ namespace {
 
 // The flow file for the node to in the outbound of the run, its zone
 // directory made where it was not there yet.
-std::string prepared_flow_file(Run& run, const NetAddress& to, const std::string& what_fails) {
+std::string prepared_flow_file(Run& run, const NetAddress& to, int send_flags, const std::string& what_fails) {
   const RunConfig& cfg = run.cfg;
   const std::string flow = flow_file_path(outbound_as_named(run.env, cfg.outbound_dir),
-                                          cfg.own_address.zone, to, send_flags_of(cfg));
+                                          cfg.own_address.zone, to, send_flags);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // Another zone's directory is made under the very name the mailer looks
   // for; the outbound itself was there when the control file was read.
@@ -180,26 +181,38 @@ std::string prepared_flow_file(Run& run, const NetAddress& to, const std::string
 }  // namespace
 
 std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, const std::string& what_fails) {
-  const std::string flow = prepared_flow_file(run, submission_node(run.cfg, dest), what_fails);
+  const std::string flow = prepared_flow_file(run, submission_node(run.cfg, dest), send_flags_of(run.cfg), what_fails);
   return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
 }
 
 void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path, BusyFlag* held) {
   const NetAddress to = submission_node(run.cfg, dest);
   const std::string what_fails = "issue \"" + shown_path(run.env, file_path) + "\" not sent to " + format_zone_net_node(to);
-  const std::string flow = prepared_flow_file(run, to, what_fails);
+  queue_entries_in_outbound(run, dest, send_flags_of(run.cfg), {{'\0', file_path}}, held, what_fails);
+}
+
+void queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
+                               const std::vector<FlowEntry>& entries, BusyFlag* held,
+                               const std::string& what_fails) {
+  const NetAddress to = submission_node(run.cfg, dest);
+  const std::string flow = prepared_flow_file(run, to, send_flags, what_fails);
 
   std::optional<BusyFlag> own;
   if (held == nullptr) own.emplace(run, busy_flag_path(flow), what_fails);
-  const std::string host_file = run.env.host_path(file_path);
   std::string text = read_flow_file(run, flow, what_fails);
-  bool named = false;
-  for (const std::string& line : split_lines(text)) named = named || (!host_file.empty() && path_of_line(line) == host_file);
-  if (!named) {
+  const std::vector<std::string> lines = split_lines(text);
+  bool changed = false;
+  for (const FlowEntry& entry : entries) {
+    const std::string host_file = run.env.host_path(entry.file_path);
+    bool named = false;
+    for (const std::string& line : lines) named = named || (!host_file.empty() && path_of_line(line) == host_file);
+    if (named) continue;
     if (!text.empty() && text.back() != '\n') text += '\n';
+    if (entry.prefix != '\0') text += entry.prefix;
     text += host_file + "\n";
-    write_flow_file(run, flow, text, what_fails);
+    changed = true;
   }
+  if (changed) write_flow_file(run, flow, text, what_fails);
   if (own) own->release();
 }
 
@@ -218,7 +231,19 @@ std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what
 void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
   const RunConfig& cfg = run.cfg;
   if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0 || host_files.empty()) return;
-  const NetAddress to = submission_node(cfg, cfg.submit_address);
+  drop_flow_lines(run, cfg.submit_address, [&](const std::string& path) {
+    for (const std::string& host : host_files)
+      if (path == host) return true;
+    return false;
+  });
+}
+
+std::vector<std::string> drop_flow_lines(Run& run, const NetAddress& dest,
+                                         const std::function<bool(const std::string&)>& drop) {
+  const RunConfig& cfg = run.cfg;
+  std::vector<std::string> dropped_paths;
+  if (cfg.outbound_dir.empty()) return dropped_paths;
+  const NetAddress to = submission_node(cfg, dest);
   const std::string any_flow =
       flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
   const std::string what_fails = "lines naming removed files stay in it";
@@ -229,10 +254,9 @@ void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
     std::string kept;
     bool dropped = false;
     for (const std::string& line : split_lines(text)) {
-      bool named = false;
-      for (const std::string& host : host_files) named = named || path_of_line(line) == host;
-      if (named) {
+      if (std::string path = path_of_line(line); drop(path)) {
         dropped = true;
+        dropped_paths.push_back(std::move(path));
       } else {
         kept += line;
       }
@@ -245,6 +269,7 @@ void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
                   removed.message().c_str(), what_fails.c_str());
     }
   }
+  return dropped_paths;
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 // changed while this program holds the node's busy flag, as the mailer does.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,22 @@ class BusyFlag {
 void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path,
                        BusyFlag* held = nullptr);
 
+// One line of a flow file: the file (a program path) and the character in
+// front of its host path that tells the mailer what to do with it once sent
+// ('^' remove it, '\0' none: leave it).
+struct FlowEntry {
+  char prefix = '\0';
+  std::string file_path;
+};
+
+// Appends the entries to dest's flow file of the flavour of send_flags
+// (MSG_CRASH, MSG_HOLD or 0), in their order, each unless a line already
+// names its file; under the node's busy flag as queue_in_outbound does.
+// what_fails ends every message of a failure (which ends the run with 254).
+void queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
+                               const std::vector<FlowEntry>& entries, BusyFlag* held,
+                               const std::string& what_fails);
+
 // The busy flag of the node that files for dest are queued to, its zone
 // directory made where needed; what_fails ends the message of a flag the
 // mailer keeps past the wait.
@@ -78,5 +95,12 @@ std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what
 // lines that name one of host_files; a flow file left without lines is
 // removed. Called while the node's busy flag is held.
 void drop_from_outbound(Run& run, const std::vector<std::string>& host_files);
+
+// Removes from dest's flow files (every flavour) the lines whose file (its
+// host path, without the line's prefix) drop names; a flow file left without
+// lines is removed. Returns those files. Called while the node's busy flag
+// is held.
+std::vector<std::string> drop_flow_lines(Run& run, const NetAddress& dest,
+                                         const std::function<bool(const std::string&)>& drop);
 
 }  // namespace vx

@@ -14,6 +14,7 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "msg/flow_file.h"
+#include "msg/hatch_outbound.h"
 #include "output/archive.h"
 #include "platform/archive_format.h"
 #include "platform/env.h"
@@ -91,6 +92,8 @@ void remove_old_generations(Run& run) {
   // file, under the node's busy flag: the mailer never finds a line whose
   // file is gone.
   std::unique_ptr<BusyFlag> flag = hold_submission_node(run, "old issues not removed");
+  // So do the files hatched for the file-echo hub, with their TIC files.
+  std::unique_ptr<BusyFlag> hub_flag = hold_hatch_node(run, flag != nullptr, false, "old issues not removed");
   std::vector<std::string> removed;
   std::string failed;  // the first file that stays, and why
   for (const std::string& path : old_files) {
@@ -102,10 +105,10 @@ void remove_old_generations(Run& run) {
       failed = shown_path(run.env, path) + " -- " + gone.message();
     }
   }
-  if (flag) {
-    drop_from_outbound(run, removed);
-    flag->release();
-  }
+  if (flag) drop_from_outbound(run, removed);
+  if (hub_flag || flag) drop_hatched(run, removed);
+  if (hub_flag) hub_flag->release();
+  if (flag) flag->release();
   // A generation that stays would be taken for a current one later.
   if (!failed.empty()) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s", failed.c_str());
 }

@@ -7,6 +7,7 @@
 #include "core/run_context.h"
 #include "intake/receive.h"
 #include "nodelist/entry_kind.h"
+#include "report/hatch_text.h"
 #include "report/html_text.h"
 #include "report/summary_text.h"
 
@@ -240,6 +241,7 @@ void messages_section(Page& p, const Run& run) {
       p.row({std::to_string(m.number) + ".MSG", esc(m.to), esc(m.subject)});
     p.end_table();
   }
+  for (const std::string& line : hatch_page_lines(run)) p.line(line);
   p.end_section();
 }
 

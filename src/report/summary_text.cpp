@@ -5,6 +5,7 @@
 #include "core/run_context.h"
 #include "intake/receive.h"
 #include "nodelist/entry_kind.h"
+#include "report/hatch_text.h"
 
 namespace vx {
 
@@ -130,6 +131,7 @@ std::vector<std::string> summary_lines(const Run& run) {
   lines.push_back(entries);
   lines.push_back("Entries refused: " + std::to_string(run.summary.entries_refused));
   lines.push_back("Messages written: " + std::to_string(run.summary.messages.size()));
+  for (std::string& line : hatch_summary_lines(run)) lines.push_back(std::move(line));
   return lines;
 }
 

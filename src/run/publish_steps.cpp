@@ -10,11 +10,13 @@
 #include "intake/unchanged.h"
 #include "msg/address.h"
 #include "msg/flow_file.h"
+#include "msg/hatch_outbound.h"
 #include "msg/messages.h"
 #include "output/archive.h"
 #include "output/cleanup.h"
 #include "output/difference.h"
 #include "core/run_context.h"
+#include "run/hatch_step.h"
 #include "run/run_steps.h"
 
 namespace vx {
@@ -23,12 +25,20 @@ namespace {
 
 // Difference file and archives of a list with a generic name; extends the
 // batch line with the difference file's name or "no-diff ".
-void make_generic_products(Run& run, std::string& batch) {
+void make_generic_products(Run& run, std::string& batch, PublishedFiles& published) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
   remove_files(run.env, cfg.output_dir, cfg.outfile_name, st.day_numbers[2]);
   const int diff = make_difference(run, st.list_path);
   make_archive(run, st.list_path, 0);
+  if ((diff & DIFF_REPLACES_LIST) != 0) {
+    // What goes up is the difference file named after the list; the list
+    // itself stays beside it.
+    published.diff = st.list_path;
+    published.list = build_path("", cfg.output_dir, cfg.outfile_name, st.day_numbers[0]);
+  } else {
+    published.list = st.list_path;
+  }
   if ((diff & DIFF_NAMED_OUTDIFF) == 0) {
     batch += "no-diff ";
     return;
@@ -36,9 +46,11 @@ void make_generic_products(Run& run, std::string& batch) {
   batch += cfg.output_dir + "\\" + cfg.outdiff_name + " ";
   st.work_path = build_path("", cfg.output_dir, cfg.outdiff_name, st.day_numbers[0]);
   make_archive(run, st.work_path, 1);
+  published.diff = st.work_path;
   if ((diff & DIFF_REPLACES_LIST) != 0) {
     st.work_path = build_path("", cfg.output_dir, cfg.outfile_name, st.day_numbers[0]);
     make_archive(run, st.work_path, 0);
+    published.list = st.work_path;
   }
 }
 
@@ -106,22 +118,33 @@ void publish_list(Run& run) {
   if (sends_issue(run) && !cfg.outbound_dir.empty())
     flag = hold_queue_node(run, cfg.submit_address,
                            "the issue is not published; the next run publishes and sends it");
+  // So is the file-echo hub's, when the issue is hatched (the same flag when
+  // the hub is the next coordinator's node).
+  std::unique_ptr<BusyFlag> hub_flag;
+  if (hatches(cfg) && st.output_accepted != 0)
+    hub_flag = hold_hatch_node(run, flag != nullptr, true,
+                               "the issue is not published; the next run publishes and hatches it");
   if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
+    if (hub_flag) hub_flag->release();
     if (flag) flag->release();
     return;
   }
 
   std::string batch = cfg.called_batch_file + " " + cfg.output_dir + "\\" + cfg.outfile_name + " ";
+  PublishedFiles published;
   if (st.outfile_ext.empty()) {
-    make_generic_products(run, batch);
+    make_generic_products(run, batch, published);
   } else {
     batch += "no-diff ";
+    published.list = st.list_path;
   }
   batch += day_digits(st);
   write_batch_file(run, std::move(batch));
 
   normalize_path(st.list_path);
   send_to_next_coordinator(run, flag.get());
+  if (st.output_accepted != 0) hatch_issue(run, published, hub_flag ? hub_flag.get() : flag.get());
+  if (hub_flag) hub_flag->release();
   if (flag) flag->release();
 }
 

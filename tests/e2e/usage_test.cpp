@@ -94,7 +94,8 @@ TEST(Usage, HelpAndVersionGoToStandardOutputWithStatusZero) {
                                "  /M, /MERGE[=LIST], --merge[=LIST]\n", "  /N, /NAME=NAME, --netname=NAME\n",
                                "  /Z, /ZONE, --zone ", "  --check FILE... ", "  --kind LEVEL ", "  --set 'STATEMENT' ",
                                "  --config FILE ", "  --base FILE ", "  --format FORMAT ", "  --name NAME ",
-                               "  -h, --help ", "  --version "}) {
+                               "  -h, --help ", "  --version ", "  HATCH LIST AREA ", "  HATCH DIFF AREA ",
+                               "  HATCHTO ADDRESS PASSWORD [CRASH|HOLD]\n"}) {
         EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line;
       }
       EXPECT_NE(help.find("man vorlix"), std::string::npos);

@@ -1,0 +1,128 @@
+#include "msg/hatch_outbound.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "core/crc32.h"
+#include "core/entry_look.h"
+#include "core/fatal.h"
+#include "core/keywords.h"
+#include "core/run_context.h"
+#include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
+#include "msg/tic_file.h"
+#include "platform/env.h"
+
+namespace vx {
+
+namespace {
+
+// A TIC file of ours has at most a few hundred bytes: a larger file of that
+// name is not one.
+constexpr std::size_t kTicReadLimit = 4096;
+
+// The text of the file at path, up to kTicReadLimit bytes; false when it is
+// not there or cannot be read.
+bool read_small_file(Env& env, const std::string& path, std::string& text) {
+  text.clear();
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary);
+  if (!in) return false;
+  for (int c = in->getc(); c >= 0 && text.size() <= kTicReadLimit; c = in->getc()) text.push_back(static_cast<char>(c));
+  const bool read = !in->error();
+  in->close_read();
+  return read;
+}
+
+bool same_text_any_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
+
+std::string upper_copy(std::string text) {
+  for (char& c : text) c = ascii_upper(c);
+  return text;
+}
+
+std::string final_name(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool hatches(const RunConfig& cfg) {
+  return cfg.hatch_to_given && (!cfg.hatch_list_area.empty() || !cfg.hatch_diff_area.empty());
+}
+
+std::unique_ptr<BusyFlag> hold_hatch_node(Run& run, bool submission_held, bool make_dir,
+                                          const std::string& what_fails) {
+  const RunConfig& cfg = run.cfg;
+  if (!hatches(cfg) || cfg.outbound_dir.empty()) return nullptr;
+  NetAddress submitted = cfg.submit_address;
+  if (submitted.zone == 0) submitted.zone = cfg.own_address.zone;
+  const bool submits_there = (cfg.message_flags & MSG_SEND_MASK) != 0 && submitted == cfg.hatch_hub;
+  if (submits_there && submission_held) return nullptr;
+  if (make_dir) return hold_queue_node(run, cfg.hatch_hub, what_fails);
+  const std::string flow =
+      flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, cfg.hatch_hub, 0);
+  if (look_at_entry(run.env, flow.substr(0, flow.find_last_of('\\'))) != EntryType::Directory) return nullptr;
+  return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+}
+
+std::string tic_path_for(Run& run, const std::string& area, const std::string& file_name) {
+  // The name comes from the area and the file, so that a rerun finds its
+  // own TIC again; a name that another file has already moves on by one.
+  const std::string key = upper_copy(area) + " " + upper_copy(file_name);
+  std::uint32_t seed = crc32_step(0, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  for (int tries = 0; tries < 256; ++tries, ++seed) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(seed));
+    const std::string path = build_path("", run.cfg.outbound_dir, name, "tic");
+    const EntryType there = look_at_entry(run.env, path);
+    if (there == EntryType::None) return path;
+    std::string text;
+    if (there == EntryType::File && read_small_file(run.env, path, text) && text.size() <= kTicReadLimit &&
+        same_text_any_case(tic_field(text, "Area"), area) && same_text_any_case(tic_field(text, "File"), file_name))
+      return path;
+  }
+  fatal_abort(ExitStatus::kFileFault, 1, "No free name for a TIC file in %s -- \"%s\" not hatched into %s",
+              shown_path(run.env, run.cfg.outbound_dir).c_str(), file_name.c_str(), area.c_str());
+}
+
+void drop_hatched(Run& run, const std::vector<std::string>& removed_host_files) {
+  const RunConfig& cfg = run.cfg;
+  if (!hatches(cfg) || cfg.outbound_dir.empty() || removed_host_files.empty()) return;
+  std::vector<std::string> removed_names;
+  for (const std::string& host : removed_host_files) removed_names.push_back(final_name(host));
+  // The TIC files in the outbound whose File is one of the removed files,
+  // by their host paths.
+  std::vector<std::pair<std::string, std::string>> tics;  // host path, program path
+  auto is_removed = [&](const std::string& path) {
+    for (const std::string& host : removed_host_files)
+      if (path == host) return true;
+    const std::string name = final_name(path);
+    if (name.size() != 12 || !same_text_any_case(name.substr(8), ".tic")) return false;
+    const std::string program = build_path("", cfg.outbound_dir, name, "");
+    if (run.env.host_path(program) != path) return false;
+    std::string text;
+    if (!read_small_file(run.env, program, text)) return false;
+    const std::string file = tic_field(text, "File");
+    for (const std::string& gone : removed_names)
+      if (file == gone) {
+        tics.emplace_back(path, program);
+        return true;
+      }
+    return false;
+  };
+  drop_flow_lines(run, cfg.hatch_hub, is_removed);
+  for (const auto& [host, program] : tics) {
+    const Status gone = run.env.remove_file(program);
+    if (!gone && look_at_entry(run.env, program) != EntryType::None)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove TIC file %s -- %s", shown_path(run.env, program).c_str(),
+                  gone.message().c_str());
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,97 @@
+#include "run/hatch_step.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/crc32.h"
+#include "core/fatal.h"
+#include "core/run_context.h"
+#include "fileutil/shown_path.h"
+#include "fileutil/staged_file.h"
+#include "msg/address.h"
+#include "msg/flow_file.h"
+#include "msg/hatch_outbound.h"
+#include "msg/tic_file.h"
+#include "platform/env.h"
+#include "run/usage.h"
+
+namespace vx {
+
+namespace {
+
+// Size and CRC-32 of the file's bytes, read as they are stored.
+void measure_file(Run& run, const std::string& path, const std::string& what_fails, long long& size,
+                  std::uint32_t& crc) {
+  Status opened;
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, &opened);
+  if (!in)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
+                opened.message().c_str(), what_fails.c_str());
+  size = 0;
+  crc = 0;
+  char buffer[65536];
+  for (std::size_t got; (got = in->read(buffer, sizeof buffer)) > 0;) {
+    crc = crc32_step(crc, reinterpret_cast<const unsigned char*>(buffer), got);
+    size += static_cast<long long>(got);
+  }
+  if (in->error())
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
+                in->error_text().c_str(), what_fails.c_str());
+  in->close_read();
+}
+
+// Which list and issue: the header line's words ("Region 24 Nodelist for
+// Friday, March 17, 2000 -- Day number 077").
+std::string issue_words(const Run& run) {
+  std::string text = run.st.header_text;
+  if (text.rfind(";A ", 0) == 0) text.erase(0, 3);
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+  return text;
+}
+
+void hatch_file(Run& run, const std::string& path, const std::string& area, const std::string& desc,
+                BusyFlag* hub_flag) {
+  const RunConfig& cfg = run.cfg;
+  const std::string host = run.env.host_path(path);
+  const std::string name = host.substr(host.find_last_of('/') + 1);
+  const std::string hub = format_zone_net_node(cfg.hatch_hub);
+  const std::string what_fails = "\"" + name + "\" not hatched into " + area + " for " + hub;
+  if (!fits_tic_file_name(name))
+    fatal_abort(ExitStatus::kFileFault, 1, "The name of %s cannot stand in a TIC file -- %s", shown_path(run.env, path).c_str(),
+                what_fails.c_str());
+
+  TicFile tic;
+  tic.area = area;
+  tic.own = cfg.own_address;
+  tic.hub = cfg.hatch_hub;
+  tic.file = name;
+  tic.desc = desc;
+  measure_file(run, path, what_fails, tic.size, tic.crc);
+  tic.created = std::string(kProgramName) + " " + kVersion;
+  tic.when = run.env.now();
+  tic.password = cfg.hatch_password;
+
+  const std::string tic_path = tic_path_for(run, area, name);
+  std::string why;
+  if (!write_whole_file(run.env, tic_path, tic_text(tic), StreamMode::Binary, &why))
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write TIC file %s (%s) -- %s", shown_path(run.env, tic_path).c_str(),
+                why.c_str(), what_fails.c_str());
+  // The file stays where it is published; the TIC goes once it is sent.
+  queue_entries_in_outbound(run, cfg.hatch_hub, cfg.hatch_flags, {{'\0', path}, {'^', tic_path}}, hub_flag, what_fails);
+  run.out().printf("\nHatching \"%s\" into %s for %s\n", shown_path(run.env, path).c_str(), area.c_str(), hub.c_str());
+  run.summary.hatched.push_back({host, area, hub});
+}
+
+}  // namespace
+
+void hatch_issue(Run& run, const PublishedFiles& files, BusyFlag* hub_flag) {
+  const RunConfig& cfg = run.cfg;
+  if (!hatches(cfg)) return;
+  const std::string issue = issue_words(run);
+  if (!cfg.hatch_list_area.empty() && !files.list.empty())
+    hatch_file(run, files.list, cfg.hatch_list_area, issue, hub_flag);
+  if (!cfg.hatch_diff_area.empty() && !files.diff.empty())
+    hatch_file(run, files.diff, cfg.hatch_diff_area, "Difference file to " + issue, hub_flag);
+}
+
+}  // namespace vx

@@ -73,7 +73,10 @@ TEST_F(WalkTest, DefaultNotifyAddresses) {
       {"network under a zone", 1, 2, {2, 2, 0}, "NETWORK 931 NET931", {2, 931, 0}, 0x31},
       {"network under a composite", 0, 0, {3, 0, 0}, "NETWORK 931 NET931", {3, 931, 0}, 0x31},
       {"hub under a region", 2, 5, {2, 5, 0}, "HUB 7 HUB7", {2, 5, 7}, 0x31},
-      {"zone under a composite", 0, 0, {3, 0, 0}, "ZONE 2 ZONE2", {3, 2, 0}, 0x31},
+      // A zone's coordinator is in that zone: 2:2/0, not 2/0 of the own zone.
+      {"zone under a composite", 0, 0, {3, 0, 0}, "ZONE 2 ZONE2", {2, 2, 0}, 0x31},
+      {"own zone under a composite", 0, 0, {3, 3, 0}, "ZONE 3 ZONE3", {3, 3, 0}, 0x31},
+      {"zone with an address", 0, 0, {2, 2, 0}, "ZONE 1 ZONE1 1:1/0", {1, 1, 0}, 0x31},
       {"node under a hub", 4, 500, {1, 123, 500}, "NODE 7 NODE7", {1, 0, 0}, 0},
       {"node under a hub with address", 4, 500, {1, 123, 500}, "NODE 7 NODE7 2:250/10", {2, 250, 10}, 0x31},
       {"address without zone", 3, 123, {1, 123, 0}, "HUB 500 HUB500 250/10", {0, 250, 10}, 0x31},

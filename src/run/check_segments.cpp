@@ -51,6 +51,7 @@ class CollectFaults final : public FaultSink {
     f.line = line_number;
     f.field = fault.field;
     f.column = field_column(line, fault.field);
+    f.warning = fault.severity == 0;  // the entry is taken all the same
     f.rejects_file = fault.severity >= 2;
     f.message = fault.text;
     f.text = line;

@@ -119,7 +119,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     }
     SearchStep step;
     step.source = s.source;
-    step.file = run.st.current_file_name;
+    step.file = run.st.shown_file();  // the name on disk
     step.via = std::move(run.summary.pending_via);
     run.summary.pending_via.clear();
     if (s.source == SOURCE_UPDATE || s.source == SOURCE_MASTER)

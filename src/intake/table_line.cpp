@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "config/statement_tables.h"
 #include "msg/address.h"
 #include "nodelist/entry_fields.h"
 #include "core/keywords.h"
@@ -118,12 +119,17 @@ bool read_table_line(std::string_view raw, int make_kind, TableLine& out) {
   for (char& c : out.scan.type_word) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  const int kind = lookup_keyword(out.scan.type_word, list_type_keywords);
   if (out.scan.fields < 3) {
     out.error = TABLE_LINE_TOO_FEW;
-    out.message = out.text + "\n -- Too few parameters\n";
+    // A statement word without a number, and not a list type that could be
+    // one, is a statement written after FILES.
+    const bool statement = out.scan.fields == 1 && kind <= 0 && statement_rule_of(out.scan.type_word) != nullptr;
+    out.message = out.text + (statement ? "\n -- A statement after FILES: statements go before the FILES line\n"
+                                        : "\n -- Too few parameters\n");
     return true;
   }
-  out.kind = lookup_keyword(out.scan.type_word, list_type_keywords);
+  out.kind = kind;
   if (make_kind >= out.kind) {
     out.error = TABLE_LINE_BAD_TYPE;
     out.message = out.text + "\n -- \"" + out.scan.type_word + "\" is invalid list type\n";

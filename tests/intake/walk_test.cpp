@@ -108,6 +108,13 @@ TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
       {"network 5 NET5\n", "network 5 NET5\n -- \"NETWORK\" is invalid list type\n"},
       {"HUB 500 HUB500FILENAME\n", "Invalid NOTIFY address \"ME\"\n"},
       {"HUB -1 HUB500\n", "HUB -1 HUB500\n -- \"-1\" is invalid list number\n"},
+      // A statement behind FILES is told as such; a list type without its
+      // number or name is a table line short of words.
+      {"MASTER /srv/nl/master\n", "MASTER /srv/nl/master\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"publish friday\n", "publish friday\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"CLEANUP\n", "CLEANUP\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"NET\n", "NET\n -- Too few parameters\n"},
+      {"HUB\n", "HUB\n -- Too few parameters\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);

@@ -1,5 +1,6 @@
 #include "nodelist/entry_warnings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,16 +13,16 @@ namespace {
 
 // The published length of the entry: its eight fields and seven commas.
 // Fields that lie in the buffer are pieces of the line, which holds them
-// all; only the others (published words, replaced texts) add to its length.
-// So the fields are measured only when the line with those others could
-// be longer than kLongEntry.
-std::size_t published_length(const EntryFields& f, std::size_t line_length, const char* buffer,
-                             const char* buffer_end) {
+// all; only the others (the published keyword, replaced texts) add to its
+// length. So the fields are measured only when the line with those others
+// could be longer than kLongEntry: an ordinary line costs a few compares.
+std::size_t published_length(const EntryFields& f, std::size_t line_length, const EntrySpan& span) {
   const char* const texts[8] = {f.keyword, f.number, f.system_name, f.location,
                                 f.operator_name, f.phone, f.baud_rate, f.flags};
-  std::size_t bound = line_length + 7;
-  for (const char* t : texts)
-    if (t != nullptr && (t < buffer || t >= buffer_end)) bound += std::strlen(t);
+  auto outside = [&span](const char* t) { return t != nullptr && (t < span.buffer || t >= span.buffer_end); };
+  std::size_t bound = line_length + 7 + (outside(texts[0]) ? span.keyword_bound : 0);
+  for (int i = 1; i < 8; ++i)
+    if (outside(texts[i])) bound += std::strlen(texts[i]);
   if (bound <= kLongEntry) return bound;
   std::size_t length = 7;
   for (const char* t : texts)
@@ -56,21 +57,16 @@ std::string fields_with_high_bytes(std::string_view line, int& first) {
 
 }  // namespace
 
-bool has_high_byte(const char* text, std::size_t n) {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, text + i, sizeof v);
-    seen |= v;
-  }
-  for (; i < n; ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & 0x8080808080808080ULL) != 0;
+std::size_t longest_kind_word(const RunConfig& cfg) {
+  std::size_t longest = 0;
+  for (int kind = 0; kind < static_cast<int>(cfg.kind_names.size()); ++kind)
+    longest = std::max(longest, cfg.kind_name(kind).size());
+  return longest;
 }
 
-void add_entry_warnings(const EntryFields& fields, std::size_t line_length, const char* buffer,
-                        const char* buffer_end, std::string_view as_read, std::vector<EntryFault>& warnings) {
-  const std::size_t length = published_length(fields, line_length, buffer, buffer_end);
+void add_entry_warnings(const EntryFields& fields, std::size_t line_length, const EntrySpan& span,
+                        std::string_view as_read, std::vector<EntryFault>& warnings) {
+  const std::size_t length = published_length(fields, line_length, span);
   if (length > kLongEntry)
     warnings.push_back(entry_fault(0, FIELD_LINE, "Entry of %zu characters; older programs read %zu at most",
                                    length, kLongEntry));

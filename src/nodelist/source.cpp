@@ -256,12 +256,13 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   std::string as_read;
   std::vector<EntryFault> warnings;
   auto keep_as_read = [&](long length) {
-    as_read.clear();
-    if (has_high_byte(text, static_cast<std::size_t>(length))) as_read.assign(text, static_cast<std::size_t>(length));
+    if (!as_read.empty()) as_read.clear();
+    if (has_high_byte(text, static_cast<std::size_t>(length))) [[unlikely]]
+      as_read.assign(text, static_cast<std::size_t>(length));
   };
+  const EntrySpan span{text, text + sizeof line.text, longest_kind_word(cfg)};
   auto warn_accepted = [&](long length) {
-    add_entry_warnings(line.fields, static_cast<std::size_t>(length), text, text + sizeof line.text, as_read,
-                       warnings);
+    add_entry_warnings(line.fields, static_cast<std::size_t>(length), span, as_read, warnings);
     for (const EntryFault& w : warnings) reporter.warn(line, as_split, w);
     warnings.clear();
   };

@@ -142,6 +142,32 @@ TEST_P(ManualPage, MandocLintIsClean) {
   EXPECT_EQ(lint.out + lint.err, "");
 }
 
+// Each table of the README and the docs has one header row, then its
+// separator row, then the rows (a second header row renders as a row of
+// the table).
+TEST(Docs, TablesHaveOneHeaderRow) {
+  for (const char* name : {"README.md", "docs/design.md", "docs/running-weekly.md"}) {
+    const std::string text = test::read_file(kSource + "/" + name);
+    std::size_t start = 0;
+    int number = 0;
+    int row_in_table = 0;  // 0 outside a table
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      start = end + 1;
+      ++number;
+      if (line.empty() || line[0] != '|') {
+        row_in_table = 0;
+        continue;
+      }
+      ++row_in_table;
+      const bool separator = line.find_first_not_of("|-: ") == std::string::npos;
+      EXPECT_EQ(separator, row_in_table == 2) << name << ":" << number << ": " << line;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("vorlix.1", "vorlix.ctl.5"),
                          [](const auto& case_info) {
                            std::string name = case_info.param;

@@ -113,6 +113,11 @@ TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
       {"MASTER /srv/nl/master\n", "MASTER /srv/nl/master\n -- A statement after FILES: statements go before the FILES line\n"},
       {"publish friday\n", "publish friday\n -- A statement after FILES: statements go before the FILES line\n"},
       {"CLEANUP\n", "CLEANUP\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"MINPHONE 2\n", "MINPHONE 2\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"THRESHOLD 10000 16666\n",
+       "THRESHOLD 10000 16666\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"MASTER 0 NET\n", "MASTER 0 NET\n -- \"MASTER\" is invalid list type\n"},
+      {"HUB 500\n", "HUB 500\n -- Too few parameters\n"},
       {"NET\n", "NET\n -- Too few parameters\n"},
       {"HUB\n", "HUB\n -- Too few parameters\n"},
   };

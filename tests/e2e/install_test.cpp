@@ -54,6 +54,19 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
   }
 }
 
+// The lines of a text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // The words of an alternating-font request (.BR, .IR, ...), quotes taken off
 // and font escapes dropped.
 std::vector<std::string> request_words(const std::string& rest) {
@@ -98,14 +111,8 @@ std::size_t letters_at_start(const std::string& w) {
 // A font change inside a word (name.Add) joins a letter or two.
 TEST_P(ManualPage, NoWordsRunTogether) {
   const std::string page = kSource + "/docs/man/" + GetParam();
-  const std::string text = test::read_file(page);
-  std::size_t start = 0;
   int number = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : lines_of(test::read_file(page))) {
     ++number;
     if (line.size() < 4 || line[0] != '.' || line[3] != ' ') continue;
     const std::string request = line.substr(1, 2);
@@ -147,15 +154,9 @@ TEST_P(ManualPage, MandocLintIsClean) {
 // the table).
 TEST(Docs, TablesHaveOneHeaderRow) {
   for (const char* name : {"README.md", "docs/design.md", "docs/running-weekly.md"}) {
-    const std::string text = test::read_file(kSource + "/" + name);
-    std::size_t start = 0;
     int number = 0;
     int row_in_table = 0;  // 0 outside a table
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
-      start = end + 1;
+    for (const std::string& line : lines_of(test::read_file(kSource + "/" + name))) {
       ++number;
       if (line.empty() || line[0] != '|') {
         row_in_table = 0;

@@ -7,6 +7,7 @@
 #include "config/config_checks.h"
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
+#include "config/statement_words.h"
 #include "nodelist/entry_fields.h"
 #include "platform/stream.h"
 #include "core/fatal.h"
@@ -19,20 +20,10 @@ namespace vx {
 
 namespace {
 
-// The words of the line, separated by blanks and tabs, from a copy of it.
-std::vector<std::string> split_words(const char* line) {
-  std::vector<std::string> words;
-  std::string copy(line);
-  std::size_t at = 0;
-  while (at < copy.size()) {
-    std::size_t begin = copy.find_first_not_of(" \t", at);
-    if (begin == std::string::npos) break;
-    std::size_t end = copy.find_first_of(" \t", begin);
-    if (end == std::string::npos) end = copy.size();
-    words.push_back(copy.substr(begin, end - begin));
-    at = end;
-  }
-  return words;
+// Whether a statement's argument is a path, which may be quoted.
+bool takes_path(const StatementRule& rule) {
+  return rule.handler == do_directory || rule.handler == do_file_name || rule.handler == do_as_written ||
+         rule.handler == do_logfile;
 }
 
 // Cuts the comment and the line end off and trims trailing white space.
@@ -59,18 +50,32 @@ Console statement_error(StatementLine& s) {
 
 int carry_out_statement(Run& run, char* line, std::string_view where) {
   clean_line(line);
-  std::vector<std::string> words = split_words(line);
-  if (words.empty()) return 0;
+  StatementWords split = split_statement_words(line, false);
+  if (split.words.empty()) return 0;
 
   Console err = run.err();
-  std::string keyword = upper_case(words[0]);
-  int number = lookup_statement(keyword);
-  const StatementRule* rule = number < 0 ? nullptr : find_statement_rule(number);
+  std::string keyword = upper_case(split.words[0]);
+  const StatementRule* rule = statement_rule_of(keyword);
   if (rule == nullptr) {
     err.puts(where);
     err.printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
     return STATEMENT_UNKNOWN;
   }
+  const int number = rule->number;
+  // Taken, but not as written: the coordinator may have meant another word.
+  if (!taken_as_written(keyword, rule->keyword)) {
+    err.puts(where);
+    err.printf("%s\n -- %s taken as %s\n", line, keyword.c_str(), rule->keyword);
+  }
+  if (takes_path(*rule)) {
+    split = split_statement_words(line, true);
+    if (split.unclosed_quote) {
+      err.puts(where);
+      err.printf("%s\n -- No closing quote\n", line);
+      return -1;
+    }
+  }
+  std::vector<std::string>& words = split.words;
 
   std::size_t after = words.size() - 1;
   std::size_t most = static_cast<std::size_t>(rule->most_words);

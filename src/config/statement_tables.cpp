@@ -66,6 +66,15 @@ constexpr std::array<KeywordEntry, kRuleCount + 1> make_statement_keywords() {
 
 constexpr auto kStatementKeywords = make_statement_keywords();
 
+// The same rows with each row's place in the table as its value.
+constexpr std::array<KeywordEntry, kRuleCount + 1> make_statement_rows() {
+  std::array<KeywordEntry, kRuleCount + 1> table = make_statement_keywords();
+  for (std::size_t i = 0; i < kRuleCount; ++i) table[i].value = static_cast<int>(i);
+  return table;
+}
+
+constexpr auto kStatementRows = make_statement_rows();
+
 }  // namespace
 
 const KeywordEntry* statement_keywords() { return kStatementKeywords.data(); }
@@ -78,6 +87,13 @@ int lookup_statement(std::string_view word) {
   for (const StatementRule& rule : kRules)
     if (word == rule.keyword) return rule.number;
   return lookup_keyword(word, statement_keywords());
+}
+
+const StatementRule* statement_rule_of(std::string_view word) {
+  for (const StatementRule& rule : kRules)
+    if (word == rule.keyword) return &rule;
+  const int row = lookup_keyword(word, kStatementRows.data());
+  return row < 0 ? nullptr : &kRules[row];
 }
 
 const StatementRule* find_statement_rule(int number) {

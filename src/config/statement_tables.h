@@ -26,6 +26,9 @@ const KeywordEntry* statement_keywords();
 // full selects its own row, anything else goes by the abbreviation rule.
 // -1: unknown.
 int lookup_statement(std::string_view word);
+// The rule of the row that the word (upper case) selects as lookup_statement
+// does, or null when it selects none.
+const StatementRule* statement_rule_of(std::string_view word);
 // The first rule with the statement number, or null.
 const StatementRule* find_statement_rule(int number);
 

@@ -152,7 +152,7 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
   std::string a = dir;
   std::string b = run.cfg.uploads_dir;
   step.source = normalize_path(a) == normalize_path(b) ? SOURCE_UPLOADS : SOURCE_MAILFILES;
-  step.file = upper_file_name(path);
+  step.file = shown_name(run.env, path);  // as on disk
   step.via = std::move(run.summary.pending_via);
   run.summary.pending_via.clear();
   step.severity = 2;

@@ -114,9 +114,10 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
     if (applied == Applied::Before) {
       run.out().printf("Difference file \"%s\" was applied before: removed\n", shown_path(run.env, diff_path).c_str());
     }
+    const std::string name = shown_name(run.env, diff_path);  // as on disk, before it goes
     remove_used_upload(run, diff_path);
     if (applied == Applied::Yes) {
-      note_received_via(run, "difference file " + upper_file_name(diff_path) + " on issue " +
+      note_received_via(run, "difference file " + name + " on issue " +
                                  run.st.day_numbers[static_cast<std::size_t>(issue)]);
     }
     return applied == Applied::Yes;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "config/statement_tables.h"
 #include "msg/address.h"
 #include "nodelist/entry_fields.h"
 #include "core/keywords.h"
@@ -118,15 +119,22 @@ bool read_table_line(std::string_view raw, int make_kind, TableLine& out) {
   for (char& c : out.scan.type_word) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  const int kind = lookup_keyword(out.scan.type_word, list_type_keywords);
+  // A statement word that is no list type (or one never taken, MASTER) is
+  // a statement written after FILES, whatever follows it.
+  const bool statement = kind <= 0 && statement_rule_of(out.scan.type_word) != nullptr;
+  static constexpr const char* kStatementAfterFiles =
+      "\n -- A statement after FILES: statements go before the FILES line\n";
   if (out.scan.fields < 3) {
     out.error = TABLE_LINE_TOO_FEW;
-    out.message = out.text + "\n -- Too few parameters\n";
+    out.message = out.text + (statement ? kStatementAfterFiles : "\n -- Too few parameters\n");
     return true;
   }
-  out.kind = lookup_keyword(out.scan.type_word, list_type_keywords);
+  out.kind = kind;
   if (make_kind >= out.kind) {
     out.error = TABLE_LINE_BAD_TYPE;
-    out.message = out.text + "\n -- \"" + out.scan.type_word + "\" is invalid list type\n";
+    out.message = statement && kind < 0 ? out.text + kStatementAfterFiles
+                                        : out.text + "\n -- \"" + out.scan.type_word + "\" is invalid list type\n";
     return true;
   }
   if (out.scan.fields == 4 && parse_net_address(out.scan.address_text, out.address) != 0) {

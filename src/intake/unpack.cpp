@@ -20,8 +20,9 @@ void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::s
   run.out().printf("Attempting to unpack archive \"%s\"\n", shown.c_str());
   const UnpackResult result = run.env.unpack_archive(format, archive_path, dir, base + ".*");
   if (result.ok()) {
+    const std::string name = shown_name(run.env, archive_path);  // as on disk, before it goes
     remove_used_upload(run, archive_path);
-    note_received_via(run, std::string(format.name()) + " archive " + upper_file_name(archive_path));
+    note_received_via(run, std::string(format.name()) + " archive " + name);
     return;
   }
   if (result.is_host_fault()) {

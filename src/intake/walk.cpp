@@ -73,7 +73,8 @@ void set_notification(Run& run, const TableLine& line) {
   const int kind = line.kind;
   const int number = line.scan.number;
   if (kind == ENTRY_ZONE || kind == ENTRY_REGION || kind == ENTRY_HOST) {
-    // A zone, region or net is reached at its coordinator: number/0.
+    // A zone, region or net is reached at its coordinator: number/0, and a
+    // zone's in that zone (zone 1 at 1:1/0).
     st.notify_address.net = number;
     st.notify_address.node = 0;
   } else if (run.cfg.make_kind == ENTRY_HUB || run.cfg.make_kind == ENTRY_NODE) {
@@ -86,7 +87,7 @@ void set_notification(Run& run, const TableLine& line) {
     st.notify_address = line.address;
     st.notify_flags = run.cfg.message_flags & 0xFF;
   } else {
-    st.notify_address.zone = run.cfg.own_address.zone;
+    st.notify_address.zone = kind == ENTRY_ZONE ? number : run.cfg.own_address.zone;
   }
 }
 
@@ -118,7 +119,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     }
     SearchStep step;
     step.source = s.source;
-    step.file = run.st.current_file_name;
+    step.file = run.st.shown_file();  // the name on disk
     step.via = std::move(run.summary.pending_via);
     run.summary.pending_via.clear();
     if (s.source == SOURCE_UPDATE || s.source == SOURCE_MASTER)

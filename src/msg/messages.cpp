@@ -161,7 +161,10 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
 
   StagedFile message;
   if (!create_message(run, dest, message)) return false;
-  message.stream().emit(std::string_view("", 1));  // the empty body ends like every other message's
+  // A line that says what is attached: tossers kill a message without text
+  // as empty, attachment and all.
+  message.stream().emitf("Nodelist update attached: %s\r\n", shown_name(run.env, attached_path).c_str());
+  message.stream().emit(std::string_view("", 1));
   put_message_in_place(run, message, "File attach");
   return true;
 }

@@ -7,6 +7,7 @@
 #include "nodelist/entry_error.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_tally.h"
+#include "nodelist/entry_warnings.h"
 #include "nodelist/hierarchy.h"
 #include "platform/stream.h"
 #include "core/crc16.h"
@@ -70,6 +71,8 @@ struct Outputs {
   EntryTally tally{};
   TallyPlace place{};
   int refused = 0;
+  // The warnings about accepted entries, as the message gives them at its end.
+  std::string warned{};
   std::uint16_t saved_crc = 0;
   long long list_start = 0;
   long long merge_start = 0;
@@ -164,6 +167,19 @@ class Reporter {
     return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.list_crc());
   }
 
+  // Something to say of an entry that is published all the same: on the
+  // console as it is found, in the message at its end.
+  void warn(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault) {
+    if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
+    write_error(console_, echo, fault.text, "", warned_name_.c_str(), "\n", nullptr);
+    if (out_.message != nullptr) {
+      MemoryStream text(StreamMode::Binary);
+      write_error(text, echo, fault.text, "", "", "\r\n", nullptr);
+      out_.warned += text.take();
+      out_.warned += "\r\n";
+    }
+  }
+
   // A line too long to be taken: it is echoed as read, cut.
   int report_long_line(const SourceLine& line, int severity, int so_far) {
     const EntryFault fault =
@@ -176,6 +192,7 @@ class Reporter {
   FaultSink* sink_;
   Outputs& out_;
   std::string file_name_;
+  std::string warned_name_ = file_name_ + " -- Warning";
 };
 
 // Splits the line of the given length in its buffer; the fields may be read
@@ -234,6 +251,21 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   SourceLine line;
   char* const text = line.text;
   const FaultEcho as_split{&line.fields, nullptr};
+  // The line as read, kept only when it holds a high byte (the split puts
+  // '?' in the names' place), and the warnings of an accepted entry.
+  std::string as_read;
+  std::vector<EntryFault> warnings;
+  auto keep_as_read = [&](long length) {
+    if (!as_read.empty()) as_read.clear();
+    if (has_high_byte(text, static_cast<std::size_t>(length))) [[unlikely]]
+      as_read.assign(text, static_cast<std::size_t>(length));
+  };
+  const EntrySpan span{text, text + sizeof line.text, longest_kind_word(cfg)};
+  auto warn_accepted = [&](long length) {
+    add_entry_warnings(line.fields, static_cast<std::size_t>(length), span, as_read, warnings);
+    for (const EntryFault& w : warnings) reporter.warn(line, as_split, w);
+    warnings.clear();
+  };
   int severity = 0;
   int context = CONTEXT_UNSET;
   bool first_done = false;
@@ -268,6 +300,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
+    keep_as_read(length);
     EntryFault fault = split_line(cfg, line, length, kind, number);
     if (kind == ENTRY_COMMENT) {
       if (text[1] != '\0') copy_comment(out, text, false);
@@ -291,6 +324,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       severity = reporter.report(line, as_split, fault, severity);
     }
     write_statement(out, line.fields, detailed, false, kind, number);
+    if (!fault) warn_accepted(length);
   }
 
   // The rest of the file.
@@ -303,6 +337,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
+    keep_as_read(length);
     EntryFault fault = split_line(cfg, line, length, kind, number);
     if (is_statement(kind)) {
       // A check's fault is moved only when there is one: most lines have
@@ -319,6 +354,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
         severity = reporter.report(line, as_split, fault, severity);
       } else {
         write_statement(out, line.fields, detailed, kind <= ENTRY_HOST, kind, number);
+        warn_accepted(length);
       }
     } else if (kind == ENTRY_COMMENT && text[1] != '\0') {
       copy_comment(out, text, true);
@@ -357,6 +393,10 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
 
   input.close_read();
   if (message != nullptr && severity == 0) message->emit(" and processed without error.\r\n");
+  if (message != nullptr && severity < 2 && !out.warned.empty()) {
+    message->emit("\r\nPublished as they are, but please note:\r\n\r\n");
+    message->emit(out.warned);
+  }
   return severity;
 }
 

@@ -136,8 +136,9 @@ void refused_section(Page& p, const Run& run) {
     p.table("refused-table", "Every refused line, with its file and the reason",
             {"File", "Line", "Entry", "Reason", "Result"});
     for (const RecordedFault& f : run.summary.faults) {
+      const char* result = f.file_rejected ? "file rejected" : f.severity == 0 ? "published, with a warning" : "entry refused";
       p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
-             esc(f.message), f.file_rejected ? "file rejected" : "entry refused"},
+             esc(f.message), result},
             {"", "n", "", "", f.file_rejected ? "refused" : ""});
     }
     p.end_table();

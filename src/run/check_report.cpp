@@ -69,7 +69,8 @@ void print_text(Console out, Console err, const CheckedFile& file) {
     if (f.line == 0) {
       out.printf("%s: %s -- %s\n", name, f.warning ? "warning" : "error", one_line(f.message).c_str());
     } else {
-      out.printf("%s:%ld: %s\n    %s\n", name, f.line, one_line(f.message).c_str(), f.text.c_str());
+      out.printf("%s:%ld: %s%s\n    %s\n", name, f.line, f.warning ? "warning -- " : "", one_line(f.message).c_str(),
+                 f.text.c_str());
     }
   }
   if (file.status == CHECK_REJECTED) out.printf("%s: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());

@@ -12,6 +12,7 @@
 #include "config/control_file.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
+#include "core/keywords.h"
 #include "core/run_context.h"
 #include "core/text_lines.h"
 #include "fileutil/paths.h"
@@ -51,6 +52,7 @@ class CollectFaults final : public FaultSink {
     f.line = line_number;
     f.field = fault.field;
     f.column = field_column(line, fault.field);
+    f.warning = fault.severity == 0;  // the entry is taken all the same
     f.rejects_file = fault.severity >= 2;
     f.message = fault.text;
     f.text = line;
@@ -398,6 +400,23 @@ std::vector<std::string> empty_dir(Checker& c, const std::string& dir) {
   return names;
 }
 
+// An issue rebuilt from a difference file is named by the day number that
+// its header ("-- Day number 077 :") has from the difference file, not by
+// the issue of the week the check runs in.
+std::string named_by_its_header(Checker& c, const std::string& path, const std::string& member) {
+  const std::size_t dot = member.rfind('.');
+  std::unique_ptr<Stream> in = c.env.open(path, Access::Read, StreamMode::Binary);
+  char header[256];
+  if (dot == std::string::npos || !in || !in->gets(header, sizeof header)) return member;
+  static constexpr char kDay[] = "-- Day number ";
+  const char* at = std::strstr(header, kDay);
+  if (at == nullptr) return member;
+  at += sizeof kDay - 1;
+  std::string day;
+  while (day.size() < 3 && ascii_digit(*at)) day += *at++;
+  return day.size() == 3 ? member.substr(0, dot + 1) + day : member;
+}
+
 void check_upload(Checker& c, const std::string& given) {
   const bool from_stdin = given == "-";
   const bool named = !from_stdin || !c.options.stdin_name.empty();
@@ -450,7 +469,9 @@ void check_upload(Checker& c, const std::string& given) {
         if (c.run.st.run_result == 2 && upload.status < CHECK_REJECTED)
           reject(upload, CHECK_REJECTED, "A run would not take it");
         if (r <= 0) break;
-        const std::string member = found.substr(last_component(found));
+        std::string member = found.substr(last_component(found));
+        if (said.find("Attempting to apply difference file") != std::string::npos)
+          member = named_by_its_header(c, found, member);
         CheckedFile file;
         file.upload = shown;
         const bool itself = !converted && platform::equal_ignoring_case(member, name);
@@ -466,6 +487,10 @@ void check_upload(Checker& c, const std::string& given) {
       reject(upload, CHECK_REJECTED,
              converted ? "It holds no file " + base + ".*" : "A run would not take a file of this name");
     }
+    // Without a name what - reads is taken as STDIN, and an archive of it
+    // may hold only STDIN.*: its own name is what it lacks.
+    if (from_stdin && !named && converted && members.empty() && upload.status == CHECK_REJECTED)
+      upload.reason += "  Give the upload's file name with --name.";
     for (const std::string& left : empty_dir(c, c.in_dir)) {
       if (!upload.status) add_warning(upload, left + " is not " + base + ".* and would not be taken");
     }

@@ -54,7 +54,10 @@ void open_control_file(Run& run) {
   if (run.env.file_status(name, status) && status.exists && !status.regular)
     fatal_abort(ExitStatus::kFileFault, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
   st.control_file = run.env.open(name, Access::Read, StreamMode::Text);
-  if (!st.control_file) fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Input");
+  // Most often a first try without a control file: the help tells what to name.
+  if (!st.control_file)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for Input\nTry 'vorlix --help' for more information.\n",
+                shown_path(run.env, name).c_str());
 
   // Messages about the own segment name the control file.
   st.current_file_name = name;

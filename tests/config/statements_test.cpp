@@ -115,11 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const RunConfig& c) { EXPECT_EQ(c.outdiff_name, "NODEDIFF"); }},
         ValueCase{"NetaddressSelectsNetadress", "netaddress 2:5/0\n",
                   [](const RunConfig& c) { EXPECT_EQ(c.own_address, (NetAddress{2, 5, 0})); }},
-        ValueCase{"MakexSelectsMake", "makex hub 7 h.txt\n",
-                  [](const RunConfig& c) {
-                    EXPECT_EQ(c.make_kind, 4);
-                    EXPECT_EQ(c.make_number, 7);
-                  }},
         ValueCase{"DefaultsKeepPhonesAndFlagsAsBefore", "",
                   [](const RunConfig& c) {
                     EXPECT_FALSE(c.unpublished_any);

@@ -65,10 +65,10 @@ class CheckInputs : public ::testing::Test {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tmp")) << "the scratch directory was left behind";
   }
 
-  ProcessResult check(std::vector<std::string> args, const std::string& stdin_path = "") {
+  ProcessResult check(std::vector<std::string> args, const std::string& stdin_path = "", const char* now = kNow) {
     args.insert(args.begin(), "--check");
     return test::run_process(test::vorlix_binary(), args, dir.host("hub"),
-                             {{"TZ", "UTC"}, {"VORLIX_NOW", kNow}, {"TMPDIR", dir.host("tmp")}}, stdin_path);
+                             {{"TZ", "UTC"}, {"VORLIX_NOW", now}, {"TMPDIR", dir.host("tmp")}}, stdin_path);
   }
   void write(const std::string& name, const std::string& bytes) const { dir.write("hub/" + name, bytes); }
 
@@ -241,6 +241,32 @@ TEST_F(CheckInputs, DifferenceFileIsAppliedToTheGivenBaseAndTheResultChecked) {
       << r.out;
   EXPECT_EQ(check({"HUB500.D77"}).status, 2);
   EXPECT_EQ(dir.read("hub/HUB500.070"), kCheckIssue070);
+}
+
+// Checked on another day than the week of its issue, the rebuilt issue is
+// named by the day number its difference file gives it, not by this week's.
+TEST_F(CheckInputs, RebuiltIssueTakesTheDayNumberOfItsDifferenceFile) {
+  write("HUB500.070", kCheckIssue070);
+  const std::string bad = ",503,Node_503,There,Op,1-234,2400,\r\n";
+  write("HUB500.D77", check_inputs_diff(hub_line() + node_line(501) + bad, bad));
+  for (const char* now : {kNow, "953553600" /* Monday 20 March 2000 */}) {
+    SCOPED_TRACE(now);
+    const auto r = check({"--base", "HUB500.070", "--format", "gcc", "HUB500.D77"}, "", now);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, "HUB500.D77(HUB500.077):4:24: error: Phone number \"1-234\" has fewer than 3 parts\n");
+  }
+}
+
+// A ZIP upload on standard input without --name is taken as STDIN's, whose
+// files it does not hold: the refusal says what is missing.
+TEST_F(CheckInputs, UnnamedArchiveOnStandardInputPointsAtName) {
+  write("HUB500.ZIP", test::make_zip({{"HUB500.077", hub_line() + node_line(501)}}));
+  auto r = check({"-"}, dir.host("hub/HUB500.ZIP"));
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.out, "-: the whole file would be rejected -- Unable to unpack archive \"STDIN\".  It holds \"HUB500.077\"; "
+                   "only files STDIN.* may be in it.  Give the upload's file name with --name.\n");
+  r = check({"--name", "HUB500.ZIP", "-"}, dir.host("hub/HUB500.ZIP"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 // --- Standard input and files a run would not take -----------------------

@@ -59,8 +59,11 @@ TEST_F(Check, RefusedEntriesAreShownWithTheirLineNumbers) {
   const auto r = check({"net100.txt"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.err, "");
-  // The long entry is read whole and is sound; the lines after it keep their numbers.
+  // The long entry is read whole and is sound, with a warning for its
+  // length; the lines after it keep their numbers.
   EXPECT_EQ(r.out,
+            "net100.txt:3: warning -- Entry of 186 characters; older programs read 159 at most\n"
+            "    " + kLongEntry +
             "net100.txt:7: Phone number \"1-234\" has fewer than 3 parts\n"
             "    ,4,Short_Phone,Here,Op,1-234,2400\n"
             "net100.txt:9: Duplicate Node number -- \"1\"\n"
@@ -68,6 +71,32 @@ TEST_F(Check, RefusedEntriesAreShownWithTheirLineNumbers) {
             "net100.txt:10: Invalid baud rate -- \"1234\"\n"
             "    ,5,Bad Speed,Here,Op,1-234-567-895,1234\n");
   EXPECT_EQ(dir.read("net100.txt"), before);
+}
+
+// Entries that are taken, but that some readers will not take as they are:
+// warnings, one per entry and reason, and the file is clean.
+TEST_F(Check, EntriesTakenWithAWarning) {
+  const auto node = [](int number, std::size_t n) {
+    const std::string head = "," + std::to_string(number) + ",Node,Here,Op,1-234-567-89" + std::to_string(number) + ",2400,";
+    return head + std::string(n - head.size(), 'F');
+  };
+  const std::string n159 = node(1, 159);
+  const std::string n160 = node(2, 160);
+  const std::string n300 = node(3, 300);
+  const std::string high = ",4,M\x81ller_BBS,K\xf6ln,Op,1-234-567-894,2400";
+  dir.write("NET100", kHost + n159 + "\n" + n160 + "\n" + n300 + "\n" + high + "\n");
+  const std::string length = " characters; older programs read 159 at most";
+  const std::string named = "Characters above 127 in the system name and location are published as \"?\"";
+  auto r = check({"NET100"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "NET100:3: warning -- Entry of 160" + length + "\n    " + n160 +
+                       "\nNET100:4: warning -- Entry of 300" + length + "\n    " + n300 +
+                       "\nNET100:5: warning -- " + named + "\n    " + high + "\n");
+  r = check({"--format", "gcc", "NET100"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "NET100:3:1: warning: Entry of 160" + length + "\nNET100:4:1: warning: Entry of 300" + length +
+                       "\nNET100:5:4: warning: " + named + "\n");
 }
 
 TEST_F(Check, SetStatementsApplyTheirPolicies) {

@@ -102,7 +102,11 @@ TEST(ExampleToday, RegionOfInternetOnlySystems) {
   const std::string run_out = r.out.substr(0, r.out.find("(exit status"));
   EXPECT_EQ(without_paths(run_out),
             "======== Friday 11 December 2026: Region 24 ========\n"
-            "Begin processing REGION24.LST -- 10:00, Friday, December 11, 2026\n\n" +
+            "Begin processing REGION24.LST -- 10:00, Friday, December 11, 2026\n\n"
+            // The own Region line is published, but is longer than older programs read.
+            "Region,24,ExampleNet_Region_24_Lakes_and_Northern_Fields,Lake_Town,Tove_Regional,-Unpublished-,300,"
+            "CM,IBN,INA:region24.example.org,IEM:rc24@example.org,U,ENC,PING\n"
+            "VORLIX.CTL -- Warning -- Entry of 162 characters; older programs read 159 at most\n" +
                 console +
                 "\nSummary of the run:\n"
                 "Network  2401 -- received NET2401.TXT (plain file, uploads); 11 entries refused\n"

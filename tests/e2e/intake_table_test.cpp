@@ -171,6 +171,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TableNetReceiptCase{"UnderAZone", "ZONE 9", "9:9/0", "Zone,9", 932}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// A composite list of zone 2's coordinator (2:2/0) takes in zone 1: the
+// receipt goes to zone 1's coordinator 1:1/0, through the own zone's gateway
+// into zone 1 and with an INTL line, as if the table had named the address.
+TEST_F(IntakeTree, ZoneReceiptGoesToTheZonesCoordinator) {
+  write("NL/ALL.CTL", "MAKE COMPOSITE\nNETADDRESS 2:2/0\nPUBLISH FRIDAY\nMASTER MASTER\nUPLOADS UP\n"
+                      "OUTPATH OUT\nOUTFILE NODELIST\nMESSAGES MSG\nNOTIFY RECEIPT\nFILES\nZONE 1 ZONE1\n");
+  write("NL/UP/ZONE1.077", "Zone,1,Zone_1,America,Zed_Op,1-111-111-1111,9600,CM\n");
+
+  const auto result = run({"ALL.CTL"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Receipt 1.MSG to 1:1/0\n"), std::string::npos) << result.out;
+  EXPECT_EQ(read("NL/MSG/1.MSG"), message_header_bytes({"ZONE1.077 received", 2, 1, 2, 0}) +
+                                      "\001INTL 1:1/0 2:2/0\r\n" + receipt_body("ZONE1.077") + '\0');
+}
+
 // The hub coordinator of hub 500 (1:100/500) has no default address for
 // its nodes: without an address in the table no receipt, not even of an
 // error, is written; with one, it is.

@@ -34,12 +34,25 @@ TEST_F(IntakeTree, LongLinesAreTakenWholeOrRefusedWhole) {
                   ";E  -- " + refused + "\r\n" + ";E " + junk.substr(0, 200) + "...\r\n" + ";E  -- " + refused +
                   "\r\n" + node_line(504));
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
+  // The entries longer than older programs read are published with a word.
+  const auto warned = [](const std::string& line, std::size_t n, const std::string& name, const char* end) {
+    return (line.size() > 200 ? line.substr(0, 200) + "..." : line) + end + name + " -- Entry of " +
+           std::to_string(n) + " characters; older programs read 159 at most" + end;
+  };
   EXPECT_EQ(result.out, host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n" +
+                                           warned(n161, 161, "HUB500.077 -- Warning", "\n") +
+                                           warned(n1024, 1024, "HUB500.077 -- Warning", "\n") +
                                            n1025.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" +
                                            junk.substr(0, 200) + "...\nHUB500.077 -- " + refused + "\n" + kErrorReportLine +
                                            "Moving \"C:\\NL\\UP\\HUB500.077\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body), dir.path().string()));
   EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
+  // The hub learns of them at the end of its error report.
+  const std::string message = read("NL/MSG/1.MSG");
+  const std::string tail = "\r\nPublished as they are, but please note:\r\n\r\n" + warned(n161, 161, "", "\r\n") +
+                           "\r\n" + warned(n1024, 1024, "", "\r\n") + "\r\n" + '\0';
+  ASSERT_GT(message.size(), tail.size());
+  EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
 }
 
 }  // namespace

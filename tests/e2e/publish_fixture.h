@@ -132,11 +132,14 @@ inline std::string submission_header(const std::string& subject, int dest_net, i
 }
 
 // The file-attach message that submits the list: its subject is the host
-// path of the file sent (what a tosser on this host opens), and its empty
-// body ends with the NUL that ends every message.
+// path of the file sent (what a tosser on this host opens); after the INTL
+// line, if any, its body is one line naming the file, ended with the NUL
+// that ends every message.
 inline std::string file_attach(const std::string& host_path, int dest_net, int dest_node, unsigned attr,
-                               const std::string& body = "", const std::string& date = "Wed 15 Mar 00 12:00") {
-  return submission_header(host_path, dest_net, dest_node, attr, date) + body + '\0';
+                               const std::string& intl = "", const std::string& date = "Wed 15 Mar 00 12:00") {
+  const std::string name = host_path.substr(host_path.find_last_of('/') + 1);
+  return submission_header(host_path, dest_net, dest_node, attr, date) + intl + "Nodelist update attached: " +
+         name + "\r\n" + '\0';
 }
 
 // Sorted names of the entries of a host directory.

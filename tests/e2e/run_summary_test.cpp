@@ -112,6 +112,45 @@ TEST_F(SummaryLines, OneLineForEachOutcomeOfATableLine) {
   }
 }
 
+// Files named in lower case on disk, as Unix submitters name them: the
+// summary names them as the console does, as they are on disk.
+TEST_F(SummaryLines, FilesAreNamedAsOnDisk) {
+  struct Case {
+    const char* name;
+    std::function<void(SummaryLines&)> setup;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"plain upload", [](SummaryLines& t) { t.put("NL/UP/hub500.txt", hub500_in()); },
+       "received hub500.txt (plain file, uploads)"},
+      {"ZIP archive",
+       [](SummaryLines& t) { t.put("NL/UP/hub500.z77", test::make_zip({{"hub500.077", hub500_in()}})); },
+       "received hub500.077 (ZIP archive hub500.z77, uploads)"},
+      {"difference file",
+       [](SummaryLines& t) {
+         t.put("NL/MASTER/HUB500.070", kSummaryIssue070);
+         t.put("NL/UP/hub500.d77", kSummaryDiff070);
+       },
+       "received HUB500.077 (difference file hub500.d77 on issue 070, uploads)"},
+      {"rejected", [](SummaryLines& t) { t.put("NL/UP/hub500.txt", hub_line_in(600) + node_line_in(601)); },
+       "hub500.txt (plain file, uploads) rejected: Expected \"Hub 500\", got \"Hub 600\"; no file found"},
+      {"ZIP archive not unpacked", [](SummaryLines& t) { t.put("NL/UP/hub500.z77", "PK\x03\x04 cut short"); },
+       "hub500.z77 (uploads) not unpacked: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* d : {"NL/UP", "NL/MAIL", "NL/UPD", "NL/MASTER", "NL/BAD", "NL/MSG", "NL/OUT"}) {
+      std::filesystem::remove_all(dir.path() / d);
+      dir.mkdir(d);
+    }
+    c.setup(*this);
+    const auto r = run_net(kSummaryTable);
+    ASSERT_LT(r.status, 10) << r.out << r.err;
+    const std::string line = hub_summary_line(r.summary);
+    EXPECT_EQ(line.substr(0, c.line.size()), c.line) << r.summary;
+  }
+}
+
 // The block as a whole: the line of each table line, then the totals.
 TEST_F(SummaryLines, TotalsFollowTheTableLines) {
   write("NL/UP/HUB500.TXT", hub500_in() + kSummaryBadPhone);

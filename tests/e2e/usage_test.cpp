@@ -120,12 +120,19 @@ TEST(Usage, LookalikesOfTheNewSwitchesAreStillWrongSwitches) {
   }
 }
 
+// A control file that is not there, named or not: the run ends, pointing
+// at the help.
 TEST(Usage, MissingControlFileGetsItsExtensionAndEndsTheRun) {
   TempDir dir;
   const auto result = run_process(test::vorlix_binary(), {"zone2"}, dir.path().string(), kFixedClock);
   EXPECT_EQ(result.status, 254);
-  EXPECT_EQ(after_banner(result.err), "ABORT -- Unable to open \"" + dir.host("zone2.CTL") + "\" for Input\n\n");
+  EXPECT_EQ(after_banner(result.err), "ABORT -- Unable to open \"" + dir.host("zone2.CTL") +
+                                          "\" for Input\nTry 'vorlix --help' for more information.\n\n");
   EXPECT_EQ(result.out, "");
+  const auto bare = run_process(test::vorlix_binary(), {}, dir.path().string(), kFixedClock);
+  EXPECT_EQ(bare.status, 254);
+  EXPECT_EQ(after_banner(bare.err), "ABORT -- Unable to open \"" + dir.host("VORLIX.CTL") +
+                                        "\" for Input\nTry 'vorlix --help' for more information.\n\n");
 }
 
 }  // namespace

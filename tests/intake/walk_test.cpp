@@ -73,7 +73,10 @@ TEST_F(WalkTest, DefaultNotifyAddresses) {
       {"network under a zone", 1, 2, {2, 2, 0}, "NETWORK 931 NET931", {2, 931, 0}, 0x31},
       {"network under a composite", 0, 0, {3, 0, 0}, "NETWORK 931 NET931", {3, 931, 0}, 0x31},
       {"hub under a region", 2, 5, {2, 5, 0}, "HUB 7 HUB7", {2, 5, 7}, 0x31},
-      {"zone under a composite", 0, 0, {3, 0, 0}, "ZONE 2 ZONE2", {3, 2, 0}, 0x31},
+      // A zone's coordinator is in that zone: 2:2/0, not 2/0 of the own zone.
+      {"zone under a composite", 0, 0, {3, 0, 0}, "ZONE 2 ZONE2", {2, 2, 0}, 0x31},
+      {"own zone under a composite", 0, 0, {3, 3, 0}, "ZONE 3 ZONE3", {3, 3, 0}, 0x31},
+      {"zone with an address", 0, 0, {2, 2, 0}, "ZONE 1 ZONE1 1:1/0", {1, 1, 0}, 0x31},
       {"node under a hub", 4, 500, {1, 123, 500}, "NODE 7 NODE7", {1, 0, 0}, 0},
       {"node under a hub with address", 4, 500, {1, 123, 500}, "NODE 7 NODE7 2:250/10", {2, 250, 10}, 0x31},
       {"address without zone", 3, 123, {1, 123, 0}, "HUB 500 HUB500 250/10", {0, 250, 10}, 0x31},
@@ -105,6 +108,18 @@ TEST_F(WalkTest, FaultyTableLineEndsTheRun) {
       {"network 5 NET5\n", "network 5 NET5\n -- \"NETWORK\" is invalid list type\n"},
       {"HUB 500 HUB500FILENAME\n", "Invalid NOTIFY address \"ME\"\n"},
       {"HUB -1 HUB500\n", "HUB -1 HUB500\n -- \"-1\" is invalid list number\n"},
+      // A statement behind FILES is told as such; a list type without its
+      // number or name is a table line short of words.
+      {"MASTER /srv/nl/master\n", "MASTER /srv/nl/master\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"publish friday\n", "publish friday\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"CLEANUP\n", "CLEANUP\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"MINPHONE 2\n", "MINPHONE 2\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"THRESHOLD 10000 16666\n",
+       "THRESHOLD 10000 16666\n -- A statement after FILES: statements go before the FILES line\n"},
+      {"MASTER 0 NET\n", "MASTER 0 NET\n -- \"MASTER\" is invalid list type\n"},
+      {"HUB 500\n", "HUB 500\n -- Too few parameters\n"},
+      {"NET\n", "NET\n -- Too few parameters\n"},
+      {"HUB\n", "HUB\n -- Too few parameters\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);

@@ -148,7 +148,8 @@ TEST_P(SubmissionAttribute, HeaderOnly) {
   EXPECT_EQ(to, (NetAddress{1, 10, 1}));  // the caller's zone is filled in
   // The subject names the file as this host's tosser and mailer open it.
   ExpectedHeader h{tmp.host("Out/NODELIST.A23"), 10, 1, 100, 0, GetParam().attribute};
-  EXPECT_EQ(message(1), h.bytes() + std::string(1, '\0'));
+  // A line names the file: a tosser kills a message without text.
+  EXPECT_EQ(message(1), h.bytes() + "Nodelist update attached: NODELIST.A23\r\n" + std::string(1, '\0'));
   EXPECT_FALSE(run->messages.current.is_open());
 }
 

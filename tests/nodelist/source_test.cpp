@@ -312,6 +312,52 @@ TEST_F(SourceTest, FaultsCarryTheirLineNumbers) {
   EXPECT_EQ(recorder.faults[2].severity, 1);
 }
 
+// Entries published all the same are told of on the console as they come
+// and at the end of the message, after the errors, with their echo; the
+// fault sink takes them as warnings. A file rejected says nothing of them
+// in its message.
+TEST_F(SourceTest, WarningsComeAfterTheErrors) {
+  FaultRecorder recorder("NET100.123");
+  options.faults = &recorder;
+  const std::string long_node = ",3,N,L,O,1-2-3,300," + std::string(141, 'F');
+  const int severity = process("Host,100,N,L,O,1-2-3,300\n"
+                               ",1,M\x81ller,L,O,1-2-3,300\n"
+                               ",2,N,L,O,1-2,300\n" +
+                                   long_node + "\n",
+                               ENTRY_HOST, 100);
+  EXPECT_EQ(severity, 1);
+  const std::string high = "Characters above 127 in the system name are published as \"?\"";
+  const std::string length = "Entry of 160 characters; older programs read 159 at most";
+  EXPECT_EQ(out.data(), ",1,M?ller,L,O,1-2-3,300,\nNET100.123 -- Warning -- " + high +
+                            "\n,2,N,L,O,1-2,300,\nNET100.123 -- Phone number \"1-2\" has fewer than 3 parts\n" +
+                            long_node + "\nNET100.123 -- Warning -- " + length + "\n");
+  EXPECT_EQ(message.data(),
+            ".  Please correct the following errors and resubmit.\r\n\r\n"
+            ",2,N,L,O,1-2,300,\r\n -- Phone number \"1-2\" has fewer than 3 parts\r\n\r\n"
+            "\r\nPublished as they are, but please note:\r\n\r\n"
+            ",1,M?ller,L,O,1-2-3,300,\r\n -- " + high + "\r\n\r\n" +
+                long_node + "\r\n -- " + length + "\r\n\r\n");
+  // The list is as it was: the entries in it, no comment about them.
+  EXPECT_EQ(list.data().find(";E ,1"), std::string::npos) << list.data();
+  EXPECT_NE(list.data().find("\r\n,1,M?ller,L,O,1-2-3,300,\r\n"), std::string::npos) << list.data();
+  ASSERT_EQ(recorder.faults.size(), 3u);
+  EXPECT_EQ(recorder.faults[0].line, ",1,M\x81ller,L,O,1-2-3,300");  // as read
+  EXPECT_EQ(recorder.faults[0].severity, 0);
+  EXPECT_EQ(recorder.faults[2].message, length);
+  EXPECT_EQ(recorder.faults[2].severity, 0);
+
+  // Only warnings: a receipt, and the warnings behind it.
+  message.take();
+  EXPECT_EQ(process("Host,101,N,L,O,1-2-3,300\n,1,\xe9,L,O,1-2-3,300\n", ENTRY_HOST, 101), 0);
+  EXPECT_EQ(message.data(), " and processed without error.\r\n\r\nPublished as they are, but please note:\r\n\r\n"
+                            ",1,?,L,O,1-2-3,300,\r\n -- " + high + "\r\n\r\n");
+
+  // Rejected: the message ends with the rejection.
+  message.take();
+  EXPECT_EQ(process("Host,999,N,L,O,1-2-3,300\n,1,\xe9,L,O,1-2-3,300\n", ENTRY_HOST, 102), 2);
+  EXPECT_EQ(message.data().find("please note"), std::string::npos) << message.data();
+}
+
 // A node line of exactly n characters (its flags fill it up).
 std::string node_line(std::size_t n, char fill = 'F') {
   std::string line = ",1,N,L,O,1-2-3,300,";
@@ -339,7 +385,10 @@ TEST_F(SourceTest, LongLinesArePublishedWhole) {
       EXPECT_EQ(list.data(), ";\r\n" + host + ",\r\n" + node + "\r\n");
       EXPECT_EQ(merge.data(), host + ",\r\n" + node + "\r\n;\r\n");
       EXPECT_EQ(crc, list_crc());
-      EXPECT_EQ(out.data(), "");
+      // Published, but with a word for its sender: older programs cut it.
+      const std::string echo = n <= kEchoLength ? node : node.substr(0, kEchoLength) + "...";
+      EXPECT_EQ(out.data(), n < 160 ? "" : echo + "\nNET100.123 -- Warning -- Entry of " + std::to_string(n) +
+                                                " characters; older programs read 159 at most\n");
     }
   }
   // A Region line of today's lists, 162 characters long.

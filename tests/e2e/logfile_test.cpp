@@ -12,7 +12,7 @@
 namespace vx::e2e {
 namespace {
 
-const char* const kNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC
+const char* const kLoggedNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC
 
 const std::string kLogfileStatements = "MAKE NETWORK 100\nMASTER MASTER\nOUTPATH OUT\nOUTFILE NODELIST\n";
 const std::string kData =
@@ -41,7 +41,7 @@ TEST_F(LogFile, TwoWeeklyRunsAppendTheirLinesAndStatus) {
   const auto week1 = run({"NET.CTL"});
   ASSERT_EQ(week1.status, 0) << week1.out << week1.err;
   // Next week a checking run: no list is made, status 3.
-  const auto week2 = run({"NET.CTL", "/T"}, kNextWeek);
+  const auto week2 = run({"NET.CTL", "/T"}, kLoggedNextWeek);
   ASSERT_EQ(week2.status, 3) << week2.out << week2.err;
 
   // Only the banner went to standard error, so the log has it first; the

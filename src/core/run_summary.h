@@ -14,17 +14,24 @@
 
 namespace vx {
 
-// One file that the search for a sub-segment took up.
+// One file that the search for a sub-segment took up: what became of it is
+// decided where intake handles it and written here, and every account of
+// the run (the summary, the messages' reasons, the report page, the
+// history, --check) is made from this, never from printed text. New
+// outcomes of a file (one left for a later run, one set aside unread) are
+// further values of What.
 struct SearchStep {
   enum What { PROCESSED, NOT_UNPACKED, NOT_APPLIED };
   What what = PROCESSED;
   int source = 0;                // SubmissionSource of the directory
-  std::string file;              // the file processed, or the upload that failed
+  std::string file;              // the file processed, or the upload that failed (upper-cased)
+  std::string disk_name;         // a file not used: its name as it lay on disk
   std::vector<std::string> via;  // how it was received: "ARC archive HUB500.A23", ...
   int week = -1;                 // a kept generation: 0 this week's, 1 last week's, 2 older
   int severity = 0;              // PROCESSED: 0 clean, 1 entries refused, 2 rejected
   int refused = 0;               // entries refused (lines dropped)
   std::string reason;            // why it was rejected or not used, in a few words
+  std::string told;              // a file not used: what the submitter was told of it, whole
 };
 
 // The outcome of one line of the submission table.
@@ -33,6 +40,7 @@ struct TableOutcome {
   int number = 0;
   std::string table_name;
   std::vector<SearchStep> steps;
+  std::vector<std::string> notices;  // files passed over and why, as intake said
   bool found_none = false;  // the search ended without a usable file
 };
 

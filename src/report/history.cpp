@@ -39,6 +39,9 @@ bool parse_run(const std::string& line, HistoryRun& run) {
   if (j.is_discarded() || !j.is_object()) return false;
   if (!string_field(j, "date", run.date) || !string_field(j, "issue", run.issue)) return false;
   string_field(j, "mode", run.mode);
+  if (!string_field(j, "kind", run.kind)) run.kind = run.mode == "checking" ? "checking" : "processing";
+  string_field(j, "run", run.run_time);
+  int_field(j, "status", run.status);
   auto lines = j.find("lines");
   if (lines == j.end() || !lines->is_array()) return false;
   for (const Json& l : *lines) {
@@ -49,6 +52,7 @@ bool parse_run(const std::string& line, HistoryRun& run) {
       return false;
     string_field(l, "file", h.file);
     int_field(l, "refused", h.refused);
+    string_field(l, "text", h.text);
     run.lines.push_back(std::move(h));
   }
   return true;
@@ -91,11 +95,22 @@ bool parse_history(const std::string& text, std::vector<HistoryRun>& runs, long*
   return true;
 }
 
-HistoryRun history_run(const Run& run) {
+std::string run_kind(const Run& run, const std::vector<HistoryRun>& earlier) {
+  if (run.cfg.process_mode == 0) return "checking";
+  const std::string date = iso_date(run.st.publication);
+  for (const HistoryRun& h : earlier)
+    if (h.makes_list() && h.date == date && h.issue == run.st.day_numbers[0]) return "rerun";
+  return "processing";
+}
+
+HistoryRun history_run(const Run& run, const std::string& run_time, int status, const std::string& kind) {
   HistoryRun h;
   h.date = iso_date(run.st.publication);
   h.issue = run.st.day_numbers[0];
   h.mode = run.cfg.process_mode != 0 ? "processing" : "checking";
+  h.kind = kind;
+  h.run_time = run_time;
+  h.status = status;
   for (const TableOutcome& outcome : run.summary.lines) {
     HistoryLine l;
     l.kind = list_type_word(outcome.kind);
@@ -103,19 +118,21 @@ HistoryRun history_run(const Run& run) {
     l.file = outcome.table_name;
     l.outcome = outcome_word(outcome);
     for (const SearchStep& step : outcome.steps) l.refused += step.refused;
+    l.text = outcome_text(outcome, run.cfg.process_mode != 0);
     h.lines.push_back(std::move(l));
   }
   return h;
 }
 
-std::string history_json(const Run& run, const std::string& run_time, int status) {
-  const HistoryRun h = history_run(run);
+std::string history_json(const Run& run, const std::string& run_time, int status, const std::string& kind) {
+  const HistoryRun h = history_run(run, run_time, status, kind);
   OrderedJson j;
   j["date"] = h.date;
   j["issue"] = h.issue;
   j["list"] = run.cfg.outfile_name;
   j["run"] = run_time;
   j["mode"] = h.mode;
+  j["kind"] = h.kind;
   j["status"] = status;
   j["entries"] = run.summary.accepted.total;
   j["refused"] = run.summary.entries_refused;
@@ -128,6 +145,7 @@ std::string history_json(const Run& run, const std::string& run_time, int status
     o["file"] = l.file;
     o["outcome"] = l.outcome;
     o["refused"] = l.refused;
+    o["text"] = l.text;
     lines.push_back(std::move(o));
   }
   j["lines"] = std::move(lines);
@@ -148,7 +166,7 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
                      read.message().c_str());
     failed = true;
-    runs.push_back(history_run(run));
+    runs.push_back(history_run(run, run_time, status, run_kind(run, runs)));
     return runs;
   } else {
     long bad_line = 0;
@@ -160,7 +178,7 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
                          shown.c_str(), bad_line, set_aside.message().c_str());
         failed = true;
         runs.clear();
-        runs.push_back(history_run(run));
+        runs.push_back(history_run(run, run_time, status, run_kind(run, runs)));
         return runs;
       }
       run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld): it is kept as "
@@ -171,8 +189,9 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     }
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
-  text += history_json(run, run_time, status) + "\n";
-  runs.push_back(history_run(run));
+  const std::string kind = run_kind(run, runs);
+  text += history_json(run, run_time, status, kind) + "\n";
+  runs.push_back(history_run(run, run_time, status, kind));
   std::string why;
   if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why)) {
     run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), why.c_str());

@@ -129,11 +129,19 @@ void summary_section(Page& p, const Run& run) {
 
 void refused_section(Page& p, const Run& run) {
   p.section("refused", "Refused entries and rejected files");
-  if (run.summary.faults.empty()) {
+  // Uploads that were never read as a list (an archive not unpacked, a
+  // difference file not applied) are rejected whole, with no line.
+  std::vector<const SearchStep*> unused;
+  for (const TableOutcome& o : run.summary.lines)
+    for (const SearchStep& step : o.steps)
+      if (step.what != SearchStep::PROCESSED) unused.push_back(&step);
+  if (run.summary.faults.empty() && unused.empty()) {
     p.line("<p>No entry was refused and no file was rejected.</p>");
   } else {
     p.table("refused-table", "Every refused line, with its file and the reason",
             {"File", "Line", "Entry", "Reason", "Result"});
+    for (const SearchStep* step : unused)
+      p.row({esc(step->file), "", "", esc(step->reason), "file rejected"}, {"", "n", "", "", "refused"});
     for (const RecordedFault& f : run.summary.faults) {
       p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
              esc(f.message), f.file_rejected ? "file rejected" : "entry refused"},
@@ -141,6 +149,50 @@ void refused_section(Page& p, const Run& run) {
     }
     p.end_table();
   }
+  p.end_section();
+}
+
+// Each run of the history, a row for each submitter it heard from.
+void runs_table(Page& p, const std::string& id, const std::string& caption, const std::vector<const HistoryRun*>& runs) {
+  p.table(id, caption, {"Run", "Kind", "Exit status", "Submitter", "Outcome", "What happened"});
+  for (const HistoryRun* h : runs) {
+    const std::string status = h->status < 0 ? std::string() : esc(status_words(h->status));
+    bool any = false;
+    for (const HistoryLine& l : h->lines) {
+      if (l.outcome == "missing" || l.outcome == "unchanged") continue;
+      any = true;
+      p.row({esc(h->run_time), esc(h->kind), status, esc(l.kind + " " + std::to_string(l.number)), esc(l.outcome),
+             esc(l.text)},
+            {"", "", "", "", l.outcome, ""});
+    }
+    if (!any) p.row({esc(h->run_time), esc(h->kind), status, "", "", "nothing received"});
+  }
+  p.end_table();
+}
+
+// The runs of this issue, oldest first: what each submitter sent this week,
+// in every run (a rerun finds the week's uploads already filed).
+void week_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+  p.section("week", "The runs of this issue");
+  std::vector<const HistoryRun*> runs;
+  for (const HistoryRun& h : history)
+    if (h.issue == run.st.day_numbers[0] && h.date == history.back().date) runs.push_back(&h);
+  runs_table(p, "week-table", "Every run of this issue and what each submitter sent in it (oldest first)", runs);
+  p.end_section();
+}
+
+// The checking runs of the weeks shown, newest first.
+void checking_section(Page& p, const std::vector<HistoryRun>& history) {
+  p.section("checks", "Checking runs");
+  std::vector<const HistoryRun*> runs;
+  std::set<std::string> weeks;
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    if (it->makes_list()) continue;
+    weeks.insert(it->date);
+    if (weeks.size() > kHistoryWeeks) break;
+    runs.push_back(&*it);
+  }
+  runs_table(p, "checks-table", "What each checking run saw (newest first)", runs);
   p.end_section();
 }
 
@@ -172,14 +224,20 @@ void changes_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all_runs) {
   p.section("history", "History of each submitter");
+  // An issue's column is made from the runs that made its list: a checking
+  // run saw only what had come so far, and marks no net missing.
+  std::vector<HistoryRun> history;
+  for (const HistoryRun& h : all_runs)
+    if (h.makes_list()) history.push_back(h);
   std::set<std::string> dates;
   for (const HistoryRun& h : history) dates.insert(h.date);
   std::vector<std::string> weeks(dates.begin(), dates.end());
   if (weeks.size() > kHistoryWeeks) weeks.erase(weeks.begin(), weeks.end() - kHistoryWeeks);
   if (run.summary.lines.empty() || weeks.empty()) {
-    p.line("<p>No submissions are expected.</p>");
+    p.line(run.summary.lines.empty() ? "<p>No submissions are expected.</p>"
+                                     : "<p>No issue has been made yet.</p>");
     p.end_section();
     return;
   }
@@ -286,12 +344,16 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("<p>" + esc(list_title(run)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
          ", published " + esc(publication_text(st.publication)) + ". " +
          (cfg.process_mode != 0 ? "Processing run" : "Checking run (no list made)") + " of <time>" +
-         esc(run_time) + "</time>, exit status " + std::to_string(status) + ".</p>");
+         esc(run_time) + "</time>, exit status " + std::to_string(status) + ": " + esc(status_words(status)) +
+         ".</p>");
+  const bool checking = cfg.process_mode == 0;
+  std::vector<std::pair<std::string, std::string>> sections = {
+      {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
+      {"changes", "Changes since last week"}, {"history", "History of each submitter"},
+      {checking ? "checks" : "week", checking ? "Checking runs" : "The runs of this issue"},
+      {"counts", "The list in numbers"}, {"messages", "Messages written"}};
   p.line("<nav aria-label=\"Sections\"><ul>");
-  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
-           {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
-           {"changes", "Changes since last week"}, {"history", "History of each submitter"},
-           {"counts", "The list in numbers"}, {"messages", "Messages written"}})
+  for (const auto& [id, name] : sections)
     p.line("<li><a href=\"#" + id + "-heading\">" + name + "</a></li>");
   p.line("</ul></nav>");
   p.line("</header>");
@@ -300,6 +362,11 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   refused_section(p, run);
   changes_section(p, run);
   history_section(p, run, history);
+  if (checking) {
+    checking_section(p, history);
+  } else {
+    week_section(p, run, history);
+  }
   counts_section(p, run);
   messages_section(p, run);
   p.line("</main>");
@@ -308,14 +375,34 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   return p.take();
 }
 
-std::string index_page(const std::string& newest, const std::string& title) {
+std::string index_page(const std::vector<IndexLink>& links) {
   Page p;
+  const std::string newest = links.empty() ? std::string() : links.front().page;
   p.raw(head("Newest Vorlix report", "<meta http-equiv=\"refresh\" content=\"0; url=" + esc(newest) + "\">\n"));
   p.line("<body>\n<main>");
   p.line("<h1>Newest Vorlix report</h1>");
-  p.line("<p><a href=\"" + esc(newest) + "\">" + esc(title) + "</a></p>");
+  for (const IndexLink& link : links) p.line("<p><a href=\"" + esc(link.page) + "\">" + esc(link.title) + "</a></p>");
   p.line("</main>\n</body>\n</html>");
   return p.take();
+}
+
+bool has_checking_runs(const std::vector<HistoryRun>& history) {
+  return std::any_of(history.begin(), history.end(), [](const HistoryRun& h) { return !h.makes_list(); });
+}
+
+std::string status_words(int status) {
+  switch (status) {
+    case 0: return "list made, no errors in any file";
+    case 1: return "list made, errors in some submitted file";
+    case 2: return "list made, some submitted file rejected";
+    case 3: return "no list made (checking run), no errors in any file";
+    case 4: return "no list made (checking run), errors in some submitted file";
+    case 5: return "no list made (checking run), some submitted file rejected";
+    case 253: return "the archiver failed";
+    case 254: return "a file could not be opened, created or written";
+    case 255: return "usage or control-file error";
+    default: return "status " + std::to_string(status);
+  }
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/e2e_fixture.h"
@@ -235,7 +236,8 @@ TEST_F(ReportWeeks, ThreeWeeksOfARegionInTheBrowser) {
 }
 
 // The same input on two days of the same week: the page differs only in the
-// run time (the history, which now holds both runs, shows the same week).
+// run time and in the list of the runs, which holds both (the
+// history shows the same week).
 TEST_F(ReportWeeks, SameInputGivesTheSamePageButForTheRunTime) {
   const auto one_run = [this](const char* now) {
     for (const char* d : {"NL/OUT", "NL/UP", "NL/MSG", "NL/BAD"}) {
@@ -253,13 +255,24 @@ TEST_F(ReportWeeks, SameInputGivesTheSamePageButForTheRunTime) {
     EXPECT_NE(time, std::string::npos);
     std::string run_time = page.substr(time, end - time);
     page.erase(time, end - time);
-    return std::make_pair(run_time, page);
+    const std::size_t runs = page.find("<table id=\"week-table\">");
+    const std::size_t runs_end = page.find("</table>", runs);
+    EXPECT_NE(runs, std::string::npos);
+    std::string week = page.substr(runs, runs_end - runs);
+    page.erase(runs, runs_end - runs);
+    return std::make_tuple(run_time, page, week);
   };
-  const auto [wednesday_time, wednesday] = one_run("1796205600");  // Wednesday 2 December 2026, 10:00
-  const auto [thursday_time, thursday] = one_run("1796299200");    // Thursday 3 December, 12:00
+  const auto [wednesday_time, wednesday, wednesday_runs] = one_run("1796205600");  // Wednesday 2 December 2026, 10:00
+  const auto [thursday_time, thursday, thursday_runs] = one_run("1796299200");    // Thursday 3 December, 12:00
   EXPECT_EQ(wednesday_time, "<time>2026-12-02 10:00");
   EXPECT_EQ(thursday_time, "<time>2026-12-03 12:00");
   EXPECT_EQ(wednesday, thursday);
+  // Thursday's list of the runs is Wednesday's with the rerun behind it.
+  const std::string rerun_row =
+      "<tr><th scope=\"row\">2026-12-03 12:00</th><td>rerun</td><td>list made, errors in some submitted file</td>"
+      "<td>Network 9301</td><td class=\"sent\">sent</td>"
+      "<td>received NET9301.TXT (plain file, uploads); 1 entry refused</td></tr>\n";
+  EXPECT_EQ(thursday_runs, wednesday_runs.substr(0, wednesday_runs.size() - 9) + rerun_row + "</tbody>\n");
   // The history holds both runs, one line each.
   const std::string history = read("NL/REPORT/history.jsonl");
   EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 2);

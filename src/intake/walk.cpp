@@ -6,6 +6,7 @@
 
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "intake/receipts_sent.h"
 #include "intake/receive.h"
 #include "intake/table_line.h"
 #include "output/transfer.h"
@@ -31,6 +32,7 @@ struct WalkStreams {
   Stream* comments_out;
   Stream* merge_out;
   std::uint16_t& list_crc;
+  ReceiptsSent& receipts;
 };
 
 // The outcome of the search for one sub-segment.
@@ -108,8 +110,12 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     run.out().printf("Processing %-8s%5d -- file %s\n", console_name(line.kind),
                      line.scan.number, shown_path(run.env, s.found_path).c_str());
     Stream* message = nullptr;
-    if (run.st.notify_flags != 0 &&
-        (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES)) {
+    const bool received = s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES;
+    // An upload that stays where it lies is told of once, not by every
+    // checking run that finds it there again.
+    const std::string identity = received && leaves_uploads(run) ? upload_identity(run, s.found_path) : "";
+    const bool told = told_before(run, streams.receipts, identity);
+    if (run.st.notify_flags != 0 && received && !told) {
       message = open_message(run, run.st.notify_address);
       if (message != nullptr) {
         message->emitf("Your nodelist update, %s, has been received",
@@ -135,6 +141,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     if (s.severity < 2) {
       if (s.severity > run.st.run_result) run.st.run_result = s.severity;
+      if (!identity.empty()) streams.receipts.now.push_back(identity);
       return s;
     }
     run.st.run_result = 2;
@@ -225,7 +232,8 @@ void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
 
 void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
                            Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
-  WalkStreams streams{list_out, comments_out, merge_out, list_crc};
+  ReceiptsSent receipts;
+  WalkStreams streams{list_out, comments_out, merge_out, list_crc, receipts};
   TableLine line;
   for (const ControlLine& text : table) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
@@ -246,6 +254,7 @@ void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stre
     file_away(run, line, table_name, s);
     run.summary.in_walk = false;
   }
+  keep_receipts_sent(run, receipts);
 }
 
 }  // namespace vx

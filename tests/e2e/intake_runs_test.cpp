@@ -557,17 +557,28 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
                               "\nCRC = 00000\n\n", dir.path().string()));
   EXPECT_EQ(read("NL/UP/HUB500.TXT"), hub500_in());
   EXPECT_EQ(read("NL/MAIL/HUB600.TXT"), hub_line_in(600));
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
-                                               "NL/UP/HUB500.TXT"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG",
+                                               "NL/MSG/RECEIPTS.DAT", "NL/NET.CTL", "NL/UP/HUB500.TXT"}));
 
+  // The next checking run finds hub 500's upload as it was: no second
+  // receipt. Hub 600 has sent a new file meanwhile: it is told again.
+  write("NL/MAIL/HUB600.TXT", hub_line_in(600) + ";S again\n");
+  const auto again = run(args);
+  EXPECT_EQ(again.status, 3) << again.out << again.err;
+  EXPECT_EQ(again.out.find("Receipt 3.MSG to 1:100/600\n") != std::string::npos, true) << again.out;
+  EXPECT_EQ(again.out.find("to 1:100/500"), std::string::npos) << again.out;
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/MSG/3.MSG",
+                                               "NL/MSG/RECEIPTS.DAT", "NL/NET.CTL", "NL/UP/HUB500.TXT"}));
+
+  // The processing run takes both, tells both, and the memory goes.
   const auto processing = run({"NET.CTL", "/P"});
   EXPECT_EQ(processing.status, 0) << processing.out << processing.err;
   EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list() + hub_line(600))));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
-  EXPECT_EQ(read("NL/MASTER/HUB600.077"), hub_line_in(600));
+  EXPECT_EQ(read("NL/MASTER/HUB600.077"), hub_line_in(600) + ";S again\n");
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/HUB600.077", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/MSG/4.MSG", "NL/NET.CTL",
-                                               "NL/OUT/NODELIST.077"}));
+                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/MSG/4.MSG", "NL/MSG/5.MSG",
+                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

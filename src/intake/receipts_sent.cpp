@@ -44,8 +44,8 @@ std::string upload_identity(Run& run, const std::string& path) {
   return name + tail;
 }
 
-bool told_before(Run& run, ReceiptsSent& sent, const std::string& identity) {
-  if (identity.empty() || run.cfg.messages_dir.empty()) return false;
+bool receipts_remembered(Run& run, ReceiptsSent& sent) {
+  if (run.cfg.messages_dir.empty()) return false;
   if (!sent.read) {
     sent.read = true;
     std::unique_ptr<Stream> in = run.env.open(memory_path(run), Access::Read, StreamMode::Text);
@@ -55,7 +55,11 @@ bool told_before(Run& run, ReceiptsSent& sent, const std::string& identity) {
       if (!line.empty()) sent.before.push_back(line);
     }
   }
-  return std::find(sent.before.begin(), sent.before.end(), identity) != sent.before.end();
+  return leaves_uploads(run) || !sent.before.empty();
+}
+
+bool told_before(const ReceiptsSent& sent, const std::string& identity) {
+  return !identity.empty() && std::find(sent.before.begin(), sent.before.end(), identity) != sent.before.end();
 }
 
 void keep_receipts_sent(Run& run, const ReceiptsSent& sent) {

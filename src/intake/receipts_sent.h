@@ -4,7 +4,8 @@
 // checking run sends no second receipt for a file that still lies there as
 // it was; a file changed in any byte is a new upload and is told again. A
 // run that takes the uploads away (a processing run, or a checking run with
-// an update directory) ends the memory.
+// an update directory) sends no second receipt for them either, and ends
+// the memory.
 #pragma once
 
 #include <string>
@@ -29,8 +30,14 @@ bool leaves_uploads(const Run& run);
 // its bytes ("" when it cannot be read).
 std::string upload_identity(Run& run, const std::string& path);
 
+// True when uploads are to be known by their identity in this run: it
+// leaves them in place, or an earlier run that did has told of some (the
+// run that takes them then sends no second receipt either). Reads the
+// memory at the first call.
+bool receipts_remembered(Run& run, ReceiptsSent& sent);
+
 // True when an earlier run told the submitter of this very upload.
-bool told_before(Run& run, ReceiptsSent& sent, const std::string& identity);
+bool told_before(const ReceiptsSent& sent, const std::string& identity);
 
 // Writes what this run left in place (or removes the memory when the run
 // took the uploads away). A memory that cannot be written is a warning: the

@@ -112,9 +112,10 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     Stream* message = nullptr;
     const bool received = s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES;
     // An upload that stays where it lies is told of once, not by every
-    // checking run that finds it there again.
-    const std::string identity = received && leaves_uploads(run) ? upload_identity(run, s.found_path) : "";
-    const bool told = told_before(run, streams.receipts, identity);
+    // checking run that finds it there again, nor by the run that takes it.
+    const std::string identity =
+        received && receipts_remembered(run, streams.receipts) ? upload_identity(run, s.found_path) : "";
+    const bool told = told_before(streams.receipts, identity);
     if (run.st.notify_flags != 0 && received && !told) {
       message = open_message(run, run.st.notify_address);
       if (message != nullptr) {
@@ -141,7 +142,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     if (s.severity < 2) {
       if (s.severity > run.st.run_result) run.st.run_result = s.severity;
-      if (!identity.empty()) streams.receipts.now.push_back(identity);
+      if (!identity.empty() && leaves_uploads(run)) streams.receipts.now.push_back(identity);
       return s;
     }
     run.st.run_result = 2;

@@ -570,15 +570,16 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/MSG/3.MSG",
                                                "NL/MSG/RECEIPTS.DAT", "NL/NET.CTL", "NL/UP/HUB500.TXT"}));
 
-  // The processing run takes both, tells both, and the memory goes.
+  // The processing run takes both without telling either again (each was
+  // told of as it is), and the memory goes.
   const auto processing = run({"NET.CTL", "/P"});
   EXPECT_EQ(processing.status, 0) << processing.out << processing.err;
+  EXPECT_EQ(processing.out.find("Receipt"), std::string::npos) << processing.out;
   EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list() + hub_line(600))));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(read("NL/MASTER/HUB600.077"), hub_line_in(600) + ";S again\n");
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/HUB600.077", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/MSG/4.MSG", "NL/MSG/5.MSG",
-                                               "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -171,8 +171,11 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
     case SOURCE_NONE:
       if (TableOutcome* outcome = run.summary.current()) outcome->found_none = true;
       if (processing) {
-        run.out().printf("No file found for %s %d file %s\n", console_name(line.kind),
-                         line.scan.number, table_name.c_str());
+        // After a file that was rejected or not used, none other was found.
+        const TableOutcome* outcome = run.summary.current();
+        const bool after_refusal = outcome != nullptr && !outcome->steps.empty();
+        run.out().printf("No %sfile found for %s %d file %s\n", after_refusal ? "other " : "",
+                         console_name(line.kind), line.scan.number, table_name.c_str());
       }
       break;
     case SOURCE_UPLOADS:

@@ -36,7 +36,7 @@ std::string rejected_walk(const std::string& upload, const std::string& shown) {
   return "Processing Hub       500 -- file C:\\NL\\UP\\" + upload + "\n" + kRejectedEcho + upload +
          " -- Expected \"Hub 500\", got \"Hub 501\"\n" + "Fatal error(s) caused file \"" + upload +
          "\" to be rejected\r\n" + kErrorReportLine + "Moving \"C:\\NL\\UP\\" + upload + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
-         "No file found for Hub 500 file HUB500\n";
+         "No other file found for Hub 500 file HUB500\n";
 }
 
 class Hostile : public IntakeTree {
@@ -164,7 +164,7 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   // The junk is echoed line by line; the end is fixed.
   const std::string tail = shown("Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + kErrorReportLine +
                                  "Moving \"C:\\NL\\UP\\HUB500.BIN\" to \"C:\\NL\\BAD\\HUB500.BIN\"\n"
-                                 "No file found for Hub 500 file HUB500\n" +
+                                 "No other file found for Hub 500 file HUB500\n" +
                                  crc_line(body));
   const std::string head = shown(begin_line("NODELIST") + "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.BIN\n");
   ASSERT_GE(result.out.size(), head.size() + tail.size());

@@ -391,7 +391,7 @@ TEST_F(IntakeTree, RejectedUploadWithoutBadFileDirectoryIsDeleted) {
                                        "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                                        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
                                        "Error report 1.MSG to 1:100/500\n"
-                                       "No file found for Hub 500 file HUB500\n",
+                                       "No other file found for Hub 500 file HUB500\n",
                                        body), dir.path().string()));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }

@@ -263,7 +263,7 @@ TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
   const std::string& console = out.data();
   EXPECT_EQ(console.find(dir.shown(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123"))), 0u);
   EXPECT_EQ(console.find("Moving"), std::string::npos);
-  EXPECT_NE(console.find("to be rejected\r\nNo file found for Hub 500 file HUB500\n"), std::string::npos);
+  EXPECT_NE(console.find("to be rejected\r\nNo other file found for Hub 500 file HUB500\n"), std::string::npos);
   EXPECT_EQ(run->st.run_result, 2);
 }
 

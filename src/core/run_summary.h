@@ -30,6 +30,7 @@ struct SearchStep {
   int week = -1;                 // a kept generation: 0 this week's, 1 last week's, 2 older
   int severity = 0;              // PROCESSED: 0 clean, 1 entries refused, 2 rejected
   int refused = 0;               // entries refused (lines dropped)
+  int entries = 0;               // entries accepted from it
   std::string reason;            // why it was rejected or not used, in a few words
   std::string told;              // a file not used: what the submitter was told of it, whole
 };

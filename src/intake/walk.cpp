@@ -135,8 +135,10 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     SourceOptions options;
     options.needs_entry = true;
     options.faults = &recorder;
+    const int accepted_before = run.summary.accepted.total;
     s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out, comments,
                                 streams.merge_out, message, streams.list_crc, options);
+    step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));

@@ -42,6 +42,7 @@ bool parse_run(const std::string& line, HistoryRun& run) {
   if (!string_field(j, "kind", run.kind)) run.kind = run.mode == "checking" ? "checking" : "processing";
   string_field(j, "run", run.run_time);
   int_field(j, "status", run.status);
+  int_field(j, "entries", run.entries);
   auto lines = j.find("lines");
   if (lines == j.end() || !lines->is_array()) return false;
   for (const Json& l : *lines) {
@@ -53,6 +54,7 @@ bool parse_run(const std::string& line, HistoryRun& run) {
     string_field(l, "file", h.file);
     int_field(l, "refused", h.refused);
     string_field(l, "text", h.text);
+    int_field(l, "entries", h.entries);
     run.lines.push_back(std::move(h));
   }
   return true;
@@ -111,13 +113,18 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
   h.kind = kind;
   h.run_time = run_time;
   h.status = status;
+  h.entries = run.summary.accepted.total;
   for (const TableOutcome& outcome : run.summary.lines) {
     HistoryLine l;
     l.kind = list_type_word(outcome.kind);
     l.number = outcome.number;
     l.file = outcome.table_name;
     l.outcome = outcome_word(outcome);
-    for (const SearchStep& step : outcome.steps) l.refused += step.refused;
+    l.entries = 0;
+    for (const SearchStep& step : outcome.steps) {
+      l.refused += step.refused;
+      l.entries += step.entries;
+    }
     l.text = outcome_text(outcome, run.cfg.process_mode != 0);
     h.lines.push_back(std::move(l));
   }
@@ -146,6 +153,7 @@ std::string history_json(const Run& run, const std::string& run_time, int status
     o["outcome"] = l.outcome;
     o["refused"] = l.refused;
     o["text"] = l.text;
+    o["entries"] = l.entries;
     lines.push_back(std::move(o));
   }
   j["lines"] = std::move(lines);

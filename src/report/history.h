@@ -4,13 +4,14 @@
 //   {"date":"2026-12-11","issue":"345","list":"NET123","run":"2026-12-11 10:00",
 //    "mode":"processing","kind":"processing","status":2,"entries":17,"refused":1,"messages":4,
 //    "lines":[{"kind":"Hub","number":500,"file":"HUB500","outcome":"sent","refused":0,
-//              "text":"received HUB500.TXT (plain file, uploads)"},...]}
+//              "text":"received HUB500.TXT (plain file, uploads)","entries":12},...]}
 //
 // date is the publication date of the issue; kind "processing", "rerun" (a
 // processing run of an issue that had one already) or "checking"; outcome
 // one of "sent", "refused", "unchanged" and "missing"; text what happened,
-// as the run's summary says it. Lines written before kind and text were
-// kept have none: their kind is their mode.
+// as the run's summary says it; entries the entries accepted from it. Lines
+// written before kind, text and a line's entries were kept have none: their
+// kind is their mode.
 #pragma once
 
 #include <string>
@@ -26,6 +27,7 @@ struct HistoryLine {
   std::string outcome;
   int refused = 0;
   std::string text;
+  int entries = -1;  // accepted from the submitter; -1 when the line does not say
 };
 
 struct HistoryRun {
@@ -35,6 +37,7 @@ struct HistoryRun {
   std::string kind;      // "processing", "rerun" or "checking"
   std::string run_time;  // "2026-12-11 10:00"
   int status = -1;
+  int entries = -1;  // in the list (or accepted); -1 when the line does not say
   std::vector<HistoryLine> lines;
   // A run that made the issue's list: its lines make the issue's column of
   // the history.

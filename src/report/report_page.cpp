@@ -7,6 +7,7 @@
 #include "core/run_context.h"
 #include "intake/receive.h"
 #include "nodelist/entry_kind.h"
+#include "report/entries_chart.h"
 #include "report/html_text.h"
 #include "report/summary_text.h"
 
@@ -26,7 +27,9 @@ constexpr const char* kStyle =
     ".sent{background:#e3f4e3}.refused{background:#fbe3e3;font-weight:bold}"
     ".unchanged{background:#f2f2f2}.missing{background:#fff4d6}\n"
     "nav ul{padding-left:1.2em}dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}"
-    "dt{font-weight:bold}dd{margin:0}\n";
+    "dt{font-weight:bold}dd{margin:0}\n"
+    "figure{margin:.5em 0 1em}figcaption ul{list-style:none;padding:0;display:flex;flex-wrap:wrap;gap:0 1.2em}"
+    "svg{max-width:100%;height:auto}\n";
 
 const char* kind_word(int kind) { return kind >= 0 && kind <= 5 ? list_type_names[kind] : ""; }
 
@@ -265,6 +268,7 @@ void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all
     p.row(cells, classes);
   }
   p.end_table();
+  p.raw(entries_chart_html(chart_values(history, kHistoryWeeks)));
   p.end_section();
 }
 

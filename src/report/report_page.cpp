@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "core/entry_state.h"
 #include "core/run_context.h"
 #include "intake/receive.h"
 #include "nodelist/entry_kind.h"
@@ -199,6 +200,31 @@ void checking_section(Page& p, const std::vector<HistoryRun>& history) {
   p.end_section();
 }
 
+// An entry line's fields as it has them, eight at most (the flags as one,
+// commas and all).
+std::vector<std::string> entry_fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (int f = FIELD_KEYWORD; f < FIELD_FLAGS; ++f) {
+    const std::size_t comma = line.find(',', start);
+    if (comma == std::string::npos) break;
+    fields.push_back(line.substr(start, comma - start));
+    start = comma + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The line again from its fields, those that changed marked.
+std::string marked_fields(const std::vector<std::string>& fields, const std::vector<bool>& changed) {
+  std::string html = "<code>";
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (f > 0) html += ",";
+    html += changed[f] ? "<mark>" + esc(fields[f]) + "</mark>" : esc(fields[f]);
+  }
+  return html + "</code>";
+}
+
 void changes_section(Page& p, const Run& run) {
   p.section("changes", "Changes since last week");
   const ListChanges& c = run.summary.changes;
@@ -219,7 +245,25 @@ void changes_section(Page& p, const Run& run) {
     static const char* const kWords[] = {"added", "removed", "changed"};
     for (const ListChange& ch : c.changes) {
       const auto code = [](const std::string& s) { return s.empty() ? std::string() : "<code>" + esc(s) + "</code>"; };
-      p.row({esc(address_text(ch)), kWords[ch.kind], code(ch.old_line), code(ch.new_line)});
+      if (ch.kind != ListChange::CHANGED) {
+        p.row({esc(address_text(ch)), kWords[ch.kind], code(ch.old_line), code(ch.new_line)});
+        continue;
+      }
+      // A changed entry says which of its fields changed, and marks them.
+      const std::vector<std::string> was = entry_fields_of(ch.old_line);
+      const std::vector<std::string> is = entry_fields_of(ch.new_line);
+      const std::size_t count = std::max(was.size(), is.size());
+      std::vector<bool> changed(count, false);
+      std::string names;
+      for (std::size_t f = 0; f < count; ++f) {
+        changed[f] = (f < was.size() ? was[f] : "") != (f < is.size() ? is[f] : "") ||
+                     (f < was.size()) != (f < is.size());
+        if (!changed[f]) continue;
+        std::string name = kEntryFieldNames[f];
+        std::replace(name.begin(), name.end(), '_', ' ');
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      p.row({esc(address_text(ch)), "changed: " + esc(names), marked_fields(was, changed), marked_fields(is, changed)});
     }
     p.end_table();
     if (c.omitted > 0) p.line("<p>" + plural(c.omitted, "further change is", "further changes are") + " not shown.</p>");

@@ -211,12 +211,16 @@ TEST_F(ReportWeeks, ThreeWeeksOfARegionInTheBrowser) {
   // The changes since last week, by address.
   EXPECT_EQ(report_rows(dom3, "changes-table"),
             (Rows{
-                {"2:9301/1", "changed", ",1,Alpha_One,Alpha,Al_One,2-555-9301-1,9600,XA",
+                {"2:9301/1", "changed: phone", ",1,Alpha_One,Alpha,Al_One,2-555-9301-1,9600,XA",
                  ",1,Alpha_One,Alpha,Al_One,2-555-9301-9,9600,XA"},
                 {"2:9301/2", "removed", ",2,Alpha_Two,Alpha,Al_Two,-Unpublished-,300,IBN,INA:a2.example.net", ""},
                 {"2:9303/0", "added", "", "Host,9303,Gamma_Net,Gamma,Gus_Host,2-555-9303-0,9600,CM"},
                 {"2:9303/1", "added", "", ",1,Gamma_One,Gamma,Gus_One,2-555-9303-1,9600,XA"},
             }));
+
+  // The field that changed is marked in both lines.
+  EXPECT_NE(dom3.find("<code>,1,Alpha_One,Alpha,Al_One,<mark>2-555-9301-1</mark>,9600,XA</code>"), std::string::npos);
+  EXPECT_NE(dom3.find("<code>,1,Alpha_One,Alpha,Al_One,<mark>2-555-9301-9</mark>,9600,XA</code>"), std::string::npos);
 
   // The history of each submitter over the three weeks.
   EXPECT_EQ(report_rows(dom3, "history-table"),

@@ -110,6 +110,18 @@ struct ListChanges {
   std::size_t omitted = 0;  // changes beyond those kept
 };
 
+// Where the issue went: the files a processing run published and how it
+// sent the issue on.
+struct IssueRecord {
+  bool published = false;         // a new issue was published
+  bool unchanged = false;         // the list was the issue already published: nothing new
+  std::string list;               // the issue's file name
+  unsigned crc = 0;               // the CRC of its header line
+  std::vector<std::string> made;  // "difference file NODEDIFF.077", "archive NODELIST.A77"
+  std::string sent_to;            // the next coordinator's address; "" when not sent
+  std::string sent_by;            // "flow file 00640001.FLO" or "file-attach message 5.MSG"
+};
+
 struct RunSummary {
   std::vector<TableOutcome> lines;
   // How the file that the search under way will find was received (an
@@ -123,6 +135,7 @@ struct RunSummary {
   std::vector<RecordedFault> faults;
   std::vector<WrittenMessage> messages;
   ListChanges changes;  // made only for a report
+  IssueRecord issue;
 
   // The line whose search is under way, or null outside the walk.
   TableOutcome* current() { return in_walk && !lines.empty() ? &lines.back() : nullptr; }

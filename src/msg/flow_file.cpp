@@ -200,6 +200,7 @@ void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file
     text += host_file + "\n";
     write_flow_file(run, flow, text, what_fails);
   }
+  run.summary.issue.sent_by = "flow file " + shown_path(run.env, flow);
   if (own) own->release();
 }
 

@@ -225,6 +225,32 @@ std::string marked_fields(const std::vector<std::string>& fields, const std::vec
   return html + "</code>";
 }
 
+// Where the issue went: its file and CRC, what was made with it, and how it
+// was sent on.
+void issue_section(Page& p, const Run& run) {
+  p.section("issue", "Where the issue went");
+  const IssueRecord& issue = run.summary.issue;
+  if (issue.unchanged) {
+    p.line("<p>The list is the issue published already: nothing new was published or sent.</p>");
+  } else if (!issue.published) {
+    p.line("<p>No issue was published.</p>");
+  } else {
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%05u", issue.crc);
+    p.line("<dl id=\"issue-files\">");
+    p.line("<dt>The issue</dt><dd><code>" + esc(issue.list) + "</code>, CRC " + crc + "</dd>");
+    std::string made;
+    for (const std::string& m : issue.made) made += (made.empty() ? "" : ", ") + esc(m);
+    p.line("<dt>Made with it</dt><dd>" + (made.empty() ? std::string("nothing else") : made) + "</dd>");
+    p.line("<dt>Sent</dt><dd>" +
+           (issue.sent_to.empty() ? std::string("not sent on")
+                                  : "to " + esc(issue.sent_to) + (issue.sent_by.empty() ? "" : ", by " + esc(issue.sent_by))) +
+           "</dd>");
+    p.line("</dl>");
+  }
+  p.end_section();
+}
+
 void changes_section(Page& p, const Run& run) {
   p.section("changes", "Changes since last week");
   const ListChanges& c = run.summary.changes;
@@ -397,9 +423,11 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   const bool checking = cfg.process_mode == 0;
   std::vector<std::pair<std::string, std::string>> sections = {
       {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
+      {"issue", "Where the issue went"},
       {"changes", "Changes since last week"}, {"history", "History of each submitter"},
       {checking ? "checks" : "week", checking ? "Checking runs" : "The runs of this issue"},
       {"counts", "The list in numbers"}, {"messages", "Messages written"}};
+  if (checking) sections.erase(sections.begin() + 2);
   p.line("<nav aria-label=\"Sections\"><ul>");
   for (const auto& [id, name] : sections)
     p.line("<li><a href=\"#" + id + "-heading\">" + name + "</a></li>");
@@ -408,6 +436,7 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("<main>");
   summary_section(p, run);
   refused_section(p, run);
+  if (!checking) issue_section(p, run);
   changes_section(p, run);
   history_section(p, run, history);
   if (checking) {

@@ -43,6 +43,19 @@ bool parse_run(const std::string& line, HistoryRun& run) {
   string_field(j, "run", run.run_time);
   int_field(j, "status", run.status);
   int_field(j, "entries", run.entries);
+  auto published = j.find("published");
+  if (published != j.end() && published->is_object()) {
+    IssueRecord& issue = run.published;
+    issue.published = string_field(*published, "list", issue.list);
+    int crc = 0;
+    if (int_field(*published, "crc", crc)) issue.crc = static_cast<unsigned>(crc);
+    string_field(*published, "sent_to", issue.sent_to);
+    string_field(*published, "sent_by", issue.sent_by);
+    auto made = published->find("made");
+    if (made != published->end() && made->is_array())
+      for (const Json& m : *made)
+        if (m.is_string()) issue.made.push_back(m.get<std::string>());
+  }
   auto lines = j.find("lines");
   if (lines == j.end() || !lines->is_array()) return false;
   for (const Json& l : *lines) {
@@ -114,6 +127,7 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
   h.run_time = run_time;
   h.status = status;
   h.entries = run.summary.accepted.total;
+  if (run.summary.issue.published) h.published = run.summary.issue;
   for (const TableOutcome& outcome : run.summary.lines) {
     HistoryLine l;
     l.kind = list_type_word(outcome.kind);
@@ -157,6 +171,16 @@ std::string history_json(const Run& run, const std::string& run_time, int status
     lines.push_back(std::move(o));
   }
   j["lines"] = std::move(lines);
+  if (h.published.published) {
+    const IssueRecord& issue = h.published;
+    OrderedJson published;
+    published["list"] = issue.list;
+    published["crc"] = issue.crc;
+    published["made"] = issue.made;
+    published["sent_to"] = issue.sent_to;
+    published["sent_by"] = issue.sent_by;
+    j["published"] = std::move(published);
+  }
   // Names are the program's own (upper-cased, from the control file); a
   // byte that is not UTF-8 is replaced rather than stopping the run.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);

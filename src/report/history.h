@@ -11,11 +11,14 @@
 // one of "sent", "refused", "unchanged" and "missing"; text what happened,
 // as the run's summary says it; entries the entries accepted from it. Lines
 // written before kind, text and a line's entries were kept have none: their
-// kind is their mode.
+// kind is their mode. A run that published the issue adds
+// "published":{"list":"NET123.345","crc":12345,"made":[...],"sent_to":"2:25/0","sent_by":"..."}.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "core/run_summary.h"
 
 namespace vx {
 struct Run;
@@ -39,6 +42,7 @@ struct HistoryRun {
   int status = -1;
   int entries = -1;  // in the list (or accepted); -1 when the line does not say
   std::vector<HistoryLine> lines;
+  IssueRecord published;  // where the issue went, when this run published it
   // A run that made the issue's list: its lines make the issue's column of
   // the history.
   bool makes_list() const { return kind != "checking"; }

@@ -227,13 +227,24 @@ std::string marked_fields(const std::vector<std::string>& fields, const std::vec
 
 // Where the issue went: its file and CRC, what was made with it, and how it
 // was sent on.
-void issue_section(Page& p, const Run& run) {
+void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
   p.section("issue", "Where the issue went");
-  const IssueRecord& issue = run.summary.issue;
-  if (issue.unchanged) {
-    p.line("<p>The list is the issue published already: nothing new was published or sent.</p>");
-  } else if (!issue.published) {
-    p.line("<p>No issue was published.</p>");
+  const IssueRecord* published = &run.summary.issue;
+  if (published->unchanged) {
+    // A rerun: where the run that published the issue sent it.
+    const HistoryRun* by = nullptr;
+    for (const HistoryRun& h : history)
+      if (h.published.published && h.issue == run.st.day_numbers[0] && h.date == history.back().date) by = &h;
+    if (by != nullptr) {
+      published = &by->published;
+      p.line("<p>The list is the issue the run of " + esc(by->run_time) + " published: nothing new was published or sent.</p>");
+    } else {
+      p.line("<p>The list is the issue published already: nothing new was published or sent.</p>");
+    }
+  }
+  const IssueRecord& issue = *published;
+  if (!issue.published) {
+    if (!issue.unchanged) p.line("<p>No issue was published.</p>");
   } else {
     char crc[16];
     std::snprintf(crc, sizeof crc, "%05u", issue.crc);
@@ -436,7 +447,7 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("<main>");
   summary_section(p, run);
   refused_section(p, run);
-  if (!checking) issue_section(p, run);
+  if (!checking) issue_section(p, run, history);
   changes_section(p, run);
   history_section(p, run, history);
   if (checking) {

@@ -6,6 +6,8 @@
 // it as it was; each hub is told once of each upload.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -224,6 +226,18 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
   EXPECT_EQ(week_rows(dom, "history-table"),
             (Rows{{"Network 2401", "sent"}, {"Network 2402", "refused"}, {"Network 2403", "unchanged"}}));
   EXPECT_NE(dom.find("exit status 0: list made, no errors in any file."), std::string::npos);
+  // Where the issue went: the rerun published nothing new, and tells what
+  // Wednesday's run published.
+  EXPECT_NE(dom.find("The list is the issue the run of 2026-12-16 10:00 published"), std::string::npos);
+  const std::string published = "\"published\":{\"list\":\"REGION24.352\",\"crc\":";
+  const std::size_t crc = history.find(published);
+  ASSERT_NE(crc, std::string::npos) << history;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%05d", std::atoi(history.c_str() + crc + published.size()));
+  EXPECT_NE(dom.find("<dt>The issue</dt><dd><code>REGION24.352</code>, CRC " + std::string(digits) + "</dd>"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(wednesday.out.find("CRC = " + std::string(digits)), std::string::npos);
 
   // The checking runs, newest first.
   const std::string checks = open_in_browser("region24-checking.html");

@@ -41,6 +41,7 @@ bool parse_run(const std::string& line, HistoryRun& run) {
   string_field(j, "mode", run.mode);
   if (!string_field(j, "kind", run.kind)) run.kind = run.mode == "checking" ? "checking" : "processing";
   string_field(j, "run", run.run_time);
+  string_field(j, "stopped", run.stopped);
   int_field(j, "status", run.status);
   int_field(j, "entries", run.entries);
   auto published = j.find("published");
@@ -146,15 +147,19 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
 }
 
 std::string history_json(const Run& run, const std::string& run_time, int status, const std::string& kind) {
-  const HistoryRun h = history_run(run, run_time, status, kind);
+  return history_json(run, history_run(run, run_time, status, kind));
+}
+
+std::string history_json(const Run& run, const HistoryRun& h) {
   OrderedJson j;
   j["date"] = h.date;
   j["issue"] = h.issue;
   j["list"] = run.cfg.outfile_name;
-  j["run"] = run_time;
+  j["run"] = h.run_time;
   j["mode"] = h.mode;
   j["kind"] = h.kind;
-  j["status"] = status;
+  if (!h.stopped.empty()) j["stopped"] = h.stopped;
+  j["status"] = h.status;
   j["entries"] = run.summary.accepted.total;
   j["refused"] = run.summary.entries_refused;
   j["messages"] = run.summary.messages.size();
@@ -186,7 +191,8 @@ std::string history_json(const Run& run, const std::string& run_time, int status
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed) {
+std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
+                                       const std::string& stopped) {
   const std::string path = build_path("", run.cfg.report_dir, "history", "jsonl");
   const std::string shown = shown_path(run.env, path);
   std::vector<HistoryRun> runs;
@@ -198,7 +204,7 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
                      read.message().c_str());
     failed = true;
-    runs.push_back(history_run(run, run_time, status, run_kind(run, runs)));
+    runs.push_back(history_run(run, run_time, status, stopped.empty() ? run_kind(run, runs) : "stopped"));
     return runs;
   } else {
     long bad_line = 0;
@@ -210,7 +216,7 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
                          shown.c_str(), bad_line, set_aside.message().c_str());
         failed = true;
         runs.clear();
-        runs.push_back(history_run(run, run_time, status, run_kind(run, runs)));
+        runs.push_back(history_run(run, run_time, status, stopped.empty() ? run_kind(run, runs) : "stopped"));
         return runs;
       }
       run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld): it is kept as "
@@ -221,9 +227,11 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     }
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
-  const std::string kind = run_kind(run, runs);
-  text += history_json(run, run_time, status, kind) + "\n";
-  runs.push_back(history_run(run, run_time, status, kind));
+  const std::string kind = stopped.empty() ? run_kind(run, runs) : "stopped";
+  HistoryRun h = history_run(run, run_time, status, kind);
+  h.stopped = stopped;
+  text += history_json(run, h) + "\n";
+  runs.push_back(std::move(h));
   std::string why;
   if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why)) {
     run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), why.c_str());

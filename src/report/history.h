@@ -7,7 +7,8 @@
 //              "text":"received HUB500.TXT (plain file, uploads)","entries":12},...]}
 //
 // date is the publication date of the issue; kind "processing", "rerun" (a
-// processing run of an issue that had one already) or "checking"; outcome
+// processing run of an issue that had one already), "checking" or "stopped"
+// (a run that ended on the way, with "stopped":"the line it ended with"); outcome
 // one of "sent", "refused", "unchanged" and "missing"; text what happened,
 // as the run's summary says it; entries the entries accepted from it. Lines
 // written before kind, text and a line's entries were kept have none: their
@@ -43,9 +44,10 @@ struct HistoryRun {
   int entries = -1;  // in the list (or accepted); -1 when the line does not say
   std::vector<HistoryLine> lines;
   IssueRecord published;  // where the issue went, when this run published it
+  std::string stopped;  // a stopped run: the line it ended with
   // A run that made the issue's list: its lines make the issue's column of
   // the history.
-  bool makes_list() const { return kind != "checking"; }
+  bool makes_list() const { return kind == "processing" || kind == "rerun"; }
 };
 
 // This run's kind, by the runs before it: a processing run of an issue
@@ -58,12 +60,15 @@ bool parse_history(const std::string& text, std::vector<HistoryRun>& runs, long*
 
 // This run as a history line (without the line feed) and as a record.
 std::string history_json(const Run& run, const std::string& run_time, int status, const std::string& kind);
+std::string history_json(const Run& run, const HistoryRun& h);
 HistoryRun history_run(const Run& run, const std::string& run_time, int status, const std::string& kind);
 
 // Reads the history file of the report directory, adds this run and writes
 // it back (staged); returns every run, this one last. A missing or damaged
 // file is a warning: a damaged one is kept beside as history.bad and a new
-// history begins. Nothing here ends the run.
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed);
+// history begins. Nothing here ends the run. stopped, when given, is why the
+// run stopped: its kind is "stopped" then.
+std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
+                                       const std::string& stopped = "");
 
 }  // namespace vx

@@ -39,14 +39,25 @@ bool write_page(Run& run, const std::string& name, const std::string& html) {
   return false;
 }
 
-}  // namespace
-
-bool write_report(Run& run, int status) {
-  if (run.cfg.report_dir.empty()) return true;
+std::string run_time_text(Run& run) {
   const LocalTime t = run.env.local_time(run.env.now());
   char run_time[32];
   std::snprintf(run_time, sizeof run_time, "%04d-%02d-%02d %02d:%02d", t.year, t.mon + 1, t.mday,
                 t.hour, t.min);
+  return run_time;
+}
+
+}  // namespace
+
+void record_stopped_run(Run& run, int status, const std::string& why) {
+  if (run.cfg.report_dir.empty() || run.st.day_numbers[0].empty()) return;
+  bool failed = false;
+  static_cast<void>(update_history(run, run_time_text(run), status, failed, why));
+}
+
+bool write_report(Run& run, int status) {
+  if (run.cfg.report_dir.empty()) return true;
+  const std::string run_time = run_time_text(run);
   bool failed = false;
   if (!run.summary.changes.failure.empty()) {
     // The page would show no changes for a week that had some.

@@ -169,7 +169,11 @@ void runs_table(Page& p, const std::string& id, const std::string& caption, cons
              esc(l.text)},
             {"", "", "", "", l.outcome, ""});
     }
-    if (!any) p.row({esc(h->run_time), esc(h->kind), status, "", "", "nothing received"});
+    if (!h->stopped.empty()) {
+      p.row({esc(h->run_time), esc(h->kind), status, "", "", esc("stopped: " + h->stopped)}, {"", "", "", "", "", "refused"});
+    } else if (!any) {
+      p.row({esc(h->run_time), esc(h->kind), status, "", "", "nothing received"});
+    }
   }
   p.end_table();
 }
@@ -191,7 +195,7 @@ void checking_section(Page& p, const std::vector<HistoryRun>& history) {
   std::vector<const HistoryRun*> runs;
   std::set<std::string> weeks;
   for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    if (it->makes_list()) continue;
+    if (it->makes_list() || it->mode != "checking") continue;
     weeks.insert(it->date);
     if (weeks.size() > kHistoryWeeks) break;
     runs.push_back(&*it);
@@ -475,7 +479,7 @@ std::string index_page(const std::vector<IndexLink>& links) {
 }
 
 bool has_checking_runs(const std::vector<HistoryRun>& history) {
-  return std::any_of(history.begin(), history.end(), [](const HistoryRun& h) { return !h.makes_list(); });
+  return std::any_of(history.begin(), history.end(), [](const HistoryRun& h) { return h.kind == "checking"; });
 }
 
 std::string status_words(int status) {

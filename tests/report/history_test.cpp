@@ -92,6 +92,22 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[3].kind, "checking");
   EXPECT_EQ(runs[3].lines[1].text, "nothing received");
+  // A run that stops on the way says so, and why; it made no list, so the
+  // next processing run of the issue is no rerun of it.
+  run->cfg.process_mode = 1;
+  run->st.day_numbers[0] = "359";
+  run->st.publication.mday = 25;
+  runs = update_history(*run, "2026-12-25 10:00", 254, failed, "Unable to read directory \"UP\"");
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(runs[4].kind, "stopped");
+  EXPECT_FALSE(runs[4].makes_list());
+  EXPECT_NE(history_text().find("\"kind\":\"stopped\",\"stopped\":\"Unable to read directory \\\"UP\\\"\",\"status\":254"),
+            std::string::npos)
+      << history_text();
+  runs = update_history(*run, "2026-12-25 11:00", 0, failed);
+  EXPECT_EQ(runs[5].kind, "processing");
+  EXPECT_EQ(runs[4].stopped, "Unable to read directory \"UP\"");
+
   // Lines of a history written before runs had kinds take theirs from the mode.
   std::vector<HistoryRun> old_lines;
   EXPECT_TRUE(parse_history("{\"date\":\"2026-12-04\",\"issue\":\"338\",\"mode\":\"checking\",\"lines\":[]}\n"
@@ -102,7 +118,7 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   EXPECT_EQ(old_lines[1].kind, "processing");
   std::vector<HistoryRun> read_back;
   EXPECT_TRUE(parse_history(history_text(), read_back, nullptr));
-  EXPECT_EQ(read_back.size(), 4u);
+  EXPECT_EQ(read_back.size(), 6u);
   EXPECT_EQ(test::names_in(dir.path() / "REP"), (std::set<std::string>{"history.jsonl"}));
 }
 

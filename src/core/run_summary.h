@@ -35,6 +35,12 @@ struct SearchStep {
   std::string told;              // a file not used: what the submitter was told of it, whole
 };
 
+struct WrittenMessage {
+  unsigned number = 0;
+  std::string to;
+  std::string subject;
+};
+
 // The outcome of one line of the submission table.
 struct TableOutcome {
   int kind = 0;
@@ -42,6 +48,7 @@ struct TableOutcome {
   std::string table_name;
   std::vector<SearchStep> steps;
   std::vector<std::string> notices;  // files passed over and why, as intake said
+  std::vector<WrittenMessage> messages;  // the messages written to its submitter
   bool found_none = false;  // the search ended without a usable file
 };
 
@@ -72,12 +79,6 @@ struct EntryTally {
 struct TallyPlace {
   int zone = 0;
   int net = 0;
-};
-
-struct WrittenMessage {
-  unsigned number = 0;
-  std::string to;
-  std::string subject;
 };
 
 // Collects the faults of one file with their line numbers.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/e2e_fixture.h"
+#include "e2e/report_dom.h"
 
 namespace vx::e2e {
 namespace {
@@ -74,39 +75,6 @@ std::string week_message(const std::string& bytes) {
   };
   const std::string subject = bytes.substr(72, 72).c_str();
   return subject + " to " + std::to_string(word(174)) + "/" + std::to_string(word(166));
-}
-
-// The cells of each body row of the table with the given id, their text
-// without markup and with the page's character references undone.
-std::vector<std::vector<std::string>> week_rows(const std::string& dom, const std::string& id) {
-  std::vector<std::vector<std::string>> rows;
-  const std::size_t table = dom.find("<table id=\"" + id + "\"");
-  if (table == std::string::npos) return rows;
-  const std::size_t end = dom.find("</table>", table);
-  for (std::size_t tr = dom.find("<tr", dom.find("<tbody>", table)); tr < end; tr = dom.find("<tr", tr + 1)) {
-    const std::size_t tr_end = dom.find("</tr>", tr);
-    std::vector<std::string> cells;
-    for (std::size_t c = dom.find("<t", tr + 3); c < tr_end; c = dom.find("<t", c + 1)) {
-      const std::size_t open_end = dom.find('>', c);
-      const std::size_t close = dom.find("</t", open_end);
-      std::string text;
-      bool in_tag = false;
-      for (std::size_t i = open_end + 1; i < close; ++i) {
-        if (dom[i] == '<') in_tag = true;
-        if (!in_tag) text += dom[i];
-        if (dom[i] == '>') in_tag = false;
-      }
-      for (const auto& [ref, ch] : std::vector<std::pair<std::string, std::string>>{
-               {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-        for (std::size_t p = text.find(ref); p != std::string::npos; p = text.find(ref, p + ch.size()))
-          text.replace(p, ref.size(), ch);
-      }
-      cells.push_back(text);
-      c = close;
-    }
-    rows.push_back(cells);
-  }
-  return rows;
 }
 
 class WeekRuns : public Tree {
@@ -210,7 +178,7 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
   const std::string dom = open_in_browser("region24-352.html");
   // What each net sent that week, in every run of the issue, with the
   // notices: the rerun saw only the filed copies.
-  EXPECT_EQ(week_rows(dom, "week-table"),
+  EXPECT_EQ(report_rows(dom, "week-table"),
             (Rows{{"2026-12-14 10:00", "checking", "no list made (checking run), no errors in any file", "Network 2401",
                    "sent", "received NET2401.TXT (plain file, uploads)"},
                   {"2026-12-15 10:00", "checking", "no list made (checking run), no errors in any file", "Network 2401",
@@ -223,7 +191,7 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
                        "; master copy NET2402.345 of last week"},
                   {"2026-12-16 13:00", "rerun", "list made, no errors in any file", "", "", "nothing received"}}));
   // The history: no net that sent a file is missing.
-  EXPECT_EQ(week_rows(dom, "history-table"),
+  EXPECT_EQ(report_rows(dom, "history-table"),
             (Rows{{"Network 2401", "sent"}, {"Network 2402", "refused"}, {"Network 2403", "unchanged"}}));
   EXPECT_NE(dom.find("exit status 0: list made, no errors in any file."), std::string::npos);
   // Where the issue went: the rerun published nothing new, and tells what
@@ -241,7 +209,7 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
 
   // The checking runs, newest first.
   const std::string checks = open_in_browser("region24-checking.html");
-  const Rows check_rows = week_rows(checks, "checks-table");
+  const Rows check_rows = report_rows(checks, "checks-table");
   ASSERT_EQ(check_rows.size(), 3u);
   EXPECT_EQ(check_rows[0][0], "2026-12-17 10:00");
   EXPECT_EQ(check_rows[1][0], "2026-12-15 10:00");

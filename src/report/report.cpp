@@ -79,7 +79,7 @@ bool write_report(Run& run, int status) {
   if (issue != nullptr)
     links.push_back({page_name(run, issue->issue), run.cfg.outfile_name + " issue " + issue->issue});
   if (checking || has_checking_runs(history))
-    links.push_back({checks, run.cfg.outfile_name + ": the checking runs since the last issue"});
+    links.push_back({checks, run.cfg.outfile_name + ": the checking runs"});
   if (links.empty()) links.push_back({name, run.cfg.outfile_name + " issue " + run.st.day_numbers[0]});
   if (!write_page(run, "index.html", index_page(links))) return false;
   run.out().printf("Report \"%s\"\n", shown_path(run.env, build_path("", run.cfg.report_dir, name, "")).c_str());

@@ -6,6 +6,7 @@
 // it as it was; each hub is told once of each upload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +215,26 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
   EXPECT_EQ(check_rows[0][0], "2026-12-17 10:00");
   EXPECT_EQ(check_rows[1][0], "2026-12-15 10:00");
   EXPECT_EQ(check_rows[2][0], "2026-12-14 10:00");
+}
+
+// A run that stops on the way (here on a fault in the own data) leaves its
+// line in the history, of kind stopped, with the line it ended with; it
+// writes no page.
+TEST_F(WeekRuns, AStoppedRunLeavesItsLineInTheHistory) {
+  write("NL/MASTER/REGION24.TXT", "Region,25,Region_25,Town,Rita_Reg,2-555-250-0000,9600,CM\n");
+  const auto stopped = day(kWednesday);
+  ASSERT_EQ(stopped.status, 255) << stopped.out << stopped.err;
+  const std::string history = read("NL/REPORT/history.jsonl");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 1);
+  EXPECT_NE(history.find("\"kind\":\"stopped\",\"stopped\":\""), std::string::npos) << history;
+  EXPECT_NE(history.find("\"status\":255"), std::string::npos) << history;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NL/REPORT/region24-352.html"));
+
+  // Mended, the day's run is the issue's first processing run, not a rerun.
+  write("NL/MASTER/REGION24.TXT", kWeekRegion);
+  const auto mended = day(kWednesdayLater);
+  ASSERT_EQ(mended.status, 0) << mended.out << mended.err;
+  EXPECT_NE(read("NL/REPORT/history.jsonl").find("\"kind\":\"processing\""), std::string::npos);
 }
 
 }  // namespace

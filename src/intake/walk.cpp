@@ -184,7 +184,7 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
     case SOURCE_MAILFILES:
       // A checking run files an accepted update into the update directory;
       // without one it stays where it is, for the next run to take.
-      if (!processing && cfg.update_dir.empty()) {
+      if (leaves_uploads(run)) {
         close_message(run, s.severity);
         run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
                          shown_path(run.env, s.found_path).c_str());

@@ -69,6 +69,10 @@ bool parse_run(const std::string& line, HistoryRun& run) {
     int_field(l, "refused", h.refused);
     string_field(l, "text", h.text);
     int_field(l, "entries", h.entries);
+    auto notices = l.find("notices");
+    if (notices != l.end() && notices->is_array())
+      for (const Json& n : *notices)
+        if (n.is_string()) h.notices.push_back(n.get<std::string>());
     run.lines.push_back(std::move(h));
   }
   return true;
@@ -141,6 +145,7 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
       l.entries += step.entries;
     }
     l.text = outcome_text(outcome, run.cfg.process_mode != 0);
+    l.notices = outcome.notices;
     h.lines.push_back(std::move(l));
   }
   return h;
@@ -173,6 +178,7 @@ std::string history_json(const Run& run, const HistoryRun& h) {
     o["refused"] = l.refused;
     o["text"] = l.text;
     o["entries"] = l.entries;
+    o["notices"] = l.notices;
     lines.push_back(std::move(o));
   }
   j["lines"] = std::move(lines);

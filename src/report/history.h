@@ -4,7 +4,7 @@
 //   {"date":"2026-12-11","issue":"345","list":"NET123","run":"2026-12-11 10:00",
 //    "mode":"processing","kind":"processing","status":2,"entries":17,"refused":1,"messages":4,
 //    "lines":[{"kind":"Hub","number":500,"file":"HUB500","outcome":"sent","refused":0,
-//              "text":"received HUB500.TXT (plain file, uploads)","entries":12},...]}
+//              "text":"received HUB500.TXT (plain file, uploads)","entries":12,"notices":[]},...]}
 //
 // date is the publication date of the issue; kind "processing", "rerun" (a
 // processing run of an issue that had one already), "checking" or "stopped"
@@ -32,6 +32,7 @@ struct HistoryLine {
   int refused = 0;
   std::string text;
   int entries = -1;  // accepted from the submitter; -1 when the line does not say
+  std::vector<std::string> notices;  // files passed over and why
 };
 
 struct HistoryRun {

@@ -163,10 +163,11 @@ void runs_table(Page& p, const std::string& id, const std::string& caption, cons
     const std::string status = h->status < 0 ? std::string() : esc(status_words(h->status));
     bool any = false;
     for (const HistoryLine& l : h->lines) {
-      if (l.outcome == "missing" || l.outcome == "unchanged") continue;
+      if ((l.outcome == "missing" || l.outcome == "unchanged") && l.notices.empty()) continue;
       any = true;
-      p.row({esc(h->run_time), esc(h->kind), status, esc(l.kind + " " + std::to_string(l.number)), esc(l.outcome),
-             esc(l.text)},
+      std::string text = esc(l.text);
+      for (const std::string& notice : l.notices) text += "<br>" + esc(notice);
+      p.row({esc(h->run_time), esc(h->kind), status, esc(l.kind + " " + std::to_string(l.number)), esc(l.outcome), text},
             {"", "", "", "", l.outcome, ""});
     }
     if (!h->stopped.empty()) {

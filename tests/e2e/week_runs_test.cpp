@@ -125,6 +125,10 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
   // Wednesday: net 2402's difference file comes in and is refused, saying
   // why; the issue is made with net 2401's file, which is not told of again.
   write("NL/UP/NET2402.D52", kNet2402Diff);
+  // Net 2403's "upload" is a second name of a file elsewhere: passed over,
+  // with a notice, in every run that finds it.
+  write("elsewhere.txt", kNet2403Issue345);
+  std::filesystem::create_hard_link(dir.path() / "elsewhere.txt", dir.path() / "NL/UP/NET2403.TXT");
   const auto wednesday = day(kWednesday);
   ASSERT_EQ(wednesday.status, 2) << wednesday.out << wednesday.err;
   EXPECT_NE(wednesday.out.find(".  " + kDiffReason + ".\n"), std::string::npos) << wednesday.out;
@@ -177,6 +181,7 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
   if (!std::filesystem::exists(kWeekChromium)) GTEST_SKIP() << "chromium is not installed";
   using Rows = std::vector<std::vector<std::string>>;
   const std::string dom = open_in_browser("region24-352.html");
+  const std::string kLinkNotice = "Ignoring \"NET2403.TXT\": a link to a file elsewhere";
   // What each net sent that week, in every run of the issue, with the
   // notices: the rerun saw only the filed copies.
   EXPECT_EQ(report_rows(dom, "week-table"),
@@ -190,7 +195,10 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
                    "refused",
                    "difference file NET2402.D52 (uploads) not applied: " + kDiffReason +
                        "; master copy NET2402.345 of last week"},
-                  {"2026-12-16 13:00", "rerun", "list made, no errors in any file", "", "", "nothing received"}}));
+                  {"2026-12-16 10:00", "processing", "list made, some submitted file rejected", "Network 2403",
+                   "unchanged", "master copy NET2403.345 of last week" + kLinkNotice},
+                  {"2026-12-16 13:00", "rerun", "list made, no errors in any file", "Network 2403", "unchanged",
+                   "master copy NET2403.352 of this week" + kLinkNotice}}));
   // The history: no net that sent a file is missing.
   EXPECT_EQ(report_rows(dom, "history-table"),
             (Rows{{"Network 2401", "sent"}, {"Network 2402", "refused"}, {"Network 2403", "unchanged"}}));
@@ -210,11 +218,10 @@ TEST_F(WeekRuns, CheckingRunsARerunAndTheIssuesPageKeepTheWeeksNews) {
 
   // The checking runs, newest first.
   const std::string checks = open_in_browser("region24-checking.html");
-  const Rows check_rows = report_rows(checks, "checks-table");
-  ASSERT_EQ(check_rows.size(), 3u);
-  EXPECT_EQ(check_rows[0][0], "2026-12-17 10:00");
-  EXPECT_EQ(check_rows[1][0], "2026-12-15 10:00");
-  EXPECT_EQ(check_rows[2][0], "2026-12-14 10:00");
+  std::vector<std::string> check_runs;
+  for (const auto& row : report_rows(checks, "checks-table")) check_runs.push_back(row[0] + " " + row[3]);
+  EXPECT_EQ(check_runs, (std::vector<std::string>{"2026-12-17 10:00 Network 2401", "2026-12-17 10:00 Network 2403",
+                                                  "2026-12-15 10:00 Network 2401", "2026-12-14 10:00 Network 2401"}));
 }
 
 // A run that stops on the way (here on a fault in the own data) leaves its

@@ -55,9 +55,9 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
             "\"mode\":\"processing\",\"kind\":\"processing\",\"status\":1,\"entries\":0,\"refused\":0,"
             "\"messages\":0,\"lines\":["
             "{\"kind\":\"Network\",\"number\":9301,\"file\":\"NET9301\",\"outcome\":\"sent\",\"refused\":2,"
-            "\"text\":\"received NET9301.TXT (plain file, uploads); 2 entries refused\",\"entries\":0},"
+            "\"text\":\"received NET9301.TXT (plain file, uploads); 2 entries refused\",\"entries\":0,\"notices\":[]},"
             "{\"kind\":\"Network\",\"number\":9302,\"file\":\"NET9302\",\"outcome\":\"missing\",\"refused\":0,"
-            "\"text\":\"no file found\",\"entries\":0}]}");
+            "\"text\":\"no file found\",\"entries\":0,\"notices\":[]}]}");
 
   // No file yet: a warning, and the history begins with this run.
   bool failed = false;
@@ -192,7 +192,7 @@ TEST(ReportHistoryWeek, OutcomesOfTheWeeksRunsCombine) {
   const auto week_run = [](const std::string& date, const std::string& outcome, int refused) {
     HistoryRun h;
     h.date = date;
-    h.lines.push_back({"Hub", 500, "HUB500", outcome, refused, "", -1});
+    h.lines.push_back({"Hub", 500, "HUB500", outcome, refused, "", -1, {}});
     return h;
   };
   const std::vector<HistoryRun> runs = {

@@ -5,7 +5,7 @@ set -eu
 what=${1:-test}
 pkgs="cmake make g++ libgtest-dev libarchive-dev zlib1g-dev nlohmann-json3-dev"
 case "$what" in
-  test) pkgs="$pkgs clang libclang-rt-14-dev lld arc unzip binkd groff-base man-db ifcico p7zip-full chromium tidy crashmail mandoc" ;;
+  test) pkgs="$pkgs clang libclang-rt-14-dev lld arc unzip binkd groff-base man-db ifcico p7zip-full chromium tidy crashmail mandoc python3" ;;
   demo) pkgs="$pkgs arc" ;;
   screenshot) pkgs="$pkgs arc chromium" ;;
   bench) pkgs="$pkgs arc diffutils time" ;;

@@ -60,6 +60,10 @@ enum FaultField : int {
   FIELD_FLAGS = 7,
 };
 
+// The fields' names, by FaultField (keyword to flags), as programs read them.
+inline constexpr const char* kEntryFieldNames[] = {"keyword", "number", "system_name", "location",
+                                                   "operator_name", "phone", "baud_rate", "flags"};
+
 // What a check of a line found: severity 0 (no fault), 1 (the line is
 // dropped) or 2 (the file is rejected), the field at fault and the message
 // for the submitter, one line without line end.

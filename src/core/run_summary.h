@@ -14,17 +14,31 @@
 
 namespace vx {
 
-// One file that the search for a sub-segment took up.
+// One file that the search for a sub-segment took up: what became of it is
+// decided where intake handles it and written here, and every account of
+// the run (the summary, the messages' reasons, the report page, the
+// history, --check) is made from this, never from printed text. New
+// outcomes of a file (one left for a later run, one set aside unread) are
+// further values of What.
 struct SearchStep {
   enum What { PROCESSED, NOT_UNPACKED, NOT_APPLIED };
   What what = PROCESSED;
   int source = 0;                // SubmissionSource of the directory
-  std::string file;              // the file processed, or the upload that failed
+  std::string file;              // the file processed, or the upload that failed (upper-cased)
+  std::string disk_name;         // a file not used: its name as it lay on disk
   std::vector<std::string> via;  // how it was received: "ARC archive HUB500.A23", ...
   int week = -1;                 // a kept generation: 0 this week's, 1 last week's, 2 older
   int severity = 0;              // PROCESSED: 0 clean, 1 entries refused, 2 rejected
   int refused = 0;               // entries refused (lines dropped)
+  int entries = 0;               // entries accepted from it
   std::string reason;            // why it was rejected or not used, in a few words
+  std::string told;              // a file not used: what the submitter was told of it, whole
+};
+
+struct WrittenMessage {
+  unsigned number = 0;
+  std::string to;
+  std::string subject;
 };
 
 // The outcome of one line of the submission table.
@@ -33,6 +47,8 @@ struct TableOutcome {
   int number = 0;
   std::string table_name;
   std::vector<SearchStep> steps;
+  std::vector<std::string> notices;  // files passed over and why, as intake said
+  std::vector<WrittenMessage> messages;  // the messages written to its submitter
   bool found_none = false;  // the search ended without a usable file
 };
 
@@ -63,12 +79,6 @@ struct EntryTally {
 struct TallyPlace {
   int zone = 0;
   int net = 0;
-};
-
-struct WrittenMessage {
-  unsigned number = 0;
-  std::string to;
-  std::string subject;
 };
 
 // Collects the faults of one file with their line numbers.
@@ -108,6 +118,18 @@ struct HatchedFile {
   std::string hub;   // zone:net/node
 };
 
+// Where the issue went: the files a processing run published and how it
+// sent the issue on.
+struct IssueRecord {
+  bool published = false;         // a new issue was published
+  bool unchanged = false;         // the list was the issue already published: nothing new
+  std::string list;               // the issue's file name
+  unsigned crc = 0;               // the CRC of its header line
+  std::vector<std::string> made;  // "difference file NODEDIFF.077", "archive NODELIST.A77"
+  std::string sent_to;            // the next coordinator's address; "" when not sent
+  std::string sent_by;            // "flow file 00640001.FLO" or "file-attach message 5.MSG"
+};
+
 struct RunSummary {
   std::vector<TableOutcome> lines;
   // How the file that the search under way will find was received (an
@@ -122,6 +144,7 @@ struct RunSummary {
   std::vector<WrittenMessage> messages;
   ListChanges changes;  // made only for a report
   std::vector<HatchedFile> hatched;
+  IssueRecord issue;
 
   // The line whose search is under way, or null outside the walk.
   TableOutcome* current() { return in_walk && !lines.empty() ? &lines.back() : nullptr; }

@@ -2,6 +2,7 @@
 #include "fileutil/shown_path.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,12 +27,25 @@ int read_line(Stream& in, std::string& line) {
   return line.size() > kDiffLineLimit ? -1 : 1;
 }
 
+int fail_with(DifferenceApplier& a, DiffFault::Kind kind, long line = 0) {
+  a.fault = DiffFault{};
+  a.fault.kind = kind;
+  a.fault.line = line;
+  return -1;
+}
+
+int read_diff_line(DifferenceApplier& a, Stream& diff, std::string& line) {
+  const int got = read_line(diff, line);
+  if (got != 0) ++a.diff_lines;
+  return got;
+}
+
 int drop_lines(DifferenceApplier& a, bool first, Stream& base) {
   for (int i = 0; i < a.count; ++i) {
-    if (read_line(base, a.line) <= 0) return -1;
+    if (read_line(base, a.line) <= 0) return fail_with(a, DiffFault::BASE_ENDED);
     if (first && a.reference_pending) {
       a.reference_pending = false;
-      if (a.line != a.reference) return -1;
+      if (a.line != a.reference) return fail_with(a, DiffFault::NO_REFERENCE);
     }
   }
   a.count = 0;
@@ -42,17 +56,19 @@ int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
   if (first) {
     a.count = 0;
     a.reference_pending = true;
-    if (read_line(diff, a.reference) <= 0) return -1;
+    a.diff_lines = 0;
+    if (read_diff_line(a, diff, a.reference) <= 0) return fail_with(a, DiffFault::EMPTY);
   }
   while (a.count == 0) {
-    const int got = read_line(diff, a.line);
+    const int got = read_diff_line(a, diff, a.line);
     if (got == 0) return 1;
-    if (got < 0 || a.line.empty()) return -1;
+    a.command_line = a.diff_lines;
+    if (got < 0 || a.line.empty()) return fail_with(a, DiffFault::BAD_COMMAND, a.command_line);
     int value = 0;
     parse_number(a.line.c_str() + 1, value);
     // A count below 0 is no command the writer makes; refusing it keeps the
     // line loops below from running on to the end of either file.
-    if (value < 0) return -1;
+    if (value < 0) return fail_with(a, DiffFault::BAD_COMMAND, a.command_line);
     a.count = value;
     switch (a.line[0]) {
       case 'A': a.add_mode = true; break;
@@ -60,10 +76,14 @@ int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
       case 'D':
         if (drop_lines(a, first, base) != 0) return -1;
         break;
-      default: return -1;
+      default: return fail_with(a, DiffFault::BAD_COMMAND, a.command_line);
     }
   }
-  if (read_line(a.add_mode ? diff : base, a.line) <= 0) return -1;
+  if (a.add_mode) {
+    if (read_diff_line(a, diff, a.line) <= 0) return fail_with(a, DiffFault::DIFF_ENDED, a.command_line);
+  } else if (read_line(base, a.line) <= 0) {
+    return fail_with(a, DiffFault::BASE_ENDED);
+  }
   --a.count;
   return 0;
 }
@@ -99,8 +119,32 @@ int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream&
   return r;
 }
 
+std::string diff_fault_text(const DiffFault& fault, const std::string& base_name) {
+  const std::string line = std::to_string(fault.line);
+  switch (fault.kind) {
+    case DiffFault::NONE: break;
+    case DiffFault::EMPTY: return "It is empty: it has no first line to match an issue's";
+    case DiffFault::NO_REFERENCE: return base_name + " does not begin with its first line";
+    case DiffFault::BAD_COMMAND: return "Line " + line + " is not a command A, C or D with a count";
+    case DiffFault::DIFF_ENDED: return "It ends within the lines of the command on line " + line;
+    case DiffFault::BASE_ENDED: return base_name + " ended before its commands did";
+    case DiffFault::NO_HEADER_CRC:
+      return "Applied to " + base_name + ", it rebuilds a file whose first line states no CRC to check";
+    case DiffFault::CRC_MISMATCH: {
+      // Five digits, as a header line states them.
+      char crcs[32];
+      std::snprintf(crcs, sizeof crcs, "%05u, but its CRC is %05u", fault.stated_crc, fault.computed_crc);
+      return "Applied to " + base_name + ", it rebuilds a file whose first line states CRC " + crcs;
+    }
+  }
+  return {};
+}
+
 int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          StagedFile& result) {
+                          StagedFile& result, DiffFault* fault) {
+  DiffFault none;
+  if (fault == nullptr) fault = &none;
+  *fault = DiffFault{};
   if (!base) return -1;
   std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
   if (!diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
@@ -112,7 +156,8 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   auto applier = std::make_unique<DifferenceApplier>();
   DifferenceApplier& a = *applier;
   bool verified = false;
-  if (next_difference_line(a, true, *base, *diff) == 0) {
+  int step = next_difference_line(a, true, *base, *diff);
+  if (step == 0) {
     std::string text;
     finish_line(a.line, text);
     text.resize(text.size() - 2);
@@ -122,15 +167,29 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
     out->emit(text);
 
     std::uint16_t crc = 0;
-    while (next_difference_line(a, false, *base, *diff) == 0) {
+    while ((step = next_difference_line(a, false, *base, *diff)) == 0) {
       finish_line(a.line, text);
       crc = crc16_text(text.c_str(), crc);
       out->emit(text);
     }
     out->emit("\x1A");
+    // The register holds the lines mod the polynomial: the CRC a header
+    // states is that with two zero bytes stepped through.
+    const std::uint16_t computed = crc16_step(0, crc16_step(0, crc));
     crc = crc16_step(static_cast<unsigned char>(stated >> 8), crc);
     crc = crc16_step(static_cast<unsigned char>(stated & 0xFF), crc);
-    verified = has_crc && crc == 0;
+    // A command that failed midway leaves a file cut short, whatever its CRC.
+    verified = step > 0 && has_crc && crc == 0;
+    if (step > 0 && has_crc && crc != 0) {
+      fault->kind = DiffFault::CRC_MISMATCH;
+      fault->stated_crc = stated;
+      fault->computed_crc = computed;
+    }
+  }
+  if (step < 0) {
+    *fault = a.fault;
+  } else if (!verified && fault->kind == DiffFault::NONE) {
+    fault->kind = DiffFault::NO_HEADER_CRC;  // no first line, or one that states no CRC
   }
   // A read error is a fault of this host, not of the difference file: the
   // run ends and the difference file stays for the next one.

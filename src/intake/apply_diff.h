@@ -13,18 +13,45 @@ class Stream;
 // the difference file unusable.
 inline constexpr std::size_t kDiffLineLimit = 64 * 1024;
 
+// Why a difference file gave no verified file against one base.
+struct DiffFault {
+  enum Kind {
+    NONE,
+    EMPTY,          // the difference file has no reference line
+    NO_REFERENCE,   // the base does not begin with the reference line
+    BAD_COMMAND,    // line `line` of the difference file is not A, C or D with a count
+    DIFF_ENDED,     // the difference file ended within the lines of a command
+    BASE_ENDED,     // the base ended before the commands did
+    NO_HEADER_CRC,  // the rebuilt file's first line states no CRC
+    CRC_MISMATCH,   // the CRC stated in the rebuilt header and the one computed differ
+  };
+  Kind kind = NONE;
+  long line = 0;               // BAD_COMMAND, DIFF_ENDED: the line of the difference file
+  unsigned stated_crc = 0;     // CRC_MISMATCH
+  unsigned computed_crc = 0;   // CRC_MISMATCH
+};
+
 struct DifferenceApplier {
   std::string line;                       // the line yielded last, its line feed included
   int count = 0;                          // lines left in the current command
   bool add_mode = false;                  // lines from the difference file (A) or the base (C)
   bool reference_pending = false;         // the first D still has to match the reference
   std::string reference;                  // the difference file's first line
+  long diff_lines = 0;                    // lines of the difference file read so far
+  long command_line = 0;                  // the line of the command under way
+  DiffFault fault;                        // why the last call gave -1
 };
 
 // first: true on the first call for a difference file. 0 when the next line
 // of the new file is in a.line, 1 at the regular end of the difference file,
 // -1 on an error (unknown or negative command, a file that ends too early, a
-// reference line that differs from the first dropped line, a line too long).
+// reference line that differs from the first dropped line, a line too long),
+// told in a.fault.
 int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff);
+
+// The fault in a few words for the submitter and the coordinator, against
+// the base named base_name: "The CRC stated in ... is 12345, the CRC of the
+// rebuilt file 23456".
+std::string diff_fault_text(const DiffFault& fault, const std::string& base_name);
 
 }  // namespace vx

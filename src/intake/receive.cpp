@@ -74,6 +74,7 @@ bool plain_single_file(Run& run, const std::string& path) {
                                                         : nullptr;
   if (what == nullptr) return true;
   run.err().printf("Ignoring \"%s\": %s\n", printable(shown_path(run.env, path)).c_str(), what);
+  note_notice(run, "Ignoring \"" + printable(path.substr(last_component(path))) + "\": " + what);
   return false;
 }
 
@@ -99,6 +100,7 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
       }
       run.err().printf("Ignoring \"%s\" in \"%s\": its name cannot be handled\n",
                        printable(names[i]).c_str(), shown_path(run.env, dir).c_str());
+      note_notice(run, "Ignoring \"" + printable(names[i]) + "\": its name cannot be handled");
     }
   }
   scan_end(scan);
@@ -143,8 +145,12 @@ void note_received_via(Run& run, const std::string& what) {
   if (run.summary.current() != nullptr) run.summary.pending_via.push_back(what);
 }
 
+void note_notice(Run& run, const std::string& notice) {
+  if (TableOutcome* outcome = run.summary.current()) outcome->notices.push_back(notice);
+}
+
 void note_unusable(Run& run, int what, const std::string& dir, const std::string& path,
-                   const std::string& reason) {
+                   const std::string& reason, const std::string& told) {
   TableOutcome* outcome = run.summary.current();
   if (outcome == nullptr) return;
   SearchStep step;
@@ -153,6 +159,8 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
   std::string b = run.cfg.uploads_dir;
   step.source = normalize_path(a) == normalize_path(b) ? SOURCE_UPLOADS : SOURCE_MAILFILES;
   step.file = shown_name(run.env, path);  // as on disk
+  step.disk_name = path.substr(last_component(path));
+  step.told = told;
   step.via = std::move(run.summary.pending_via);
   run.summary.pending_via.clear();
   step.severity = 2;
@@ -160,11 +168,16 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
   outcome->steps.push_back(std::move(step));
 }
 
-void send_failure_notice(Run& run, const char* failure, const char* request) {
+void send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
   Stream* message = open_message(run, run.st.notify_address);
   if (message == nullptr) return;
   message->emitf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
   message->emit(request);
+  if (!why.empty()) {
+    message->emit("\r\n");
+    message->emit(why);
+    message->emit("\r\n");
+  }
   close_message(run, 1);
 }
 

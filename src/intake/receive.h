@@ -10,6 +10,7 @@ class Env;
 struct Run;
 class Stream;
 class StagedFile;
+struct DiffFault;
 
 enum SubmissionSource : int {
   SOURCE_ERROR = -1,
@@ -38,8 +39,9 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
 int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
                           const std::string& out_path);
 // The same, but the verified file is left finished under result's
-// temporary name, for the caller to put in place.
+// temporary name, for the caller to put in place; why it gave none is told
+// in fault when one is given.
 int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          StagedFile& result);
+                          StagedFile& result, DiffFault* fault = nullptr);
 
 }  // namespace vx

@@ -1,9 +1,12 @@
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
+#include "intake/apply_diff.h"
 #include "intake/receive.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
@@ -55,10 +58,32 @@ bool result_already_kept(Run& run, const std::string& rebuilt, const std::string
 
 enum class Applied { No, Yes, Before };
 
+// What the kept issues tried as the base gave: each issue's name with its
+// fault.
+struct BasesTried {
+  std::vector<std::pair<std::string, DiffFault>> tried;
+};
+
+// Why the difference file fits no kept issue, in a few words.
+std::string not_applied_reason(const Run& run, const std::string& base, const BasesTried& bases) {
+  // A base that began with the reference line says most: the fault came
+  // later, in the commands or the rebuilt file.
+  for (const auto& [name, fault] : bases.tried)
+    if (fault.kind != DiffFault::NO_REFERENCE) return diff_fault_text(fault, name);
+  std::string names;
+  for (const auto& [name, fault] : bases.tried)
+    if (names.find(name) == std::string::npos) names += (names.empty() ? "" : ", ") + name;
+  if (!names.empty()) return "No kept issue begins with its first line (tried " + names + ")";
+  std::string looked;
+  for (int k = 0; k < 3; ++k)
+    looked += (k == 0 ? "" : ", ") + upper_file_name(replace_extension(base, run.st.day_numbers[static_cast<std::size_t>(k)]));
+  return "No kept issue to apply it to (looked for " + looked + ")";
+}
+
 // Tries the kept issues N0, N1, N2 (update copy before master copy) as the
 // base of the difference file.
 Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::string& base,
-                             StagedFile& result, int& used_issue) {
+                             StagedFile& result, int& used_issue, BasesTried& bases) {
   for (int k = 0; k < 3; ++k) {
     const std::string issue = replace_extension(base, run.st.day_numbers[k]);
     int stage = SOURCE_MAILFILES;
@@ -72,10 +97,12 @@ Applied apply_to_kept_issues(Run& run, const std::string& diff_path, const std::
       stage = source;
       // Never write the new file over the issue it is made from.
       if (same_path(base_path, result.final_path())) continue;
-      if (apply_difference_into(run.env, std::move(input), diff_path, result) == 0) {
+      DiffFault fault;
+      if (apply_difference_into(run.env, std::move(input), diff_path, result, &fault) == 0) {
         used_issue = k;
         return result_already_kept(run, result.temp_path(), base) ? Applied::Before : Applied::Yes;
       }
+      bases.tried.emplace_back(upper_file_name(base_path), fault);
     }
   }
   return Applied::No;
@@ -101,8 +128,9 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
   // it, so the difference file counts as not applicable.
   const bool name_taken = look_at_entry(run.env, result.final_path()) != EntryType::None;
   int issue = 0;
+  BasesTried bases;
   const Applied applied =
-      name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue);
+      name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue, bases);
   if (applied == Applied::Yes) {
     if (const Status placed = result.put_in_place(false); !placed)
       fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename %s to %s -- %s",
@@ -113,6 +141,7 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
     result.abandon();
     if (applied == Applied::Before) {
       run.out().printf("Difference file \"%s\" was applied before: removed\n", shown_path(run.env, diff_path).c_str());
+      note_notice(run, "Difference file \"" + diff_path.substr(last_component(diff_path)) + "\" was applied before: removed");
     }
     const std::string name = shown_name(run.env, diff_path);  // as on disk, before it goes
     remove_used_upload(run, diff_path);
@@ -122,10 +151,15 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
     }
     return applied == Applied::Yes;
   }
-  run.out().printf("Unable to apply difference file \"%s\".\n", shown_path(run.env, diff_path).c_str());
+  const std::string reason =
+      name_taken ? "Another file here has the name of the file it rebuilds, " + upper_file_name(result.final_path())
+                 : not_applied_reason(run, base, bases);
+  run.out().printf("Unable to apply difference file \"%s\".  %s.\n", shown_path(run.env, diff_path).c_str(),
+                   reason.c_str());
   set_current_file_name(run, diff_path);
-  note_unusable(run, SearchStep::NOT_APPLIED, dir, diff_path, "fits no kept issue");
-  send_failure_notice(run, "apply difference file", "Please submit your full update file.");
+  note_unusable(run, SearchStep::NOT_APPLIED, dir, diff_path, reason,
+                "Unable to apply difference file \"" + diff_path.substr(last_component(diff_path)) + "\".  " + reason + ".");
+  send_failure_notice(run, "apply difference file", "Please submit your full update file.", reason + ".");
   set_aside_upload(run, diff_path, UploadFault::Submitter);
   return false;
 }

@@ -26,18 +26,21 @@ void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::s
 bool apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
                                const std::string& base);
 
-// For the run's summary: the upload at path, in the receiving directory dir,
+// For the run's record: the upload at path, in the receiving directory dir,
 // was received as what (an archive unpacked, a difference file applied);
 // or could not be used (what: SearchStep::NOT_UNPACKED or NOT_APPLIED) for
-// reason.
+// reason, told whole as told; or intake said a notice of a file it passed
+// over.
 void note_received_via(Run& run, const std::string& what);
 void note_unusable(Run& run, int what, const std::string& dir, const std::string& path,
-                   const std::string& reason);
+                   const std::string& reason, const std::string& told);
+void note_notice(Run& run, const std::string& notice);
 // The upper-cased file-name part of path.
 std::string upper_file_name(const std::string& path);
 
 // Sends the failure notice "Unable to <failure> "<current_file_name>".  "
-// and the request to notify_address, finished with the result 1.
-void send_failure_notice(Run& run, const char* failure, const char* request);
+// and the request to notify_address, with the line why after them when one
+// is given, finished with the result 1.
+void send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why = "");
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // Unpacking a received archive, whatever its format.
 #include <string>
 
+#include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
@@ -39,7 +40,10 @@ void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::s
     request = result.sentence + "  " + request;
   }
   set_current_file_name(run, archive_path);
-  note_unusable(run, SearchStep::NOT_UNPACKED, dir, archive_path, result.reason);
+  const std::string disk_name = archive_path.substr(last_component(archive_path));
+  note_unusable(run, SearchStep::NOT_UNPACKED, dir, archive_path, result.reason,
+                "Unable to unpack archive \"" + disk_name + "\"." +
+                    (result.sentence.empty() ? std::string() : "  " + result.sentence));
   send_failure_notice(run, "unpack archive", request.c_str());
   // The upload is kept for the coordinator to look at, as a rejected file is.
   set_aside_upload(run, archive_path, UploadFault::Submitter);

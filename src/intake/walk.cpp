@@ -6,6 +6,7 @@
 
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "intake/receipts_sent.h"
 #include "intake/receive.h"
 #include "intake/table_line.h"
 #include "output/transfer.h"
@@ -31,6 +32,7 @@ struct WalkStreams {
   Stream* comments_out;
   Stream* merge_out;
   std::uint16_t& list_crc;
+  ReceiptsSent& receipts;
 };
 
 // The outcome of the search for one sub-segment.
@@ -109,8 +111,13 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     run.out().printf("Processing %-8s%5d -- file %s\n", console_name(line.kind),
                      line.scan.number, shown_path(run.env, s.found_path).c_str());
     Stream* message = nullptr;
-    if (run.st.notify_flags != 0 &&
-        (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES)) {
+    const bool received = s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES;
+    // An upload that stays where it lies is told of once, not by every
+    // checking run that finds it there again, nor by the run that takes it.
+    const std::string identity =
+        received && receipts_remembered(run, streams.receipts) ? upload_identity(run, s.found_path) : "";
+    const bool told = told_before(streams.receipts, identity);
+    if (run.st.notify_flags != 0 && received && !told) {
       message = open_message(run, run.st.notify_address);
       if (message != nullptr) {
         message->emitf("Your nodelist update, %s, has been received",
@@ -129,13 +136,16 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     SourceOptions options;
     options.needs_entry = true;
     options.faults = &recorder;
+    const int accepted_before = run.summary.accepted.total;
     s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out, comments,
                                 streams.merge_out, message, streams.list_crc, options);
+    step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     if (s.severity < 2) {
       if (s.severity > run.st.run_result) run.st.run_result = s.severity;
+      if (!identity.empty() && leaves_uploads(run)) streams.receipts.now.push_back(identity);
       return s;
     }
     run.st.run_result = 2;
@@ -164,15 +174,18 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
     case SOURCE_NONE:
       if (TableOutcome* outcome = run.summary.current()) outcome->found_none = true;
       if (processing) {
-        run.out().printf("No file found for %s %d file %s\n", console_name(line.kind),
-                         line.scan.number, table_name.c_str());
+        // After a file that was rejected or not used, none other was found.
+        const TableOutcome* outcome = run.summary.current();
+        const bool after_refusal = outcome != nullptr && !outcome->steps.empty();
+        run.out().printf("No %sfile found for %s %d file %s\n", after_refusal ? "other " : "",
+                         console_name(line.kind), line.scan.number, table_name.c_str());
       }
       break;
     case SOURCE_UPLOADS:
     case SOURCE_MAILFILES:
       // A checking run files an accepted update into the update directory;
       // without one it stays where it is, for the next run to take.
-      if (!processing && cfg.update_dir.empty()) {
+      if (leaves_uploads(run)) {
         close_message(run, s.severity);
         run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
                          shown_path(run.env, s.found_path).c_str());
@@ -226,7 +239,8 @@ void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
 
 void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
                            Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
-  WalkStreams streams{list_out, comments_out, merge_out, list_crc};
+  ReceiptsSent receipts;
+  WalkStreams streams{list_out, comments_out, merge_out, list_crc, receipts};
   TableLine line;
   for (const ControlLine& text : table) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
@@ -247,6 +261,7 @@ void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stre
     file_away(run, line, table_name, s);
     run.summary.in_walk = false;
   }
+  keep_receipts_sent(run, receipts);
 }
 
 }  // namespace vx

@@ -188,12 +188,13 @@ std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, cons
 void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path, BusyFlag* held) {
   const NetAddress to = submission_node(run.cfg, dest);
   const std::string what_fails = "issue \"" + shown_path(run.env, file_path) + "\" not sent to " + format_zone_net_node(to);
-  queue_entries_in_outbound(run, dest, send_flags_of(run.cfg), {{'\0', file_path}}, held, what_fails);
+  const std::string flow = queue_entries_in_outbound(run, dest, send_flags_of(run.cfg), {{'\0', file_path}}, held, what_fails);
+  run.summary.issue.sent_by = "flow file " + shown_path(run.env, flow);
 }
 
-void queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
-                               const std::vector<FlowEntry>& entries, BusyFlag* held,
-                               const std::string& what_fails) {
+std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
+                                      const std::vector<FlowEntry>& entries, BusyFlag* held,
+                                      const std::string& what_fails) {
   const NetAddress to = submission_node(run.cfg, dest);
   const std::string flow = prepared_flow_file(run, to, send_flags, what_fails);
 
@@ -214,6 +215,7 @@ void queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
   }
   if (changed) write_flow_file(run, flow, text, what_fails);
   if (own) own->release();
+  return flow;
 }
 
 std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails) {

@@ -78,9 +78,10 @@ struct FlowEntry {
 // (MSG_CRASH, MSG_HOLD or 0), in their order, each unless a line already
 // names its file; under the node's busy flag as queue_in_outbound does.
 // what_fails ends every message of a failure (which ends the run with 254).
-void queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
-                               const std::vector<FlowEntry>& entries, BusyFlag* held,
-                               const std::string& what_fails);
+// Returns the flow file's path.
+std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
+                                      const std::vector<FlowEntry>& entries, BusyFlag* held,
+                                      const std::string& what_fails);
 
 // The busy flag of the node that files for dest are queued to, its zone
 // directory made where needed; what_fails ends the message of a flag the

@@ -28,7 +28,9 @@ void put_message_in_place(Run& run, StagedFile& message, const char* sort) {
   const std::string name = shown_name(run.env, path);
   const NetAddress& to = run.messages.current_dest;
   run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
-  run.summary.messages.push_back({run.messages.message_number, format_zone_net_node(to), run.messages.header.subject});
+  const WrittenMessage written{run.messages.message_number, format_zone_net_node(to), run.messages.header.subject};
+  run.summary.messages.push_back(written);
+  if (TableOutcome* outcome = run.summary.current()) outcome->messages.push_back(written);
 }
 
 constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

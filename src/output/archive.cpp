@@ -79,6 +79,7 @@ int make_archive(Run& run, std::string& path, int kind) {
     fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\"", shown.c_str());
   }
 
+  run.summary.issue.made.push_back("archive " + archive.substr(last_component(archive)));
   path = archive;
   return 1;
 }

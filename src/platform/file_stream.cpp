@@ -112,9 +112,11 @@ FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable)
       buf_(new char[BUFFER_SIZE]) {
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
   base_ = at < 0 ? 0 : static_cast<long long>(at);
-  // Where the stream stands is not known: it fails from the start rather
-  // than read or write in the wrong place.
-  if (at < 0) fail();
+  // A pipe has no place to stand in: read from its start, it is read in
+  // order and never sought. Otherwise where the stream stands is not known:
+  // it fails from the start rather than read or write in the wrong place.
+  const bool unseekable_reader = at < 0 && errno == ESPIPE && readable && !writable;
+  if (at < 0 && !unseekable_reader) fail();
 }
 
 FileStream::~FileStream() {

@@ -39,6 +39,24 @@ bool parse_run(const std::string& line, HistoryRun& run) {
   if (j.is_discarded() || !j.is_object()) return false;
   if (!string_field(j, "date", run.date) || !string_field(j, "issue", run.issue)) return false;
   string_field(j, "mode", run.mode);
+  if (!string_field(j, "kind", run.kind)) run.kind = run.mode == "checking" ? "checking" : "processing";
+  string_field(j, "run", run.run_time);
+  string_field(j, "stopped", run.stopped);
+  int_field(j, "status", run.status);
+  int_field(j, "entries", run.entries);
+  auto published = j.find("published");
+  if (published != j.end() && published->is_object()) {
+    IssueRecord& issue = run.published;
+    issue.published = string_field(*published, "list", issue.list);
+    int crc = 0;
+    if (int_field(*published, "crc", crc)) issue.crc = static_cast<unsigned>(crc);
+    string_field(*published, "sent_to", issue.sent_to);
+    string_field(*published, "sent_by", issue.sent_by);
+    auto made = published->find("made");
+    if (made != published->end() && made->is_array())
+      for (const Json& m : *made)
+        if (m.is_string()) issue.made.push_back(m.get<std::string>());
+  }
   auto lines = j.find("lines");
   if (lines == j.end() || !lines->is_array()) return false;
   for (const Json& l : *lines) {
@@ -49,6 +67,12 @@ bool parse_run(const std::string& line, HistoryRun& run) {
       return false;
     string_field(l, "file", h.file);
     int_field(l, "refused", h.refused);
+    string_field(l, "text", h.text);
+    int_field(l, "entries", h.entries);
+    auto notices = l.find("notices");
+    if (notices != l.end() && notices->is_array())
+      for (const Json& n : *notices)
+        if (n.is_string()) h.notices.push_back(n.get<std::string>());
     run.lines.push_back(std::move(h));
   }
   return true;
@@ -91,32 +115,56 @@ bool parse_history(const std::string& text, std::vector<HistoryRun>& runs, long*
   return true;
 }
 
-HistoryRun history_run(const Run& run) {
+std::string run_kind(const Run& run, const std::vector<HistoryRun>& earlier) {
+  if (run.cfg.process_mode == 0) return "checking";
+  const std::string date = iso_date(run.st.publication);
+  for (const HistoryRun& h : earlier)
+    if (h.makes_list() && h.date == date && h.issue == run.st.day_numbers[0]) return "rerun";
+  return "processing";
+}
+
+HistoryRun history_run(const Run& run, const std::string& run_time, int status, const std::string& kind) {
   HistoryRun h;
   h.date = iso_date(run.st.publication);
   h.issue = run.st.day_numbers[0];
   h.mode = run.cfg.process_mode != 0 ? "processing" : "checking";
+  h.kind = kind;
+  h.run_time = run_time;
+  h.status = status;
+  h.entries = run.summary.accepted.total;
+  if (run.summary.issue.published) h.published = run.summary.issue;
   for (const TableOutcome& outcome : run.summary.lines) {
     HistoryLine l;
     l.kind = list_type_word(outcome.kind);
     l.number = outcome.number;
     l.file = outcome.table_name;
     l.outcome = outcome_word(outcome);
-    for (const SearchStep& step : outcome.steps) l.refused += step.refused;
+    l.entries = 0;
+    for (const SearchStep& step : outcome.steps) {
+      l.refused += step.refused;
+      l.entries += step.entries;
+    }
+    l.text = outcome_text(outcome, run.cfg.process_mode != 0);
+    l.notices = outcome.notices;
     h.lines.push_back(std::move(l));
   }
   return h;
 }
 
-std::string history_json(const Run& run, const std::string& run_time, int status) {
-  const HistoryRun h = history_run(run);
+std::string history_json(const Run& run, const std::string& run_time, int status, const std::string& kind) {
+  return history_json(run, history_run(run, run_time, status, kind));
+}
+
+std::string history_json(const Run& run, const HistoryRun& h) {
   OrderedJson j;
   j["date"] = h.date;
   j["issue"] = h.issue;
   j["list"] = run.cfg.outfile_name;
-  j["run"] = run_time;
+  j["run"] = h.run_time;
   j["mode"] = h.mode;
-  j["status"] = status;
+  j["kind"] = h.kind;
+  if (!h.stopped.empty()) j["stopped"] = h.stopped;
+  j["status"] = h.status;
   j["entries"] = run.summary.accepted.total;
   j["refused"] = run.summary.entries_refused;
   j["messages"] = run.summary.messages.size();
@@ -128,15 +176,29 @@ std::string history_json(const Run& run, const std::string& run_time, int status
     o["file"] = l.file;
     o["outcome"] = l.outcome;
     o["refused"] = l.refused;
+    o["text"] = l.text;
+    o["entries"] = l.entries;
+    o["notices"] = l.notices;
     lines.push_back(std::move(o));
   }
   j["lines"] = std::move(lines);
+  if (h.published.published) {
+    const IssueRecord& issue = h.published;
+    OrderedJson published;
+    published["list"] = issue.list;
+    published["crc"] = issue.crc;
+    published["made"] = issue.made;
+    published["sent_to"] = issue.sent_to;
+    published["sent_by"] = issue.sent_by;
+    j["published"] = std::move(published);
+  }
   // Names are the program's own (upper-cased, from the control file); a
   // byte that is not UTF-8 is replaced rather than stopping the run.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed) {
+std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
+                                       const std::string& stopped) {
   const std::string path = build_path("", run.cfg.report_dir, "history", "jsonl");
   const std::string shown = shown_path(run.env, path);
   std::vector<HistoryRun> runs;
@@ -148,7 +210,7 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
                      read.message().c_str());
     failed = true;
-    runs.push_back(history_run(run));
+    runs.push_back(history_run(run, run_time, status, stopped.empty() ? run_kind(run, runs) : "stopped"));
     return runs;
   } else {
     long bad_line = 0;
@@ -160,7 +222,7 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
                          shown.c_str(), bad_line, set_aside.message().c_str());
         failed = true;
         runs.clear();
-        runs.push_back(history_run(run));
+        runs.push_back(history_run(run, run_time, status, stopped.empty() ? run_kind(run, runs) : "stopped"));
         return runs;
       }
       run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld): it is kept as "
@@ -171,8 +233,11 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     }
   }
   if (!text.empty() && text.back() != '\n') text += '\n';
-  text += history_json(run, run_time, status) + "\n";
-  runs.push_back(history_run(run));
+  const std::string kind = stopped.empty() ? run_kind(run, runs) : "stopped";
+  HistoryRun h = history_run(run, run_time, status, kind);
+  h.stopped = stopped;
+  text += history_json(run, h) + "\n";
+  runs.push_back(std::move(h));
   std::string why;
   if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why)) {
     run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), why.c_str());

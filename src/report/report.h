@@ -2,6 +2,8 @@
 // pointing at it, and the history file, all in the report directory.
 #pragma once
 
+#include <string>
+
 namespace vx {
 struct Run;
 
@@ -12,5 +14,11 @@ struct Run;
 // written is said on standard error and gives false (the run's results are
 // all in place by then, but the run must not end as a clean one).
 [[nodiscard]] bool write_report(Run& run, int status);
+
+// A run stopped on the way (why: the line it ended with) leaves a line of
+// kind "stopped" in the history, and no page; a run stopped before it knew
+// its issue leaves none. Failures here are said on standard error only: the
+// run has failed already.
+void record_stopped_run(Run& run, int status, const std::string& why);
 
 }  // namespace vx

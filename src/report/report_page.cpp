@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <set>
 
+#include "core/entry_state.h"
 #include "core/run_context.h"
 #include "intake/receive.h"
 #include "nodelist/entry_kind.h"
 #include "report/hatch_text.h"
+#include "report/entries_chart.h"
 #include "report/html_text.h"
 #include "report/summary_text.h"
 
@@ -27,7 +29,9 @@ constexpr const char* kStyle =
     ".sent{background:#e3f4e3}.refused{background:#fbe3e3;font-weight:bold}"
     ".unchanged{background:#f2f2f2}.missing{background:#fff4d6}\n"
     "nav ul{padding-left:1.2em}dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}"
-    "dt{font-weight:bold}dd{margin:0}\n";
+    "dt{font-weight:bold}dd{margin:0}\n"
+    "figure{margin:.5em 0 1em}figcaption ul{list-style:none;padding:0;display:flex;flex-wrap:wrap;gap:0 1.2em}"
+    "svg{max-width:100%;height:auto}\n";
 
 const char* kind_word(int kind) { return kind >= 0 && kind <= 5 ? list_type_names[kind] : ""; }
 
@@ -130,11 +134,19 @@ void summary_section(Page& p, const Run& run) {
 
 void refused_section(Page& p, const Run& run) {
   p.section("refused", "Refused entries and rejected files");
-  if (run.summary.faults.empty()) {
+  // Uploads that were never read as a list (an archive not unpacked, a
+  // difference file not applied) are rejected whole, with no line.
+  std::vector<const SearchStep*> unused;
+  for (const TableOutcome& o : run.summary.lines)
+    for (const SearchStep& step : o.steps)
+      if (step.what != SearchStep::PROCESSED) unused.push_back(&step);
+  if (run.summary.faults.empty() && unused.empty()) {
     p.line("<p>No entry was refused and no file was rejected.</p>");
   } else {
     p.table("refused-table", "Every refused line, with its file and the reason",
             {"File", "Line", "Entry", "Reason", "Result"});
+    for (const SearchStep* step : unused)
+      p.row({esc(step->file), "", "", esc(step->reason), "file rejected"}, {"", "n", "", "", "refused"});
     for (const RecordedFault& f : run.summary.faults) {
       const char* result = f.file_rejected ? "file rejected" : f.severity == 0 ? "published, with a warning" : "entry refused";
       p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
@@ -142,6 +154,117 @@ void refused_section(Page& p, const Run& run) {
             {"", "n", "", "", f.file_rejected ? "refused" : ""});
     }
     p.end_table();
+  }
+  p.end_section();
+}
+
+// Each run of the history, a row for each submitter it heard from.
+void runs_table(Page& p, const std::string& id, const std::string& caption, const std::vector<const HistoryRun*>& runs) {
+  p.table(id, caption, {"Run", "Kind", "Exit status", "Submitter", "Outcome", "What happened"});
+  for (const HistoryRun* h : runs) {
+    const std::string status = h->status < 0 ? std::string() : esc(status_words(h->status));
+    bool any = false;
+    for (const HistoryLine& l : h->lines) {
+      if ((l.outcome == "missing" || l.outcome == "unchanged") && l.notices.empty()) continue;
+      any = true;
+      std::string text = esc(l.text);
+      for (const std::string& notice : l.notices) text += "<br>" + esc(notice);
+      p.row({esc(h->run_time), esc(h->kind), status, esc(l.kind + " " + std::to_string(l.number)), esc(l.outcome), text},
+            {"", "", "", "", l.outcome, ""});
+    }
+    if (!h->stopped.empty()) {
+      p.row({esc(h->run_time), esc(h->kind), status, "", "", esc("stopped: " + h->stopped)}, {"", "", "", "", "", "refused"});
+    } else if (!any) {
+      p.row({esc(h->run_time), esc(h->kind), status, "", "", "nothing received"});
+    }
+  }
+  p.end_table();
+}
+
+// The runs of this issue, oldest first: what each submitter sent this week,
+// in every run (a rerun finds the week's uploads already filed).
+void week_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+  p.section("week", "The runs of this issue");
+  std::vector<const HistoryRun*> runs;
+  for (const HistoryRun& h : history)
+    if (h.issue == run.st.day_numbers[0] && h.date == history.back().date) runs.push_back(&h);
+  runs_table(p, "week-table", "Every run of this issue and what each submitter sent in it (oldest first)", runs);
+  p.end_section();
+}
+
+// The checking runs of the weeks shown, newest first.
+void checking_section(Page& p, const std::vector<HistoryRun>& history) {
+  p.section("checks", "Checking runs");
+  std::vector<const HistoryRun*> runs;
+  std::set<std::string> weeks;
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    if (it->makes_list() || it->mode != "checking") continue;
+    weeks.insert(it->date);
+    if (weeks.size() > kHistoryWeeks) break;
+    runs.push_back(&*it);
+  }
+  runs_table(p, "checks-table", "What each checking run saw (newest first)", runs);
+  p.end_section();
+}
+
+// An entry line's fields as it has them, eight at most (the flags as one,
+// commas and all).
+std::vector<std::string> entry_fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (int f = FIELD_KEYWORD; f < FIELD_FLAGS; ++f) {
+    const std::size_t comma = line.find(',', start);
+    if (comma == std::string::npos) break;
+    fields.push_back(line.substr(start, comma - start));
+    start = comma + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The line again from its fields, those that changed marked.
+std::string marked_fields(const std::vector<std::string>& fields, const std::vector<bool>& changed) {
+  std::string html = "<code>";
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (f > 0) html += ",";
+    html += changed[f] ? "<mark>" + esc(fields[f]) + "</mark>" : esc(fields[f]);
+  }
+  return html + "</code>";
+}
+
+// Where the issue went: its file and CRC, what was made with it, and how it
+// was sent on.
+void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+  p.section("issue", "Where the issue went");
+  const IssueRecord* published = &run.summary.issue;
+  if (published->unchanged) {
+    // A rerun: where the run that published the issue sent it.
+    const HistoryRun* by = nullptr;
+    for (const HistoryRun& h : history)
+      if (h.published.published && h.issue == run.st.day_numbers[0] && h.date == history.back().date) by = &h;
+    if (by != nullptr) {
+      published = &by->published;
+      p.line("<p>The list is the issue the run of " + esc(by->run_time) + " published: nothing new was published or sent.</p>");
+    } else {
+      p.line("<p>The list is the issue published already: nothing new was published or sent.</p>");
+    }
+  }
+  const IssueRecord& issue = *published;
+  if (!issue.published) {
+    if (!issue.unchanged) p.line("<p>No issue was published.</p>");
+  } else {
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%05u", issue.crc);
+    p.line("<dl id=\"issue-files\">");
+    p.line("<dt>The issue</dt><dd><code>" + esc(issue.list) + "</code>, CRC " + crc + "</dd>");
+    std::string made;
+    for (const std::string& m : issue.made) made += (made.empty() ? "" : ", ") + esc(m);
+    p.line("<dt>Made with it</dt><dd>" + (made.empty() ? std::string("nothing else") : made) + "</dd>");
+    p.line("<dt>Sent</dt><dd>" +
+           (issue.sent_to.empty() ? std::string("not sent on")
+                                  : "to " + esc(issue.sent_to) + (issue.sent_by.empty() ? "" : ", by " + esc(issue.sent_by))) +
+           "</dd>");
+    p.line("</dl>");
   }
   p.end_section();
 }
@@ -166,7 +289,25 @@ void changes_section(Page& p, const Run& run) {
     static const char* const kWords[] = {"added", "removed", "changed"};
     for (const ListChange& ch : c.changes) {
       const auto code = [](const std::string& s) { return s.empty() ? std::string() : "<code>" + esc(s) + "</code>"; };
-      p.row({esc(address_text(ch)), kWords[ch.kind], code(ch.old_line), code(ch.new_line)});
+      if (ch.kind != ListChange::CHANGED) {
+        p.row({esc(address_text(ch)), kWords[ch.kind], code(ch.old_line), code(ch.new_line)});
+        continue;
+      }
+      // A changed entry says which of its fields changed, and marks them.
+      const std::vector<std::string> was = entry_fields_of(ch.old_line);
+      const std::vector<std::string> is = entry_fields_of(ch.new_line);
+      const std::size_t count = std::max(was.size(), is.size());
+      std::vector<bool> changed(count, false);
+      std::string names;
+      for (std::size_t f = 0; f < count; ++f) {
+        changed[f] = (f < was.size() ? was[f] : "") != (f < is.size() ? is[f] : "") ||
+                     (f < was.size()) != (f < is.size());
+        if (!changed[f]) continue;
+        std::string name = kEntryFieldNames[f];
+        std::replace(name.begin(), name.end(), '_', ' ');
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      p.row({esc(address_text(ch)), "changed: " + esc(names), marked_fields(was, changed), marked_fields(is, changed)});
     }
     p.end_table();
     if (c.omitted > 0) p.line("<p>" + plural(c.omitted, "further change is", "further changes are") + " not shown.</p>");
@@ -174,14 +315,20 @@ void changes_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all_runs) {
   p.section("history", "History of each submitter");
+  // An issue's column is made from the runs that made its list: a checking
+  // run saw only what had come so far, and marks no net missing.
+  std::vector<HistoryRun> history;
+  for (const HistoryRun& h : all_runs)
+    if (h.makes_list()) history.push_back(h);
   std::set<std::string> dates;
   for (const HistoryRun& h : history) dates.insert(h.date);
   std::vector<std::string> weeks(dates.begin(), dates.end());
   if (weeks.size() > kHistoryWeeks) weeks.erase(weeks.begin(), weeks.end() - kHistoryWeeks);
   if (run.summary.lines.empty() || weeks.empty()) {
-    p.line("<p>No submissions are expected.</p>");
+    p.line(run.summary.lines.empty() ? "<p>No submissions are expected.</p>"
+                                     : "<p>No issue has been made yet.</p>");
     p.end_section();
     return;
   }
@@ -209,6 +356,7 @@ void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& his
     p.row(cells, classes);
   }
   p.end_table();
+  p.raw(entries_chart_html(chart_values(history, kHistoryWeeks)));
   p.end_section();
 }
 
@@ -289,20 +437,32 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("<p>" + esc(list_title(run)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
          ", published " + esc(publication_text(st.publication)) + ". " +
          (cfg.process_mode != 0 ? "Processing run" : "Checking run (no list made)") + " of <time>" +
-         esc(run_time) + "</time>, exit status " + std::to_string(status) + ".</p>");
+         esc(run_time) + "</time>, exit status " + std::to_string(status) + ": " + esc(status_words(status)) +
+         ".</p>");
+  const bool checking = cfg.process_mode == 0;
+  std::vector<std::pair<std::string, std::string>> sections = {
+      {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
+      {"issue", "Where the issue went"},
+      {"changes", "Changes since last week"}, {"history", "History of each submitter"},
+      {checking ? "checks" : "week", checking ? "Checking runs" : "The runs of this issue"},
+      {"counts", "The list in numbers"}, {"messages", "Messages written"}};
+  if (checking) sections.erase(sections.begin() + 2);
   p.line("<nav aria-label=\"Sections\"><ul>");
-  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
-           {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
-           {"changes", "Changes since last week"}, {"history", "History of each submitter"},
-           {"counts", "The list in numbers"}, {"messages", "Messages written"}})
+  for (const auto& [id, name] : sections)
     p.line("<li><a href=\"#" + id + "-heading\">" + name + "</a></li>");
   p.line("</ul></nav>");
   p.line("</header>");
   p.line("<main>");
   summary_section(p, run);
   refused_section(p, run);
+  if (!checking) issue_section(p, run, history);
   changes_section(p, run);
   history_section(p, run, history);
+  if (checking) {
+    checking_section(p, history);
+  } else {
+    week_section(p, run, history);
+  }
   counts_section(p, run);
   messages_section(p, run);
   p.line("</main>");
@@ -311,14 +471,34 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   return p.take();
 }
 
-std::string index_page(const std::string& newest, const std::string& title) {
+std::string index_page(const std::vector<IndexLink>& links) {
   Page p;
+  const std::string newest = links.empty() ? std::string() : links.front().page;
   p.raw(head("Newest Vorlix report", "<meta http-equiv=\"refresh\" content=\"0; url=" + esc(newest) + "\">\n"));
   p.line("<body>\n<main>");
   p.line("<h1>Newest Vorlix report</h1>");
-  p.line("<p><a href=\"" + esc(newest) + "\">" + esc(title) + "</a></p>");
+  for (const IndexLink& link : links) p.line("<p><a href=\"" + esc(link.page) + "\">" + esc(link.title) + "</a></p>");
   p.line("</main>\n</body>\n</html>");
   return p.take();
+}
+
+bool has_checking_runs(const std::vector<HistoryRun>& history) {
+  return std::any_of(history.begin(), history.end(), [](const HistoryRun& h) { return h.kind == "checking"; });
+}
+
+std::string status_words(int status) {
+  switch (status) {
+    case 0: return "list made, no errors in any file";
+    case 1: return "list made, errors in some submitted file";
+    case 2: return "list made, some submitted file rejected";
+    case 3: return "no list made (checking run), no errors in any file";
+    case 4: return "no list made (checking run), errors in some submitted file";
+    case 5: return "no list made (checking run), some submitted file rejected";
+    case 253: return "the archiver failed";
+    case 254: return "a file could not be opened, created or written";
+    case 255: return "usage or control-file error";
+    default: return "status " + std::to_string(status);
+  }
 }
 
 }  // namespace vx

@@ -18,8 +18,20 @@ inline constexpr std::size_t kHistoryWeeks = 8;
 std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
                         const std::string& run_time, int status);
 
-// The page index.html: it points at the newest page.
-std::string index_page(const std::string& newest, const std::string& title);
+struct IndexLink {
+  std::string page;
+  std::string title;
+};
+
+// The page index.html: it points at the newest issue's page (the first
+// link, which a browser opens at once) and at the checking runs' page.
+std::string index_page(const std::vector<IndexLink>& links);
+
+// True when the history holds a checking run.
+bool has_checking_runs(const std::vector<HistoryRun>& history);
+
+// The exit status in words, as the manual gives them.
+std::string status_words(int status);
 
 // The history of one submitter in one week, from the runs of that week: an
 // update taken counts before one refused, one refused before the kept copy,

@@ -70,7 +70,8 @@ std::string outcome_text(const TableOutcome& outcome, bool processing) {
   std::string text;
   for (const SearchStep& step : outcome.steps) text += (text.empty() ? "" : "; ") + step_text(step);
   if (outcome.found_none || outcome.steps.empty())
-    text += std::string(text.empty() ? "" : "; ") + (processing ? "no file found" : "nothing received");
+    text += text.empty() ? (processing ? "no file found" : "nothing received")
+                         : (processing ? "; no other file found" : "; nothing else received");
   return text;
 }
 

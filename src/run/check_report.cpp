@@ -10,8 +10,6 @@ namespace vx {
 
 namespace {
 
-constexpr const char* kFieldNames[] = {"keyword", "number", "system_name", "location",
-                                       "operator_name", "phone", "baud_rate", "flags"};
 
 constexpr const char* kRejected = "the whole file would be rejected";
 
@@ -56,7 +54,7 @@ int field_column(const std::string& line, int field) {
 }
 
 const char* field_name(int field) {
-  return field >= FIELD_KEYWORD && field <= FIELD_FLAGS ? kFieldNames[field] : "line";
+  return field >= FIELD_KEYWORD && field <= FIELD_FLAGS ? kEntryFieldNames[field] : "line";
 }
 
 void print_text(Console out, Console err, const CheckedFile& file) {

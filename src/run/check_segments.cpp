@@ -224,36 +224,6 @@ void first_statement(Env& env, const RunConfig& cfg, const std::string& path, in
   }
 }
 
-// line with dir taken out of it, together with the separator after it.
-void drop_directory(std::string& line, const std::string& dir, char separator) {
-  if (dir.empty()) return;
-  for (std::size_t at = line.find(dir); at != std::string::npos; at = line.find(dir, at)) {
-    const bool followed = at + dir.size() < line.size() && line[at + dir.size()] == separator;
-    line.erase(at, dir.size() + (followed ? 1 : 0));
-  }
-}
-
-// What the steps of intake said, without the progress lines and with the
-// scratch directory taken out of the paths (in the program's form and as
-// the host path shown): the reasons they gave.
-std::vector<std::string> reasons_said(const std::string& said, const std::string& dir,
-                                      const std::string& host_dir) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < said.size()) {
-    std::size_t end = said.find('\n', start);
-    if (end == std::string::npos) end = said.size();
-    std::string line = said.substr(start, end - start);
-    start = end + 1;
-    drop_directory(line, host_dir, '/');
-    drop_directory(line, dir, '\\');
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    if (line.empty() || line.rfind("Attempting to ", 0) == 0) continue;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 void add_warning(CheckedFile& file, const std::string& message) {
   CheckFault f;
   f.warning = true;
@@ -450,22 +420,26 @@ void check_upload(Checker& c, const std::string& given) {
   bool converted = false;
   if (receive_copy(c, given, name, upload)) {
     keep_base(c, base);
+    // Intake writes what it decided of the upload into the run's record, as
+    // for a line of the FILES table; the verdict is read from there.
+    RunSummary& record = c.run.summary;
+    record.lines.assign(1, TableOutcome{});
+    record.pending_via.clear();
+    record.in_walk = true;
     try {
       for (;;) {
-        c.env.take_said();
         c.run.st.run_result = 0;
         std::unique_ptr<Stream> input;
         std::string found;
         const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false);
-        const std::string said = c.env.take_said();
-        if (said.find("Attempting to ") != std::string::npos) converted = true;
-        for (const std::string& reason : reasons_said(said, c.in_dir, c.env.host_path(c.in_dir))) {
-          if (c.run.st.run_result == 2) {
-            reject(upload, CHECK_REJECTED, reason);
-          } else {
-            add_warning(upload, reason);
-          }
-        }
+        c.env.take_said();  // the run's console lines: the record says the same
+        TableOutcome& outcome = record.lines.back();
+        if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
+        record.pending_via.clear();
+        for (const std::string& notice : outcome.notices) add_warning(upload, notice);
+        for (const SearchStep& step : outcome.steps) reject(upload, CHECK_REJECTED, step.told);
+        outcome.notices.clear();
+        outcome.steps.clear();
         if (c.run.st.run_result == 2 && upload.status < CHECK_REJECTED)
           reject(upload, CHECK_REJECTED, "A run would not take it");
         if (r <= 0) break;
@@ -483,6 +457,7 @@ void check_upload(Checker& c, const std::string& given) {
     } catch (const FatalAbort& abort) {
       reject(upload, CHECK_NOT_READ, abort.message);
     }
+    record.in_walk = false;
     if (members.empty() && upload.status == CHECK_CLEAN) {
       reject(upload, CHECK_REJECTED,
              converted ? "It holds no file " + base + ".*" : "A run would not take a file of this name");

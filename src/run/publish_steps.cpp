@@ -44,6 +44,8 @@ void make_generic_products(Run& run, std::string& batch, PublishedFiles& publish
     return;
   }
   batch += cfg.output_dir + "\\" + cfg.outdiff_name + " ";
+  run.summary.issue.made.insert(run.summary.issue.made.begin(),
+                                "difference file " + cfg.outdiff_name + "." + st.day_numbers[0]);
   st.work_path = build_path("", cfg.output_dir, cfg.outdiff_name, st.day_numbers[0]);
   make_archive(run, st.work_path, 1);
   published.diff = st.work_path;
@@ -98,9 +100,12 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
     if (dest.zone == 0) dest.zone = cfg.own_address.zone;
     fatal_abort(ExitStatus::kFileFault, 1, "Issue \"%s\" not sent to %s", shown_path(run.env, st.list_path).c_str(),
                 format_zone_net_node(dest).c_str());
+  } else {
+    run.summary.issue.sent_by = "file-attach message " + std::to_string(run.messages.message_number) + ".MSG";
   }
   const NetAddress& to = cfg.submit_address;
   st.send_to_text = to.zone == cfg.own_address.zone ? format_net_node(to) : format_zone_net_node(to);
+  run.summary.issue.sent_to = format_zone_net_node(to);
   run.out().printf("\nSending \"%s\" to %s\n", shown_path(run.env, st.list_path).c_str(), st.send_to_text.c_str());
 }
 
@@ -126,9 +131,13 @@ void publish_list(Run& run) {
                                "the issue is not published; the next run publishes and hatches it");
   if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
     if (hub_flag) hub_flag->release();
+    run.summary.issue.unchanged = true;
     if (flag) flag->release();
     return;
   }
+  run.summary.issue.published = true;
+  run.summary.issue.list = st.list_path.substr(last_component(st.list_path));
+  run.summary.issue.crc = st.list_crc;
 
   std::string batch = cfg.called_batch_file + " " + cfg.output_dir + "\\" + cfg.outfile_name + " ";
   PublishedFiles published;

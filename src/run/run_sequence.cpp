@@ -114,6 +114,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       Console(console).printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
       remove_unfinished_files(run);
+      record_stopped_run(run, status, abort.message);
     }
     log_name = run.cfg.log_file;
     // The lock's file goes while the lock is still held.

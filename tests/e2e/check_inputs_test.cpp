@@ -5,6 +5,7 @@
 // never ends). The scratch directory is gone after every check.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -269,6 +270,57 @@ TEST_F(CheckInputs, UnnamedArchiveOnStandardInputPointsAtName) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// A difference file that rebuilds no verified issue is rejected with the
+// reason a run gives, in each form of the report.
+struct CheckDiffFaultCase {
+  const char* name;
+  std::string diff;
+  std::string reason;
+};
+
+class CheckDiffFault : public CheckInputs, public ::testing::WithParamInterface<CheckDiffFaultCase> {};
+
+TEST_P(CheckDiffFault, NamesItsReasonInEveryForm) {
+  const CheckDiffFaultCase& c = GetParam();
+  write("HUB500.070", kCheckIssue070);
+  write("HUB500.D77", c.diff);
+  const std::string verdict = "the whole file would be rejected -- Unable to apply difference file \"HUB500.D77\".  " +
+                              c.reason + ".\n";
+  auto r = check({"--base", "HUB500.070", "HUB500.D77"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.out, "HUB500.D77: " + verdict);
+  r = check({"--base", "HUB500.070", "--format", "gcc", "HUB500.D77"});
+  EXPECT_EQ(r.out, "HUB500.D77:1:1: error: " + verdict);
+  r = check({"--base", "HUB500.070", "--format", "json", "HUB500.D77"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_TRUE(check_inputs_has(r.out, "\"verdict\": \"rejected\"")) << r.out;
+  EXPECT_TRUE(check_inputs_has(r.out, c.reason + ".\"")) << r.out;
+}
+
+std::vector<CheckDiffFaultCase> check_diff_fault_cases() {
+  const std::string header070 = hub_issue_header("March 10", "070", kCheckBody070);
+  const std::string body077 = hub_line() + node_line(501) + node_line(503);
+  const std::string header077 = hub_issue_header("March 17", "077", body077);
+  return {
+      {"ReferenceOfAnotherIssue",
+       hub_issue_header("March 3", "063", kCheckBody070) + "D1\r\nA1\r\n" + header077 + "C2\r\nD1\r\nA1\r\n" +
+           node_line(503),
+       "No kept issue begins with its first line (tried HUB500.070)"},
+      {"HeaderWithoutACrc", header070 + "D1\r\nA1\r\n;A Hub 500 this week\r\nC2\r\nD1\r\nA1\r\n" + node_line(503),
+       "Applied to HUB500.070, it rebuilds a file whose first line states no CRC to check"},
+      {"CrcDiffers", header070 + "D1\r\nA1\r\n" + header077 + "C3\r\nA1\r\n" + node_line(503),
+       "Applied to HUB500.070, it rebuilds a file whose first line states CRC " + crc5(body077) +
+           ", but its CRC is " + crc5(kCheckBody070 + node_line(503))},
+      {"UnknownCommand", header070 + "D1\r\nA1\r\n" + header077 + "C2\r\nX1\r\nA1\r\n" + node_line(503),
+       "Line 6 is not a command A, C or D with a count"},
+      {"BaseEndsFirst", header070 + "D1\r\nA1\r\n" + header077 + "C4\r\n",
+       "HUB500.070 ended before its commands did"},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckInputs, CheckDiffFault, ::testing::ValuesIn(check_diff_fault_cases()),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
 // --- Standard input and files a run would not take -----------------------
 
 TEST_F(CheckInputs, StandardInputIsCheckedUnderTheNameGiven) {
@@ -286,6 +338,70 @@ TEST_F(CheckInputs, StandardInputIsCheckedUnderTheNameGiven) {
   r = check({"--config", "R9.CTL", "--name", "net931.zip", "-"}, dir.host("hub/upload"));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_TRUE(check_inputs_has(r.out, "net931.zip(NET931.TXT)" + kCheckPrivateFault)) << r.out;
+}
+
+// Standard input that is a pipe, as a web form or a shell gives it: read in
+// order, a plain segment and a ZIP archive alike.
+TEST_F(CheckInputs, StandardInputMayBeAPipe) {
+  write("net931.txt", kCheckNet931);
+  write("net931.zip", test::make_zip({{"NET931.TXT", kCheckNet931}}));
+  auto piped = [&](const std::string& file, const std::string& options) {
+    const std::string command =
+        "cat " + file + " | '" + test::vorlix_binary() + "' --check --config R9.CTL " + options + " -";
+    return test::run_process("/bin/sh", {"-c", command}, dir.host("hub"),
+                             {{"TZ", "UTC"}, {"VORLIX_NOW", kNow}, {"TMPDIR", dir.host("tmp")}});
+  };
+  auto r = piped("net931.txt", "");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "-" + kCheckPrivateFault + "\n    Pvt,3,Hidden,Capital,Op_Three,-Unpublished-,9600\n") << r.err;
+  r = piped("net931.zip", "--name NET931.Z52");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(check_inputs_has(r.out, "NET931.Z52(NET931.TXT)" + kCheckPrivateFault)) << r.out;
+}
+
+// The README's web form, run as it is written there: its Python block with
+// an upload, the form's refuse and show, and vorlix on the PATH.
+TEST_F(CheckInputs, TheReadmesWebFormRunsAsWritten) {
+  const std::string readme = test::read_file(std::string(VORLIX_SOURCE_DIR) + "/README.md");
+  const std::size_t form = readme.find("form that checks an upload before it accepts it:");
+  ASSERT_NE(form, std::string::npos);
+  const std::size_t start = readme.find("```python\n", form);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```\n", start + 10);
+  ASSERT_NE(end, std::string::npos);
+  write("form.py", readme.substr(start + 10, end - start - 10));
+  write("harness.py",
+        "import sys\n"
+        "class Upload:\n"
+        "    def __init__(self, path, name):\n"
+        "        self.filename, self.bytes = name, open(path, 'rb').read()\n"
+        "    def read(self):\n"
+        "        return self.bytes\n"
+        "def refuse(file, reason):\n"
+        "    print('refuse', file, '--', reason)\n"
+        "def show(file, line, column, severity, message):\n"
+        "    print('show', file, line, column, severity, message)\n"
+        "upload = Upload(sys.argv[1], sys.argv[2])\n"
+        "exec(open('form.py').read())\n");
+  write("NET931.CTL", kCheckRegionCtl);
+  write("good.zip", test::make_zip({{"NET931.TXT", kCheckNet931}}));
+  write("wrong.txt", kCheckNet931Clean);
+  const std::string bin_dir = std::filesystem::path(test::vorlix_binary()).parent_path().string();
+  const char* path = std::getenv("PATH");
+  auto form_run = [&](const std::string& file, const std::string& name) {
+    return test::run_process(host_program("python3"), {"harness.py", file, name}, dir.host("hub"),
+                             {{"TZ", "UTC"}, {"TMPDIR", dir.host("tmp")},
+                              {"PATH", bin_dir + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
+  };
+  auto r = form_run("good.zip", "net931.zip");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "show net931.zip(NET931.TXT) 5 1 error Private nodes not allowed in this network\n") << r.err;
+  // Named as net 932's file, net 931's segment is rejected whole.
+  r = form_run("wrong.txt", "NET932.TXT");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "refuse NET932.TXT -- Expected \"Host 932\", got \"Host 931\"\n"
+                   "show NET932.TXT 2 6 error Expected \"Host 932\", got \"Host 931\"\n")
+      << r.err;
 }
 
 TEST_F(CheckInputs, EmptyFilesAndFilesARunWouldNotTakeAreRejected) {

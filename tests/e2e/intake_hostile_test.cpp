@@ -36,7 +36,7 @@ std::string rejected_walk(const std::string& upload, const std::string& shown) {
   return "Processing Hub       500 -- file C:\\NL\\UP\\" + upload + "\n" + kRejectedEcho + upload +
          " -- Expected \"Hub 500\", got \"Hub 501\"\n" + "Fatal error(s) caused file \"" + upload +
          "\" to be rejected\r\n" + kErrorReportLine + "Moving \"C:\\NL\\UP\\" + upload + "\" to \"C:\\NL\\BAD\\" + shown + "\"\n" +
-         "No file found for Hub 500 file HUB500\n";
+         "No other file found for Hub 500 file HUB500\n";
 }
 
 class Hostile : public IntakeTree {
@@ -164,7 +164,7 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   // The junk is echoed line by line; the end is fixed.
   const std::string tail = shown("Fatal error(s) caused file \"HUB500.BIN\" to be rejected\r\n" + kErrorReportLine +
                                  "Moving \"C:\\NL\\UP\\HUB500.BIN\" to \"C:\\NL\\BAD\\HUB500.BIN\"\n"
-                                 "No file found for Hub 500 file HUB500\n" +
+                                 "No other file found for Hub 500 file HUB500\n" +
                                  crc_line(body));
   const std::string head = shown(begin_line("NODELIST") + "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.BIN\n");
   ASSERT_GE(result.out.size(), head.size() + tail.size());
@@ -288,6 +288,7 @@ class HostileBlockedResult : public Hostile, public ::testing::WithParamInterfac
 
 TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   const BlockedCase& c = GetParam();
+  const std::string kTakenName = "Another file here has the name of the file it rebuilds, HUB500.077";
   const std::string old_body = hub_line() + node_line(501) + node_line(502);
   const std::string new_body = hub_line() + node_line(501);
   write("NL/MASTER/HUB500.070", hub_issue("March 10", "070", old_body));
@@ -308,7 +309,7 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   const std::string body = net100_body(old_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out, host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
-                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n" +
+                                       "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".  " + kTakenName + ".\n" +
                                        kErrorReportLine +
                                        "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\MASTER\\HUB500.070\n",
@@ -320,7 +321,8 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
   }
   EXPECT_EQ(read("NL/MSG/1.MSG"),
             notification({"HUB500.D77 received with errors", 100, 500},
-                         "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file."));
+                         "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file.\r\n" +
+                             kTakenName + ".\r\n"));
   expect_files(kept);
 }
 

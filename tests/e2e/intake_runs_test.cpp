@@ -224,15 +224,17 @@ TEST_F(IntakeDifference, TheOnlyFittingBaseIsTheLastCandidate) {
                                                "NL/OUT/NODELIST.077"}));
 }
 
-// A difference file made against an issue the coordinator does not hold:
-// refused by its reference line (D first), or, when its first command does
-// not drop a line, by the CRC of the rebuilt file. Nothing it made stays;
-// the difference file is filed with the rejected files, the submitter is
-// asked for the full file, and the search goes on to the master copy of
-// last week, which becomes this issue's.
+// A difference file that rebuilds no verified file: made against an issue
+// the coordinator does not hold (refused by its reference line, D first, or,
+// when its first command does not drop a line, by the CRC of the rebuilt
+// file), or faulty in itself. Nothing it made stays; the difference file is
+// filed with the rejected files, the console and the submitter are told
+// why, the submitter is asked for the full file, and the search goes on to
+// the master copy of last week, which becomes this issue's.
 struct WrongIssueCase {
   const char* name;
   std::string diff;
+  std::string reason;  // as the console line and the message give it
 };
 
 class IntakeWrongIssue : public IntakeTree, public ::testing::WithParamInterface<WrongIssueCase> {};
@@ -251,7 +253,7 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
             host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D77\"\n"
-                           "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".\n"
+                           "Unable to apply difference file \"C:\\NL\\UP\\HUB500.D77\".  " + GetParam().reason + ".\n"
                            "Error report 1.MSG to 1:100/500\n"
                            "Moving \"C:\\NL\\UP\\HUB500.D77\" to \"C:\\NL\\BAD\\HUB500.D77\"\n"
                            "Processing Hub       500 -- file C:\\NL\\UPD\\HUB500.070\n"
@@ -260,7 +262,8 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
   EXPECT_EQ(after_banner(result.err), host_paths("", dir.path().string()));
   EXPECT_EQ(read("NL/MSG/1.MSG"),
             notification({"HUB500.D77 received with errors", 100, 500},
-                         "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file."));
+                         "Unable to apply difference file \"HUB500.D77\".  Please submit your full update file.\r\n" +
+                             GetParam().reason + ".\r\n"));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), kIssue070);
   EXPECT_EQ(read("NL/BAD/HUB500.D77"), GetParam().diff);
   // Generation 063 of the master directory goes when an update copy is filed.
@@ -303,12 +306,32 @@ INSTANTIATE_TEST_SUITE_P(
         WrongIssueCase{"ReferenceLineOfAnotherIssue",
                        hub_issue_header("February 25", "056", kBody056) + "D1\r\nA1\r\n" +
                            hub_issue_header("March 17", "077", kBody077) + "C1\r\nD1\r\nC1\r\nA1\r\n" +
-                           node_line(503)},
+                           node_line(503),
+                       "No kept issue begins with its first line (tried HUB500.070, HUB500.063)"},
         // Applied to 070 or 063 this keeps 502 where 056 had 501.
         WrongIssueCase{"CrcOfTheRebuiltFileDiffers",
                        hub_issue_header("February 25", "056", kBody056) + "A1\r\n" +
                            hub_issue_header("March 17", "077", kBody077) + "D1\r\nC1\r\nD1\r\nC1\r\nA1\r\n" +
-                           node_line(503)}),
+                           node_line(503),
+                       "Applied to HUB500.070, it rebuilds a file whose first line states CRC " + crc5(kBody077) +
+                           ", but its CRC is " + crc5(hub_line() + node_line(502) + node_line(503))},
+        // The right change, but its new header states no CRC.
+        WrongIssueCase{"HeaderLineWithoutACrc",
+                       hub_issue_header("March 10", "070", kBody070) +
+                           "D1\r\nA1\r\n;A Hub Nodelist for this week\r\nC2\r\nD1\r\nA1\r\n" + node_line(503),
+                       "Applied to HUB500.070, it rebuilds a file whose first line states no CRC to check"},
+        WrongIssueCase{"CommandOfAnotherLetter",
+                       hub_issue_header("March 10", "070", kBody070) + "D1\r\nA1\r\n" +
+                           hub_issue_header("March 17", "077", kBody077) + "K2\r\nD1\r\nA1\r\n" + node_line(503),
+                       "Line 5 is not a command A, C or D with a count"},
+        WrongIssueCase{"BaseEndsBeforeTheCommands",
+                       hub_issue_header("March 10", "070", kBody070) + "D1\r\nA1\r\n" +
+                           hub_issue_header("March 17", "077", kBody077) + "C9\r\nA1\r\n" + node_line(503),
+                       "HUB500.070 ended before its commands did"},
+        WrongIssueCase{"CommandsEndWithinAnAddition",
+                       hub_issue_header("March 10", "070", kBody070) + "D1\r\nA1\r\n" +
+                           hub_issue_header("March 17", "077", kBody077) + "C2\r\nD1\r\nA3\r\n" + node_line(503),
+                       "It ends within the lines of the command on line 7"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 
@@ -368,7 +391,7 @@ TEST_F(IntakeTree, RejectedUploadWithoutBadFileDirectoryIsDeleted) {
                                        "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                                        "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
                                        "Error report 1.MSG to 1:100/500\n"
-                                       "No file found for Hub 500 file HUB500\n",
+                                       "No other file found for Hub 500 file HUB500\n",
                                        body), dir.path().string()));
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MSG/1.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
@@ -534,17 +557,29 @@ TEST_P(CheckingWithoutUpdate, AcceptedUploadsWaitForTheProcessingRun) {
                               "\nCRC = 00000\n\n", dir.path().string()));
   EXPECT_EQ(read("NL/UP/HUB500.TXT"), hub500_in());
   EXPECT_EQ(read("NL/MAIL/HUB600.TXT"), hub_line_in(600));
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
-                                               "NL/UP/HUB500.TXT"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG",
+                                               "NL/MSG/RECEIPTS.DAT", "NL/NET.CTL", "NL/UP/HUB500.TXT"}));
 
+  // The next checking run finds hub 500's upload as it was: no second
+  // receipt. Hub 600 has sent a new file meanwhile: it is told again.
+  write("NL/MAIL/HUB600.TXT", hub_line_in(600) + ";S again\n");
+  const auto again = run(args);
+  EXPECT_EQ(again.status, 3) << again.out << again.err;
+  EXPECT_EQ(again.out.find("Receipt 3.MSG to 1:100/600\n") != std::string::npos, true) << again.out;
+  EXPECT_EQ(again.out.find("to 1:100/500"), std::string::npos) << again.out;
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MAIL/HUB600.TXT", "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/MSG/3.MSG",
+                                               "NL/MSG/RECEIPTS.DAT", "NL/NET.CTL", "NL/UP/HUB500.TXT"}));
+
+  // The processing run takes both without telling either again (each was
+  // told of as it is), and the memory goes.
   const auto processing = run({"NET.CTL", "/P"});
   EXPECT_EQ(processing.status, 0) << processing.out << processing.err;
+  EXPECT_EQ(processing.out.find("Receipt"), std::string::npos) << processing.out;
   EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list() + hub_line(600))));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
-  EXPECT_EQ(read("NL/MASTER/HUB600.077"), hub_line_in(600));
+  EXPECT_EQ(read("NL/MASTER/HUB600.077"), hub_line_in(600) + ";S again\n");
   EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.077", "NL/MASTER/HUB600.077", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/MSG/4.MSG", "NL/NET.CTL",
-                                               "NL/OUT/NODELIST.077"}));
+                                               "NL/MSG/2.MSG", "NL/MSG/3.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -218,7 +218,7 @@ TEST_F(IntakeTree, HubListNotifiesOnlyGivenAddresses) {
                             "NODE503.077 -- Expected \"Node 503\", got \"Node 504\"\n"
                             "Fatal error(s) caused file \"NODE503.077\" to be rejected\r\n"
                             "Moving \"C:\\NL\\UP\\NODE503.077\" to \"C:\\NL\\BAD\\NODE503.077\"\n"
-                            "No file found for Node 503 file NODE503\n" +
+                            "No other file found for Node 503 file NODE503\n" +
                             crc_line(body), dir.path().string()));
   const MessageHeaderFields node502{"NODE502.077 received", 100, 502, 100, 500};
   EXPECT_EQ(read("NL/MSG/1.MSG"), notification(node502, receipt_body("NODE502.077")));

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/e2e_fixture.h"
+#include "e2e/report_dom.h"
 #include "support/zip_maker.h"
 
 namespace vx::e2e {
@@ -46,47 +48,6 @@ const std::string kReportControl =
 const std::string kReportRegion =
     "Region,93,Region_93,Town,Rita_Reg,2-555-930-0000,9600,CM,IBN\n"
     ",1,Region_Gate,Town,Rita_Reg,-Unpublished-,300,IBN,INA:gate.example.net\n";
-
-// Cells of every body row of the table with the given id, their text
-// without markup, as the browser's DOM holds them.
-std::vector<std::vector<std::string>> report_rows(const std::string& dom, const std::string& id) {
-  std::vector<std::vector<std::string>> rows;
-  const std::size_t table = dom.find("<table id=\"" + id + "\"");
-  if (table == std::string::npos) return rows;
-  const std::size_t end = dom.find("</table>", table);
-  std::size_t at = dom.find("<tbody>", table);
-  while (at < end) {
-    const std::size_t tr = dom.find("<tr", at);
-    if (tr == std::string::npos || tr > end) break;
-    const std::size_t tr_end = dom.find("</tr>", tr);
-    std::vector<std::string> cells;
-    std::size_t c = tr;
-    for (;;) {
-      const std::size_t th = dom.find("<th", c + 1);
-      const std::size_t td = dom.find("<td", c + 1);
-      c = std::min(th, td);
-      if (c > tr_end) break;
-      const std::size_t open_end = dom.find('>', c);
-      const std::size_t close = dom.find(dom[c + 2] == 'h' ? "</th>" : "</td>", open_end);
-      std::string text;
-      bool in_tag = false;
-      for (std::size_t i = open_end + 1; i < close; ++i) {
-        if (dom[i] == '<') in_tag = true;
-        if (!in_tag) text += dom[i];
-        if (dom[i] == '>') in_tag = false;
-      }
-      for (const auto& [ref, ch] : std::vector<std::pair<std::string, std::string>>{
-               {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}}) {
-        for (std::size_t p = text.find(ref); p != std::string::npos; p = text.find(ref, p + ch.size()))
-          text.replace(p, ref.size(), ch);
-      }
-      cells.push_back(text);
-    }
-    rows.push_back(cells);
-    at = tr_end;
-  }
-  return rows;
-}
 
 // The line of a summary block that follows "<Kind> <number> -- ".
 std::string report_summary_text(const std::string& summary, const std::string& head) {
@@ -210,12 +171,16 @@ TEST_F(ReportWeeks, ThreeWeeksOfARegionInTheBrowser) {
   // The changes since last week, by address.
   EXPECT_EQ(report_rows(dom3, "changes-table"),
             (Rows{
-                {"2:9301/1", "changed", ",1,Alpha_One,Alpha,Al_One,2-555-9301-1,9600,XA",
+                {"2:9301/1", "changed: phone", ",1,Alpha_One,Alpha,Al_One,2-555-9301-1,9600,XA",
                  ",1,Alpha_One,Alpha,Al_One,2-555-9301-9,9600,XA"},
                 {"2:9301/2", "removed", ",2,Alpha_Two,Alpha,Al_Two,-Unpublished-,300,IBN,INA:a2.example.net", ""},
                 {"2:9303/0", "added", "", "Host,9303,Gamma_Net,Gamma,Gus_Host,2-555-9303-0,9600,CM"},
                 {"2:9303/1", "added", "", ",1,Gamma_One,Gamma,Gus_One,2-555-9303-1,9600,XA"},
             }));
+
+  // The field that changed is marked in both lines.
+  EXPECT_NE(dom3.find("<code>,1,Alpha_One,Alpha,Al_One,<mark>2-555-9301-1</mark>,9600,XA</code>"), std::string::npos);
+  EXPECT_NE(dom3.find("<code>,1,Alpha_One,Alpha,Al_One,<mark>2-555-9301-9</mark>,9600,XA</code>"), std::string::npos);
 
   // The history of each submitter over the three weeks.
   EXPECT_EQ(report_rows(dom3, "history-table"),
@@ -235,7 +200,8 @@ TEST_F(ReportWeeks, ThreeWeeksOfARegionInTheBrowser) {
 }
 
 // The same input on two days of the same week: the page differs only in the
-// run time (the history, which now holds both runs, shows the same week).
+// run time and in the list of the issue's runs, which holds both (the
+// history shows the same week).
 TEST_F(ReportWeeks, SameInputGivesTheSamePageButForTheRunTime) {
   const auto one_run = [this](const char* now) {
     for (const char* d : {"NL/OUT", "NL/UP", "NL/MSG", "NL/BAD"}) {
@@ -253,13 +219,24 @@ TEST_F(ReportWeeks, SameInputGivesTheSamePageButForTheRunTime) {
     EXPECT_NE(time, std::string::npos);
     std::string run_time = page.substr(time, end - time);
     page.erase(time, end - time);
-    return std::make_pair(run_time, page);
+    const std::size_t runs = page.find("<table id=\"week-table\">");
+    const std::size_t runs_end = page.find("</table>", runs);
+    EXPECT_NE(runs, std::string::npos);
+    std::string week = page.substr(runs, runs_end - runs);
+    page.erase(runs, runs_end - runs);
+    return std::make_tuple(run_time, page, week);
   };
-  const auto [wednesday_time, wednesday] = one_run("1796205600");  // Wednesday 2 December 2026, 10:00
-  const auto [thursday_time, thursday] = one_run("1796299200");    // Thursday 3 December, 12:00
+  const auto [wednesday_time, wednesday, wednesday_runs] = one_run("1796205600");  // Wednesday 2 December 2026, 10:00
+  const auto [thursday_time, thursday, thursday_runs] = one_run("1796299200");    // Thursday 3 December, 12:00
   EXPECT_EQ(wednesday_time, "<time>2026-12-02 10:00");
   EXPECT_EQ(thursday_time, "<time>2026-12-03 12:00");
   EXPECT_EQ(wednesday, thursday);
+  // Thursday's list of the runs is Wednesday's with the rerun behind it.
+  const std::string rerun_row =
+      "<tr><th scope=\"row\">2026-12-03 12:00</th><td>rerun</td><td>list made, errors in some submitted file</td>"
+      "<td>Network 9301</td><td class=\"sent\">sent</td>"
+      "<td>received NET9301.TXT (plain file, uploads); 1 entry refused</td></tr>\n";
+  EXPECT_EQ(thursday_runs, wednesday_runs.substr(0, wednesday_runs.size() - 9) + rerun_row + "</tbody>\n");
   // The history holds both runs, one line each.
   const std::string history = read("NL/REPORT/history.jsonl");
   EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 2);

@@ -85,7 +85,8 @@ TEST_F(SummaryLines, OneLineForEachOutcomeOfATableLine) {
       {"ZIP archive not unpacked", [](SummaryLines& t) { t.put("NL/UP/HUB500.Z77", "PK\x03\x04 cut short"); }, {},
        "HUB500.Z77 (uploads) not unpacked: ..."},
       {"difference file not applied", [](SummaryLines& t) { t.put("NL/UP/HUB500.D77", kSummaryDiff070); }, {},
-       "difference file HUB500.D77 (uploads) not applied: fits no kept issue; no file found"},
+       "difference file HUB500.D77 (uploads) not applied: No kept issue to apply it to (looked for HUB500.077, "
+       "HUB500.070, HUB500.063); no other file found"},
       {"not found", [](SummaryLines&) {}, {}, "no file found"},
       {"nothing received in a checking run", [](SummaryLines& t) { t.put("NL/MASTER/HUB500.070", kSummaryIssue070); },
        {"/T"}, "nothing received"},
@@ -105,7 +106,7 @@ TEST_F(SummaryLines, OneLineForEachOutcomeOfATableLine) {
     if (c.line.size() > 3 && c.line.substr(c.line.size() - 3) == "...") {
       const std::string lead = c.line.substr(0, c.line.size() - 3);
       EXPECT_EQ(line.substr(0, lead.size()), lead) << r.summary;
-      EXPECT_EQ(line.substr(line.size() - 15), "; no file found") << r.summary;
+      EXPECT_EQ(line.substr(line.size() - 21), "; no other file found") << r.summary;
     } else {
       EXPECT_EQ(line, c.line) << r.summary;
     }

@@ -218,6 +218,8 @@ TEST_F(ReceivedDifferenceTest, AppliedAgainstLastWeeksMasterCopy) {
   dir.write("UPLOADS/net5.d77", diff_against(old_list, new_list));
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
   const std::string up = run->cfg.uploads_dir;
+  // Both copies of 070 are tried, and 063.
+  const std::string kNoBase = "No kept issue begins with its first line (tried NET5.070, NET5.063)";
   EXPECT_EQ(out.data(), dir.shown("Attempting to apply difference file \"" + up + "\\net5.d77\"\n"));
   EXPECT_FALSE(dir.exists("UPLOADS/net5.d77"));
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
@@ -252,8 +254,10 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   dir.write("UPLOADS/NET5.D77", diff);
   EXPECT_EQ(find_net5(true), SOURCE_NONE);
   const std::string up = run->cfg.uploads_dir;
+  // Both copies of 070 are tried, and 063.
+  const std::string kNoBase = "No kept issue begins with its first line (tried NET5.070, NET5.063)";
   EXPECT_EQ(out.data(), dir.shown("Attempting to apply difference file \"" + up + "\\NET5.D77\"\n" +
-                                  "Unable to apply difference file \"" + up + "\\NET5.D77\".\n" +
+                                  "Unable to apply difference file \"" + up + "\\NET5.D77\".  " + kNoBase + ".\n" +
                                   "Error report 1.MSG to 1:123/500\n" + "Moving \"" + up +
                                   "\\NET5.D77\" to \"" + run->cfg.badfiles_dir + "\\NET5.D77\"\n"));
   // Filed with the rejected files, never deleted; the run says so.
@@ -264,8 +268,8 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
   EXPECT_EQ(run->st.current_file_name, "NET5.D77");
   EXPECT_EQ(message_body(1),
-            "Unable to apply difference file \"NET5.D77\".  Please submit your full update file." +
-                std::string(1, '\0'));
+            "Unable to apply difference file \"NET5.D77\".  Please submit your full update file.\r\n" + kNoBase +
+                ".\r\n" + std::string(1, '\0'));
   EXPECT_EQ(dir.read("MASTER/NET5.063"), wrong);
 }
 

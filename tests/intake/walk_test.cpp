@@ -268,6 +268,19 @@ TEST_F(WalkTest, RejectedUploadThenUpdateCopy) {
   EXPECT_EQ(run->st.run_result, 2);
   EXPECT_EQ(message_subject(1), "HUB500.123 received with errors");
   EXPECT_FALSE(message_exists(2));  // no receipt for the update copy
+  // The record of the line: the rejected upload, then the update copy
+  // taken, with the one message to the submitter.
+  ASSERT_EQ(run->summary.lines.size(), 1u);
+  const TableOutcome& line = run->summary.lines[0];
+  ASSERT_EQ(line.steps.size(), 2u);
+  EXPECT_EQ(line.steps[0].file, "HUB500.123");
+  EXPECT_EQ(line.steps[0].severity, 2);
+  EXPECT_EQ(line.steps[1].source, SOURCE_UPDATE);
+  EXPECT_EQ(line.steps[0].entries, 0);  // a rejected file gives none
+  EXPECT_EQ(line.steps[1].entries, 2);
+  ASSERT_EQ(line.messages.size(), 1u);
+  EXPECT_EQ(line.messages[0].number, 1u);
+  EXPECT_EQ(line.messages[0].subject, "HUB500.123 received with errors");
 }
 
 TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
@@ -278,7 +291,7 @@ TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
   const std::string& console = out.data();
   EXPECT_EQ(console.find(dir.shown(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123"))), 0u);
   EXPECT_EQ(console.find("Moving"), std::string::npos);
-  EXPECT_NE(console.find("to be rejected\r\nNo file found for Hub 500 file HUB500\n"), std::string::npos);
+  EXPECT_NE(console.find("to be rejected\r\nNo other file found for Hub 500 file HUB500\n"), std::string::npos);
   EXPECT_EQ(run->st.run_result, 2);
 }
 

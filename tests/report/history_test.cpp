@@ -49,12 +49,15 @@ class ReportHistory : public test::RunTest {
 };
 
 TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
-  const std::string line = history_json(*run, "2026-12-11 10:00", 1);
+  const std::string line = history_json(*run, "2026-12-11 10:00", 1, "processing");
   EXPECT_EQ(line,
             "{\"date\":\"2026-12-11\",\"issue\":\"345\",\"list\":\"REGION93\",\"run\":\"2026-12-11 10:00\","
-            "\"mode\":\"processing\",\"status\":1,\"entries\":0,\"refused\":0,\"messages\":0,\"lines\":["
-            "{\"kind\":\"Network\",\"number\":9301,\"file\":\"NET9301\",\"outcome\":\"sent\",\"refused\":2},"
-            "{\"kind\":\"Network\",\"number\":9302,\"file\":\"NET9302\",\"outcome\":\"missing\",\"refused\":0}]}");
+            "\"mode\":\"processing\",\"kind\":\"processing\",\"status\":1,\"entries\":0,\"refused\":0,"
+            "\"messages\":0,\"lines\":["
+            "{\"kind\":\"Network\",\"number\":9301,\"file\":\"NET9301\",\"outcome\":\"sent\",\"refused\":2,"
+            "\"text\":\"received NET9301.TXT (plain file, uploads); 2 entries refused\",\"entries\":0,\"notices\":[]},"
+            "{\"kind\":\"Network\",\"number\":9302,\"file\":\"NET9302\",\"outcome\":\"missing\",\"refused\":0,"
+            "\"text\":\"no file found\",\"entries\":0,\"notices\":[]}]}");
 
   // No file yet: a warning, and the history begins with this run.
   bool failed = false;
@@ -75,14 +78,52 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   ASSERT_EQ(runs[1].lines.size(), 2u);
   EXPECT_EQ(runs[1].lines[0].outcome, "sent");
   EXPECT_EQ(runs[1].lines[0].refused, 2);
+  EXPECT_EQ(runs[0].kind, "processing");
+  EXPECT_EQ(runs[1].kind, "processing");
+  EXPECT_EQ(runs[1].run_time, "2026-12-18 10:00");
+  EXPECT_EQ(runs[1].status, 1);
+  // The same issue run again is a rerun; a checking run is one whatever
+  // came before it.
+  runs = update_history(*run, "2026-12-18 11:00", 0, failed);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].kind, "rerun");
+  run->cfg.process_mode = 0;
+  runs = update_history(*run, "2026-12-18 12:00", 3, failed);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[3].kind, "checking");
+  EXPECT_EQ(runs[3].lines[1].text, "nothing received");
+  // A run that stops on the way says so, and why; it made no list, so the
+  // next processing run of the issue is no rerun of it.
+  run->cfg.process_mode = 1;
+  run->st.day_numbers[0] = "359";
+  run->st.publication.mday = 25;
+  runs = update_history(*run, "2026-12-25 10:00", 254, failed, "Unable to read directory \"UP\"");
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(runs[4].kind, "stopped");
+  EXPECT_FALSE(runs[4].makes_list());
+  EXPECT_NE(history_text().find("\"kind\":\"stopped\",\"stopped\":\"Unable to read directory \\\"UP\\\"\",\"status\":254"),
+            std::string::npos)
+      << history_text();
+  runs = update_history(*run, "2026-12-25 11:00", 0, failed);
+  EXPECT_EQ(runs[5].kind, "processing");
+  EXPECT_EQ(runs[4].stopped, "Unable to read directory \"UP\"");
+
+  // Lines of a history written before runs had kinds take theirs from the mode.
+  std::vector<HistoryRun> old_lines;
+  EXPECT_TRUE(parse_history("{\"date\":\"2026-12-04\",\"issue\":\"338\",\"mode\":\"checking\",\"lines\":[]}\n"
+                            "{\"date\":\"2026-12-04\",\"issue\":\"338\",\"mode\":\"processing\",\"lines\":[]}\n",
+                            old_lines, nullptr));
+  ASSERT_EQ(old_lines.size(), 2u);
+  EXPECT_EQ(old_lines[0].kind, "checking");
+  EXPECT_EQ(old_lines[1].kind, "processing");
   std::vector<HistoryRun> read_back;
   EXPECT_TRUE(parse_history(history_text(), read_back, nullptr));
-  EXPECT_EQ(read_back.size(), 2u);
+  EXPECT_EQ(read_back.size(), 6u);
   EXPECT_EQ(test::names_in(dir.path() / "REP"), (std::set<std::string>{"history.jsonl"}));
 }
 
 TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
-  const std::string good = history_json(*run, "2026-12-04 10:00", 0);
+  const std::string good = history_json(*run, "2026-12-04 10:00", 0, "processing");
   const std::string damaged = good + "\n{\"date\":\"2026-12-05\",\"issue\":\"339\",\"lines\":[{\"kind\":3}]}\n";
   dir.write("REP/history.jsonl", damaged);
   bool failed = false;
@@ -91,13 +132,13 @@ TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NE(err.data().find("is damaged (line 2)"), std::string::npos) << err.data();
   EXPECT_EQ(dir.read("REP/history.bad"), damaged);
-  EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0) + "\n");
+  EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0, "processing") + "\n");
 }
 
 // A history that is there but cannot be written is no warning: the run is
 // told, and the file keeps what it held.
 TEST_F(ReportHistory, AHistoryThatCannotBeWrittenFailsTheReport) {
-  const std::string kept = history_json(*run, "2026-12-04 10:00", 0) + "\n";
+  const std::string kept = history_json(*run, "2026-12-04 10:00", 0, "processing") + "\n";
   dir.write("REP/history.jsonl", kept);
   // A disk on which nothing more can be written.
   test::FaultEnv full(make_posix_env(&out, &err));
@@ -151,7 +192,7 @@ TEST(ReportHistoryWeek, OutcomesOfTheWeeksRunsCombine) {
   const auto week_run = [](const std::string& date, const std::string& outcome, int refused) {
     HistoryRun h;
     h.date = date;
-    h.lines.push_back({"Hub", 500, "HUB500", outcome, refused});
+    h.lines.push_back({"Hub", 500, "HUB500", outcome, refused, "", -1, {}});
     return h;
   };
   const std::vector<HistoryRun> runs = {

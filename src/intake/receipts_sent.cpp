@@ -1,0 +1,83 @@
+#include "intake/receipts_sent.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "core/run_context.h"
+#include "fileutil/paths.h"
+#include "fileutil/shown_path.h"
+#include "fileutil/staged_file.h"
+#include "platform/env.h"
+#include "platform/stream.h"
+
+namespace vx {
+
+namespace {
+
+std::string memory_path(const Run& run) { return build_path("", run.cfg.messages_dir, kReceiptsSentName, ""); }
+
+}  // namespace
+
+bool leaves_uploads(const Run& run) { return run.cfg.process_mode == 0 && run.cfg.update_dir.empty(); }
+
+std::string upload_identity(Run& run, const std::string& path) {
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary);
+  if (!in) return {};
+  // FNV-1a, 64 bits: a changed upload of the same size differs in it.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  long long size = 0;
+  char block[65536];
+  for (std::size_t got; (got = in->read(block, sizeof block)) > 0;) {
+    size += static_cast<long long>(got);
+    for (std::size_t i = 0; i < got; ++i) {
+      hash ^= static_cast<unsigned char>(block[i]);
+      hash *= 0x100000001b3ULL;
+    }
+  }
+  if (in->error()) return {};
+  std::string name = path.substr(last_component(path));
+  normalize_path(name);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " %lld %016llx", size, static_cast<unsigned long long>(hash));
+  return name + tail;
+}
+
+bool receipts_remembered(Run& run, ReceiptsSent& sent) {
+  if (run.cfg.messages_dir.empty()) return false;
+  if (!sent.read) {
+    sent.read = true;
+    std::unique_ptr<Stream> in = run.env.open(memory_path(run), Access::Read, StreamMode::Text);
+    std::string line;
+    while (in && get_line(*in, line, 1024)) {
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      if (!line.empty()) sent.before.push_back(line);
+    }
+  }
+  return leaves_uploads(run) || !sent.before.empty();
+}
+
+bool told_before(const ReceiptsSent& sent, const std::string& identity) {
+  return !identity.empty() && std::find(sent.before.begin(), sent.before.end(), identity) != sent.before.end();
+}
+
+void keep_receipts_sent(Run& run, const ReceiptsSent& sent) {
+  if (run.cfg.messages_dir.empty()) return;
+  const std::string path = memory_path(run);
+  if (!leaves_uploads(run) || sent.now.empty()) {
+    if (run.env.entry_type(path) == EntryType::None) return;
+    if (const Status removed = run.env.remove_file(path); !removed)
+      run.err().printf("WARNING -- Unable to remove \"%s\" -- %s\n", shown_path(run.env, path).c_str(),
+                       removed.message().c_str());
+    return;
+  }
+  std::string text;
+  for (const std::string& identity : sent.now) text += identity + "\r\n";
+  std::string why;
+  if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why))
+    run.err().printf("WARNING -- Unable to write \"%s\" -- %s: the next checking run may receipt its uploads again\n",
+                     shown_path(run.env, path).c_str(), why.c_str());
+}
+
+}  // namespace vx

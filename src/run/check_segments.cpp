@@ -435,6 +435,8 @@ void check_upload(Checker& c, const std::string& given) {
         c.env.take_said();  // the run's console lines: the record says the same
         TableOutcome& outcome = record.lines.back();
         if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
+        bool rebuilt = false;  // the file found is an issue a difference file rebuilt
+        for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
         record.pending_via.clear();
         for (const std::string& notice : outcome.notices) add_warning(upload, notice);
         for (const SearchStep& step : outcome.steps) reject(upload, CHECK_REJECTED, step.told);
@@ -444,8 +446,7 @@ void check_upload(Checker& c, const std::string& given) {
           reject(upload, CHECK_REJECTED, "A run would not take it");
         if (r <= 0) break;
         std::string member = found.substr(last_component(found));
-        if (said.find("Attempting to apply difference file") != std::string::npos)
-          member = named_by_its_header(c, found, member);
+        if (rebuilt) member = named_by_its_header(c, found, member);
         CheckedFile file;
         file.upload = shown;
         const bool itself = !converted && platform::equal_ignoring_case(member, name);

@@ -134,7 +134,7 @@ TEST_F(SummaryLines, FilesAreNamedAsOnDisk) {
        },
        "received HUB500.077 (difference file hub500.d77 on issue 070, uploads)"},
       {"rejected", [](SummaryLines& t) { t.put("NL/UP/hub500.txt", hub_line_in(600) + node_line_in(601)); },
-       "hub500.txt (plain file, uploads) rejected: Expected \"Hub 500\", got \"Hub 600\"; no file found"},
+       "hub500.txt (plain file, uploads) rejected: Expected \"Hub 500\", got \"Hub 600\"; no other file found"},
       {"ZIP archive not unpacked", [](SummaryLines& t) { t.put("NL/UP/hub500.z77", "PK\x03\x04 cut short"); },
        "hub500.z77 (uploads) not unpacked: "},
   };

@@ -12,6 +12,7 @@
 #include "intake_fixture.h"
 #include "config/control_file.h"
 #include "core/fatal.h"
+#include "intake/receive.h"
 
 namespace vx {
 namespace {

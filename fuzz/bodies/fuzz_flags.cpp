@@ -59,7 +59,7 @@ std::string check_flags_input(const std::uint8_t* data, std::size_t size) {
   field = field.substr(0, field.find('\0'));
   if (field.size() >= static_cast<std::size_t>(kLineReadSize)) field.resize(kLineReadSize - 1);
 
-  const EntryFault fault = check_flags_field(field.c_str(), field.size());
+  const EntryFault fault = check_flags_field(processor_level(), field.c_str(), field.size());
   const int result = fault.severity;
   const std::string expected = field.empty() ? "" : flags_reference_fault(field);
   if (result != 0 && result != 1) return "the flags check returned " + std::to_string(result);

@@ -104,7 +104,7 @@ int do_make(StatementLine& s) {
     int kind = cfg.make_kind;
     const EntryFault fault = check_number_field(cfg, field, number.size(), kind, cfg.make_number);
     if (fault) {
-      write_error(statement_error(s).stream(), FaultEcho{}, fault.text, s.line, "\n", "\n", nullptr);
+      write_error(statement_error(s).stream(), FaultEcho{}, fault.text, s.line, "\n", "\n");
       r = -1;
     }
   }

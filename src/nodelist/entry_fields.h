@@ -7,16 +7,19 @@
 #include "core/entry_state.h"
 #include "core/run_config.h"
 #include "nodelist/entry_kind.h"
+#include "platform/cpu_level.h"
 
 namespace vx {
 
 // Splits and checks one line in place into fields (which then point into
 // line). kind and number are filled. No fault: an empty line, a comment or
-// an accepted entry; severity 1: a field check failed.
-EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number);
-// The same, for a caller that knows the line's length (strlen of line).
-EntryFault split_entry(const RunConfig& cfg, char* line, std::size_t length, EntryFields& fields, int& kind,
+// an accepted entry; severity 1: a field check failed. The same at every
+// processor level.
+EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, EntryFields& fields, int& kind,
                        int& number);
+// The same, for a caller that knows the line's length (strlen of line).
+EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::size_t length, EntryFields& fields,
+                       int& kind, int& number);
 
 // The field checks: no fault when the field is accepted, else severity 1
 // with the message. field (length characters, NUL-terminated) may be made

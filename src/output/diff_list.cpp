@@ -188,9 +188,8 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
 }
 
 // Scans the next line, the common way when it can.
-inline bool next_line(DiffList& list, long long start, long long keep, ScannedLine& line, bool wide) {
-  if (wide) return scan_line_in_window_wide(list, start, line) || scan_line(list, start, keep, line);
-  return scan_line_in_window(list, start, line) || scan_line(list, start, keep, line);
+inline bool next_line(CpuLevel cpu, DiffList& list, long long start, long long keep, ScannedLine& line) {
+  return scan_line_in_window(cpu, list, start, line) || scan_line(list, start, keep, line);
 }
 
 }  // namespace
@@ -235,7 +234,6 @@ void start_lists(DiffWork& work) {
     list->kinds.assign(static_cast<std::size_t>(work.capacity), DiffList::Kind::Plain);
   }
   work.line_of_key.assign(65536, 0);
-  work.wide_scan = work.wide_scan && wide_scan_runs();
 }
 
 int load_chunk(DiffWork& work, DiffList& list, long long from) {
@@ -257,15 +255,15 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
     list.window_start = from;
   }
   std::int32_t* line_of_key = &list == &work.new_list ? work.line_of_key.data() : nullptr;
-  const bool wide = work.wide_scan;
+  const CpuLevel cpu = work.cpu;
   long long at = from;
   ScannedLine line;
   for (;;) {
     if (list.line_count == work.capacity) {
-      if (next_line(list, at, from, line, wide)) work.cut_short = true;
+      if (next_line(cpu, list, at, from, line)) work.cut_short = true;
       break;
     }
-    if (!next_line(list, at, from, line, wide)) break;
+    if (!next_line(cpu, list, at, from, line)) break;
     const auto n = static_cast<std::size_t>(list.line_count);
     list.starts[n] = at;
     list.text_lengths[n] = line.text_length;
@@ -349,7 +347,7 @@ bool read_first_line(Stream& stream, std::string& text) {
   list.window_size = DIFF_MIN_WINDOW_BYTES;
   std::memset(list.window.get(), 0, DIFF_WINDOW_SLACK);
   ScannedLine line;
-  if (!next_line(list, 0, 0, line, false)) return false;
+  if (!next_line(CpuLevel::Baseline, list, 0, 0, line)) return false;
   list.starts = {0, line.end};
   list.text_lengths = {line.text_length};
   list.kinds = {line.kind};

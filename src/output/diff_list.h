@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cpu_level.h"
+
 namespace vx {
 class Stream;
 
@@ -95,8 +97,8 @@ struct DiffWork {
   // The new chunk's line of each key (the last one; used for keys that
   // occur once).
   std::vector<std::int32_t> line_of_key;
-  // Lines scanned 32 bytes at a time where the processor can (false: 16).
-  bool wide_scan = true;
+  // The processor level of the line scans.
+  CpuLevel cpu = CpuLevel::Baseline;
 };
 
 // The 32-bit hash of a line text (top bit always set).

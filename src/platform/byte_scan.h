@@ -1,23 +1,53 @@
-// Finding the first of a few byte values in a range: sixteen bytes at a
-// time where the processor allows, eight where words can be read, one by
-// one otherwise. Nothing outside the range is read.
+// Scans and classes of bytes: the first of a few byte values in a range,
+// and the classes of up to 64 bytes as bit masks. Each has a portable
+// version, eight bytes a word, and one of sixteen bytes a step where the
+// run's level allows (see cpu_level.h). Nothing outside the range is read.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cpu_level.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define VX_HAVE_SSE 1
 #endif
 
 namespace vx {
 
+// The bits below bit n (n up to 64).
+inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// Eight bytes as one word, the first byte the lowest where the host is
+// little-endian.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The high bit of each zero byte of v, and of no other.
+inline std::uint64_t zero_bytes(std::uint64_t v) {
+  constexpr std::uint64_t kLow7 = ~kHighBits;
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// The high bit of each byte of v equal to c.
+inline std::uint64_t bytes_equal(std::uint64_t v, char c) {
+  return zero_bytes(v ^ (static_cast<unsigned char>(c) * kEachByte));
+}
+
 // The first byte in [p, end) equal to one of Bytes; end when there is none.
 template <char... Bytes>
-[[gnu::always_inline]] inline const char* find_first_of(const char* p, const char* end) {
-#if defined(__SSE2__)
-  if (end - p >= 16) {
+[[gnu::always_inline]] inline const char* find_first_of(CpuLevel level, const char* p, const char* end) {
+#if defined(VX_HAVE_SSE)
+  if (level >= CpuLevel::Sse && end - p >= 16) {
     auto marks = [](const char* q) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
       const __m128i m = (_mm_cmpeq_epi8(v, _mm_set1_epi8(Bytes)) | ...);
@@ -32,35 +62,63 @@ template <char... Bytes>
     const unsigned bits = marks(end - 16) >> (16 - (end - p));
     return bits != 0 ? p + std::countr_zero(bits) : end;
   }
+#else
+  static_cast<void>(level);
 #endif
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    // The lowest set bit marks the first zero byte of v exactly.
-    auto zero_bytes = [](std::uint64_t v) { return (v - kEach) & ~v & kHigh; };
     for (; end - p >= 8; p += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      const std::uint64_t m = (zero_bytes(v ^ (static_cast<unsigned char>(Bytes) * kEach)) | ...);
-      if (m != 0) return p + std::countr_zero(m) / 8;
+      const std::uint64_t v = load_word(p);
+      if (const std::uint64_t m = (bytes_equal(v, Bytes) | ...)) return p + std::countr_zero(m) / 8;
     }
   }
   while (p < end && ((*p != Bytes) && ...)) ++p;
   return p;
 }
 
-// The bits below bit n (n up to 64).
-inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
-
-// Up to 64 bytes of a text, classified 64 at a time: each test gives one bit
-// per byte of the text, bit i for byte i (none beyond the text). The bytes
-// are read where they stand, sixteen at a time, never outside the text.
+// Up to 64 bytes of a text, classified at once: each test gives one bit per
+// byte of the text, bit i for byte i (none beyond the text). The bytes are
+// read where they stand, never outside the text.
 class ByteBlock64 {
  public:
-  ByteBlock64(const char* p, std::size_t n) : length_(n < 64 ? n : 64) {
-#if defined(__SSE2__)
+  ByteBlock64(CpuLevel level, const char* p, std::size_t n);
+
+  // The bytes equal to c.
+  std::uint64_t equal(char c) const;
+  // The bytes from lo to hi (both below 128).
+  std::uint64_t between(char lo, char hi) const;
+  // The ASCII letters, either case.
+  std::uint64_t letters() const;
+
+ private:
+  // The portable classes: a word's high bits of its bytes that pass a test
+  // gathered into one bit each.
+  template <typename Test>
+  std::uint64_t gather_words(Test test) const;
+#if defined(VX_HAVE_SSE)
+  template <typename Test>
+  std::uint64_t gather_pieces(Test test) const;
+  // The pieces beyond the text are zero; their bits are dropped.
+  __m128i pieces_[4];
+  unsigned drops_[4];
+#endif
+  // The text in eight words, zero beyond it (the portable level).
+  std::uint64_t words_[8];
+  std::size_t length_;
+  bool pieces_taken_ = false;
+};
+
+// The high bits of a word's bytes (bits 7, 15, ..., 63) as eight bits,
+// byte i's as bit i.
+inline std::uint64_t gather_high_bits(std::uint64_t m) { return ((m >> 7) * 0x0102040810204080ULL) >> 56; }
+
+[[gnu::always_inline]] inline ByteBlock64::ByteBlock64(CpuLevel level, const char* p, std::size_t n)
+    : length_(n < 64 ? n : 64) {
+#if defined(VX_HAVE_SSE)
+  if (level >= CpuLevel::Sse) {
+    pieces_taken_ = true;
     // Each piece loaded by itself (a loop of loads is taken for a copy of
     // memory, which costs far more for a few pieces).
+    auto load = [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
     const std::size_t whole = length_ / 16;
     const __m128i zero = _mm_setzero_si128();
     pieces_[0] = whole > 0 ? load(p) : zero;
@@ -81,76 +139,83 @@ class ByteBlock64 {
         pieces_[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
       }
     }
-#else
-    if (length_ != 0) std::memcpy(bytes_, p, length_);
-#endif
+    return;
   }
+#else
+  static_cast<void>(level);
+#endif
+  char bytes[64] = {};
+  if (length_ != 0) std::memcpy(bytes, p, length_);
+  for (int i = 0; i < 8; ++i) words_[i] = load_word(bytes + 8 * i);
+}
 
-  // The bytes equal to c.
-  std::uint64_t equal(char c) const {
-#if defined(__SSE2__)
+template <typename Test>
+[[gnu::always_inline]] inline std::uint64_t ByteBlock64::gather_words(Test test) const {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 8 && 8 * i < length_; ++i) bits |= gather_high_bits(test(words_[i])) << (8 * i);
+  return bits & bits_below(length_);
+}
+
+#if defined(VX_HAVE_SSE)
+template <typename Test>
+[[gnu::always_inline]] inline std::uint64_t ByteBlock64::gather_pieces(Test test) const {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto piece = static_cast<unsigned>(_mm_movemask_epi8(test(pieces_[i]))) >> drops_[i];
+    bits |= static_cast<std::uint64_t>(piece) << (16 * i);
+  }
+  return bits & bits_below(length_);
+}
+#endif
+
+// A word's bytes from lo to hi (lo up to 128, hi below 128), by their high
+// bits: bytes of 128 and up are never in range.
+inline std::uint64_t word_bytes_between(std::uint64_t v, unsigned char lo, unsigned char hi) {
+  const std::uint64_t low7 = v & ~kHighBits;
+  const std::uint64_t from_lo = (low7 | kHighBits) - lo * kEachByte;
+  const std::uint64_t to_hi = ((hi | 0x80u) * kEachByte) - low7;
+  return from_lo & to_hi & ~v & kHighBits;
+}
+
+[[gnu::always_inline]] inline std::uint64_t ByteBlock64::equal(char c) const {
+#if defined(VX_HAVE_SSE)
+  if (pieces_taken_) {
     const __m128i vc = _mm_set1_epi8(c);
-    return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
-#else
-    return scalar([c](char b) { return b == c; });
-#endif
+    return gather_pieces([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
   }
+#endif
+  return gather_words([c](std::uint64_t v) { return bytes_equal(v, c); });
+}
 
-  // The bytes from lo to hi (both below 128).
-  std::uint64_t between(char lo, char hi) const {
-#if defined(__SSE2__)
+[[gnu::always_inline]] inline std::uint64_t ByteBlock64::between(char lo, char hi) const {
+#if defined(VX_HAVE_SSE)
+  if (pieces_taken_) {
     const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
     const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
     // Bytes of 128 and up compare as negative: never in range.
-    return gather([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
-#else
-    return scalar([lo, hi](char b) { return b >= lo && b <= hi; });
-#endif
+    return gather_pieces([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
   }
+#endif
+  return gather_words([lo, hi](std::uint64_t v) {
+    return word_bytes_between(v, static_cast<unsigned char>(lo), static_cast<unsigned char>(hi));
+  });
+}
 
-  // The ASCII letters, either case.
-  std::uint64_t letters() const {
-#if defined(__SSE2__)
+[[gnu::always_inline]] inline std::uint64_t ByteBlock64::letters() const {
+#if defined(VX_HAVE_SSE)
+  if (pieces_taken_) {
     const __m128i lower = _mm_set1_epi8(0x20);
     const __m128i below = _mm_set1_epi8('a' - 1);
     const __m128i above = _mm_set1_epi8('z' + 1);
-    return gather([&](__m128i v) {
+    return gather_pieces([&](__m128i v) {
       const __m128i folded = _mm_or_si128(v, lower);
       return _mm_and_si128(_mm_cmpgt_epi8(folded, below), _mm_cmplt_epi8(folded, above));
     });
-#else
-    return scalar([](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); });
+  }
 #endif
-  }
-
- private:
-#if defined(__SSE2__)
-  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-  template <typename Test>
-  [[gnu::always_inline]] std::uint64_t gather(Test test) const {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-      const auto piece = static_cast<unsigned>(_mm_movemask_epi8(test(pieces_[i]))) >> drops_[i];
-      bits |= static_cast<std::uint64_t>(piece) << (16 * i);
-    }
-    return bits & bits_below(length_);
-  }
-
-  // The pieces beyond the text are zero; their bits are dropped.
-  __m128i pieces_[4];
-  unsigned drops_[4];
-#else
-  template <typename Test>
-  std::uint64_t scalar(Test test) const {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < length_; ++i) bits |= static_cast<std::uint64_t>(test(bytes_[i]) ? 1 : 0) << i;
-    return bits;
-  }
-
-  char bytes_[64];
-#endif
-  std::size_t length_;
-};
+  // With 0x20 set in every byte, 'a' to 'z' are the letters of either case;
+  // the high bits of the bytes stay as they were.
+  return gather_words([](std::uint64_t v) { return word_bytes_between(v | (0x20 * kEachByte), 'a', 'z'); });
+}
 
 }  // namespace vx

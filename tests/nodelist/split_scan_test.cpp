@@ -1,7 +1,7 @@
-// split_entry scans lines eight bytes at a time where it can. Random lines
+// split_entry scans lines a word or more at a time. Random lines
 // made of the characters that matter (separators, blanks, high characters,
 // digits, letters) must split exactly as a byte-by-byte reading splits them,
-// whatever bytes lie behind the line in its buffer.
+// whatever bytes lie behind the line in its buffer, at every processor level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,9 +71,10 @@ Split reference_split(const RunConfig& cfg, char* line) {
   return fields_of(f, fault, kind, number, true);
 }
 
-class SplitScan : public test::NodelistTest {};
+class SplitScan : public test::NodelistLevelTest {};
+VX_AT_EVERY_LEVEL(SplitScan);
 
-TEST_F(SplitScan, WordScanSplitsAsByteReading) {
+TEST_P(SplitScan, WordScanSplitsAsByteReading) {
   std::mt19937 random(77);
   const std::string pieces[] = {",", ",", ",", " ", "  ", "\t", "\r", "\n", "\xE9", "\x80", "-", "[", "]",
                                 "0", "7", "12", "1-234-567-890", "9600", "24", "Host", "hub", "Pvt",
@@ -104,7 +105,7 @@ TEST_F(SplitScan, WordScanSplitsAsByteReading) {
       int got_kind = -99;
       int got_number = -99;
       EntryFields f;
-      const EntryFault got_fault = split_entry(run.cfg, buffer, f, got_kind, got_number);
+      const EntryFault got_fault = split_entry(run.cfg, cpu, buffer, f, got_kind, got_number);
       const bool entry = got_kind != ENTRY_BLANK && got_kind != ENTRY_COMMENT;
       ASSERT_EQ(fields_of(f, got_fault, got_kind, entry ? got_number : -99, entry), expected)
           << "text \"" << text << "\" with '" << stale << "' behind it";

@@ -222,7 +222,7 @@ TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
     auto s = open("TAP.DAT", Access::Write, mode);
     ASSERT_TRUE(s->write("before\n", 7));
     TapRecord tap;
-    ASSERT_TRUE(s->set_tap(&tap));
+    s->set_tap(&tap);
     for (int i = 0; i < 4000; ++i) ASSERT_TRUE(s->write(line.data(), line.size()));
     ASSERT_TRUE(s->flush());
     const std::string big(BUF + 77, 'z');
@@ -236,7 +236,7 @@ TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
     const long long at = s->tell();
     ASSERT_TRUE(s->seek(at));
     ASSERT_TRUE(s->write("tail\n", 5));
-    ASSERT_TRUE(s->set_tap(nullptr));
+    s->set_tap(nullptr);
     ASSERT_TRUE(s->write("after\n", 6));
     ASSERT_TRUE(s->close());
     const std::string file = tmp.read("TAP.DAT");

@@ -1,0 +1,53 @@
+#include "platform/cpu_level.h"
+
+namespace vx {
+
+namespace {
+
+struct LevelName {
+  CpuLevel level;
+  std::string_view name;
+};
+constexpr LevelName kLevelNames[] = {
+    {CpuLevel::Baseline, "baseline"},
+    {CpuLevel::Sse, "sse"},
+};
+
+}  // namespace
+
+CpuLevel processor_level() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const CpuLevel level = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3") &&
+                                        __builtin_cpu_supports("pclmul")
+                                    ? CpuLevel::Sse
+                                    : CpuLevel::Baseline;
+  return level;
+#else
+  return CpuLevel::Baseline;
+#endif
+}
+
+CpuLevel cpu_level_for(const char* setting, CpuLevel processor) {
+  if (setting == nullptr) return processor;
+  for (const LevelName& row : kLevelNames) {
+    if (row.name == setting) return row.level < processor ? row.level : processor;
+  }
+  return CpuLevel::Baseline;
+}
+
+std::string_view cpu_level_name(CpuLevel level) {
+  for (const LevelName& row : kLevelNames) {
+    if (row.level == level) return row.name;
+  }
+  return "baseline";
+}
+
+std::vector<CpuLevel> cpu_levels_up_to(CpuLevel top) {
+  std::vector<CpuLevel> levels;
+  for (const LevelName& row : kLevelNames) {
+    if (row.level <= top) levels.push_back(row.level);
+  }
+  return levels;
+}
+
+}  // namespace vx

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -17,19 +18,19 @@ inline constexpr int kLineBufferSize = kLineReadSize + 8;
 // at most this many characters, followed by "..." when it was cut.
 inline constexpr std::size_t kEchoLength = 200;
 
-// The eight fields of a split line. Each is the text of its field, ended by
-// a NUL, in the line the caller split (which it owns and keeps while the
-// fields are used) or a constant text. keyword is null until a line has
-// been split.
+// The eight fields of a split line, each a view of its text: in the line the
+// caller split (which it owns and keeps while the fields are used) or of a
+// constant text. The texts of a split line are also ended by a NUL there.
+// keyword has no text (a null data()) until a line has been split.
 struct EntryFields {
-  const char* keyword = nullptr;
-  const char* number = nullptr;
-  const char* system_name = nullptr;
-  const char* location = nullptr;
-  const char* operator_name = nullptr;
-  const char* phone = nullptr;
-  const char* baud_rate = nullptr;
-  const char* flags = nullptr;
+  std::string_view keyword;
+  std::string_view number;
+  std::string_view system_name;
+  std::string_view location;
+  std::string_view operator_name;
+  std::string_view phone;
+  std::string_view baud_rate;
+  std::string_view flags;
 };
 
 // The field of an entry line that a fault lies in, by its place in the line

@@ -27,9 +27,8 @@ const FieldCheck field_checks[7] = {
 
 namespace {
 
-constexpr const char* kUnknown = "-Unknown-";
-constexpr const char* kUnpublished = "-Unpublished-";
-constexpr std::size_t kUnpublishedLength = 13;
+constexpr std::string_view kUnknown = "-Unknown-";
+constexpr std::string_view kUnpublished = "-Unpublished-";
 
 
 // The first separator (',', CR or LF) in [p, end), or end.
@@ -100,7 +99,7 @@ struct FieldSplitter {
   char* const line_end;
 
   template <int I, FieldCheck Check>
-  void take(const char*& field) {
+  void take(std::string_view& field) {
     char* start = skip_blank_chars(pos);
     char* end = find_field_end(level, start, line_end);
     const bool separated = end != line_end;
@@ -111,15 +110,14 @@ struct FieldSplitter {
     if constexpr (I >= 2 && I <= 4) plain = start != end && plain_text(start, end);
     // So does the word for no phone in its one spelling, where it may stand.
     if constexpr (I == 5) {
-      const auto length = static_cast<std::size_t>(end - start);
-      if (length == kUnpublishedLength && (cfg.unpublished_any || kind == ENTRY_PVT))
-        plain = std::memcmp(start, kUnpublished, kUnpublishedLength) == 0;
+      if (cfg.unpublished_any || kind == ENTRY_PVT)
+        plain = std::string_view(start, static_cast<std::size_t>(end - start)) == kUnpublished;
     }
     *end = '\0';  // the separator, or the first of the field's trailing blanks
-    field = start;
+    field = std::string_view(start, static_cast<std::size_t>(end - start));
     if (!fault && !plain) {
       // The fault is moved only when there is one: most lines have none.
-      EntryFault found = Check(cfg, field, static_cast<std::size_t>(end - start), kind, number);
+      EntryFault found = Check(cfg, field, kind, number);
       if (found) {
         found.field = I;
         fault = std::move(found);
@@ -161,29 +159,33 @@ EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::si
   split.take<4, check_text_field>(fields.operator_name);
   split.take<5, check_phone_field>(fields.phone);
   split.take<6, check_baud_field>(fields.baud_rate);
-  fields.flags = skip_blank_chars(split.pos);
+  const char* const flags = skip_blank_chars(split.pos);
+  fields.flags = std::string_view(flags, static_cast<std::size_t>(line_end - flags));
   if (!fault && cfg.check_flags) {
-    if (EntryFault found = check_flags_field(level, fields.flags, static_cast<std::size_t>(line_end - fields.flags)))
+    if (EntryFault found = check_flags_field(level, fields.flags.data(), fields.flags.size()))
       fault = std::move(found);
   }
 
-  if (!fault) fields.keyword = kind_word(cfg, kind);
+  if (!fault) {
+    // Always a text, if an empty one: the line has been split.
+    const std::string_view word = cfg.kind_name(kind);
+    fields.keyword = word.data() != nullptr ? word : std::string_view("");
+  }
   return fault;
 }
 
-EntryFault check_keyword_field(const RunConfig& /*cfg*/, const char*& field, std::size_t /*length*/, int& kind,
-                               int& /*number*/) {
-  char* p = writable(field);
-  for (; *p != '\0'; ++p) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+EntryFault check_keyword_field(const RunConfig& /*cfg*/, std::string_view& field, int& kind, int& /*number*/) {
+  char* const text = writable(field.data());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
-  kind = lookup_keyword(std::string_view(field, static_cast<std::size_t>(p - field)), nodelist_keywords);
-  if (kind == ENTRY_INVALID) return entry_fault(1, FIELD_KEYWORD, "Invalid keyword -- \"%s\"", field);
+  kind = lookup_keyword(field, nodelist_keywords);
+  if (kind == ENTRY_INVALID) return entry_fault(1, FIELD_KEYWORD, "Invalid keyword -- \"%s\"", field.data());
   return {};
 }
 
-EntryFault check_number_field(const RunConfig& /*cfg*/, const char*& field, std::size_t length, int& kind,
-                              int& number) {
+EntryFault check_number_field(const RunConfig& /*cfg*/, std::string_view& field, int& kind, int& number) {
+  const std::size_t length = field.size();
   // The common number: one to nine digits, the first not a zero.
   if (length >= 1 && length <= 9 && field[0] >= '1' && field[0] <= '9') {
     int value = 0;
@@ -194,27 +196,27 @@ EntryFault check_number_field(const RunConfig& /*cfg*/, const char*& field, std:
       return {};
     }
   }
-  // The whole field must be numeric: the numeric part ends at its terminator.
-  if (field[0] != '\0' && field[parse_number(field, number)] == '\0' && number != 0) {
-    while (*field == '0') ++field;  // published without leading zeros
+  // The whole field must be numeric: the numeric part ends at its end.
+  if (length != 0 && static_cast<std::size_t>(parse_number(field.data(), number)) == length && number != 0) {
+    while (field[0] == '0') field.remove_prefix(1);  // published without leading zeros
     return {};
   }
-  return entry_fault(1, FIELD_NUMBER, "Invalid %s number -- \"%s\"", number_name(kind), field);
+  return entry_fault(1, FIELD_NUMBER, "Invalid %s number -- \"%s\"", number_name(kind), field.data());
 }
 
-EntryFault check_text_field(const RunConfig& /*cfg*/, const char*& field, std::size_t length, int& /*kind*/,
-                            int& /*number*/) {
-  if (*field == '\0') {
+EntryFault check_text_field(const RunConfig& /*cfg*/, std::string_view& field, int& /*kind*/, int& /*number*/) {
+  if (field.empty()) {
     field = kUnknown;
     return {};
   }
   // Most names hold neither blanks nor high characters.
-  if (plain_text(field, field + length)) return {};
-  for (char* p = writable(field); *p != '\0'; ++p) {
-    if (*p == ' ') {
-      *p = '_';
-    } else if (static_cast<unsigned char>(*p) >= 128) {
-      *p = '?';
+  if (plain_text(field.data(), field.data() + field.size())) return {};
+  char* const text = writable(field.data());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (text[i] == ' ') {
+      text[i] = '_';
+    } else if (static_cast<unsigned char>(text[i]) >= 128) {
+      text[i] = '?';
     }
   }
   return {};
@@ -267,11 +269,10 @@ EntryFault examine_phone(int min_parts, const char* phone) {
 
 }  // namespace
 
-EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                             int& /*number*/) {
-  // The word in its one spelling; a field that has it already stays where
-  // it is (the line is then written as it stands).
-  const bool spelt = length == kUnpublishedLength && std::memcmp(field, kUnpublished, kUnpublishedLength) == 0;
+EntryFault check_phone_field(const RunConfig& cfg, std::string_view& field, int& kind, int& /*number*/) {
+  // The word in its one spelling; a field that has it already stays as it
+  // is.
+  const bool spelt = field == kUnpublished;
   if (kind == ENTRY_PVT) {
     if (!spelt) field = kUnpublished;
     return {};
@@ -279,7 +280,8 @@ EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size
   // With UNPUBLISHED ANY every kind may publish no phone (a system reached
   // over the Internet only); the word is written back in its one spelling.
   // A phone number never begins with '-', so the test costs one compare.
-  if (field[0] == '-' && cfg.unpublished_any && (spelt || equal_ignoring_case(field, kUnpublished))) {
+  if (!field.empty() && field[0] == '-' && cfg.unpublished_any &&
+      (spelt || equal_ignoring_case(field.data(), kUnpublished.data()))) {
     if (!spelt) field = kUnpublished;
     return {};
   }
@@ -288,18 +290,17 @@ EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size
     case ENTRY_HOLD:
       return {};
     case ENTRY_POINT:
-      if (equal_ignoring_case(field, kUnpublished)) return {};
+      if (equal_ignoring_case(field.data(), kUnpublished.data())) return {};
       break;
     default:
       break;
   }
-  return examine_phone(cfg.min_phone_parts, field);
+  return examine_phone(cfg.min_phone_parts, field.data());
 }
 
-EntryFault check_baud_field(const RunConfig& cfg, const char*& field, std::size_t length, int& /*kind*/,
-                            int& /*number*/) {
-  if (lookup_keyword(std::string_view(field, length), cfg.baud_rate_table) == 0) return {};
-  return entry_fault(1, FIELD_BAUD_RATE, "Invalid baud rate -- \"%s\"", field);
+EntryFault check_baud_field(const RunConfig& cfg, std::string_view& field, int& /*kind*/, int& /*number*/) {
+  if (lookup_keyword(field, cfg.baud_rate_table) == 0) return {};
+  return entry_fault(1, FIELD_BAUD_RATE, "Invalid baud rate -- \"%s\"", field.data());
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "nodelist/source.h"
+#include "platform/byte_scan.h"
 #include "platform/stream.h"
 
 namespace vx {
@@ -40,34 +41,27 @@ class LineBuilder {
   std::size_t length_ = 0;
 };
 
-const char* text_or_empty(const char* text) { return text != nullptr ? text : ""; }
-
 }  // namespace
 
 bool write_entry(const EntryFields& f, Stream& stream, const char* prefix, const char* line_end) {
-  const char* texts[8] = {f.keyword,       f.number, f.system_name, f.location,
-                          f.operator_name, f.phone,  f.baud_rate,   f.flags};
-  std::size_t lengths[8];
+  const std::string_view texts[8] = {f.keyword,       f.number, f.system_name, f.location,
+                                     f.operator_name, f.phone,  f.baud_rate,   f.flags};
   const std::size_t prefix_length = std::strlen(prefix);
   const std::size_t end_length = std::strlen(line_end);
   std::size_t size = prefix_length + 7 + end_length;
-  for (int i = 0; i < 8; ++i) {
-    texts[i] = text_or_empty(texts[i]);
-    lengths[i] = std::strlen(texts[i]);
-    size += lengths[i];
-  }
+  for (const std::string_view text : texts) size += text.size();
   // Built where the stream keeps its bytes, when it lets it.
   char* const room = stream.reserve(size);
   LineBuilder local(room == nullptr ? size : 0);
   char* p = room != nullptr ? room : local.data();
   auto put = [&p](const char* text, std::size_t n) {
-    std::memcpy(p, text, n);
+    copy_short(p, text, n);
     p += n;
   };
   put(prefix, prefix_length);
   for (int i = 0; i < 8; ++i) {
     if (i > 0) *p++ = ',';
-    put(texts[i], lengths[i]);
+    put(texts[i].data(), texts[i].size());
   }
   put(line_end, end_length);
   if (room == nullptr) return stream.write(local.data(), size);
@@ -79,7 +73,7 @@ bool write_error(Stream& stream, const FaultEcho& echo, const std::string& messa
                  const char* name_prefix, const char* line_end) {
   // The echo of the faulty line: the line as split (or as read, when it was
   // too long to be split), cut after kEchoLength characters.
-  if (echo.raw != nullptr || (echo.fields != nullptr && echo.fields->keyword != nullptr)) {
+  if (echo.raw != nullptr || (echo.fields != nullptr && echo.fields->keyword.data() != nullptr)) {
     std::string text;
     if (echo.raw != nullptr) {
       const char* raw = echo.raw;

@@ -43,6 +43,25 @@ inline std::uint64_t bytes_equal(std::uint64_t v, char c) {
   return zero_bytes(v ^ (static_cast<unsigned char>(c) * kEachByte));
 }
 
+// Copies n bytes in a few fixed-size moves, overlapping where n is not a
+// multiple of their size: for the short pieces of a line a call of memcpy
+// costs more than the copy. Nothing outside [in, in + n) is read.
+[[gnu::always_inline]] inline void copy_short(char* out, const char* in, std::size_t n) {
+  if (n >= 16) {
+    std::size_t at = 0;
+    for (; at + 16 < n; at += 16) std::memcpy(out + at, in + at, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
+
 // The first byte in [p, end) equal to one of Bytes; end when there is none.
 template <char... Bytes>
 [[gnu::always_inline]] inline const char* find_first_of(CpuLevel level, const char* p, const char* end) {

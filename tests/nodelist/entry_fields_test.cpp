@@ -22,8 +22,8 @@ int run_check(const RunConfig& cfg, EntryFault& fault, FieldCheck check, const s
   text.copy(buffer, sizeof buffer - 1);
   const std::size_t length = std::min(text.size(), sizeof buffer - 1);
   buffer[length] = '\0';
-  const char* field = buffer;
-  fault = check(cfg, field, length, kind, number);
+  std::string_view field(buffer, length);
+  fault = check(cfg, field, kind, number);
   if (result_text) *result_text = field;
   return fault.severity;
 }
@@ -266,9 +266,9 @@ TEST_P(SplitTest, HostLineInPublishedForm) {
   EXPECT_EQ(split("Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM,XA\r\n"), 0);
   EXPECT_EQ(kind, ENTRY_HOST);
   EXPECT_EQ(number, 100);
-  EXPECT_STREQ(fields().keyword, "Host");
-  EXPECT_STREQ(fields().operator_name, "Sys_Op");
-  EXPECT_STREQ(fields().flags, "CM,XA");
+  EXPECT_EQ(fields().keyword, "Host");
+  EXPECT_EQ(fields().operator_name, "Sys_Op");
+  EXPECT_EQ(fields().flags, "CM,XA");
   EXPECT_EQ(published(), "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM,XA");
 }
 
@@ -282,7 +282,7 @@ TEST_P(SplitTest, LinesThatAreNotEntries) {
   for (const Case& c : cases) {
     EXPECT_EQ(split(c.text), 0) << c.text;
     EXPECT_EQ(kind, c.kind) << c.text;
-    EXPECT_EQ(fields().keyword, nullptr) << "no entry line split yet";
+    EXPECT_EQ(fields().keyword.data(), nullptr) << "no entry line split yet";
   }
   EXPECT_EQ(split(";E x \n"), 0);
   EXPECT_STREQ(line, ";E x") << "trailing blanks removed";
@@ -349,11 +349,11 @@ TEST_P(SplitTest, PublishedWordsFollowKindNames) {
   run.cfg.name_switch_given = true;
   run.cfg.name_switch_value = "Othernet";
   EXPECT_EQ(split("G,1,a,b,c,1-2-3,300"), 0);
-  EXPECT_STREQ(fields().keyword, "Othernet");
+  EXPECT_EQ(fields().keyword, "Othernet");
 
   run.cfg.kind_names[ENTRY_REGION] = run.cfg.kind_names[ENTRY_ZONE];
   EXPECT_EQ(split("Region,10,a,b,c,1-2-3,300"), 0);
-  EXPECT_STREQ(fields().keyword, "Zone");
+  EXPECT_EQ(fields().keyword, "Zone");
 }
 
 TEST_P(SplitTest, LongFieldsKeepTheirWholeMessage) {

@@ -162,8 +162,8 @@ TEST_P(InternetEntries, FaultyFlagsAreRefused) {
     EXPECT_EQ(split(entry), 1) << c.flags;
     EXPECT_EQ(error(), c.message);
     // Refused like any field error: the keyword keeps the text as split.
-    EXPECT_STREQ(fields().keyword, "");
-    EXPECT_STREQ(fields().flags, c.flags.c_str());
+    EXPECT_EQ(fields().keyword, "");
+    EXPECT_EQ(fields().flags, c.flags.c_str());
   }
   // A field error found earlier is the one reported.
   EXPECT_EQ(split(",1,N,L,O,1-2,300,CM,,XA"), 1);

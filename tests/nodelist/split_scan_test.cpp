@@ -35,9 +35,9 @@ std::ostream& operator<<(std::ostream& os, const Split& s) {
 Split fields_of(const EntryFields& f, const EntryFault& fault, int kind, int number, bool entry) {
   Split s{fault.severity, kind, number, {}, fault.text};
   if (entry) {
-    for (const char* t : {f.keyword, f.number, f.system_name, f.location, f.operator_name, f.phone, f.baud_rate,
-                          f.flags}) {
-      s.fields.push_back(t != nullptr ? t : "(null)");
+    for (const std::string_view t : {f.keyword, f.number, f.system_name, f.location, f.operator_name, f.phone,
+                                     f.baud_rate, f.flags}) {
+      s.fields.push_back(t.data() != nullptr ? std::string(t) : "(null)");
     }
   }
   return s;
@@ -50,7 +50,7 @@ Split reference_split(const RunConfig& cfg, char* line) {
   if (line[0] == '\0') return {0, ENTRY_BLANK, -99, {}, ""};
   if (line[0] == ';') return {0, ENTRY_COMMENT, -99, {}, ""};
   EntryFields f;
-  const char** slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
+  std::string_view* slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
                            &f.baud_rate};
   int kind = -99;
   int number = -99;
@@ -64,10 +64,10 @@ Split reference_split(const RunConfig& cfg, char* line) {
     *end = '\0';
     trim_trailing(start);
     *slots[i] = start;
-    if (!fault) fault = field_checks[i](cfg, *slots[i], std::strlen(start), kind, number);
+    if (!fault) fault = field_checks[i](cfg, *slots[i], kind, number);
   }
   f.flags = skip_blanks(pos);
-  if (!fault) f.keyword = cfg.kind_name(kind).data();
+  if (!fault) f.keyword = cfg.kind_name(kind);
   return fields_of(f, fault, kind, number, true);
 }
 

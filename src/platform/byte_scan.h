@@ -85,9 +85,24 @@ template <char... Bytes>
   static_cast<void>(level);
 #endif
   if constexpr (std::endian::native == std::endian::little) {
-    for (; end - p >= 8; p += 8) {
-      const std::uint64_t v = load_word(p);
-      if (const std::uint64_t m = (bytes_equal(v, Bytes) | ...)) return p + std::countr_zero(m) / 8;
+    // The control bytes among Bytes (below 0x20) found by one test of all
+    // control bytes: its lowest mark is exact, and one of another control
+    // byte (a tab, say) is passed over.
+    constexpr bool kControls = ((static_cast<unsigned char>(Bytes) < 0x20) || ...);
+    auto marks = [](std::uint64_t v) {
+      std::uint64_t m = 0;
+      if constexpr (kControls) m = (v - 0x20 * kEachByte) & ~v & kHighBits;
+      return (m | ... | (static_cast<unsigned char>(Bytes) < 0x20 ? 0 : bytes_equal(v, Bytes)));
+    };
+    while (end - p >= 8) {
+      const std::uint64_t m = marks(load_word(p));
+      if (m == 0) {
+        p += 8;
+        continue;
+      }
+      const char* const at = p + std::countr_zero(m) / 8;
+      if (((*at == Bytes) || ...)) return at;
+      p = at + 1;
     }
   }
   while (p < end && ((*p != Bytes) && ...)) ++p;
@@ -120,7 +135,7 @@ class ByteBlock64 {
   __m128i pieces_[4];
   unsigned drops_[4];
 #endif
-  // The text in eight words, zero beyond it (the portable level).
+  // The text in up to eight words, zero beyond it (the portable level).
   std::uint64_t words_[8];
   std::size_t length_;
   bool pieces_taken_ = false;
@@ -128,7 +143,7 @@ class ByteBlock64 {
 
 // The high bits of a word's bytes (bits 7, 15, ..., 63) as eight bits,
 // byte i's as bit i.
-inline std::uint64_t gather_high_bits(std::uint64_t m) { return ((m >> 7) * 0x0102040810204080ULL) >> 56; }
+inline std::uint64_t gather_high_bits(std::uint64_t m) { return (m * 0x0002040810204081ULL) >> 56; }
 
 [[gnu::always_inline]] inline ByteBlock64::ByteBlock64(CpuLevel level, const char* p, std::size_t n)
     : length_(n < 64 ? n : 64) {
@@ -163,15 +178,30 @@ inline std::uint64_t gather_high_bits(std::uint64_t m) { return ((m >> 7) * 0x01
 #else
   static_cast<void>(level);
 #endif
-  char bytes[64] = {};
-  if (length_ != 0) std::memcpy(bytes, p, length_);
-  for (int i = 0; i < 8; ++i) words_[i] = load_word(bytes + 8 * i);
+  // Whole words where they stand, the last bytes by themselves.
+  const std::size_t whole = length_ / 8;
+  for (std::size_t i = 0; i < whole; ++i) {
+    if constexpr (std::endian::native == std::endian::little) {
+      words_[i] = load_word(p + 8 * i);
+    } else {
+      words_[i] = 0;
+      for (std::size_t k = 0; k < 8; ++k)
+        words_[i] |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[8 * i + k])) << (8 * k);
+    }
+  }
+  if (const std::size_t rest = length_ % 8) {
+    std::uint64_t last = 0;
+    for (std::size_t k = 0; k < rest; ++k)
+      last |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[8 * whole + k])) << (8 * k);
+    words_[whole] = last;
+  }
 }
 
 template <typename Test>
 [[gnu::always_inline]] inline std::uint64_t ByteBlock64::gather_words(Test test) const {
   std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 8 && 8 * i < length_; ++i) bits |= gather_high_bits(test(words_[i])) << (8 * i);
+  const std::size_t words = (length_ + 7) / 8;
+  for (std::size_t i = 0; i < words; ++i) bits |= gather_high_bits(test(words_[i])) << (8 * i);
   return bits & bits_below(length_);
 }
 

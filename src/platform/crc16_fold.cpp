@@ -40,6 +40,37 @@ const CrcTables& crc_tables() {
   return tables;
 }
 
+// The register after eight more bytes: r * x^64 + b0 * x^56 + ... + b7.
+inline unsigned eight_bytes(unsigned r, const unsigned char* p, const CrcTables& t) {
+  return t[7][r >> 8] ^ t[6][r & 0xFF] ^ t[5][p[0]] ^ t[4][p[1]] ^ t[3][p[2]] ^ t[2][p[3]] ^ t[1][p[4]] ^ t[0][p[5]] ^
+         (static_cast<unsigned>(p[6]) << 8) ^ p[7];
+}
+
+// a * b mod P, both below x^16.
+unsigned multiply_mod(unsigned a, unsigned b) {
+  unsigned r = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    r <<= 1;
+    if ((r & 0x10000) != 0) r ^= 0x10000 | kPolynomial;
+    if (((b >> bit) & 1) != 0) r ^= a;
+  }
+  return r;
+}
+
+// x^(8 n) mod P: what n bytes more move a register by.
+unsigned x_power_bytes(std::size_t n) {
+  unsigned result = 1;
+  unsigned square = 0x100;  // x^8
+  for (; n != 0; n >>= 1) {
+    if ((n & 1) != 0) result = multiply_mod(result, square);
+    square = multiply_mod(square, square);
+  }
+  return result;
+}
+
+// The shortest data taken in lanes.
+constexpr std::size_t kLanesMinimum = 768;
+
 // x^n mod P.
 constexpr std::uint64_t x_power_mod(int n) {
   unsigned r = 1;
@@ -164,9 +195,27 @@ std::uint16_t crc16_fold(CpuLevel level, const char* data, std::size_t len, std:
   static_cast<void>(level);
 #endif
   unsigned r = crc;
+  if (len >= kLanesMinimum) {
+    // Three lanes of words side by side, so that the table lookups of one
+    // do not wait on another's; each lane's register then moved over the
+    // lanes after it.
+    const std::size_t words = len / 8 / 3;
+    const unsigned char* q = p + 8 * words;
+    const unsigned char* u = q + 8 * words;
+    unsigned r1 = 0;
+    unsigned r2 = 0;
+    for (std::size_t i = 0; i < words; ++i, p += 8, q += 8, u += 8) {
+      r = eight_bytes(r, p, t);
+      r1 = eight_bytes(r1, q, t);
+      r2 = eight_bytes(r2, u, t);
+    }
+    const unsigned moved = multiply_mod(r, x_power_bytes(8 * words));
+    r = multiply_mod(moved ^ r1, x_power_bytes(8 * words)) ^ r2;
+    p = u;
+    len -= 24 * words;
+  }
   while (len >= 8) {
-    r = t[7][r >> 8] ^ t[6][r & 0xFF] ^ t[5][p[0]] ^ t[4][p[1]] ^ t[3][p[2]] ^ t[2][p[3]] ^
-        t[1][p[4]] ^ t[0][p[5]] ^ (static_cast<unsigned>(p[6]) << 8) ^ p[7];
+    r = eight_bytes(r, p, t);
     p += 8;
     len -= 8;
   }

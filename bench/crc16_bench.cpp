@@ -1,5 +1,5 @@
-// Throughput of the list CRC over a list-sized buffer: the block form at
-// each processor level this machine has against one table step per byte.
+// Throughput of the list CRC over a list-sized buffer: the block form used
+// for whole blocks against one table step per byte.
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -21,14 +21,10 @@ int main() {
   for (char c : data) step = vx::crc16_step(static_cast<unsigned char>(c), step);
   const double step_s = std::chrono::duration<double>(clock::now() - t0).count();
   std::printf("crc16 over %zu MiB: per byte %.3f s (%.0f MiB/s)\n", size >> 20, step_s, mb_per_s(step_s));
-  bool same = true;
-  for (const vx::CpuLevel level : vx::cpu_levels_up_to(vx::processor_level())) {
-    const auto t1 = clock::now();
-    const std::uint16_t block = vx::crc16_bytes(level, data.data(), data.size(), 0);
-    const double block_s = std::chrono::duration<double>(clock::now() - t1).count();
-    std::printf("  blocks at level %s: %.3f s (%.0f MiB/s), %s\n", std::string(vx::cpu_level_name(level)).c_str(),
-                block_s, mb_per_s(block_s), block == step ? "same value" : "VALUES DIFFER");
-    same = same && block == step;
-  }
-  return same ? 0 : 1;
+  const auto t1 = clock::now();
+  const std::uint16_t block = vx::crc16_bytes(data.data(), data.size(), 0);
+  const double block_s = std::chrono::duration<double>(clock::now() - t1).count();
+  std::printf("  block form: %.3f s (%.0f MiB/s), %s\n", block_s, mb_per_s(block_s),
+              block == step ? "same value" : "VALUES DIFFER");
+  return block == step ? 0 : 1;
 }

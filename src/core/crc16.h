@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cpu_level.h"
-
 namespace vx {
 
 // CRC-16, polynomial 0x1021, augmented form (equals CRC-16/XMODEM once two
@@ -13,7 +11,5 @@ namespace vx {
 std::uint16_t crc16_step(unsigned char byte, std::uint16_t crc);
 std::uint16_t crc16_text(const char* text, std::uint16_t crc);
 std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc);
-// The same at the run's processor level: for the list's whole blocks.
-std::uint16_t crc16_bytes(CpuLevel level, const char* data, std::size_t len, std::uint16_t crc);
 
 }  // namespace vx

@@ -327,8 +327,8 @@ class FlagScan {
 
 // The bytes of a flags field of up to 64 characters by class, a bit each.
 struct FieldMasks {
-  FieldMasks(CpuLevel level, const char* field, std::size_t length) {
-    const ByteBlock64 block(level, field, length);
+  FieldMasks(const char* field, std::size_t length) {
+    const ByteBlock64 block(field, length);
     commas = block.equal(',');
     colons = block.equal(':');
     ats = block.equal('@');
@@ -408,10 +408,11 @@ EntryFault check_flags_field(CpuLevel level, const char* flags, std::size_t leng
   EntryFault fault;
   if (length == 0) return fault;
   FlagScan scan(fault, flags, flags + length);
-  if (length <= 64) {
+  if (length <= 64 && byte_blocks_run(level)) {
     // The common field: its ',', ':' and '@' found at once, flag by flag
-    // from the commas.
-    const FieldMasks masks(level, flags, length);
+    // from the commas. Without the processor's instructions the classes
+    // cost more than they save: the field then takes the way below.
+    const FieldMasks masks(flags, length);
     std::uint64_t commas = masks.commas;
     std::size_t from = 0;
     for (;;) {

@@ -29,7 +29,7 @@ void write_separator(Stream& stream) {
 // latest when the file's processing is left.
 class ListCrc final : public WriteTap {
  public:
-  ListCrc(Stream* list, std::uint16_t& crc, CpuLevel cpu) : list_(list), crc_(crc), cpu_(cpu) {
+  ListCrc(Stream* list, std::uint16_t& crc) : list_(list), crc_(crc) {
     if (list_ != nullptr) list_->set_tap(this);
   }
   ~ListCrc() { end(); }
@@ -41,12 +41,11 @@ class ListCrc final : public WriteTap {
     if (list_ != nullptr) list_->set_tap(nullptr);
     list_ = nullptr;
   }
-  void take(const char* data, std::size_t len) override { crc_ = crc16_bytes(cpu_, data, len, crc_); }
+  void take(const char* data, std::size_t len) override { crc_ = crc16_bytes(data, len, crc_); }
 
  private:
   Stream* list_;
   std::uint16_t& crc_;
-  CpuLevel cpu_;
 };
 
 // Where one call writes, and what it needs to take a rejected file back.
@@ -214,7 +213,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
 
   out.saved_crc = crc;
   if (list != nullptr) out.list_start = list->tell();
-  ListCrc tap(list, crc, cpu);
+  ListCrc tap(list, crc);
   out.tap = &tap;
   if (list != nullptr && sectioned) write_separator(*list);
   if (merge != nullptr) out.merge_start = merge->tell();

@@ -1,7 +1,7 @@
-// Scans and classes of bytes: the first of a few byte values in a range,
-// and the classes of up to 64 bytes as bit masks. Each has a portable
-// version, eight bytes a word, and one of sixteen bytes a step where the
-// run's level allows (see cpu_level.h). Nothing outside the range is read.
+// Scans and classes of bytes: the first of a few byte values in a range
+// (eight bytes a word, or sixteen a step where the run's level allows: see
+// cpu_level.h), and the classes of up to 64 bytes as bit masks where the
+// level has the instructions. Nothing outside the range is read.
 #pragma once
 
 #include <bit>
@@ -109,50 +109,28 @@ template <char... Bytes>
   return p;
 }
 
-// Up to 64 bytes of a text, classified at once: each test gives one bit per
-// byte of the text, bit i for byte i (none beyond the text). The bytes are
-// read where they stand, never outside the text.
+// Whether the level classifies blocks of bytes sixteen at a time
+// (ByteBlock64 below): where it does not, a caller takes the way that costs
+// less without the instructions.
+inline bool byte_blocks_run(CpuLevel level) {
+#if defined(VX_HAVE_SSE)
+  return level >= CpuLevel::Sse;
+#else
+  static_cast<void>(level);
+  return false;
+#endif
+}
+
+// Up to 64 bytes of a text, classified 64 at a time: each test gives one bit
+// per byte of the text, bit i for byte i (none beyond the text). The bytes
+// are read where they stand, sixteen at a time, never outside the text (one
+// by one on a host without the instructions).
 class ByteBlock64 {
  public:
-  ByteBlock64(CpuLevel level, const char* p, std::size_t n);
-
-  // The bytes equal to c.
-  std::uint64_t equal(char c) const;
-  // The bytes from lo to hi (both below 128).
-  std::uint64_t between(char lo, char hi) const;
-  // The ASCII letters, either case.
-  std::uint64_t letters() const;
-
- private:
-  // The portable classes: a word's high bits of its bytes that pass a test
-  // gathered into one bit each.
-  template <typename Test>
-  std::uint64_t gather_words(Test test) const;
+  ByteBlock64(const char* p, std::size_t n) : length_(n < 64 ? n : 64) {
 #if defined(VX_HAVE_SSE)
-  template <typename Test>
-  std::uint64_t gather_pieces(Test test) const;
-  // The pieces beyond the text are zero; their bits are dropped.
-  __m128i pieces_[4];
-  unsigned drops_[4];
-#endif
-  // The text in up to eight words, zero beyond it (the portable level).
-  std::uint64_t words_[8];
-  std::size_t length_;
-  bool pieces_taken_ = false;
-};
-
-// The high bits of a word's bytes (bits 7, 15, ..., 63) as eight bits,
-// byte i's as bit i.
-inline std::uint64_t gather_high_bits(std::uint64_t m) { return (m * 0x0002040810204081ULL) >> 56; }
-
-[[gnu::always_inline]] inline ByteBlock64::ByteBlock64(CpuLevel level, const char* p, std::size_t n)
-    : length_(n < 64 ? n : 64) {
-#if defined(VX_HAVE_SSE)
-  if (level >= CpuLevel::Sse) {
-    pieces_taken_ = true;
     // Each piece loaded by itself (a loop of loads is taken for a copy of
     // memory, which costs far more for a few pieces).
-    auto load = [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
     const std::size_t whole = length_ / 16;
     const __m128i zero = _mm_setzero_si128();
     pieces_[0] = whole > 0 ? load(p) : zero;
@@ -173,98 +151,76 @@ inline std::uint64_t gather_high_bits(std::uint64_t m) { return (m * 0x000204081
         pieces_[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
       }
     }
-    return;
-  }
 #else
-  static_cast<void>(level);
+    if (length_ != 0) std::memcpy(bytes_, p, length_);
 #endif
-  // Whole words where they stand, the last bytes by themselves.
-  const std::size_t whole = length_ / 8;
-  for (std::size_t i = 0; i < whole; ++i) {
-    if constexpr (std::endian::native == std::endian::little) {
-      words_[i] = load_word(p + 8 * i);
-    } else {
-      words_[i] = 0;
-      for (std::size_t k = 0; k < 8; ++k)
-        words_[i] |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[8 * i + k])) << (8 * k);
-    }
   }
-  if (const std::size_t rest = length_ % 8) {
-    std::uint64_t last = 0;
-    for (std::size_t k = 0; k < rest; ++k)
-      last |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[8 * whole + k])) << (8 * k);
-    words_[whole] = last;
-  }
-}
 
-template <typename Test>
-[[gnu::always_inline]] inline std::uint64_t ByteBlock64::gather_words(Test test) const {
-  std::uint64_t bits = 0;
-  const std::size_t words = (length_ + 7) / 8;
-  for (std::size_t i = 0; i < words; ++i) bits |= gather_high_bits(test(words_[i])) << (8 * i);
-  return bits & bits_below(length_);
-}
-
+  // The bytes equal to c.
+  std::uint64_t equal(char c) const {
 #if defined(VX_HAVE_SSE)
-template <typename Test>
-[[gnu::always_inline]] inline std::uint64_t ByteBlock64::gather_pieces(Test test) const {
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 4; ++i) {
-    const auto piece = static_cast<unsigned>(_mm_movemask_epi8(test(pieces_[i]))) >> drops_[i];
-    bits |= static_cast<std::uint64_t>(piece) << (16 * i);
-  }
-  return bits & bits_below(length_);
-}
-#endif
-
-// A word's bytes from lo to hi (lo up to 128, hi below 128), by their high
-// bits: bytes of 128 and up are never in range.
-inline std::uint64_t word_bytes_between(std::uint64_t v, unsigned char lo, unsigned char hi) {
-  const std::uint64_t low7 = v & ~kHighBits;
-  const std::uint64_t from_lo = (low7 | kHighBits) - lo * kEachByte;
-  const std::uint64_t to_hi = ((hi | 0x80u) * kEachByte) - low7;
-  return from_lo & to_hi & ~v & kHighBits;
-}
-
-[[gnu::always_inline]] inline std::uint64_t ByteBlock64::equal(char c) const {
-#if defined(VX_HAVE_SSE)
-  if (pieces_taken_) {
     const __m128i vc = _mm_set1_epi8(c);
-    return gather_pieces([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
-  }
+    return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
+#else
+    return scalar([c](char b) { return b == c; });
 #endif
-  return gather_words([c](std::uint64_t v) { return bytes_equal(v, c); });
-}
+  }
 
-[[gnu::always_inline]] inline std::uint64_t ByteBlock64::between(char lo, char hi) const {
+  // The bytes from lo to hi (both below 128).
+  std::uint64_t between(char lo, char hi) const {
 #if defined(VX_HAVE_SSE)
-  if (pieces_taken_) {
     const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
     const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
     // Bytes of 128 and up compare as negative: never in range.
-    return gather_pieces([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
-  }
+    return gather([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
+#else
+    return scalar([lo, hi](char b) { return b >= lo && b <= hi; });
 #endif
-  return gather_words([lo, hi](std::uint64_t v) {
-    return word_bytes_between(v, static_cast<unsigned char>(lo), static_cast<unsigned char>(hi));
-  });
-}
+  }
 
-[[gnu::always_inline]] inline std::uint64_t ByteBlock64::letters() const {
+  // The ASCII letters, either case.
+  std::uint64_t letters() const {
 #if defined(VX_HAVE_SSE)
-  if (pieces_taken_) {
     const __m128i lower = _mm_set1_epi8(0x20);
     const __m128i below = _mm_set1_epi8('a' - 1);
     const __m128i above = _mm_set1_epi8('z' + 1);
-    return gather_pieces([&](__m128i v) {
+    return gather([&](__m128i v) {
       const __m128i folded = _mm_or_si128(v, lower);
       return _mm_and_si128(_mm_cmpgt_epi8(folded, below), _mm_cmplt_epi8(folded, above));
     });
-  }
+#else
+    return scalar([](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); });
 #endif
-  // With 0x20 set in every byte, 'a' to 'z' are the letters of either case;
-  // the high bits of the bytes stay as they were.
-  return gather_words([](std::uint64_t v) { return word_bytes_between(v | (0x20 * kEachByte), 'a', 'z'); });
-}
+  }
+
+ private:
+#if defined(VX_HAVE_SSE)
+  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+  template <typename Test>
+  [[gnu::always_inline]] std::uint64_t gather(Test test) const {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto piece = static_cast<unsigned>(_mm_movemask_epi8(test(pieces_[i]))) >> drops_[i];
+      bits |= static_cast<std::uint64_t>(piece) << (16 * i);
+    }
+    return bits & bits_below(length_);
+  }
+
+  // The pieces beyond the text are zero; their bits are dropped.
+  __m128i pieces_[4];
+  unsigned drops_[4];
+#else
+  template <typename Test>
+  std::uint64_t scalar(Test test) const {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < length_; ++i) bits |= static_cast<std::uint64_t>(test(bytes_[i]) ? 1 : 0) << i;
+    return bits;
+  }
+
+  char bytes_[64];
+#endif
+  std::size_t length_;
+};
 
 }  // namespace vx

@@ -16,12 +16,9 @@ constexpr LevelName kLevelNames[] = {
 }  // namespace
 
 CpuLevel processor_level() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const CpuLevel level = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("ssse3") &&
-                                        __builtin_cpu_supports("pclmul")
-                                    ? CpuLevel::Sse
-                                    : CpuLevel::Baseline;
-  return level;
+#if defined(__SSE2__)
+  // Every x86-64 processor has SSE2.
+  return CpuLevel::Sse;
 #else
   return CpuLevel::Baseline;
 #endif

@@ -12,7 +12,7 @@ namespace vx {
 // Ordered: a level allows what every level below it allows.
 enum class CpuLevel : int {
   Baseline = 0,  // portable C++ only
-  Sse = 1,       // x86-64 with SSSE3 and PCLMULQDQ: 16-byte scans, carry-less CRC folds
+  Sse = 1,       // x86-64 (SSE2): scans and byte classes sixteen bytes at a time
 };
 
 // The highest level this processor runs.

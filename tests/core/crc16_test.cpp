@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cpu_levels.h"
-
 #include <algorithm>
 #include <random>
 #include <string>
@@ -37,15 +35,10 @@ TEST(Crc16, KnownValues) {
   EXPECT_EQ(crc16_text("", 0x1234), 0x1234);
 }
 
-// The block forms at every processor level: eight bytes by tables, sixteen
-// by carry-less multiplication (four lanes from 256 bytes on).
-class Crc16AtLevel : public ::testing::TestWithParam<CpuLevel> {};
-VX_AT_EVERY_LEVEL(Crc16AtLevel);
-
-// Every length up to a few blocks, from every register, at odd starts:
+// Every length up to a few blocks, from every register, at odd starts: the
+// block form (eight bytes by tables, in three lanes from 768 bytes on)
 // against the definition.
-TEST_P(Crc16AtLevel, FastFormsEqualTheDefinition) {
-  const CpuLevel level = GetParam();
+TEST(Crc16, FastFormsEqualTheDefinition) {
   std::mt19937 random(2026);
   std::string data(400, '\0');
   for (char& c : data) c = static_cast<char>(random() & 0xFF);
@@ -53,19 +46,19 @@ TEST_P(Crc16AtLevel, FastFormsEqualTheDefinition) {
     for (int round = 0; round < 4; ++round) {
       const std::uint16_t start = round == 0 ? 0 : static_cast<std::uint16_t>(random());
       const std::size_t offset = random() % 64;
-      ASSERT_EQ(crc16_bytes(level, data.data() + offset, len, start), crc16_by_bits(data.data() + offset, len, start))
+      ASSERT_EQ(crc16_bytes(data.data() + offset, len, start), crc16_by_bits(data.data() + offset, len, start))
           << len << " bytes from " << start;
     }
   }
   // The list's own form: a whole list in one call equals it line by line.
   std::uint16_t by_lines = 0;
   for (std::size_t at = 0; at < data.size(); at += 37)
-    by_lines = crc16_bytes(level, data.data() + at, std::min<std::size_t>(37, data.size() - at), by_lines);
-  EXPECT_EQ(by_lines, crc16_bytes(level, data.data(), data.size(), 0));
+    by_lines = crc16_bytes(data.data() + at, std::min<std::size_t>(37, data.size() - at), by_lines);
+  EXPECT_EQ(by_lines, crc16_bytes(data.data(), data.size(), 0));
   EXPECT_EQ(by_lines, crc16_by_bits(data.data(), data.size(), 0));
 }
 
-TEST_P(Crc16AtLevel, BlockFormEqualsByteSteps) {
+TEST(Crc16, BlockFormEqualsByteSteps) {
   std::mt19937 random(12345);
   std::string data(5000, '\0');
   for (char& c : data) c = static_cast<char>(random() & 0xFF);
@@ -75,7 +68,7 @@ TEST_P(Crc16AtLevel, BlockFormEqualsByteSteps) {
       std::uint16_t expected = start;
       for (std::size_t i = 0; i < len; ++i)
         expected = crc16_step(static_cast<unsigned char>(data[offset + i]), expected);
-      EXPECT_EQ(crc16_bytes(GetParam(), data.data() + offset, len, start), expected) << len << " bytes";
+      EXPECT_EQ(crc16_bytes(data.data() + offset, len, start), expected) << len << " bytes";
     }
   }
 }

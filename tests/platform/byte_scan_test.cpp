@@ -24,14 +24,14 @@ std::string random_text(std::mt19937& random, std::size_t length) {
 class ByteScan : public ::testing::TestWithParam<CpuLevel> {};
 VX_AT_EVERY_LEVEL(ByteScan);
 
-TEST_P(ByteScan, ClassesOfUpToSixtyFourBytes) {
+TEST(ByteBlocks, ClassesOfUpToSixtyFourBytes) {
   std::mt19937 random(64);
   for (std::size_t length = 0; length <= 80; ++length) {
     for (int round = 0; round < 20; ++round) {
       // The text lies inside more bytes, which must not be looked at.
       const std::string around = random_text(random, length + 32);
       const char* text = around.data() + 16;
-      const ByteBlock64 block(GetParam(), text, length);
+      const ByteBlock64 block(text, length);
       std::uint64_t commas = 0;
       std::uint64_t highs = 0;
       std::uint64_t digits = 0;

@@ -34,7 +34,6 @@ inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit cou
 inline constexpr std::size_t DIFF_WINDOW_BYTES = std::size_t{4} << 20;
 inline constexpr std::size_t DIFF_MIN_WINDOW_BYTES = 4096;
 inline constexpr std::size_t DIFF_READ_STEP = 256 * 1024;  // bytes read into a window at once
-inline constexpr std::size_t DIFF_WINDOW_SLACK = 32;
 
 // Bytes of the work area for a capacity: two key tables, two slot arrays.
 inline constexpr std::size_t diff_work_area_bytes(int capacity) {

@@ -85,23 +85,27 @@ std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc) 
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   unsigned r = crc;
   if (len >= kLanesMinimum) {
-    // Three lanes of words side by side, so that the table lookups of one
+    // Four lanes of words side by side, so that the table lookups of one
     // do not wait on another's; each lane's register then moved over the
     // lanes after it.
-    const std::size_t words = len / 8 / 3;
+    const std::size_t words = len / 8 / 4;
     const unsigned char* q = p + 8 * words;
     const unsigned char* u = q + 8 * words;
+    const unsigned char* w = u + 8 * words;
     unsigned r1 = 0;
     unsigned r2 = 0;
-    for (std::size_t i = 0; i < words; ++i, p += 8, q += 8, u += 8) {
+    unsigned r3 = 0;
+    for (std::size_t i = 0; i < words; ++i, p += 8, q += 8, u += 8, w += 8) {
       r = eight_bytes(r, p, t);
       r1 = eight_bytes(r1, q, t);
       r2 = eight_bytes(r2, u, t);
+      r3 = eight_bytes(r3, w, t);
     }
-    const unsigned moved = multiply_mod(r, x_power_bytes(8 * words));
-    r = multiply_mod(moved ^ r1, x_power_bytes(8 * words)) ^ r2;
+    const unsigned shift = x_power_bytes(8 * words);
+    r = multiply_mod(multiply_mod(multiply_mod(r, shift) ^ r1, shift) ^ r2, shift) ^ r3;
+    u = w;
     p = u;
-    len -= 24 * words;
+    len -= 32 * words;
   }
   while (len >= 8) {
     r = eight_bytes(r, p, t);

@@ -36,7 +36,7 @@ TEST(Crc16, KnownValues) {
 }
 
 // Every length up to a few blocks, from every register, at odd starts: the
-// block form (eight bytes by tables, in three lanes from 768 bytes on)
+// block form (eight bytes by tables, in four lanes from 768 bytes on)
 // against the definition.
 TEST(Crc16, FastFormsEqualTheDefinition) {
   std::mt19937 random(2026);

@@ -14,8 +14,10 @@ namespace vx {
 namespace {
 
 std::string random_text(std::mt19937& random, std::size_t length) {
+  // Other control bytes too (a tab, 0x01, 0x1F): the portable scan passes
+  // over them when they are not looked for.
   static const char kBytes[] = {',', ':', '@', '.', '-', 'a', 'Z', 'q', '0', '9', '/', '`', '{', '\0', '\r', '\n',
-                                '\x1A', static_cast<char>(0xC4), static_cast<char>(0x80), ' '};
+                                '\x1A', static_cast<char>(0xC4), static_cast<char>(0x80), ' ', '\t', '\x01', '\x1F'};
   std::string text(length, ' ');
   for (char& c : text) c = kBytes[random() % sizeof kBytes];
   return text;
@@ -62,6 +64,11 @@ TEST_P(ByteScan, FirstOfAFewBytes) {
       const char* expected = text.data();
       while (expected < end && *expected != ',' && *expected != '\r' && *expected != '\n') ++expected;
       ASSERT_EQ((find_first_of<',', '\r', '\n'>(GetParam(), text.data(), end)), expected) << length;
+      // Control bytes alone, as a line's read looks for them.
+      const char* line_end = text.data();
+      while (line_end < end && *line_end != '\n' && *line_end != '\r' && *line_end != '\x1A' && *line_end != '\0')
+        ++line_end;
+      ASSERT_EQ((find_first_of<'\n', '\r', '\x1A', '\0'>(GetParam(), text.data(), end)), line_end) << length;
     }
   }
 }

@@ -36,7 +36,7 @@ inline std::uint32_t block_value(std::uint64_t w) {
   std::uint64_t pairs = ((w & 0x00FF00FF00FF00FFull) << 1) ^ ((w >> 8) & 0x00FF00FF00FF00FFull);
   std::uint64_t quads = ((pairs & 0x0000FFFF0000FFFFull) << 2) ^ ((pairs >> 16) & 0x0000FFFF0000FFFFull);
   auto value = static_cast<std::uint32_t>(((quads & 0xFFFFFFFFull) << 4) ^ (quads >> 32));
-  std::uint64_t high = w & 0x8080808080808080ull;
+  std::uint64_t high = w & kHighBits;
   while (high != 0) {
     int byte = std::countr_zero(high) >> 3;
     value ^= kHighFill[byte];

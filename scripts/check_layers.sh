@@ -35,6 +35,11 @@ for dir in "$root"/*/; do
     done
   done
 done > "${TMPDIR:-/tmp}/layers.$$"
+# The processor's own instructions are used in platform/ alone: every other
+# folder calls its small functions, each with a portable version.
+grep -rn -e '#[[:space:]]*include[[:space:]]*<[a-z]*intrin\.h>' -e '__builtin_cpu_supports' -e '\b_mm[0-9]*_' \
+  "$root" --include='*.cpp' --include='*.h' | grep -v "^$root/platform/" | sed 's/$/: processor instructions outside platform\//' \
+  >> "${TMPDIR:-/tmp}/layers.$$" || true
 if [ -s "${TMPDIR:-/tmp}/layers.$$" ]; then
   cat "${TMPDIR:-/tmp}/layers.$$" >&2
   status=1

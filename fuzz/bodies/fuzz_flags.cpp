@@ -59,16 +59,20 @@ std::string check_flags_input(const std::uint8_t* data, std::size_t size) {
   field = field.substr(0, field.find('\0'));
   if (field.size() >= static_cast<std::size_t>(kLineReadSize)) field.resize(kLineReadSize - 1);
 
-  const EntryFault fault = check_flags_field(field.c_str(), field.size());
-  const int result = fault.severity;
   const std::string expected = field.empty() ? "" : flags_reference_fault(field);
-  if (result != 0 && result != 1) return "the flags check returned " + std::to_string(result);
-  if (fault && fault.field != FIELD_FLAGS) return "the flags check blames field " + std::to_string(fault.field);
-  if ((result == 1) != !expected.empty())
-    return "the flags check says " + std::string(result == 0 ? "sound" : "faulty: " + fault.text) +
-           ", the reference " + (expected.empty() ? "sound" : "faulty: " + expected);
-  if (result == 1 && fault.text != expected)
-    return "the flags check says \"" + fault.text + "\", the reference \"" + expected + "\"";
+  // At every processor level this machine has.
+  for (const CpuLevel level : cpu_levels_up_to(processor_level())) {
+    const std::string at = " (level " + std::string(cpu_level_name(level)) + ")";
+    const EntryFault fault = check_flags_field(level, field.c_str(), field.size());
+    const int result = fault.severity;
+    if (result != 0 && result != 1) return "the flags check returned " + std::to_string(result) + at;
+    if (fault && fault.field != FIELD_FLAGS) return "the flags check blames field " + std::to_string(fault.field) + at;
+    if ((result == 1) != !expected.empty())
+      return "the flags check says " + std::string(result == 0 ? "sound" : "faulty: " + fault.text) +
+             ", the reference " + (expected.empty() ? "sound" : "faulty: " + expected) + at;
+    if (result == 1 && fault.text != expected)
+      return "the flags check says \"" + fault.text + "\", the reference \"" + expected + "\"" + at;
+  }
   return "";
 }
 

@@ -100,11 +100,11 @@ int do_make(StatementLine& s) {
 
   std::string number = s.args.size() > 1 ? s.args[1] : std::string("None");
   if (cfg.make_kind != -1) {
-    const char* field = number.c_str();
+    std::string_view field = number;
     int kind = cfg.make_kind;
-    const EntryFault fault = check_number_field(cfg, field, number.size(), kind, cfg.make_number);
+    const EntryFault fault = check_number_field(cfg, field, kind, cfg.make_number);
     if (fault) {
-      write_error(statement_error(s).stream(), FaultEcho{}, fault.text, s.line, "\n", "\n", nullptr);
+      write_error(statement_error(s).stream(), FaultEcho{}, fault.text, s.line, "\n", "\n");
       r = -1;
     }
   }

@@ -3,10 +3,6 @@
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace vx {
 
 namespace {
@@ -40,148 +36,36 @@ const CrcTables& crc_tables() {
   return tables;
 }
 
-// x^n mod P.
-constexpr std::uint64_t x_power_mod(int n) {
-  unsigned r = 1;
-  for (int i = 0; i < n; ++i) {
+// The register after eight more bytes: r * x^64 + b0 * x^56 + ... + b7.
+inline unsigned eight_bytes(unsigned r, const unsigned char* p, const CrcTables& t) {
+  return t[7][r >> 8] ^ t[6][r & 0xFF] ^ t[5][p[0]] ^ t[4][p[1]] ^ t[3][p[2]] ^ t[2][p[3]] ^ t[1][p[4]] ^ t[0][p[5]] ^
+         (static_cast<unsigned>(p[6]) << 8) ^ p[7];
+}
+
+// a * b mod P, both below x^16.
+unsigned multiply_mod(unsigned a, unsigned b) {
+  unsigned r = 0;
+  for (int bit = 15; bit >= 0; --bit) {
     r <<= 1;
     if ((r & 0x10000) != 0) r ^= 0x10000 | kPolynomial;
+    if (((b >> bit) & 1) != 0) r ^= a;
   }
   return r;
 }
 
-// The register for eight bytes standing alone (big-endian in u): u mod P.
-unsigned reduce_eight_bytes(std::uint64_t u, const CrcTables& t) {
-  return t[5][(u >> 56) & 0xFF] ^ t[4][(u >> 48) & 0xFF] ^ t[3][(u >> 40) & 0xFF] ^ t[2][(u >> 32) & 0xFF] ^
-         t[1][(u >> 24) & 0xFF] ^ t[0][(u >> 16) & 0xFF] ^ static_cast<unsigned>(u & 0xFFFF);
-}
-
-#if defined(__x86_64__)
-constexpr std::size_t kFoldMinimum = 16;
-constexpr std::size_t kFourLaneMinimum = 256;
-// x^n mod P for the folds of the four lanes.
-constexpr std::uint64_t kXPower576 = x_power_mod(576);
-constexpr std::uint64_t kXPower512 = x_power_mod(512);
-constexpr std::uint64_t kXPower448 = x_power_mod(448);
-constexpr std::uint64_t kXPower384 = x_power_mod(384);
-constexpr std::uint64_t kXPower320 = x_power_mod(320);
-constexpr std::uint64_t kXPower256 = x_power_mod(256);
-
-bool can_fold() {
-  static const bool has_clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-  return has_clmul;
-}
-
-// Sixteen bytes, the first one the most significant.
-__attribute__((target("pclmul,ssse3"))) inline __m128i load_block(const unsigned char* p, __m128i swap) {
-  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), swap);
-}
-
-// acc * x^128 + block, reduced to 128 bits.
-__attribute__((target("pclmul,ssse3"))) inline __m128i fold_block(__m128i acc, __m128i fold, __m128i block) {
-  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(acc, fold, 0x00), _mm_clmulepi64_si128(acc, fold, 0x11)),
-                       block);
-}
-
-// With 256-bit carry-less multiplication, the four lanes of the long loop
-// below go two to a register: the same folds in half the instructions.
-bool can_fold_wide() {
-  static const bool has_wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
-  return has_wide;
-}
-
-__attribute__((target("avx2,vpclmulqdq,pclmul,ssse3"))) void fold_lanes_wide(__m128i* lanes, const unsigned char*& p,
-                                                                            std::size_t& len) {
-  const __m256i swap = _mm256_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8,
-                                       9, 10, 11, 12, 13, 14, 15);
-  const __m256i fold4 = _mm256_set_epi64x(static_cast<long long>(kXPower576), static_cast<long long>(kXPower512),
-                                          static_cast<long long>(kXPower576), static_cast<long long>(kXPower512));
-  // Lanes 0 and 1 in one register, 2 and 3 in the other, the lower lane in
-  // the lower half: 32 bytes loaded are the next blocks of both.
-  __m256i a = _mm256_set_m128i(lanes[1], lanes[0]);
-  __m256i b = _mm256_set_m128i(lanes[3], lanes[2]);
-  for (; len >= 64; p += 64, len -= 64) {
-    const __m256i data_a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), swap);
-    const __m256i data_b = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), swap);
-    a = _mm256_xor_si256(
-        _mm256_xor_si256(_mm256_clmulepi64_epi128(a, fold4, 0x00), _mm256_clmulepi64_epi128(a, fold4, 0x11)), data_a);
-    b = _mm256_xor_si256(
-        _mm256_xor_si256(_mm256_clmulepi64_epi128(b, fold4, 0x00), _mm256_clmulepi64_epi128(b, fold4, 0x11)), data_b);
+// x^(8 n) mod P: what n bytes more move a register by.
+unsigned x_power_bytes(std::size_t n) {
+  unsigned result = 1;
+  unsigned square = 0x100;  // x^8
+  for (; n != 0; n >>= 1) {
+    if ((n & 1) != 0) result = multiply_mod(result, square);
+    square = multiply_mod(square, square);
   }
-  lanes[0] = _mm256_castsi256_si128(a);
-  lanes[1] = _mm256_extracti128_si256(a, 1);
-  lanes[2] = _mm256_castsi256_si128(b);
-  lanes[3] = _mm256_extracti128_si256(b, 1);
+  return result;
 }
 
-// The shuffles that take the first h bytes of a block (1 <= h <= 15) as a
-// number of h bytes, the first one the most significant.
-using ByteMask = std::array<char, 16>;
-constexpr std::array<ByteMask, 16> kHeadMasks = [] {
-  std::array<ByteMask, 16> masks{};
-  for (int h = 1; h < 16; ++h) {
-    for (int i = 0; i < 16; ++i) masks[static_cast<std::size_t>(h)][static_cast<std::size_t>(i)] =
-        static_cast<char>(i < h ? h - 1 - i : 0x80);
-  }
-  return masks;
-}();
-
-// x^(8 h) mod P for h bytes.
-constexpr std::array<std::uint64_t, 17> kByteShifts = [] {
-  std::array<std::uint64_t, 17> shifts{};
-  for (int h = 0; h <= 16; ++h) shifts[static_cast<std::size_t>(h)] = x_power_mod(8 * h);
-  return shifts;
-}();
-
-// Sixteen bytes at a time by carry-less multiplication (len >= 16). The
-// accumulator A (128 bits, equal to the bytes taken so far mod P) becomes
-// A * x^128 + B mod P with B the next block: its halves are multiplied by
-// x^192 and x^128 mod P. It starts with the first len mod 16 bytes (or a
-// whole block) and the register times x^(8 h) mod P. At the end the 128
-// bits are folded to 64 and taken through the tables.
-__attribute__((target("pclmul,ssse3"))) unsigned crc16_fold(const unsigned char* p, std::size_t len, unsigned crc,
-                                                           const CrcTables& t) {
-  const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i fold = _mm_set_epi64x(static_cast<long long>(x_power_mod(192)),
-                                      static_cast<long long>(x_power_mod(128)));
-  const __m128i last = _mm_set_epi64x(0, static_cast<long long>(x_power_mod(64)));
-
-  std::size_t head = len % 16;
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i acc = head == 0 ? _mm_shuffle_epi8(first, swap)
-                          : _mm_shuffle_epi8(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                                        kHeadMasks[head].data())));
-  if (head == 0) head = 16;
-  const __m128i shift = _mm_set_epi64x(0, static_cast<long long>(kByteShifts[head]));
-  acc = _mm_xor_si128(acc, _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crc)), shift, 0x00));
-  p += head;
-  len -= head;
-  if (len >= kFourLaneMinimum) {
-    // Long data in four lanes of sixteen bytes, each folded on by 64 bytes
-    // at a time, so that the multiplications of one step do not wait on
-    // each other; the lanes are then folded into one.
-    const __m128i fold4 = _mm_set_epi64x(static_cast<long long>(kXPower576),
-                                         static_cast<long long>(kXPower512));
-    __m128i lanes[4] = {acc, load_block(p, swap), load_block(p + 16, swap), load_block(p + 32, swap)};
-    p += 48;
-    len -= 48;
-    if (can_fold_wide()) fold_lanes_wide(lanes, p, len);
-    for (; len >= 64; p += 64, len -= 64) {
-      for (int i = 0; i < 4; ++i) lanes[i] = fold_block(lanes[i], fold4, load_block(p + 16 * i, swap));
-    }
-    const __m128i by384 = _mm_set_epi64x(static_cast<long long>(kXPower448),
-                                         static_cast<long long>(kXPower384));
-    const __m128i by256 = _mm_set_epi64x(static_cast<long long>(kXPower320),
-                                         static_cast<long long>(kXPower256));
-    acc = fold_block(lanes[0], by384, fold_block(lanes[1], by256, fold_block(lanes[2], fold, lanes[3])));
-  }
-  for (; len >= 16; p += 16, len -= 16) acc = fold_block(acc, fold, load_block(p, swap));
-
-  const __m128i half = _mm_xor_si128(_mm_clmulepi64_si128(acc, last, 0x01), _mm_move_epi64(acc));
-  const __m128i low = _mm_xor_si128(_mm_clmulepi64_si128(half, last, 0x01), _mm_move_epi64(half));
-  return reduce_eight_bytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)), t);
-}
-#endif
+// The shortest data taken in lanes.
+constexpr std::size_t kLanesMinimum = 768;
 
 }  // namespace
 
@@ -199,13 +83,32 @@ std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc) 
   // degree below 16 and are added as they are.
   const CrcTables& t = crc_tables();
   const auto* p = reinterpret_cast<const unsigned char*>(data);
-#if defined(__x86_64__)
-  if (len >= kFoldMinimum && can_fold()) return static_cast<std::uint16_t>(crc16_fold(p, len, crc, t));
-#endif
   unsigned r = crc;
+  if (len >= kLanesMinimum) {
+    // Four lanes of words side by side, so that the table lookups of one
+    // do not wait on another's; each lane's register then moved over the
+    // lanes after it.
+    const std::size_t words = len / 8 / 4;
+    const unsigned char* q = p + 8 * words;
+    const unsigned char* u = q + 8 * words;
+    const unsigned char* w = u + 8 * words;
+    unsigned r1 = 0;
+    unsigned r2 = 0;
+    unsigned r3 = 0;
+    for (std::size_t i = 0; i < words; ++i, p += 8, q += 8, u += 8, w += 8) {
+      r = eight_bytes(r, p, t);
+      r1 = eight_bytes(r1, q, t);
+      r2 = eight_bytes(r2, u, t);
+      r3 = eight_bytes(r3, w, t);
+    }
+    const unsigned shift = x_power_bytes(8 * words);
+    r = multiply_mod(multiply_mod(multiply_mod(r, shift) ^ r1, shift) ^ r2, shift) ^ r3;
+    u = w;
+    p = u;
+    len -= 32 * words;
+  }
   while (len >= 8) {
-    r = t[7][r >> 8] ^ t[6][r & 0xFF] ^ t[5][p[0]] ^ t[4][p[1]] ^ t[3][p[2]] ^ t[2][p[3]] ^
-        t[1][p[4]] ^ t[0][p[5]] ^ (static_cast<unsigned>(p[6]) << 8) ^ p[7];
+    r = eight_bytes(r, p, t);
     p += 8;
     len -= 8;
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -17,32 +18,19 @@ inline constexpr int kLineBufferSize = kLineReadSize + 8;
 // at most this many characters, followed by "..." when it was cut.
 inline constexpr std::size_t kEchoLength = 200;
 
-// The eight fields of a split line. Each points into the line the caller
-// split (which it owns and keeps while the fields are used) or to a constant
-// text. keyword is null until a line has been split. line and line_end
-// bound readable memory that holds the split line: the fields that lie
-// there may be read in whole words up to line_end. The split sets them to
-// the line and its terminator; a caller may widen them to its buffer.
+// The eight fields of a split line, each a view of its text: in the line the
+// caller split (which it owns and keeps while the fields are used) or of a
+// constant text. The texts of a split line are also ended by a NUL there.
+// keyword has no text (a null data()) until a line has been split.
 struct EntryFields {
-  const char* keyword = nullptr;
-  const char* number = nullptr;
-  const char* system_name = nullptr;
-  const char* location = nullptr;
-  const char* operator_name = nullptr;
-  const char* phone = nullptr;
-  const char* baud_rate = nullptr;
-  const char* flags = nullptr;
-  const char* line = nullptr;
-  const char* line_end = nullptr;
-  // Set by the split when the line from its number field on is already in
-  // its published form: every field ended at a separator, none had blanks
-  // around it, and the text fields hold no blank and no high character.
-  // split_start holds where number, the three texts, phone, baud rate and
-  // flags began, split_end where the flags end: a field that still points
-  // where it began is unchanged, so the line can be written as it stands.
-  bool verbatim = false;
-  const char* split_start[7] = {};
-  const char* split_end = nullptr;
+  std::string_view keyword;
+  std::string_view number;
+  std::string_view system_name;
+  std::string_view location;
+  std::string_view operator_name;
+  std::string_view phone;
+  std::string_view baud_rate;
+  std::string_view flags;
 };
 
 // The field of an entry line that a fault lies in, by its place in the line

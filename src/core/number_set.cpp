@@ -26,10 +26,6 @@ std::size_t NumberSet::slot_of(int number) const {
 }
 
 bool NumberSet::contains(int number) const {
-  if (number >= 0 && number < kBitLimit) {
-    const auto word = static_cast<std::size_t>(number) >> 6;
-    return word < bits_.size() && ((bits_[word] >> (number & 63)) & 1) != 0;
-  }
   if (number == kFree) return holds_free_;
   if (used_ == 0) return false;
   const std::size_t mask = slots_.size() - 1;
@@ -40,16 +36,6 @@ bool NumberSet::contains(int number) const {
 }
 
 bool NumberSet::insert(int number) {
-  if (number >= 0 && number < kBitLimit) {
-    const auto word = static_cast<std::size_t>(number) >> 6;
-    // Grown to the word, at least doubled (may throw: nothing has changed).
-    if (word >= bits_.size()) bits_.resize(std::max(word + 1, bits_.size() * 2), 0);
-    const std::uint64_t bit = std::uint64_t{1} << (number & 63);
-    if ((bits_[word] & bit) != 0) return false;
-    bits_[word] |= bit;
-    ++bits_used_;
-    return true;
-  }
   if (number == kFree) {
     const bool added = !holds_free_;
     holds_free_ = true;
@@ -82,12 +68,6 @@ void NumberSet::grow() {
 }
 
 void NumberSet::clear() {
-  if (bits_.size() > kKeptSize / 2) {
-    std::vector<std::uint64_t>().swap(bits_);
-  } else if (bits_used_ != 0) {
-    std::fill(bits_.begin(), bits_.end(), 0);
-  }
-  bits_used_ = 0;
   if (slots_.size() > kKeptSize) {
     std::vector<int>().swap(slots_);
     shift_ = 32;

@@ -1,12 +1,10 @@
-// A set of int numbers for lookups that must not walk a list. The numbers a
-// list uses (0 up to about two million) are bits in a bitmap as long as the
-// highest of them needs; others go to a table with open addressing and
-// linear probing, a power of two slots, at most half of them in use.
+// A set of int numbers for lookups that must not walk a list: open
+// addressing with linear probing in a table of a power of two slots, at
+// most half of them in use.
 #pragma once
 
 #include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace vx {
@@ -20,14 +18,9 @@ class NumberSet {
   // Empties the set. A large table is given back, so that emptying costs
   // no more than filling did.
   void clear();
-  std::size_t size() const { return bits_used_ + used_ + (holds_free_ ? 1 : 0); }
+  std::size_t size() const { return used_ + (holds_free_ ? 1 : 0); }
 
  private:
-  // Numbers from 0 below this are kept as bits.
-  static constexpr int kBitLimit = 1 << 21;
-  std::vector<std::uint64_t> bits_;
-  std::size_t bits_used_ = 0;
-
   // The value of an empty slot; the number itself is kept in holds_free_.
   static constexpr int kFree = INT_MIN;
   std::size_t slot_of(int number) const;

@@ -23,16 +23,6 @@ void RunConfig::set_baud_table(std::string_view rates) {
     baud_rate_table[row++] = {start, static_cast<int>(p - start), 0};
   }
   baud_rate_table[row] = {nullptr, 0, 1};
-  // Each rate as one word, for the field that is one of them exactly.
-  for (int i = 0; i < kMaxBaudRates; ++i) {
-    std::uint64_t word = 0;
-    const KeywordEntry& rate = baud_rate_table[i];
-    if (i < row && rate.significant_length <= 8) {
-      for (int k = 0; k < rate.significant_length; ++k)
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(rate.keyword[k])) << (8 * k);
-    }
-    baud_rate_words[i] = word;
-  }
 }
 
 std::string_view RunConfig::kind_name(int kind) const {

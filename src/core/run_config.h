@@ -71,11 +71,7 @@ struct RunConfig {
   std::string archive_switch = "A";     // "A", then the ARC statement's "5"/"6" (the word of each archive is its own)
   char baud_rate_text[kBaudRateTextSize] = {};
   KeywordEntry baud_rate_table[kMaxBaudRates + 1] = {};
-  // Each rate of the table as one word, its first character in the lowest
-  // byte (0 for a rate of more than eight characters): a field that is one
-  // of them exactly is known at once.
-  std::uint64_t baud_rate_words[kMaxBaudRates] = {};
-  // Sets the text, the table and the words from a list of rates already
+  // Sets the text and the table from a list of rates already
   // found sound: digits and commas, shorter than kBaudRateTextSize, at most
   // kMaxBaudRates rates.
   void set_baud_table(std::string_view rates);

@@ -54,8 +54,8 @@ void classify_held_line(const RunConfig& cfg, const MergeState& m, int& kind, in
   number = 0;
   EntryFields fields;
   // Only the kind and number count: a faulty line is placed by what the
-  // checks that ran found.
-  static_cast<void>(split_entry(cfg, copy, fields, kind, number));
+  // checks that ran found. One line now and then: the portable split.
+  static_cast<void>(split_entry(cfg, CpuLevel::Baseline, copy, fields, kind, number));
 }
 
 // Opens the newest distribution list among this issue and the two before it.

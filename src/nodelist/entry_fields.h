@@ -7,37 +7,34 @@
 #include "core/entry_state.h"
 #include "core/run_config.h"
 #include "nodelist/entry_kind.h"
+#include "platform/cpu_level.h"
 
 namespace vx {
 
 // Splits and checks one line in place into fields (which then point into
 // line). kind and number are filled. No fault: an empty line, a comment or
-// an accepted entry; severity 1: a field check failed.
-EntryFault split_entry(const RunConfig& cfg, char* line, EntryFields& fields, int& kind, int& number);
-// The same, for a caller that knows the line's length (strlen of line).
-EntryFault split_entry(const RunConfig& cfg, char* line, std::size_t length, EntryFields& fields, int& kind,
+// an accepted entry; severity 1: a field check failed. The same at every
+// processor level.
+EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, EntryFields& fields, int& kind,
                        int& number);
+// The same, for a caller that knows the line's length (strlen of line).
+EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::size_t length, EntryFields& fields,
+                       int& kind, int& number);
 
 // The field checks: no fault when the field is accepted, else severity 1
-// with the message. field (length characters, NUL-terminated) may be made
-// to refer to another text. The keyword and text checks rewrite the field
-// in place, so for them it must lie in a modifiable buffer (as the fields of
-// split_entry do); the number check only moves the pointer.
-EntryFault check_keyword_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                               int& number);
-EntryFault check_number_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                              int& number);
-EntryFault check_text_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                            int& number);
-EntryFault check_phone_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                             int& number);
-EntryFault check_baud_field(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                            int& number);
+// with the message. field (whose text a NUL ends) may be made to view
+// another text. The keyword and text checks rewrite the field in place, so
+// for them it must lie in a modifiable buffer (as the fields of split_entry
+// do); the number check only narrows the view.
+EntryFault check_keyword_field(const RunConfig& cfg, std::string_view& field, int& kind, int& number);
+EntryFault check_number_field(const RunConfig& cfg, std::string_view& field, int& kind, int& number);
+EntryFault check_text_field(const RunConfig& cfg, std::string_view& field, int& kind, int& number);
+EntryFault check_phone_field(const RunConfig& cfg, std::string_view& field, int& kind, int& number);
+EntryFault check_baud_field(const RunConfig& cfg, std::string_view& field, int& kind, int& number);
 
 // The common form of the field checks, and the checks in field order
 // (keyword, number, three text fields, phone, baud rate).
-using FieldCheck = EntryFault (*)(const RunConfig& cfg, const char*& field, std::size_t length, int& kind,
-                                  int& number);
+using FieldCheck = EntryFault (*)(const RunConfig& cfg, std::string_view& field, int& kind, int& number);
 extern const FieldCheck field_checks[7];
 
 // The statement keywords of a nodelist line, in search order.

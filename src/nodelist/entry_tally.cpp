@@ -87,13 +87,13 @@ void tally_entry(EntryTally& tally, TallyPlace& place, const EntryFields& fields
     ++tally.by_kind[static_cast<std::size_t>(kind)];
   if (!detailed) return;
   ++tally.by_net[{place.zone, place.net}];
-  const std::string_view flags = fields.flags != nullptr ? fields.flags : "";
+  const std::string_view flags = fields.flags;
   each_flag(flags, [&](std::string_view name) {
     auto it = tally.flags.find(name);
     if (it == tally.flags.end()) it = tally.flags.emplace(std::string(name), 0).first;
     ++it->second;
   });
-  if (fields.phone != nullptr && phone_unpublished(fields.phone) && has_internet_flag(flags))
+  if (phone_unpublished(fields.phone) && has_internet_flag(flags))
     ++tally.internet_only;
 }
 

@@ -10,10 +10,6 @@
 #include "nodelist/entry_error.h"
 #include "platform/byte_scan.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace vx {
 
 // Adding a flag is one row here.
@@ -268,8 +264,7 @@ class FlagScan {
     std::uint64_t key = 0;
     if (std::endian::native == std::endian::little && field_end_ - start >= 8) {
       // The word may take bytes of the next flags: they are masked off.
-      std::memcpy(&key, start, sizeof key);
-      key &= length >= 7 ? 0x00FFFFFFFFFFFFFFULL : (std::uint64_t{1} << (8 * length)) - 1;
+      key = load_word(start) & bits_below(8 * (length < 7 ? length : 7));
     } else {
       for (std::size_t k = 0; k < length && k < 7; ++k)
         key |= static_cast<std::uint64_t>(static_cast<unsigned char>(start[k])) << (8 * k);
@@ -330,13 +325,9 @@ class FlagScan {
   std::uint64_t hashes_ = 0;
 };
 
-struct FieldMasks;
-bool classify_wide(const char* field, std::size_t length, FieldMasks& m);
-
 // The bytes of a flags field of up to 64 characters by class, a bit each.
 struct FieldMasks {
   FieldMasks(const char* field, std::size_t length) {
-    if (classify_wide(field, length, *this)) return;
     const ByteBlock64 block(field, length);
     commas = block.equal(',');
     colons = block.equal(':');
@@ -354,80 +345,6 @@ struct FieldMasks {
   std::uint64_t named;  // letters and '-'
   std::uint64_t digits;
 };
-
-#if defined(__x86_64__)
-// The bits of one class of up to 64 bytes from the tests of two pieces of
-// 32 (the second one ending at the field's end, its first drop bytes seen
-// in the first piece).
-__attribute__((target("avx2"), always_inline)) inline std::uint64_t wide_bits(__m256i low, __m256i high,
-                                                                             unsigned drop) {
-  const auto first = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
-  const auto second = static_cast<std::uint32_t>(_mm256_movemask_epi8(high)) >> drop;
-  return first | (static_cast<std::uint64_t>(second) << 32);
-}
-
-__attribute__((target("avx2"))) void classify_avx2(const char* field, std::size_t length, FieldMasks& m) {
-  __m256i low = _mm256_setzero_si256();
-  __m256i high = _mm256_setzero_si256();
-  unsigned drop = 0;
-  if (length >= 32) {
-    low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field));
-    if (length > 32) {
-      high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field + length - 32));
-      drop = static_cast<unsigned>(64 - length);
-    }
-  } else if (length > 0) {
-    alignas(32) char block[32] = {};
-    std::memcpy(block, field, length);
-    low = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
-  }
-  const std::uint64_t within = bits_below(length);
-  const __m256i comma = _mm256_set1_epi8(',');
-  const __m256i colon = _mm256_set1_epi8(':');
-  const __m256i at = _mm256_set1_epi8('@');
-  const __m256i dot = _mm256_set1_epi8('.');
-  const __m256i dash = _mm256_set1_epi8('-');
-  m.commas = wide_bits(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma), drop) & within;
-  m.colons = wide_bits(_mm256_cmpeq_epi8(low, colon), _mm256_cmpeq_epi8(high, colon), drop) & within;
-  m.ats = wide_bits(_mm256_cmpeq_epi8(low, at), _mm256_cmpeq_epi8(high, at), drop) & within;
-  m.dots = wide_bits(_mm256_cmpeq_epi8(low, dot), _mm256_cmpeq_epi8(high, dot), drop) & within;
-  m.dashes = wide_bits(_mm256_cmpeq_epi8(low, dash), _mm256_cmpeq_epi8(high, dash), drop) & within;
-  // Letters of either case: with 0x20 set, 'a' to 'z'; bytes of 128 and up
-  // compare as negative, never in range.
-  const __m256i lower = _mm256_set1_epi8(0x20);
-  const __m256i before_a = _mm256_set1_epi8('a' - 1);
-  const __m256i after_z = _mm256_set1_epi8('z' + 1);
-  const __m256i low_folded = _mm256_or_si256(low, lower);
-  const __m256i high_folded = _mm256_or_si256(high, lower);
-  const std::uint64_t letters =
-      wide_bits(_mm256_and_si256(_mm256_cmpgt_epi8(low_folded, before_a), _mm256_cmpgt_epi8(after_z, low_folded)),
-                _mm256_and_si256(_mm256_cmpgt_epi8(high_folded, before_a), _mm256_cmpgt_epi8(after_z, high_folded)),
-                drop);
-  m.named = (letters & within) | m.dashes;
-  const __m256i before_0 = _mm256_set1_epi8('0' - 1);
-  const __m256i after_9 = _mm256_set1_epi8('9' + 1);
-  m.digits = wide_bits(_mm256_and_si256(_mm256_cmpgt_epi8(low, before_0), _mm256_cmpgt_epi8(after_9, low)),
-                       _mm256_and_si256(_mm256_cmpgt_epi8(high, before_0), _mm256_cmpgt_epi8(after_9, high)), drop) &
-             within;
-}
-#endif
-
-// The classes of the field 32 bytes at a time, where the processor can;
-// false where it cannot (they are then found sixteen at a time).
-bool classify_wide(const char* field, std::size_t length, FieldMasks& m) {
-#if defined(__x86_64__)
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  if (has_avx2) {
-    classify_avx2(field, length, m);
-    return true;
-  }
-#else
-  static_cast<void>(field);
-  static_cast<void>(length);
-  static_cast<void>(m);
-#endif
-  return false;
-}
 
 // Whether [from, to) holds a sound port.
 bool plain_port(const char* field, std::size_t from, std::size_t to) {
@@ -485,21 +402,16 @@ bool plain_mail(const FieldMasks& m, const char* field, std::size_t from, std::s
   return plain_address(m, field, at + 1, to);
 }
 
-constexpr std::uint64_t kFlagEachByte = 0x0101010101010101ULL;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-
-// The high bit of exactly each zero byte of v.
-std::uint64_t exact_zero_bytes(std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
-
 }  // namespace
 
-EntryFault check_flags_field(const char* flags, std::size_t length) {
+EntryFault check_flags_field(CpuLevel level, const char* flags, std::size_t length) {
   EntryFault fault;
   if (length == 0) return fault;
   FlagScan scan(fault, flags, flags + length);
-  if (length <= 64) {
+  if (length <= 64 && byte_blocks_run(level)) {
     // The common field: its ',', ':' and '@' found at once, flag by flag
-    // from the commas.
+    // from the commas. Without the processor's instructions the classes
+    // cost more than they save: the field then takes the way below.
     const FieldMasks masks(flags, length);
     std::uint64_t commas = masks.commas;
     std::size_t from = 0;
@@ -545,10 +457,8 @@ EntryFault check_flags_field(const char* flags, std::size_t length) {
   const char* p = flags;
   if constexpr (std::endian::native == std::endian::little) {
     for (; end - p >= 8; p += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      std::uint64_t marks = exact_zero_bytes(v ^ (',' * kFlagEachByte)) | exact_zero_bytes(v ^ (':' * kFlagEachByte)) |
-                            exact_zero_bytes(v ^ ('@' * kFlagEachByte));
+      const std::uint64_t v = load_word(p);
+      std::uint64_t marks = bytes_equal(v, ',') | bytes_equal(v, ':') | bytes_equal(v, '@');
       for (; marks != 0; marks &= marks - 1) {
         if (!mark(p + std::countr_zero(marks) / 8)) return fault;
       }

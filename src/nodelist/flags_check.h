@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/entry_state.h"
+#include "platform/cpu_level.h"
 
 namespace vx {
 
@@ -28,7 +29,8 @@ extern const FlagRule flag_rules[];
 // No fault when the flags field (everything after the seventh comma, length
 // characters, NUL-terminated) is sound; else severity 1 with the message: an
 // empty flag, a flag written twice, or an Internet flag with a bad value.
-EntryFault check_flags_field(const char* flags, std::size_t length);
+// The same at every processor level.
+EntryFault check_flags_field(CpuLevel level, const char* flags, std::size_t length);
 
 // The value checks, each on a text without the flag name and ':'; exposed
 // for tests. Each returns null when the text is sound, else what is wrong.

@@ -64,16 +64,16 @@ EntryFault private_policy(Checking& c, bool& done) {
   HierarchyState& h = c.h;
   if (h.private_phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
   EntryFields& fields = c.fields;
-  fields.phone = h.private_phone.c_str();
+  fields.phone = h.private_phone;
   // The flags are rebuilt outside the line buffer, which then needs no room
   // for the appended text. A node that already carries the PVT flag keeps
   // its flags: the flag written twice would be a fault of the list.
-  if (fields.flags == nullptr || fields.flags[0] == '\0') {
+  if (fields.flags.empty()) {
     fields.flags = "PVT";
   } else if (!has_pvt_flag(fields.flags)) {
     h.private_flags.assign(fields.flags);
     h.private_flags.append(",PVT");
-    fields.flags = h.private_flags.c_str();
+    fields.flags = h.private_flags;
   }
   done = true;
   return {};
@@ -90,8 +90,8 @@ EntryFault point_policy(Checking& c) {
   } else if (policy != 0) {
     const std::string& phone = c.h.point_phone;
     if (phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
-    if (fields.phone != nullptr && std::strcmp(fields.phone, kUnpublishedWord) == 0) {
-      fields.phone = phone.c_str();
+    if (fields.phone == kUnpublishedWord) {
+      fields.phone = phone;
     }
   }
   return {};
@@ -101,11 +101,10 @@ EntryFault point_policy(Checking& c) {
 // none (an Internet-only system, UNPUBLISHED ANY) clears it: the private
 // nodes and points below it have no phone to be given, and must not get the
 // phone of an earlier network or node.
-void copy_phone(std::string& to, const char* phone) {
-  if (phone == nullptr) phone = "";
-  if (phone == to.c_str()) return;
+void copy_phone(std::string& to, std::string_view phone) {
+  if (phone.data() == to.data()) return;
   // The phone check writes the word back in its one spelling.
-  if (phone[0] == '-' && std::strcmp(phone, kUnpublishedWord) == 0) {
+  if (phone == kUnpublishedWord) {
     to.clear();
   } else {
     to.assign(phone);
@@ -115,7 +114,7 @@ void copy_phone(std::string& to, const char* phone) {
 // The statement is accepted: it may become a translation phone and the
 // context.
 EntryFault accept(Checking& c, int kind, int& context) {
-  const char* phone = c.fields.phone;
+  const std::string_view phone = c.fields.phone;
   if (kind <= c.cfg.private_level) copy_phone(c.h.private_phone, phone);
   if (kind <= c.cfg.points_policy) copy_phone(c.h.point_phone, phone);
   if (kind <= ENTRY_HOLD) context = kind;

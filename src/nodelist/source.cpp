@@ -22,36 +22,31 @@ namespace {
 constexpr char kSeparator[] = ";\r\n";
 constexpr std::size_t kSeparatorLength = sizeof kSeparator - 1;
 
-void write_separator(Stream& stream, std::uint16_t* crc) {
-  if (crc != nullptr) *crc = crc16_bytes(kSeparator, kSeparatorLength, *crc);
+void write_separator(Stream& stream) {
   stream.emit(std::string_view(kSeparator, kSeparatorLength));
 }
 
-// The list's CRC taken over the blocks its stream writes, where the stream
-// can: far faster than line by line. Ended at the latest when the file's
-// processing is left.
+// The list's CRC, taken over the blocks its stream writes. Ended at the
+// latest when the file's processing is left.
 class ListCrc final : public WriteTap {
  public:
   ListCrc(Stream* list, std::uint16_t& crc) : list_(list), crc_(crc) {
-    tapped_ = list != nullptr && list->set_tap(this);
+    if (list_ != nullptr) list_->set_tap(this);
   }
   ~ListCrc() { end(); }
   ListCrc(const ListCrc&) = delete;
   ListCrc& operator=(const ListCrc&) = delete;
 
-  bool tapped() const { return tapped_; }
-  // Every byte written so far is in the CRC; from here the writers add
-  // their lines themselves.
+  // Every byte written so far is in the CRC, and no more will be.
   void end() {
-    if (tapped_) static_cast<void>(list_->set_tap(nullptr));
-    tapped_ = false;
+    if (list_ != nullptr) list_->set_tap(nullptr);
+    list_ = nullptr;
   }
   void take(const char* data, std::size_t len) override { crc_ = crc16_bytes(data, len, crc_); }
 
  private:
   Stream* list_;
   std::uint16_t& crc_;
-  bool tapped_ = false;
 };
 
 // Where one call writes, and what it needs to take a rejected file back.
@@ -61,11 +56,8 @@ struct Outputs {
   Stream* merge;
   Stream* message;
   std::uint16_t& crc;
-  // The list's stream taking the CRC itself, while it can.
+  // The list's stream taking the CRC.
   ListCrc* tap = nullptr;
-  // Where each line written to the list is added to the CRC: null while the
-  // list's stream takes it.
-  std::uint16_t* list_crc() { return tap != nullptr && tap->tapped() ? nullptr : &crc; }
   // The entries this file wrote, counted into the run's tally once the
   // file is accepted, and the lines it had refused.
   EntryTally tally{};
@@ -92,12 +84,12 @@ void write_statement(Outputs& out, const EntryFields& fields, bool detailed, boo
                      int number) {
   tally_entry(out.tally, out.place, fields, kind, number, detailed);
   if (out.list != nullptr) {
-    if (new_section) write_separator(*out.list, out.list_crc());
-    write_entry(fields, *out.list, "", "\r\n", out.list_crc());
+    if (new_section) write_separator(*out.list);
+    write_entry(fields, *out.list, "", "\r\n");
   }
   if (out.merge != nullptr) {
-    if (new_section) write_separator(*out.merge, nullptr);
-    write_entry(fields, *out.merge, "", "\r\n", nullptr);
+    if (new_section) write_separator(*out.merge);
+    write_entry(fields, *out.merge, "", "\r\n");
   }
 }
 
@@ -112,7 +104,6 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
   if (into_list && line[1] == 'E' && out.list != nullptr) {
     line[length] = '\r';
     line[length + 1] = '\n';
-    if (std::uint16_t* crc = out.list_crc()) *crc = crc16_bytes(line, length + 2, *crc);
     out.list->emit(std::string_view(line, length + 2));
   }
   line[length] = '\0';
@@ -164,7 +155,7 @@ class Reporter {
 
   int report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, int so_far) {
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
-    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message, out_.list_crc());
+    return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message);
   }
 
   // Something to say of an entry that is published all the same: on the
@@ -195,13 +186,9 @@ class Reporter {
   std::string warned_name_ = file_name_ + " -- Warning";
 };
 
-// Splits the line of the given length in its buffer; the fields may be read
-// up to the buffer's end.
-EntryFault split_line(const RunConfig& cfg, SourceLine& line, long length, int& kind, int& number) {
-  EntryFault fault = split_entry(cfg, line.text, static_cast<std::size_t>(length), line.fields, kind, number);
-  line.fields.line = line.text;
-  line.fields.line_end = line.text + sizeof line.text;
-  return fault;
+// Splits the line of the given length in its buffer.
+EntryFault split_line(const RunConfig& cfg, CpuLevel cpu, SourceLine& line, long length, int& kind, int& number) {
+  return split_entry(cfg, cpu, line.text, static_cast<std::size_t>(length), line.fields, kind, number);
 }
 
 // With a fault sink: the number and text of the line just read (a line too
@@ -216,12 +203,12 @@ void note_line(const SourceOptions& options, SourceLine& line, long& next_line) 
 }  // namespace
 
 int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
-                 const EntryFault& fault, int so_far, Stream* list, Stream* message, std::uint16_t* list_crc) {
-  write_error(console, echo, fault.text, "", file_name.c_str(), "\n", nullptr);
-  if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n", list_crc);
+                 const EntryFault& fault, int so_far, Stream* list, Stream* message) {
+  write_error(console, echo, fault.text, "", file_name.c_str(), "\n");
+  if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n");
   if (message != nullptr) {
     if (so_far == 0) message->emit(".  Please correct the following errors and resubmit.\r\n\r\n");
-    write_error(*message, echo, fault.text, "", "", "\r\n", nullptr);
+    write_error(*message, echo, fault.text, "", "", "\r\n");
     message->emit("\r\n");
   }
   return std::max(fault.severity, so_far);
@@ -236,6 +223,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   const bool sectioned = level <= ENTRY_HOST;
   const bool detailed = run.summary.detailed;
   const RunConfig& cfg = run.cfg;
+  const CpuLevel cpu = run.env.cpu_level();
   DuplicateStack& numbers = run.hierarchy.stack;
   Console err = run.err();  // where the stack says it cannot grow
   Reporter reporter(run.env.out(), options, out, file_name);
@@ -244,7 +232,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   if (list != nullptr) out.list_start = list->tell();
   ListCrc tap(list, crc);
   out.tap = &tap;
-  if (list != nullptr && sectioned) write_separator(*list, out.list_crc());
+  if (list != nullptr && sectioned) write_separator(*list);
   if (merge != nullptr) out.merge_start = merge->tell();
   if (comments != nullptr) comments->emitf("\nComments from %s:\n\n", file_name);
 
@@ -260,9 +248,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     if (has_high_byte(text, static_cast<std::size_t>(length))) [[unlikely]]
       as_read.assign(text, static_cast<std::size_t>(length));
   };
-  const EntrySpan span{text, text + sizeof line.text, longest_kind_word(cfg)};
-  auto warn_accepted = [&](long length) {
-    add_entry_warnings(line.fields, static_cast<std::size_t>(length), span, as_read, warnings);
+  auto warn_accepted = [&]() {
+    add_entry_warnings(line.fields, as_read, warnings);
     for (const EntryFault& w : warnings) reporter.warn(line, as_split, w);
     warnings.clear();
   };
@@ -301,7 +288,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     int kind = ENTRY_INVALID;
     int number = 0;
     keep_as_read(length);
-    EntryFault fault = split_line(cfg, line, length, kind, number);
+    EntryFault fault = split_line(cfg, cpu, line, length, kind, number);
     if (kind == ENTRY_COMMENT) {
       if (text[1] != '\0') copy_comment(out, text, false);
       continue;
@@ -324,7 +311,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       severity = reporter.report(line, as_split, fault, severity);
     }
     write_statement(out, line.fields, detailed, false, kind, number);
-    if (!fault) warn_accepted(length);
+    if (!fault) warn_accepted();
   }
 
   // The rest of the file.
@@ -338,7 +325,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     int kind = ENTRY_INVALID;
     int number = 0;
     keep_as_read(length);
-    EntryFault fault = split_line(cfg, line, length, kind, number);
+    EntryFault fault = split_line(cfg, cpu, line, length, kind, number);
     if (is_statement(kind)) {
       // A check's fault is moved only when there is one: most lines have
       // none, and moving a fault's text costs more than the checks.
@@ -354,7 +341,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
         severity = reporter.report(line, as_split, fault, severity);
       } else {
         write_statement(out, line.fields, detailed, kind <= ENTRY_HOST, kind, number);
-        warn_accepted(length);
+        warn_accepted();
       }
     } else if (kind == ENTRY_COMMENT && text[1] != '\0') {
       copy_comment(out, text, true);
@@ -388,7 +375,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     run.summary.entries_refused += out.refused;
     tap.end();
     if (list != nullptr) run.st.output_accepted = 1;
-    if (merge != nullptr && sectioned) write_separator(*merge, nullptr);
+    if (merge != nullptr && sectioned) write_separator(*merge);
   }
 
   input.close_read();

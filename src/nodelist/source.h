@@ -37,16 +37,13 @@ struct FaultEcho {
 };
 
 // Reports a fault of the file file_name on the console, in the list and in
-// the message; returns the greater of the fault's severity and so_far. The
-// lines written to the list are added to *list_crc (null: the list's stream
-// takes its CRC itself).
+// the message; returns the greater of the fault's severity and so_far.
 int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
-                 const EntryFault& fault, int so_far, Stream* list, Stream* message, std::uint16_t* list_crc);
+                 const EntryFault& fault, int so_far, Stream* list, Stream* message);
 // Writes the echo and the message line; true when the writes succeeded.
 bool write_error(Stream& stream, const FaultEcho& echo, const std::string& message, const char* prefix,
-                 const char* name_prefix, const char* line_end, std::uint16_t* crc);
+                 const char* name_prefix, const char* line_end);
 // Writes the fields as one list line; true when the write succeeded.
-bool write_entry(const EntryFields& fields, Stream& stream, const char* prefix, const char* line_end,
-                 std::uint16_t* crc);
+bool write_entry(const EntryFields& fields, Stream& stream, const char* prefix, const char* line_end);
 
 }  // namespace vx

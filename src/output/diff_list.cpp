@@ -49,8 +49,6 @@ bool read_more(DiffList& list, long long keep, long long from) {
   }
   if (list.marks.empty() || list.marks.back().offset < mark.offset) list.marks.push_back(mark);
   list.filled += got;
-  // What a block of 16 or 32 looks at past the text is defined.
-  std::memset(list.window.get() + list.filled, 0, DIFF_WINDOW_SLACK);
   return true;
 }
 
@@ -100,7 +98,6 @@ const char* bring(DiffList& list, long long at, std::size_t len, long long keep)
 void end_text_at(DiffList& list, long long at) {
   list.filled = static_cast<std::size_t>(at - list.window_start);
   list.at_end = true;
-  std::memset(list.window.get() + list.filled, 0, DIFF_WINDOW_SLACK);
 }
 
 // The end of a line cut by a NUL at `at`, with `chars` characters of the
@@ -188,9 +185,8 @@ bool scan_line(DiffList& list, long long start, long long keep, ScannedLine& lin
 }
 
 // Scans the next line, the common way when it can.
-inline bool next_line(DiffList& list, long long start, long long keep, ScannedLine& line, bool wide) {
-  if (wide) return scan_line_in_window_wide(list, start, line) || scan_line(list, start, keep, line);
-  return scan_line_in_window(list, start, line) || scan_line(list, start, keep, line);
+inline bool next_line(CpuLevel cpu, DiffList& list, long long start, long long keep, ScannedLine& line) {
+  return scan_line_in_window(cpu, list, start, line) || scan_line(list, start, keep, line);
 }
 
 }  // namespace
@@ -218,16 +214,13 @@ void start_lists(DiffWork& work) {
     std::size_t size = std::max(work.window_bytes, DIFF_MIN_WINDOW_BYTES);
     list->window.reset();
     while (!list->window) {
-      // The slack after the window lets a block of 32 be looked at from any
-      // offset in it.
-      list->window.reset(new (std::nothrow) char[size + DIFF_WINDOW_SLACK]);
+      list->window.reset(new (std::nothrow) char[size]);
       if (!list->window && size > DIFF_MIN_WINDOW_BYTES) size /= 2;
       else if (!list->window) throw std::bad_alloc();
     }
     list->window_size = size;
     list->window_start = 0;
     list->filled = 0;
-    std::memset(list->window.get(), 0, DIFF_WINDOW_SLACK);
     list->at_end = false;
     list->marks.clear();
     list->starts.assign(static_cast<std::size_t>(work.capacity) + 1, 0);
@@ -235,7 +228,6 @@ void start_lists(DiffWork& work) {
     list->kinds.assign(static_cast<std::size_t>(work.capacity), DiffList::Kind::Plain);
   }
   work.line_of_key.assign(65536, 0);
-  work.wide_scan = work.wide_scan && wide_scan_runs();
 }
 
 int load_chunk(DiffWork& work, DiffList& list, long long from) {
@@ -257,15 +249,15 @@ int load_chunk(DiffWork& work, DiffList& list, long long from) {
     list.window_start = from;
   }
   std::int32_t* line_of_key = &list == &work.new_list ? work.line_of_key.data() : nullptr;
-  const bool wide = work.wide_scan;
+  const CpuLevel cpu = work.cpu;
   long long at = from;
   ScannedLine line;
   for (;;) {
     if (list.line_count == work.capacity) {
-      if (next_line(list, at, from, line, wide)) work.cut_short = true;
+      if (next_line(cpu, list, at, from, line)) work.cut_short = true;
       break;
     }
-    if (!next_line(list, at, from, line, wide)) break;
+    if (!next_line(cpu, list, at, from, line)) break;
     const auto n = static_cast<std::size_t>(list.line_count);
     list.starts[n] = at;
     list.text_lengths[n] = line.text_length;
@@ -345,11 +337,10 @@ LineText read_line_at(DiffList& list, int n) {
 bool read_first_line(Stream& stream, std::string& text) {
   DiffList list;
   list.stream = &stream;
-  list.window.reset(new char[DIFF_MIN_WINDOW_BYTES + DIFF_WINDOW_SLACK]);
+  list.window.reset(new char[DIFF_MIN_WINDOW_BYTES]);
   list.window_size = DIFF_MIN_WINDOW_BYTES;
-  std::memset(list.window.get(), 0, DIFF_WINDOW_SLACK);
   ScannedLine line;
-  if (!next_line(list, 0, 0, line, false)) return false;
+  if (!next_line(CpuLevel::Baseline, list, 0, 0, line)) return false;
   list.starts = {0, line.end};
   list.text_lengths = {line.text_length};
   list.kinds = {line.kind};

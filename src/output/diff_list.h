@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cpu_level.h"
+
 namespace vx {
 class Stream;
 
@@ -32,7 +34,6 @@ inline constexpr std::size_t DIFF_KEY_TABLE_BYTES = 16384;  // 65536 two-bit cou
 inline constexpr std::size_t DIFF_WINDOW_BYTES = std::size_t{4} << 20;
 inline constexpr std::size_t DIFF_MIN_WINDOW_BYTES = 4096;
 inline constexpr std::size_t DIFF_READ_STEP = 256 * 1024;  // bytes read into a window at once
-inline constexpr std::size_t DIFF_WINDOW_SLACK = 32;
 
 // Bytes of the work area for a capacity: two key tables, two slot arrays.
 inline constexpr std::size_t diff_work_area_bytes(int capacity) {
@@ -95,8 +96,8 @@ struct DiffWork {
   // The new chunk's line of each key (the last one; used for keys that
   // occur once).
   std::vector<std::int32_t> line_of_key;
-  // Lines scanned 32 bytes at a time where the processor can (false: 16).
-  bool wide_scan = true;
+  // The processor level of the line scans.
+  CpuLevel cpu = CpuLevel::Baseline;
 };
 
 // The 32-bit hash of a line text (top bit always set).

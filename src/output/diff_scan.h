@@ -1,15 +1,11 @@
-// Line hashes, and the scan of the common line in a list's window: found
-// and hashed in blocks of 16 (or 32, where the processor has the
-// instructions) in one pass.
+// Line hashes, and the scan of the common line in a list's window: its end
+// found by the platform's scan at the run's processor level, then hashed.
 #pragma once
 
 #include <cstdint>
 
 #include "output/diff_list.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VX_DIFF_WIDE_SCAN 1
-#endif
+#include "platform/cpu_level.h"
 
 namespace vx {
 
@@ -26,10 +22,6 @@ struct ScannedLine {
 // The common line, ended by a line feed (or a carriage return and a line
 // feed) within the window and holding no NUL and no other carriage return.
 // False for any other line, which the careful scan takes.
-bool scan_line_in_window(const DiffList& list, long long start, ScannedLine& line);
-// The same in blocks of 32; only where wide_scan_runs().
-bool scan_line_in_window_wide(const DiffList& list, long long start, ScannedLine& line);
-// Whether the processor has the instructions of the wide scan.
-bool wide_scan_runs();
+bool scan_line_in_window(CpuLevel level, const DiffList& list, long long start, ScannedLine& line);
 
 }  // namespace vx

@@ -118,6 +118,7 @@ int make_difference(Run& run, std::string& list_path) {
                    shown_path(run.env, old_path).c_str(), shown_path(run.env, list_path).c_str());
 
   DiffWork work;
+  work.cpu = run.env.cpu_level();
   std::unique_ptr<unsigned char[]> area = get_work_area(work.capacity);
   if (!area) {
     run.err().printf("Unable to allocate memory -- no difference file generated\n");

@@ -1,23 +1,72 @@
-// Finding the first of a few byte values in a range: sixteen bytes at a
-// time where the processor allows, eight where words can be read, one by
-// one otherwise. Nothing outside the range is read.
+// Scans and classes of bytes: the first of a few byte values in a range
+// (eight bytes a word, or sixteen a step where the run's level allows: see
+// cpu_level.h), and the classes of up to 64 bytes as bit masks where the
+// level has the instructions. Nothing outside the range is read.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/cpu_level.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define VX_HAVE_SSE 1
 #endif
 
 namespace vx {
 
+// The bits below bit n (n up to 64).
+inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// Eight bytes as one word, the first byte the lowest where the host is
+// little-endian.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The high bit of each zero byte of v, and of no other.
+inline std::uint64_t zero_bytes(std::uint64_t v) {
+  constexpr std::uint64_t kLow7 = ~kHighBits;
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// The high bit of each byte of v equal to c.
+inline std::uint64_t bytes_equal(std::uint64_t v, char c) {
+  return zero_bytes(v ^ (static_cast<unsigned char>(c) * kEachByte));
+}
+
+// Copies n bytes in a few fixed-size moves, overlapping where n is not a
+// multiple of their size: for the short pieces of a line a call of memcpy
+// costs more than the copy. Nothing outside [in, in + n) is read.
+[[gnu::always_inline]] inline void copy_short(char* out, const char* in, std::size_t n) {
+  if (n >= 16) {
+    std::size_t at = 0;
+    for (; at + 16 < n; at += 16) std::memcpy(out + at, in + at, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+}
+
 // The first byte in [p, end) equal to one of Bytes; end when there is none.
 template <char... Bytes>
-[[gnu::always_inline]] inline const char* find_first_of(const char* p, const char* end) {
-#if defined(__SSE2__)
-  if (end - p >= 16) {
+[[gnu::always_inline]] inline const char* find_first_of(CpuLevel level, const char* p, const char* end) {
+#if defined(VX_HAVE_SSE)
+  if (level >= CpuLevel::Sse && end - p >= 16) {
     auto marks = [](const char* q) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
       const __m128i m = (_mm_cmpeq_epi8(v, _mm_set1_epi8(Bytes)) | ...);
@@ -32,33 +81,54 @@ template <char... Bytes>
     const unsigned bits = marks(end - 16) >> (16 - (end - p));
     return bits != 0 ? p + std::countr_zero(bits) : end;
   }
+#else
+  static_cast<void>(level);
 #endif
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    // The lowest set bit marks the first zero byte of v exactly.
-    auto zero_bytes = [](std::uint64_t v) { return (v - kEach) & ~v & kHigh; };
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      const std::uint64_t m = (zero_bytes(v ^ (static_cast<unsigned char>(Bytes) * kEach)) | ...);
-      if (m != 0) return p + std::countr_zero(m) / 8;
+    // The control bytes among Bytes (below 0x20) found by one test of all
+    // control bytes: its lowest mark is exact, and one of another control
+    // byte (a tab, say) is passed over.
+    constexpr bool kControls = ((static_cast<unsigned char>(Bytes) < 0x20) || ...);
+    auto marks = [](std::uint64_t v) {
+      std::uint64_t m = 0;
+      if constexpr (kControls) m = (v - 0x20 * kEachByte) & ~v & kHighBits;
+      return (m | ... | (static_cast<unsigned char>(Bytes) < 0x20 ? 0 : bytes_equal(v, Bytes)));
+    };
+    while (end - p >= 8) {
+      const std::uint64_t m = marks(load_word(p));
+      if (m == 0) {
+        p += 8;
+        continue;
+      }
+      const char* const at = p + std::countr_zero(m) / 8;
+      if (((*at == Bytes) || ...)) return at;
+      p = at + 1;
     }
   }
   while (p < end && ((*p != Bytes) && ...)) ++p;
   return p;
 }
 
-// The bits below bit n (n up to 64).
-inline std::uint64_t bits_below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+// Whether the level classifies blocks of bytes sixteen at a time
+// (ByteBlock64 below): where it does not, a caller takes the way that costs
+// less without the instructions.
+inline bool byte_blocks_run(CpuLevel level) {
+#if defined(VX_HAVE_SSE)
+  return level >= CpuLevel::Sse;
+#else
+  static_cast<void>(level);
+  return false;
+#endif
+}
 
 // Up to 64 bytes of a text, classified 64 at a time: each test gives one bit
 // per byte of the text, bit i for byte i (none beyond the text). The bytes
-// are read where they stand, sixteen at a time, never outside the text.
+// are read where they stand, sixteen at a time, never outside the text (one
+// by one on a host without the instructions).
 class ByteBlock64 {
  public:
   ByteBlock64(const char* p, std::size_t n) : length_(n < 64 ? n : 64) {
-#if defined(__SSE2__)
+#if defined(VX_HAVE_SSE)
     // Each piece loaded by itself (a loop of loads is taken for a copy of
     // memory, which costs far more for a few pieces).
     const std::size_t whole = length_ / 16;
@@ -88,7 +158,7 @@ class ByteBlock64 {
 
   // The bytes equal to c.
   std::uint64_t equal(char c) const {
-#if defined(__SSE2__)
+#if defined(VX_HAVE_SSE)
     const __m128i vc = _mm_set1_epi8(c);
     return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
 #else
@@ -98,7 +168,7 @@ class ByteBlock64 {
 
   // The bytes from lo to hi (both below 128).
   std::uint64_t between(char lo, char hi) const {
-#if defined(__SSE2__)
+#if defined(VX_HAVE_SSE)
     const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
     const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
     // Bytes of 128 and up compare as negative: never in range.
@@ -110,7 +180,7 @@ class ByteBlock64 {
 
   // The ASCII letters, either case.
   std::uint64_t letters() const {
-#if defined(__SSE2__)
+#if defined(VX_HAVE_SSE)
     const __m128i lower = _mm_set1_epi8(0x20);
     const __m128i below = _mm_set1_epi8('a' - 1);
     const __m128i above = _mm_set1_epi8('z' + 1);
@@ -124,7 +194,7 @@ class ByteBlock64 {
   }
 
  private:
-#if defined(__SSE2__)
+#if defined(VX_HAVE_SSE)
   static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
   template <typename Test>

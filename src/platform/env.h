@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/archive_format.h"
+#include "platform/cpu_level.h"
 #include "platform/status.h"
 #include "platform/stream.h"
 
@@ -135,6 +136,10 @@ class Env {
     names = find_files(dir, pattern);
     return Status();
   }
+
+  // The processor level the run's fast paths may use: the processor's own,
+  // lowered by VORLIX_CPU (see cpu_level.h).
+  virtual CpuLevel cpu_level() { return processor_level(); }
 
   // Seconds since the epoch (VORLIX_NOW when set) and local time (TZ).
   virtual std::time_t now() = 0;

@@ -19,6 +19,7 @@ class EnvWrapper : public Env {
   explicit EnvWrapper(Env& target) : target_(&target) {}
   Env& target() { return *target_; }
 
+  CpuLevel cpu_level() override { return target_->cpu_level(); }
   char current_drive() const override { return target_->current_drive(); }
   Status set_current_drive(char letter) override { return target_->set_current_drive(letter); }
   Status current_dir(std::string& out) const override { return target_->current_dir(out); }

@@ -12,9 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vx::platform {
 namespace {
@@ -22,62 +19,20 @@ namespace {
 constexpr unsigned char TEXT_END = 0x1A;
 
 // Offset of the first carriage return or end-of-text byte in p[0, n), or n.
-// Eight bytes are looked at a time, never beyond p + n.
-std::size_t first_cr_or_end(const char* p, std::size_t n) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    auto zero_bytes = [](std::uint64_t v) { return (v - kEach) & ~v & kHigh; };
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, p + i, sizeof v);
-      const std::uint64_t marks = zero_bytes(v ^ ('\r' * kEach)) | zero_bytes(v ^ (TEXT_END * kEach));
-      if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
-    }
-  }
-  for (; i < n; ++i) {
-    if (p[i] == '\r' || static_cast<unsigned char>(p[i]) == TEXT_END) return i;
-  }
-  return n;
+std::size_t first_cr_or_end(CpuLevel level, const char* p, std::size_t n) {
+  return static_cast<std::size_t>(find_first_of<'\r', static_cast<char>(TEXT_END)>(level, p, p + n) - p);
 }
 
 // Copies the text of p[0, n) to out, leaving out carriage returns and
 // stopping before a 0x1A byte; out has room for n characters. Returns the
 // characters written; `used` receives the bytes taken and `ended` whether a
 // 0x1A stopped the copy.
-std::size_t copy_text(const char* p, std::size_t n, char* out, std::size_t& used, bool& ended) {
+std::size_t copy_text(CpuLevel level, const char* p, std::size_t n, char* out, std::size_t& used, bool& ended) {
   std::size_t i = 0;
   std::size_t o = 0;
   ended = false;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, stored whole: only the ones before a carriage
-  // return or 0x1A count, and the store never passes out + n since o <= i.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i end_mark = _mm_set1_epi8(static_cast<char>(TEXT_END));
-  while (i + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const auto marks = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, end_mark))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
-    if (marks == 0) {
-      i += 16;
-      o += 16;
-      continue;
-    }
-    const auto k = static_cast<std::size_t>(std::countr_zero(marks));
-    i += k;
-    o += k;
-    if (static_cast<unsigned char>(p[i]) == TEXT_END) {
-      ended = true;
-      used = i;
-      return o;
-    }
-    ++i;  // a carriage return
-  }
-#endif
   while (i < n) {
-    const std::size_t k = first_cr_or_end(p + i, n - i);
+    const std::size_t k = first_cr_or_end(level, p + i, n - i);
     std::memcpy(out + o, p + i, k);
     i += k;
     o += k;
@@ -107,8 +62,8 @@ bool write_fd(int fd, const char* data, std::size_t len) {
   return true;
 }
 
-FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable)
-    : fd_(fd), mode_(mode), readable_(readable), writable_(writable),
+FileStream::FileStream(int fd, StreamMode mode, bool readable, bool writable, CpuLevel level)
+    : fd_(fd), mode_(mode), readable_(readable), writable_(writable), level_(level),
       buf_(new char[BUFFER_SIZE]) {
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
   base_ = at < 0 ? 0 : static_cast<long long>(at);
@@ -183,7 +138,7 @@ long FileStream::gets_length(char* out, int n) {
       // return, no end-of-text byte and no NUL: one pass finds the end, one
       // copy takes the line.
       const auto mark = static_cast<std::size_t>(
-          find_first_of<'\n', '\r', static_cast<char>(TEXT_END), '\0'>(p, p + take) - p);
+          find_first_of<'\n', '\r', static_cast<char>(TEXT_END), '\0'>(level_, p, p + take) - p);
       if (mark == take) {
         std::memcpy(out + got, p, take);
         got += take;
@@ -210,7 +165,7 @@ long FileStream::gets_length(char* out, int n) {
     }
     // Most lines hold no end-of-text byte and no carriage return but the one
     // before their line feed: one pass shows it, and one copy takes them.
-    const std::size_t special = first_cr_or_end(p, seg);
+    const std::size_t special = first_cr_or_end(level_, p, seg);
     if (special == seg || (nl != nullptr && special + 2 == seg && p[special] == '\r')) {
       std::memcpy(out + got, p, special);
       got += special;
@@ -272,7 +227,7 @@ std::size_t FileStream::read(char* out, std::size_t n) {
     }
     std::size_t used = 0;
     bool ended = false;
-    got += copy_text(p, take, out + got, used, ended);
+    got += copy_text(level_, p, take, out + got, used, ended);
     head_ += used;
     if (ended) break;  // stays in place: the text ends here
   }
@@ -333,10 +288,9 @@ void FileStream::feed_tap() {
   tapped_ = tail_;
 }
 
-bool FileStream::set_tap(WriteTap* tap) {
+void FileStream::set_tap(WriteTap* tap) {
   feed_tap();
   tap_ = tap;
-  return true;
 }
 
 bool FileStream::drain() {
@@ -489,8 +443,8 @@ bool FileStream::do_close() {
   return ok && !error_;
 }
 
-std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode, Status* why) {
+std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access, StreamMode mode,
+                                         CpuLevel level, Status* why) {
   auto refuse = [why](const char* reason, int error = 0) -> std::unique_ptr<Stream> {
     if (why != nullptr) *why = error == ENOENT ? Status::not_found(reason) : Status::io_error(reason);
     return nullptr;
@@ -523,7 +477,7 @@ std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access ac
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const bool readable = access == Access::Read || access == Access::ReadWrite;
-  return std::make_unique<FileStream>(fd, mode, readable, access != Access::Read);
+  return std::make_unique<FileStream>(fd, mode, readable, access != Access::Read, level);
 }
 
 bool ConsoleStream::do_write(const char* data, std::size_t len) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cpu_level.h"
 #include "platform/env.h"
 #include "platform/status.h"
 #include "platform/stream.h"
@@ -21,8 +22,8 @@ class FileStream final : public Stream {
   static constexpr std::size_t BUFFER_SIZE = 128 * 1024;
 
   // Takes ownership of fd, which is positioned at offset 0 or wherever the
-  // caller left it.
-  FileStream(int fd, StreamMode mode, bool readable, bool writable);
+  // caller left it. Its scans run at the given processor level.
+  FileStream(int fd, StreamMode mode, bool readable, bool writable, CpuLevel level);
   ~FileStream() override;
 
   int getc() override;
@@ -33,7 +34,7 @@ class FileStream final : public Stream {
   bool do_write(const char* data, std::size_t len) override;
   char* reserve(std::size_t n) override;
   void commit(std::size_t n) override { tail_ += n; }
-  bool set_tap(WriteTap* tap) override;
+  void set_tap(WriteTap* tap) override;
   long long tell() override;
   long long size() override;
   bool do_seek(long long pos) override;
@@ -59,6 +60,7 @@ class FileStream final : public Stream {
   StreamMode mode_;
   bool readable_;
   bool writable_;
+  CpuLevel level_;
   bool error_ = false;
   int errno_ = 0;  // the first failure's
   State state_ = State::Idle;
@@ -85,8 +87,8 @@ bool write_fd(int fd, const char* data, std::size_t len);
 // Opens a host file; null when it cannot be opened or is not a plain file
 // (a character device such as /dev/null is accepted, a directory never), with
 // the reason in *why when why is given.
-std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access,
-                                         StreamMode mode, Status* why = nullptr);
+std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access, StreamMode mode,
+                                         CpuLevel level, Status* why = nullptr);
 
 // Standard output or error: binary, every write goes straight to the
 // descriptor, so that lines of the two keep their order. The descriptor is

@@ -61,6 +61,7 @@ class PosixEnv final : public Env {
         err_(err != nullptr ? err : &console_err_),
         capture_(err) {
     fixed_now_ = parse_seconds(std::getenv("VORLIX_NOW"), now_);
+    cpu_level_ = cpu_level_for(std::getenv("VORLIX_CPU"), processor_level());
     for (const ArchiveFormat* format : builtin_archive_formats()) {
       const char* variable = format->stand_in_variable();
       if (variable == nullptr) continue;
@@ -69,6 +70,7 @@ class PosixEnv final : public Env {
     ::tzset();
   }
 
+  CpuLevel cpu_level() override { return cpu_level_; }
   char current_drive() const override { return paths_.current_drive(); }
   Status set_current_drive(char letter) override {
     if (paths_.set_current_drive(letter)) return Status();
@@ -172,7 +174,7 @@ class PosixEnv final : public Env {
 
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
                                Status* why) override {
-    return platform::open_file_stream(paths_.host_path(path), access, mode, why);
+    return platform::open_file_stream(paths_.host_path(path), access, mode, cpu_level_, why);
   }
 
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override {
@@ -338,7 +340,7 @@ class PosixEnv final : public Env {
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (why != nullptr) *why = fd < 0 ? failed(errno) : Status();
     if (fd < 0) return nullptr;
-    return std::make_unique<platform::FileStream>(fd, StreamMode::Binary, true, false);
+    return std::make_unique<platform::FileStream>(fd, StreamMode::Binary, true, false, cpu_level_);
   }
 
   std::string make_scratch_directory(Status* why) override {
@@ -407,6 +409,7 @@ class PosixEnv final : public Env {
   }
   bool fixed_now_ = false;
   std::time_t now_ = 0;
+  CpuLevel cpu_level_ = CpuLevel::Baseline;
 };
 
 }  // namespace

@@ -61,7 +61,10 @@ class Stream {
   // of a write, seek, truncate, flush, sync or close may go unlooked at: a
   // failure stays recorded (error()), so a writer may look once at the end
   // (see Console below for the console's own writes).
-  [[nodiscard]] bool write(const char* data, std::size_t len) { return do_write(data, len); }
+  [[nodiscard]] bool write(const char* data, std::size_t len) {
+    if (plain_tap_ != nullptr) plain_tap_->take(data, len);
+    return do_write(data, len);
+  }
   [[nodiscard]] bool puts(std::string_view s) { return write(s.data(), s.size()); }
   [[nodiscard]] bool putc(char c) { return write(&c, 1); }
   [[nodiscard]] bool printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -80,10 +83,9 @@ class Stream {
   virtual void commit(std::size_t /*n*/) {}
   // From now on every byte written goes to tap as well, as it will stand in
   // the file, by the time it leaves the stream's buffer: in large blocks
-  // where the stream has a buffer. False when this kind of stream cannot
-  // (nothing is given to tap; the writer looks at the bytes itself). Null
+  // where the stream has a buffer, write by write where it has none. Null
   // ends the tap once every byte written under it has been given.
-  virtual bool set_tap(WriteTap* /*tap*/) { return false; }
+  virtual void set_tap(WriteTap* tap) { plain_tap_ = tap; }
 
   virtual long long tell() = 0;
   // The size of the data in bytes where it is known (a file), else -1.
@@ -118,6 +120,10 @@ class Stream {
   virtual bool do_flush() = 0;
   virtual bool do_sync() { return do_flush(); }
   virtual bool do_close() = 0;
+
+ private:
+  // The tap of a kind of stream that leaves it to set_tap above.
+  WriteTap* plain_tap_ = nullptr;
 };
 
 // The console: standard output or error (or what stands for them in a check
@@ -185,10 +191,7 @@ class MemoryStream final : public Stream {
   bool gets(char* buf, int n) override;
   std::size_t read(char* buf, std::size_t n) override;
   bool do_write(const char* data, std::size_t len) override;
-  bool set_tap(WriteTap* tap) override {
-    tap_ = tap;
-    return true;
-  }
+  void set_tap(WriteTap* tap) override { tap_ = tap; }
   long long tell() override { return static_cast<long long>(pos_); }
   bool do_seek(long long pos) override;
   bool do_truncate(long long pos) override;

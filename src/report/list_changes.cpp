@@ -120,6 +120,7 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
   };
 
   DiffWork work;
+  work.cpu = env.cpu_level();
   std::unique_ptr<unsigned char[]> area = get_work_area(work.capacity);
   if (!area) {
     result.failure = "No memory to compare the lists";

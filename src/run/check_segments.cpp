@@ -216,7 +216,7 @@ void first_statement(Env& env, const RunConfig& cfg, const std::string& path, in
     int k = ENTRY_INVALID;
     int n = 0;
     EntryFields fields;
-    static_cast<void>(split_entry(cfg, line, fields, k, n));  // a faulty line still tells its kind
+    static_cast<void>(split_entry(cfg, env.cpu_level(), line, fields, k, n));  // a faulty line still tells its kind
     if (k == ENTRY_COMMENT || k == ENTRY_BLANK) continue;
     kind = k;
     number = n;

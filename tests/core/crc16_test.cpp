@@ -36,8 +36,8 @@ TEST(Crc16, KnownValues) {
 }
 
 // Every length up to a few blocks, from every register, at odd starts: the
-// fast forms (eight bytes by tables, sixteen by carry-less multiplication
-// where the processor has it) against the definition.
+// block form (eight bytes by tables, in four lanes from 768 bytes on)
+// against the definition.
 TEST(Crc16, FastFormsEqualTheDefinition) {
   std::mt19937 random(2026);
   std::string data(400, '\0');
@@ -52,7 +52,8 @@ TEST(Crc16, FastFormsEqualTheDefinition) {
   }
   // The list's own form: a whole list in one call equals it line by line.
   std::uint16_t by_lines = 0;
-  for (std::size_t at = 0; at < data.size(); at += 37) by_lines = crc16_bytes(data.data() + at, std::min<std::size_t>(37, data.size() - at), by_lines);
+  for (std::size_t at = 0; at < data.size(); at += 37)
+    by_lines = crc16_bytes(data.data() + at, std::min<std::size_t>(37, data.size() - at), by_lines);
   EXPECT_EQ(by_lines, crc16_bytes(data.data(), data.size(), 0));
   EXPECT_EQ(by_lines, crc16_by_bits(data.data(), data.size(), 0));
 }

@@ -8,9 +8,10 @@
 namespace vx {
 namespace {
 
-using test::NodelistTest;
+using test::NodelistLevelTest;
 
-using FieldTest = NodelistTest;
+using FieldTest = NodelistLevelTest;
+VX_AT_EVERY_LEVEL(FieldTest);
 
 // Runs one field check on a modifiable copy of text; returns the check's
 // severity, with the fault in fault and the field's final text in
@@ -21,13 +22,13 @@ int run_check(const RunConfig& cfg, EntryFault& fault, FieldCheck check, const s
   text.copy(buffer, sizeof buffer - 1);
   const std::size_t length = std::min(text.size(), sizeof buffer - 1);
   buffer[length] = '\0';
-  const char* field = buffer;
-  fault = check(cfg, field, length, kind, number);
+  std::string_view field(buffer, length);
+  fault = check(cfg, field, kind, number);
   if (result_text) *result_text = field;
   return fault.severity;
 }
 
-TEST_F(FieldTest, KeywordsSelectKindsByLeadingPart) {
+TEST_P(FieldTest, KeywordsSelectKindsByLeadingPart) {
   struct Case {
     const char* word;
     int kind;
@@ -58,7 +59,7 @@ TEST_F(FieldTest, KeywordsSelectKindsByLeadingPart) {
   EXPECT_EQ(error(), "Invalid keyword -- \"HOSTS\"");
 }
 
-TEST_F(FieldTest, NumberField) {
+TEST_P(FieldTest, NumberField) {
   struct Case {
     int kind;
     const char* text;
@@ -96,7 +97,7 @@ TEST_F(FieldTest, NumberField) {
   }
 }
 
-TEST_F(FieldTest, TextFields) {
+TEST_P(FieldTest, TextFields) {
   struct Case {
     std::string text;
     std::string published;
@@ -115,7 +116,7 @@ TEST_F(FieldTest, TextFields) {
   }
 }
 
-TEST_F(FieldTest, PhoneField) {
+TEST_P(FieldTest, PhoneField) {
   struct Case {
     int kind;
     int min_parts;
@@ -182,7 +183,7 @@ TEST_F(FieldTest, PhoneField) {
   }
 }
 
-TEST_F(FieldTest, BaudRateLeadingPartsOfTheTable) {
+TEST_P(FieldTest, BaudRateLeadingPartsOfTheTable) {
   struct Case {
     const char* rate;
     int result;
@@ -198,7 +199,7 @@ TEST_F(FieldTest, BaudRateLeadingPartsOfTheTable) {
   EXPECT_EQ(error(), "Invalid baud rate -- \"19200\"");
 }
 
-TEST_F(FieldTest, BaudRateTableReplaced) {
+TEST_P(FieldTest, BaudRateTableReplaced) {
   // The check, and a whole line's split (which knows the table's rates as
   // they stand at once), agree on every rate.
   auto accepts = [&](const char* rate) {
@@ -258,19 +259,20 @@ TEST_F(FieldTest, BaudRateTableReplaced) {
   EXPECT_FALSE(accepts("300"));
 }
 
-using SplitTest = NodelistTest;
+using SplitTest = NodelistLevelTest;
+VX_AT_EVERY_LEVEL(SplitTest);
 
-TEST_F(SplitTest, HostLineInPublishedForm) {
+TEST_P(SplitTest, HostLineInPublishedForm) {
   EXPECT_EQ(split("Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM,XA\r\n"), 0);
   EXPECT_EQ(kind, ENTRY_HOST);
   EXPECT_EQ(number, 100);
-  EXPECT_STREQ(fields().keyword, "Host");
-  EXPECT_STREQ(fields().operator_name, "Sys_Op");
-  EXPECT_STREQ(fields().flags, "CM,XA");
+  EXPECT_EQ(fields().keyword, "Host");
+  EXPECT_EQ(fields().operator_name, "Sys_Op");
+  EXPECT_EQ(fields().flags, "CM,XA");
   EXPECT_EQ(published(), "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM,XA");
 }
 
-TEST_F(SplitTest, LinesThatAreNotEntries) {
+TEST_P(SplitTest, LinesThatAreNotEntries) {
   struct Case {
     const char* text;
     int kind;
@@ -280,13 +282,13 @@ TEST_F(SplitTest, LinesThatAreNotEntries) {
   for (const Case& c : cases) {
     EXPECT_EQ(split(c.text), 0) << c.text;
     EXPECT_EQ(kind, c.kind) << c.text;
-    EXPECT_EQ(fields().keyword, nullptr) << "no entry line split yet";
+    EXPECT_EQ(fields().keyword.data(), nullptr) << "no entry line split yet";
   }
   EXPECT_EQ(split(";E x \n"), 0);
   EXPECT_STREQ(line, ";E x") << "trailing blanks removed";
 }
 
-TEST_F(SplitTest, EntryLines) {
+TEST_P(SplitTest, EntryLines) {
   struct Case {
     const char* text;
     int kind;
@@ -312,7 +314,7 @@ TEST_F(SplitTest, EntryLines) {
   }
 }
 
-TEST_F(SplitTest, FailedCheckLeavesLaterFieldsUnchecked) {
+TEST_P(SplitTest, FailedCheckLeavesLaterFieldsUnchecked) {
   // After an invalid keyword nothing else is checked: one message, the
   // later fields only split and trimmed.
   EXPECT_EQ(split("  ;x,5,My System , Loc,,bad phone,19200,CM"), 1);
@@ -340,21 +342,21 @@ TEST_F(SplitTest, FailedCheckLeavesLaterFieldsUnchecked) {
   EXPECT_EQ(error(), "Invalid baud rate -- \"19200\"");
 }
 
-TEST_F(SplitTest, PublishedWordsFollowKindNames) {
+TEST_P(SplitTest, PublishedWordsFollowKindNames) {
   run.cfg.net_name = "Testnet";
   EXPECT_EQ(split("Global,1,a,b,c,1-2-3,300"), 0);
   EXPECT_EQ(published(), "Testnet,1,a,b,c,1-2-3,300,");
   run.cfg.name_switch_given = true;
   run.cfg.name_switch_value = "Othernet";
   EXPECT_EQ(split("G,1,a,b,c,1-2-3,300"), 0);
-  EXPECT_STREQ(fields().keyword, "Othernet");
+  EXPECT_EQ(fields().keyword, "Othernet");
 
   run.cfg.kind_names[ENTRY_REGION] = run.cfg.kind_names[ENTRY_ZONE];
   EXPECT_EQ(split("Region,10,a,b,c,1-2-3,300"), 0);
-  EXPECT_STREQ(fields().keyword, "Zone");
+  EXPECT_EQ(fields().keyword, "Zone");
 }
 
-TEST_F(SplitTest, LongFieldsKeepTheirWholeMessage) {
+TEST_P(SplitTest, LongFieldsKeepTheirWholeMessage) {
   const std::string word(150, 'q');
   EXPECT_EQ(split(word + ",1"), 1);
   EXPECT_EQ(error(), "Invalid keyword -- \"" + std::string(150, 'Q') + "\"");

@@ -18,8 +18,7 @@ class EntryWarnings : public test::NodelistTest {
     const std::string as_read = has_high_byte(text.data(), text.size()) ? text : "";
     EXPECT_EQ(split(text), 0) << error();
     std::vector<EntryFault> found;
-    add_entry_warnings(fields(), text.size(), EntrySpan{line, line + sizeof line, longest_kind_word(run.cfg)},
-                       as_read, found);
+    add_entry_warnings(fields(), as_read, found);
     std::vector<std::string> texts;
     for (const EntryFault& f : found) {
       EXPECT_EQ(f.severity, 0);

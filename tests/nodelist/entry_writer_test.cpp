@@ -1,6 +1,5 @@
-// Writing split entries as list lines: fields copied in chunks within the
-// split line and fields measured one by one must come out the same, whatever
-// the field lengths and wherever the fields end.
+// Writing split entries as list lines: every field length up to a full
+// line, the published words and prefixes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "nodelist_fixture.h"
-#include "core/crc16.h"
 
 namespace vx {
 namespace {
@@ -17,23 +15,20 @@ namespace {
 class EntryWriter : public test::NodelistTest {
  protected:
   // Splits text in a line buffer and writes it with the given prefix and
-  // line end and with the CRC.
+  // line end.
   std::string write_from_run_buffer(const std::string& text, const char* prefix = "",
                                     const char* line_end = "\r\n") {
     std::memset(buffer, 'x', sizeof buffer);  // stale bytes behind the line
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     int k = 0;
     int n = 0;
-    EXPECT_FALSE(split_entry(run.cfg, buffer, split_fields, k, n)) << text;
+    EXPECT_FALSE(split_entry(run.cfg, cpu, buffer, split_fields, k, n)) << text;
     MemoryStream written;
-    crc = 0x1D0F;
-    EXPECT_TRUE(write_entry(split_fields, written, prefix, line_end, &crc));
+    EXPECT_TRUE(write_entry(split_fields, written, prefix, line_end));
     return written.data();
   }
 
   char buffer[kLineBufferSize] = {};
-
-  std::uint16_t crc = 0;
 };
 
 std::string letters(std::mt19937& random, std::size_t n) {
@@ -55,74 +50,49 @@ TEST_F(EntryWriter, FieldsOfEveryLengthUpToAFullLine) {
     const std::size_t free = full - fixed.size();
     const std::string text = fixed + letters(random, round % 2 == 0 ? free : random() % (free + 1));
 
-    const std::string written = write_from_run_buffer(text);
-    const std::uint16_t written_crc = crc;
-    // The same fields, not known to lie in their line, are measured.
-    EntryFields measured = split_fields;
-    measured.line = measured.line_end = nullptr;
-    measured.verbatim = false;
-    MemoryStream elsewhere;
-    std::uint16_t other_crc = 0x1D0F;
-    write_entry(measured, elsewhere, "", "\r\n", &other_crc);
-
-    const std::string expected = text + "\r\n";
-    ASSERT_EQ(written, expected);
-    ASSERT_EQ(elsewhere.data(), expected);
-    ASSERT_EQ(written_crc, crc16_bytes(expected.data(), expected.size(), 0x1D0F)) << text;
-    ASSERT_EQ(other_crc, written_crc) << text;
+    ASSERT_EQ(write_from_run_buffer(text), text + "\r\n");
   }
 }
 
-// A line already in its published form is written as it stands; every
-// line is written as its fields rebuilt one by one would be, whether or not
-// the split found it so.
-TEST_F(EntryWriter, LinesAsTheyStandEqualTheirRebuiltForm) {
+// Lines as they stand and lines whose fields the split or the checks
+// changed are written in their published form.
+TEST_F(EntryWriter, LinesAreWrittenInTheirPublishedForm) {
   struct Case {
     const char* text;
-    bool split_as_published;  // the split's finding; the checks may still change a field
+    const char* published;
   };
   const Case cases[] = {
-      {"Hub,5,Sys,Loc,Op,1-2-3,9600,CM,XA", true},
-      {",5,Sys,Loc,Op,1-2-3,9600,", true},
-      {"hub,5,Sys,Loc,Op,1-2-3,9600,CM", true},  // the keyword is always the published word
-      {",5,Sys,Loc,Op,-Unpublished-,300,INA:a.example", true},
-      {"Pvt,5,Sys,Loc,Op,-Unpublished-,300,", true},
-      {",5,Sys,Loc,Op,1-2-3,9600", false},        // no flags field: one comma more
-      {" ,5,Sys,Loc,Op,1-2-3,9600,CM", true},     // blanks before the keyword change nothing
-      {",5 ,Sys,Loc,Op,1-2-3,9600,CM", false},
-      {",5,Sys, Loc,Op,1-2-3,9600,CM", false},
-      {",5,Sys,Loc,Op,1-2-3,9600, CM", false},
-      {",005,Sys,Loc,Op,1-2-3,9600,CM", true},
-      {",5,,Loc,Op,1-2-3,9600,CM", false},
-      {",5,Big Sys,Loc,Op,1-2-3,9600,CM", false},
-      {",5,Sys,Loc,Op\xE9,1-2-3,9600,CM", false},
-      {",5,Sys,Loc,Op,-unpublished-,9600,CM", true},
-      {"Pvt,5,Sys,Loc,Op,1-2-3,9600,CM", true},
-      {",5,Sys,Loc,Op,1-2-3,9600,CM,IBN:a b", true},  // flags are copied either way
-      {",5,Sys,Loc,Op,1-2-3\r9600,CM", true},  // a carriage return separates as a comma does
+      {"Hub,5,Sys,Loc,Op,1-2-3,9600,CM,XA", "Hub,5,Sys,Loc,Op,1-2-3,9600,CM,XA"},
+      {",5,Sys,Loc,Op,1-2-3,9600,", ",5,Sys,Loc,Op,1-2-3,9600,"},
+      {"hub,5,Sys,Loc,Op,1-2-3,9600,CM", "Hub,5,Sys,Loc,Op,1-2-3,9600,CM"},  // always the published word
+      {",5,Sys,Loc,Op,-Unpublished-,300,INA:a.example", ",5,Sys,Loc,Op,-Unpublished-,300,INA:a.example"},
+      {"Pvt,5,Sys,Loc,Op,-Unpublished-,300,", "Pvt,5,Sys,Loc,Op,-Unpublished-,300,"},
+      {",5,Sys,Loc,Op,1-2-3,9600", ",5,Sys,Loc,Op,1-2-3,9600,"},  // no flags field: one comma more
+      {" ,5,Sys,Loc,Op,1-2-3,9600,CM", ",5,Sys,Loc,Op,1-2-3,9600,CM"},
+      {",5 ,Sys,Loc,Op,1-2-3,9600,CM", ",5,Sys,Loc,Op,1-2-3,9600,CM"},
+      {",5,Sys, Loc,Op,1-2-3,9600,CM", ",5,Sys,Loc,Op,1-2-3,9600,CM"},
+      {",5,Sys,Loc,Op,1-2-3,9600, CM", ",5,Sys,Loc,Op,1-2-3,9600,CM"},
+      {",005,Sys,Loc,Op,1-2-3,9600,CM", ",5,Sys,Loc,Op,1-2-3,9600,CM"},
+      {",5,,Loc,Op,1-2-3,9600,CM", ",5,-Unknown-,Loc,Op,1-2-3,9600,CM"},
+      {",5,Big Sys,Loc,Op,1-2-3,9600,CM", ",5,Big_Sys,Loc,Op,1-2-3,9600,CM"},
+      {",5,Sys,Loc,Op\xE9,1-2-3,9600,CM", ",5,Sys,Loc,Op?,1-2-3,9600,CM"},
+      {",5,Sys,Loc,Op,-unpublished-,9600,CM", ",5,Sys,Loc,Op,-Unpublished-,9600,CM"},
+      {"Pvt,5,Sys,Loc,Op,1-2-3,9600,CM", "Pvt,5,Sys,Loc,Op,-Unpublished-,9600,CM"},
+      {",5,Sys,Loc,Op,1-2-3,9600,CM,IBN:a b", ",5,Sys,Loc,Op,1-2-3,9600,CM,IBN:a b"},  // flags as they are
+      {",5,Sys,Loc,Op,1-2-3\r9600,CM", ",5,Sys,Loc,Op,1-2-3,9600,CM"},  // a carriage return separates
   };
   run.cfg.unpublished_any = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string stands = write_from_run_buffer(c.text);
-    EXPECT_EQ(split_fields.verbatim, c.split_as_published);
-    const std::uint16_t stands_crc = crc;
-    EntryFields rebuilt = split_fields;
-    rebuilt.verbatim = false;
-    MemoryStream written;
-    std::uint16_t rebuilt_crc = 0x1D0F;
-    ASSERT_TRUE(write_entry(rebuilt, written, "", "\r\n", &rebuilt_crc));
-    EXPECT_EQ(stands, written.data());
-    EXPECT_EQ(stands_crc, rebuilt_crc);
+    EXPECT_EQ(write_from_run_buffer(c.text), std::string(c.published) + "\r\n");
   }
 
   // A field given another text after the split (as the private-node rules
   // do) is written with it.
   write_from_run_buffer(",5,Sys,Loc,Op,1-2-3,9600,CM");
-  ASSERT_TRUE(split_fields.verbatim);
   split_fields.phone = "-Unpublished-";
   MemoryStream written;
-  ASSERT_TRUE(write_entry(split_fields, written, ";E ", "\n", nullptr));
+  ASSERT_TRUE(write_entry(split_fields, written, ";E ", "\n"));
   EXPECT_EQ(written.data(), ";E ,5,Sys,Loc,Op,-Unpublished-,9600,CM\n");
 }
 

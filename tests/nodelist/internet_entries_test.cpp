@@ -10,10 +10,11 @@
 namespace vx {
 namespace {
 
-using InternetEntries = test::NodelistTest;
+using InternetEntries = test::NodelistLevelTest;
+VX_AT_EVERY_LEVEL(InternetEntries);
 
 // The phone field of every entry kind, with and without UNPUBLISHED ANY.
-TEST_F(InternetEntries, UnpublishedPhoneOnEveryKind) {
+TEST_P(InternetEntries, UnpublishedPhoneOnEveryKind) {
   struct Case {
     bool any;
     const char* line;
@@ -61,7 +62,7 @@ TEST_F(InternetEntries, UnpublishedPhoneOnEveryKind) {
 }
 
 // The flags field with FLAGS CHECK: accepted as written.
-TEST_F(InternetEntries, SoundFlagsAreAccepted) {
+TEST_P(InternetEntries, SoundFlagsAreAccepted) {
   const std::string label63(63, 'a');
   std::string name253 = label63;
   for (int i = 0; i < 3; ++i) name253 += "." + label63;  // 255 characters
@@ -105,7 +106,7 @@ TEST_F(InternetEntries, SoundFlagsAreAccepted) {
 
 // The faults that refuse an entry, each with the message that names the
 // flag and what is wrong. With FLAGS ANY (the default) none is looked at.
-TEST_F(InternetEntries, FaultyFlagsAreRefused) {
+TEST_P(InternetEntries, FaultyFlagsAreRefused) {
   struct Case {
     std::string flags;
     std::string message;
@@ -161,8 +162,8 @@ TEST_F(InternetEntries, FaultyFlagsAreRefused) {
     EXPECT_EQ(split(entry), 1) << c.flags;
     EXPECT_EQ(error(), c.message);
     // Refused like any field error: the keyword keeps the text as split.
-    EXPECT_STREQ(fields().keyword, "");
-    EXPECT_STREQ(fields().flags, c.flags.c_str());
+    EXPECT_EQ(fields().keyword, "");
+    EXPECT_EQ(fields().flags, c.flags.c_str());
   }
   // A field error found earlier is the one reported.
   EXPECT_EQ(split(",1,N,L,O,1-2,300,CM,,XA"), 1);
@@ -174,7 +175,7 @@ TEST_F(InternetEntries, FaultyFlagsAreRefused) {
 // values, alone and lengthened past 64 by a flag of no meaning, come out
 // the same (the message of an empty flag quotes the field, so only its
 // start is compared).
-TEST_F(InternetEntries, ShortAndLongFieldsAreExaminedAlike) {
+TEST_P(InternetEntries, ShortAndLongFieldsAreExaminedAlike) {
   std::mt19937 random(7);
   const char* const names[] = {"INA", "IBN", "IFC", "ITN", "IVM", "IEM", "ITX", "CM", "XA", "U", "IP", "INA", "IBN"};
   const char* const values[] = {"fido.example.org", "24554", "192.0.2.1", "a-b.example.net", "x", "example.org.",
@@ -205,8 +206,8 @@ TEST_F(InternetEntries, ShortAndLongFieldsAreExaminedAlike) {
     }
     if (field.size() > 60) continue;
     const std::string longer = field + ",ZZ" + std::string(64, 'Q');
-    const EntryFault short_fault = check_flags_field(field.c_str(), field.size());
-    const EntryFault long_fault = check_flags_field(longer.c_str(), longer.size());
+    const EntryFault short_fault = check_flags_field(cpu, field.c_str(), field.size());
+    const EntryFault long_fault = check_flags_field(cpu, longer.c_str(), longer.size());
     ASSERT_EQ(short_fault.severity, long_fault.severity) << field << ": " << short_fault.text << long_fault.text;
     if (short_fault.text.rfind("Empty flag in", 0) == 0) {
       EXPECT_EQ(long_fault.text.rfind("Empty flag in", 0), 0u) << field;
@@ -221,7 +222,7 @@ TEST_F(InternetEntries, ShortAndLongFieldsAreExaminedAlike) {
 }
 
 // A flag table row is all it takes to know a flag: every row is examined.
-TEST_F(InternetEntries, EveryTableFlagIsExamined) {
+TEST_P(InternetEntries, EveryTableFlagIsExamined) {
   run.cfg.check_flags = true;
   for (const FlagRule* rule = flag_rules; rule->name != nullptr; ++rule) {
     const std::string name = rule->name;

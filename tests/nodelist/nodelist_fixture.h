@@ -10,6 +10,7 @@
 #include "nodelist/entry_fields.h"
 #include "nodelist/source.h"
 #include "core/run_context.h"
+#include "support/cpu_levels.h"
 
 namespace vx::test {
 
@@ -21,7 +22,7 @@ class NodelistTest : public ::testing::Test {
     std::strncpy(line, text.c_str(), sizeof line - 1);
     kind = -99;
     number = -99;
-    fault = split_entry(run.cfg, line, split_fields, kind, number);
+    fault = split_entry(run.cfg, cpu, line, split_fields, kind, number);
     return fault.severity;
   }
 
@@ -32,7 +33,7 @@ class NodelistTest : public ::testing::Test {
   // The published form of the split line.
   std::string published() {
     MemoryStream written;
-    write_entry(split_fields, written, "", "", nullptr);
+    write_entry(split_fields, written, "", "");
     return written.data();
   }
 
@@ -40,11 +41,19 @@ class NodelistTest : public ::testing::Test {
   MemoryStream err{StreamMode::Binary};
   std::unique_ptr<Env> env = make_posix_env(&out, &err);
   vx::Run run{*env};
+  // The processor level of the splits (a suite over the levels sets it).
+  CpuLevel cpu = processor_level();
   char line[kLineBufferSize] = {};
   EntryFields split_fields;
   EntryFault fault;
   int kind = -99;
   int number = -99;
+};
+
+// The same, a suite run at every processor level (VX_AT_EVERY_LEVEL).
+class NodelistLevelTest : public NodelistTest, public ::testing::WithParamInterface<CpuLevel> {
+ protected:
+  void SetUp() override { cpu = GetParam(); }
 };
 
 }  // namespace vx::test

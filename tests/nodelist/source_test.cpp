@@ -183,7 +183,7 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
 TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
   test::TempDir dir;
   std::unique_ptr<Stream> file =
-      platform::open_file_stream(dir.host("LIST.TXT"), Access::Write, StreamMode::Binary);
+      platform::open_file_stream(dir.host("LIST.TXT"), Access::Write, StreamMode::Binary, cpu);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
   crc = crc16_text("Zone,1,Z,L,O,1-2-3,300,\r\n", 0);
@@ -207,6 +207,35 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
   ASSERT_TRUE(file->close());
   // Each file fills the buffer more than twice.
   EXPECT_GT(dir.read("LIST.TXT").size(), 10 * platform::FileStream::BUFFER_SIZE);
+}
+
+// A kind of stream that has no tap of its own (the fault-injecting one of
+// the tests, say) gives the CRC its writes as they are made: the same CRC.
+TEST_F(SourceTest, ListStreamWithoutItsOwnTapTakesTheSameCrc) {
+  class PlainStream final : public Stream {
+   public:
+    int getc() override { return -1; }
+    long long tell() override { return static_cast<long long>(bytes.size()); }
+    bool is_open() const override { return true; }
+    bool error() const override { return false; }
+    std::string bytes;
+
+   protected:
+    bool do_write(const char* data, std::size_t len) override {
+      bytes.append(data, len);
+      return true;
+    }
+    bool do_seek(long long pos) override { return pos == tell(); }
+    bool do_truncate(long long pos) override { return pos == tell(); }
+    bool do_flush() override { return true; }
+    bool do_close() override { return true; }
+  };
+  PlainStream plain;
+  input = std::make_unique<MemoryStream>(StreamMode::Text,
+                                         "Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2,300\n;E note\n");
+  EXPECT_EQ(process_source(run, ENTRY_HOST, 100, *input, &plain, nullptr, nullptr, nullptr, crc), 1);
+  EXPECT_NE(plain.bytes.find(";E  -- Phone number"), std::string::npos);
+  EXPECT_EQ(crc, crc16_bytes(plain.bytes.data(), plain.bytes.size(), 0));
 }
 
 TEST_F(SourceTest, CommentLines) {
@@ -469,7 +498,7 @@ TEST_F(SourceTest, CheckingRunWithoutListOrMessage) {
 
 TEST_F(SourceTest, ErrorEchoBeforeAnyEntryLine) {
   // The control-file reader reports a bad MAKE number this way.
-  write_error(out, FaultEcho{}, "Invalid Network number -- \"None\"", "MAKE NETWORK", "\n", "\n", nullptr);
+  write_error(out, FaultEcho{}, "Invalid Network number -- \"None\"", "MAKE NETWORK", "\n", "\n");
   EXPECT_EQ(out.data(), "MAKE NETWORK\n -- Invalid Network number -- \"None\"\n");
 }
 

@@ -1,7 +1,7 @@
-// split_entry scans lines eight bytes at a time where it can. Random lines
+// split_entry scans lines a word or more at a time. Random lines
 // made of the characters that matter (separators, blanks, high characters,
 // digits, letters) must split exactly as a byte-by-byte reading splits them,
-// whatever bytes lie behind the line in its buffer.
+// whatever bytes lie behind the line in its buffer, at every processor level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,9 +35,9 @@ std::ostream& operator<<(std::ostream& os, const Split& s) {
 Split fields_of(const EntryFields& f, const EntryFault& fault, int kind, int number, bool entry) {
   Split s{fault.severity, kind, number, {}, fault.text};
   if (entry) {
-    for (const char* t : {f.keyword, f.number, f.system_name, f.location, f.operator_name, f.phone, f.baud_rate,
-                          f.flags}) {
-      s.fields.push_back(t != nullptr ? t : "(null)");
+    for (const std::string_view t : {f.keyword, f.number, f.system_name, f.location, f.operator_name, f.phone,
+                                     f.baud_rate, f.flags}) {
+      s.fields.push_back(t.data() != nullptr ? std::string(t) : "(null)");
     }
   }
   return s;
@@ -50,7 +50,7 @@ Split reference_split(const RunConfig& cfg, char* line) {
   if (line[0] == '\0') return {0, ENTRY_BLANK, -99, {}, ""};
   if (line[0] == ';') return {0, ENTRY_COMMENT, -99, {}, ""};
   EntryFields f;
-  const char** slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
+  std::string_view* slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
                            &f.baud_rate};
   int kind = -99;
   int number = -99;
@@ -64,16 +64,17 @@ Split reference_split(const RunConfig& cfg, char* line) {
     *end = '\0';
     trim_trailing(start);
     *slots[i] = start;
-    if (!fault) fault = field_checks[i](cfg, *slots[i], std::strlen(start), kind, number);
+    if (!fault) fault = field_checks[i](cfg, *slots[i], kind, number);
   }
   f.flags = skip_blanks(pos);
-  if (!fault) f.keyword = cfg.kind_name(kind).data();
+  if (!fault) f.keyword = cfg.kind_name(kind);
   return fields_of(f, fault, kind, number, true);
 }
 
-class SplitScan : public test::NodelistTest {};
+class SplitScan : public test::NodelistLevelTest {};
+VX_AT_EVERY_LEVEL(SplitScan);
 
-TEST_F(SplitScan, WordScanSplitsAsByteReading) {
+TEST_P(SplitScan, WordScanSplitsAsByteReading) {
   std::mt19937 random(77);
   const std::string pieces[] = {",", ",", ",", " ", "  ", "\t", "\r", "\n", "\xE9", "\x80", "-", "[", "]",
                                 "0", "7", "12", "1-234-567-890", "9600", "24", "Host", "hub", "Pvt",
@@ -104,7 +105,7 @@ TEST_F(SplitScan, WordScanSplitsAsByteReading) {
       int got_kind = -99;
       int got_number = -99;
       EntryFields f;
-      const EntryFault got_fault = split_entry(run.cfg, buffer, f, got_kind, got_number);
+      const EntryFault got_fault = split_entry(run.cfg, cpu, buffer, f, got_kind, got_number);
       const bool entry = got_kind != ENTRY_BLANK && got_kind != ENTRY_COMMENT;
       ASSERT_EQ(fields_of(f, got_fault, got_kind, entry ? got_number : -99, entry), expected)
           << "text \"" << text << "\" with '" << stale << "' behind it";

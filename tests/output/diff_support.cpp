@@ -68,7 +68,7 @@ std::string diff_commands_run(const std::string& old_bytes, const std::string& n
   DiffWork work;
   work.capacity = how.capacity;
   work.window_bytes = how.window;
-  work.wide_scan = how.wide;
+  work.cpu = how.cpu;
   attach_work_area(work, area.data());
   work.old_list.stream = &old_stream;
   work.new_list.stream = &new_stream;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/diff_list.h"
+#include "platform/cpu_level.h"
 #include "platform/stream.h"
 
 namespace vx::test {
@@ -21,13 +22,14 @@ std::string diff_commands(const std::string& old_text, const std::string& new_te
                           int capacity = 16200, int forced_lines = 0);
 
 // How a comparison is run: the streams' mode, the chunk capacity, the
-// window of each list, forced copyright lines, and the wide scan.
+// window of each list, forced copyright lines, and the processor level of
+// the line scans.
 struct DiffRun {
   StreamMode mode = StreamMode::Text;
   int capacity = 16200;
   std::size_t window = DIFF_WINDOW_BYTES;
   int forced_lines = 0;
-  bool wide = true;
+  CpuLevel cpu = processor_level();
 };
 
 // The commands for two list texts compared as `how` says; *compared tells

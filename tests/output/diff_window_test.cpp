@@ -13,17 +13,18 @@
 
 #include "output/diff_list.h"
 #include "output/diff_support.h"
+#include "support/cpu_levels.h"
 #include "platform/stream.h"
 
 namespace vx {
 namespace {
 
 std::string window_commands(const std::string& old_bytes, const std::string& new_bytes, StreamMode mode,
-                            int capacity = 16200, std::size_t window = DIFF_WINDOW_BYTES, int forced = 0,
-                            bool wide = true) {
+                            CpuLevel cpu, int capacity = 16200, std::size_t window = DIFF_WINDOW_BYTES,
+                            int forced = 0) {
   bool compared = false;
   const std::string commands =
-      test::diff_commands_run(old_bytes, new_bytes, test::DiffRun{mode, capacity, window, forced, wide}, &compared);
+      test::diff_commands_run(old_bytes, new_bytes, test::DiffRun{mode, capacity, window, forced, cpu}, &compared);
   EXPECT_TRUE(compared);
   return commands;
 }
@@ -75,7 +76,11 @@ class WindowListMaker {
   std::mt19937 rng_;
 };
 
-TEST(DiffWindow, AnyWindowAndEitherStreamModeGiveTheSameCommands) {
+// Every test at every processor level (the line scans differ).
+class DiffWindow : public ::testing::TestWithParam<CpuLevel> {};
+VX_AT_EVERY_LEVEL(DiffWindow);
+
+TEST_P(DiffWindow, AnyWindowAndEitherStreamModeGiveTheSameCommands) {
   WindowListMaker maker(5);
   const int capacities[] = {1, 3, 8, 40, 16200};
   for (int round = 0; round < 300; ++round) {
@@ -88,39 +93,40 @@ TEST(DiffWindow, AnyWindowAndEitherStreamModeGiveTheSameCommands) {
     if (maker.below(8) == 0) new_bytes += "last line without a line feed";
     const int capacity = capacities[maker.below(std::size(capacities))];
     const int forced = static_cast<int>(maker.below(3)) % capacity;
-    const std::string expected = window_commands(old_bytes, new_bytes, StreamMode::Text, capacity,
-                                                 DIFF_WINDOW_BYTES, forced);
+    // The commands of the portable scans, taken as text.
+    const std::string expected = window_commands(old_bytes, new_bytes, StreamMode::Text, CpuLevel::Baseline,
+                                                 capacity, DIFF_WINDOW_BYTES, forced);
     for (const std::size_t window : {DIFF_MIN_WINDOW_BYTES, std::size_t{5000}, DIFF_WINDOW_BYTES}) {
-      ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, capacity, window, forced), expected)
+      ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, GetParam(), capacity, window, forced),
+                expected)
           << "window " << window;
-      ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Text, capacity, window, forced), expected)
+      ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Text, GetParam(), capacity, window, forced),
+                expected)
           << "window " << window << " (text)";
-      ASSERT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, capacity, window, forced, false), expected)
-          << "window " << window << " (blocks of 16)";
     }
   }
 }
 
-TEST(DiffWindow, CarriageReturnsAreNoPartOfALineAndTheEndByteEndsTheList) {
+TEST_P(DiffWindow, CarriageReturnsAreNoPartOfALineAndTheEndByteEndsTheList) {
   const std::string old_bytes = "H\r\nx\ry\r\nB\r\n\x1Ajunk\r\n";
   const std::string new_bytes = "H\r\nxy\nB\r\n";
-  EXPECT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary), "C3\n");
-  EXPECT_EQ(window_commands("H\r\nB\r\n", "H\r\n\rQ\r\r\nB\r\n\r", StreamMode::Binary), "C1\nA1\nQ\nC1\n");
+  EXPECT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, GetParam()), "C3\n");
+  EXPECT_EQ(window_commands("H\r\nB\r\n", "H\r\n\rQ\r\r\nB\r\n\r", StreamMode::Binary, GetParam()), "C1\nA1\nQ\nC1\n");
 }
 
 // Lines were read in pieces of 1,024 characters and a line feed: a NUL ends
 // the text of its line, and the line itself with the end of its piece.
-TEST(DiffWindow, LineWithANulEndsWithItsPiece) {
+TEST_P(DiffWindow, LineWithANulEndsWithItsPiece) {
   const std::string cut = std::string(10, 'a') + '\0' + std::string(2000, 'b') + "\r\n";
   const std::string old_bytes = "H\r\n" + cut + "Z\r\n";
   const std::string new_bytes = "H\r\nQ\r\n" + cut + "Z\r\n";
   for (const std::size_t window : {DIFF_MIN_WINDOW_BYTES, DIFF_WINDOW_BYTES}) {
     // H, the piece cut after its ten a's, the rest of the b's, Z.
-    EXPECT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, 16200, window), "C1\nA1\nQ\nC3\n");
+    EXPECT_EQ(window_commands(old_bytes, new_bytes, StreamMode::Binary, GetParam(), 16200, window), "C1\nA1\nQ\nC3\n");
   }
 }
 
-TEST(DiffWindow, FirstLineAsATextStreamReadsIt) {
+TEST_P(DiffWindow, FirstLineAsATextStreamReadsIt) {
   struct FirstLineCase {
     std::string bytes;
     bool found;

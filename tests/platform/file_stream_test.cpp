@@ -6,16 +6,21 @@
 #include <random>
 
 #include "platform_fixture.h"
+#include "support/cpu_levels.h"
 
 namespace vx::test {
 namespace {
 
 constexpr std::size_t BUF = platform::FileStream::BUFFER_SIZE;
 
-class FileStreamTest : public PlatformTest {
+// Every test at every processor level (the scans of a read differ).
+class FileStreamTest : public PlatformTest, public ::testing::WithParamInterface<CpuLevel> {
  protected:
   std::unique_ptr<Stream> open(const std::string& name, Access access, StreamMode mode) {
-    if (env_ == nullptr) make_env();
+    if (env_ == nullptr) {
+      ScopedEnvVar level("VORLIX_CPU", std::string(cpu_level_name(GetParam())));
+      make_env();
+    }
     return env_->open(tmp.program(name), access, mode);
   }
 
@@ -53,8 +58,9 @@ class FileStreamTest : public PlatformTest {
     return s;
   }
 };
+VX_AT_EVERY_LEVEL(FileStreamTest);
 
-TEST_F(FileStreamTest, TextReadDropsCarriageReturnsAndEndsAt1A) {
+TEST_P(FileStreamTest, TextReadDropsCarriageReturnsAndEndsAt1A) {
   tmp.write("t.txt", std::string("one\r\ntwo\r\r\n\x1A", 12) + "hidden\r\n");
   auto s = open("T.TXT", Access::Read, StreamMode::Text);
   ASSERT_NE(s, nullptr);
@@ -75,7 +81,7 @@ TEST_F(FileStreamTest, TextReadDropsCarriageReturnsAndEndsAt1A) {
   EXPECT_EQ(all, tmp.read("t.txt"));
 }
 
-TEST_F(FileStreamTest, GetsReturnsLongLinesInPieces) {
+TEST_P(FileStreamTest, GetsReturnsLongLinesInPieces) {
   tmp.write("p.txt", "abcdefghij\r\nk\r\n");
   auto s = open("P.TXT", Access::Read, StreamMode::Text);
   std::vector<std::string> pieces;
@@ -90,7 +96,7 @@ TEST_F(FileStreamTest, GetsReturnsLongLinesInPieces) {
 // gets() and getc() of a file stream give what the plain character-by-character
 // reading of the same bytes gives, line by line and position by position,
 // with lines much longer than the buffer.
-TEST_F(FileStreamTest, ReadingMatchesReferenceAcrossBufferEdges) {
+TEST_P(FileStreamTest, ReadingMatchesReferenceAcrossBufferEdges) {
   const std::string text = awkward_text(3 * BUF + 777);
   tmp.write("big.txt", text);
   for (StreamMode mode : {StreamMode::Text, StreamMode::Binary}) {
@@ -116,7 +122,7 @@ TEST_F(FileStreamTest, ReadingMatchesReferenceAcrossBufferEdges) {
 // with their NULs, and skip_lines() passes over exactly the lines that do
 // not begin with one of its characters; gets_length() tells each line's
 // length.
-TEST_F(FileStreamTest, BlockReadsRawLinesAndSkipsMatchTheReference) {
+TEST_P(FileStreamTest, BlockReadsRawLinesAndSkipsMatchTheReference) {
   std::string text = awkward_text(3 * BUF + 777);
   text.insert(BUF - 3, std::string("F\0nul\n\0\0\n", 10));
   tmp.write("blk.txt", text);
@@ -170,7 +176,7 @@ TEST_F(FileStreamTest, BlockReadsRawLinesAndSkipsMatchTheReference) {
   EXPECT_EQ(joined, text);
 }
 
-TEST_F(FileStreamTest, TextWriteTurnsLineFeedsIntoCrLf) {
+TEST_P(FileStreamTest, TextWriteTurnsLineFeedsIntoCrLf) {
   auto s = open("OUT.TXT", Access::Write, StreamMode::Text);
   ASSERT_NE(s, nullptr);
   std::string big;
@@ -186,7 +192,7 @@ TEST_F(FileStreamTest, TextWriteTurnsLineFeedsIntoCrLf) {
   EXPECT_EQ(tmp.read("OUT.TXT").substr(0, 15), "first\r\nsecond\r\n");
 }
 
-TEST_F(FileStreamTest, BinaryWriteIsByteForByte) {
+TEST_P(FileStreamTest, BinaryWriteIsByteForByte) {
   std::string bytes;
   for (int i = 0; i < 3 * static_cast<int>(BUF) + 5; ++i) bytes += static_cast<char>(i * 7);
   auto s = open("BIN.DAT", Access::Write, StreamMode::Binary);
@@ -214,7 +220,7 @@ class TapRecord final : public WriteTap {
 // the file (text mode: CR LF), in blocks: writes small and larger than the
 // buffer, room reserved and committed, a flush and a seek in between. Ended,
 // it has every byte, and nothing written after reaches it.
-TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
+TEST_P(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
   for (StreamMode mode : {StreamMode::Binary, StreamMode::Text}) {
     std::string line;
     for (int i = 0; i < 90; ++i) line += static_cast<char>('a' + i % 26);
@@ -222,7 +228,7 @@ TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
     auto s = open("TAP.DAT", Access::Write, mode);
     ASSERT_TRUE(s->write("before\n", 7));
     TapRecord tap;
-    ASSERT_TRUE(s->set_tap(&tap));
+    s->set_tap(&tap);
     for (int i = 0; i < 4000; ++i) ASSERT_TRUE(s->write(line.data(), line.size()));
     ASSERT_TRUE(s->flush());
     const std::string big(BUF + 77, 'z');
@@ -236,7 +242,7 @@ TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
     const long long at = s->tell();
     ASSERT_TRUE(s->seek(at));
     ASSERT_TRUE(s->write("tail\n", 5));
-    ASSERT_TRUE(s->set_tap(nullptr));
+    s->set_tap(nullptr);
     ASSERT_TRUE(s->write("after\n", 6));
     ASSERT_TRUE(s->close());
     const std::string file = tmp.read("TAP.DAT");
@@ -251,7 +257,7 @@ TEST_F(FileStreamTest, TapTakesTheBytesWrittenInBlocks) {
 
 // A random mix of reads, writes, seeks and cuts on a ReadWrite file follows
 // the same mix on a string in memory.
-TEST_F(FileStreamTest, MixedReadWriteFollowsModel) {
+TEST_P(FileStreamTest, MixedReadWriteFollowsModel) {
   std::string initial(2 * BUF + 1234, '\0');
   for (std::size_t i = 0; i < initial.size(); ++i) initial[i] = static_cast<char>('A' + i % 23);
   tmp.write("rw.dat", initial);
@@ -310,7 +316,7 @@ TEST_F(FileStreamTest, MixedReadWriteFollowsModel) {
   EXPECT_EQ(tmp.read("rw.dat"), model.data());
 }
 
-TEST_F(FileStreamTest, WriteThenReadBackWithoutSeek) {
+TEST_P(FileStreamTest, WriteThenReadBackWithoutSeek) {
   tmp.write("wr.txt", "0123456789");
   auto s = open("WR.TXT", Access::ReadWrite, StreamMode::Binary);
   EXPECT_EQ(s->getc(), '0');
@@ -330,7 +336,7 @@ TEST_F(FileStreamTest, WriteThenReadBackWithoutSeek) {
   EXPECT_EQ(tmp.read("wr.txt"), "01a");
 }
 
-TEST_F(FileStreamTest, AccessModes) {
+TEST_P(FileStreamTest, AccessModes) {
   tmp.write("ro.txt", "keep");
   tmp.mkdir("Dir");
   // Read: no writing.
@@ -353,7 +359,7 @@ TEST_F(FileStreamTest, AccessModes) {
   }
 }
 
-TEST_F(FileStreamTest, FailedWriteIsReported) {
+TEST_P(FileStreamTest, FailedWriteIsReported) {
   auto s = make_env().open("/dev/full", Access::Write, StreamMode::Binary);
   if (s == nullptr) GTEST_SKIP() << "no /dev/full";
   EXPECT_TRUE(s->puts("buffered"));  // still in the buffer

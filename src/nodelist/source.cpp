@@ -162,10 +162,10 @@ class Reporter {
   // console as it is found, in the message at its end.
   void warn(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault) {
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
-    write_error(console_, echo, fault.text, "", warned_name_.c_str(), "\n", nullptr);
+    write_error(console_, echo, fault.text, "", warned_name_.c_str(), "\n");
     if (out_.message != nullptr) {
       MemoryStream text(StreamMode::Binary);
-      write_error(text, echo, fault.text, "", "", "\r\n", nullptr);
+      write_error(text, echo, fault.text, "", "", "\r\n");
       out_.warned += text.take();
       out_.warned += "\r\n";
     }

@@ -13,16 +13,9 @@ namespace vx::e2e {
 namespace {
 
 const std::string kHatchHub500Table = "HUB 500 HUB500\n";
-const char* const kHatchNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC, issue 084
 
-class HatchRuns : public IntakeTree {
+class HatchRuns : public OutboundTree {
  protected:
-  HatchRuns() { dir.mkdir("NL/OUTBOUND"); }
-
-  static std::string transport() {
-    return "NAMES LOWER\nARCHIVER ZIP\nCLEANUP\nOUTDIFF NODEDIFF\nBATCHFILE NLBATCH.BAT\n"
-           "SUBMIT 1:1/0 HOLD\nOUTBOUND OUTBOUND\n";
-  }
   static std::string hatching(const std::string& hub = "1:1/10", const std::string& flavour = "") {
     return "HATCH LIST NODELIST\nHATCH DIFF NODEDIFF\nHATCHTO " + hub + " Pw0rd" + flavour + "\n";
   }
@@ -77,7 +70,7 @@ const char* const kDesc084 = "Host Nodelist for Friday, March 24, 2000 -- Day nu
 
 TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWeeks) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  auto result = run_net(kHatchHub500Table, {}, transport() + hatching());
+  auto result = run_net(kHatchHub500Table, {}, outbound_transport() + hatching());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   // The first issue has no difference file: the list's archive alone.
   auto flow = lines_of("NL/OUTBOUND/0001000a.flo");
@@ -97,8 +90,8 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
 
   write("NL/UP/hub500.a84", test::make_zip({{"hub500.084", hub500_in() + node_line_in(503)}}));
   dir.mkdir("NL/REPORT");
-  write("NL/NET.CTL", control(kHatchHub500Table, transport() + hatching() + "REPORT REPORT\n"));
-  result = run({"NET.CTL"}, kHatchNextWeek);
+  write("NL/NET.CTL", control(kHatchHub500Table, outbound_transport() + hatching() + "REPORT REPORT\n"));
+  result = run({"NET.CTL"}, kIssue084Clock);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   // Last week's archive went with the clean-up, and with it its line and
   // its TIC; this week's list and difference archives are queued in order.
@@ -107,11 +100,11 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
   EXPECT_EQ(flow[0], dir.host("NL/OUT/nodelist.z84"));
   EXPECT_EQ(flow[2], dir.host("NL/OUT/nodediff.z84"));
   EXPECT_EQ(tic_after(flow, "NL/OUT/nodelist.z84", "1:1/10"),
-            expected_tic("NODELIST", "nodelist.z84", kDesc084, read("NL/OUT/nodelist.z84"), "1:1/10", kHatchNextWeek,
+            expected_tic("NODELIST", "nodelist.z84", kDesc084, read("NL/OUT/nodelist.z84"), "1:1/10", kIssue084Clock,
                          "Wed Mar 22 12:00:00 2000"));
   EXPECT_EQ(tic_after(flow, "NL/OUT/nodediff.z84", "1:1/10"),
             expected_tic("NODEDIFF", "nodediff.z84", std::string("Difference file to ") + kDesc084,
-                         read("NL/OUT/nodediff.z84"), "1:1/10", kHatchNextWeek, "Wed Mar 22 12:00:00 2000"));
+                         read("NL/OUT/nodediff.z84"), "1:1/10", kIssue084Clock, "Wed Mar 22 12:00:00 2000"));
   EXPECT_EQ(tics().size(), 2u);
   for (const auto& [name, text] : tics()) EXPECT_EQ(text.find("z77"), std::string::npos) << name;
   EXPECT_EQ(lines_of("NL/OUTBOUND/00010000.hlo"), std::vector<std::string>{dir.host("NL/OUT/nodelist.z84")});
@@ -134,7 +127,7 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
 // list writes the TIC over with the new file's size and CRC.
 TEST_F(HatchRuns, RerunsQueueNothingTwice) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  ASSERT_EQ(run_net(kHatchHub500Table, {}, transport() + hatching()).status, 0);
+  ASSERT_EQ(run_net(kHatchHub500Table, {}, outbound_transport() + hatching()).status, 0);
   const std::string flow = read("NL/OUTBOUND/0001000a.flo");
   const auto first_tics = tics();
 
@@ -157,7 +150,7 @@ TEST_F(HatchRuns, RerunsQueueNothingTwice) {
 // file once in it, followed by its TIC.
 TEST_F(HatchRuns, HubThatIsTheNextCoordinatorSharesItsFlowFile) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  const auto result = run_net(kHatchHub500Table, {}, transport() + hatching("1:1/0", " HOLD"));
+  const auto result = run_net(kHatchHub500Table, {}, outbound_transport() + hatching("1:1/0", " HOLD"));
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const auto flow = lines_of("NL/OUTBOUND/00010000.hlo");
   ASSERT_EQ(flow.size(), 2u);
@@ -175,7 +168,7 @@ TEST_F(HatchRuns, WithoutTheStatementsTheResultFilesAreTheSame) {
     write("NL/MASTER/hub500.070", hub500_in());
     write("NL/OUT/nodelist.070", list_file(header_077("Host"), net100_body(hub500_list())));
     write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in() + node_line_in(503)}}));
-    EXPECT_EQ(run_net(kHatchHub500Table, {}, transport() + extra).status, 0);
+    EXPECT_EQ(run_net(kHatchHub500Table, {}, outbound_transport() + extra).status, 0);
     std::map<std::string, std::string> made;
     for (const std::string& name : files())
       if (name != "NL/NET.CTL") made[name] = read(name);

@@ -156,4 +156,20 @@ inline std::string processing_out(const std::string& walk, const std::string& bo
   return begin_line("NODELIST") + walk + crc_line(body);
 }
 
+// The week after the first of these trees (issue 084): Wednesday 22 March
+// 2000 12:00:00 UTC.
+inline constexpr const char* kIssue084Clock = "953726400";
+
+// A tree whose issue goes up by flow file in a binkd outbound, as a
+// coordinator on a Linux host sends it today.
+class OutboundTree : public IntakeTree {
+ protected:
+  OutboundTree() { dir.mkdir("NL/OUTBOUND"); }
+
+  static std::string outbound_transport() {
+    return "NAMES LOWER\nARCHIVER ZIP\nCLEANUP\nOUTDIFF NODEDIFF\nBATCHFILE NLBATCH.BAT\n"
+           "SUBMIT 1:1/0 HOLD\nOUTBOUND OUTBOUND\n";
+  }
+};
+
 }  // namespace vx::e2e

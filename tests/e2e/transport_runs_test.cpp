@@ -11,16 +11,9 @@ namespace vx::e2e {
 namespace {
 
 const std::string kTransportHub500Table = "HUB 500 HUB500\n";
-const char* const kNextWeek = "953726400";  // Wednesday 22 March 2000 12:00:00 UTC, issue 084
 
-class TransportRuns : public IntakeTree {
+class TransportRuns : public OutboundTree {
  protected:
-  TransportRuns() { dir.mkdir("NL/OUTBOUND"); }
-
-  static std::string extra() {
-    return "NAMES LOWER\nARCHIVER ZIP\nCLEANUP\nOUTDIFF NODEDIFF\nBATCHFILE NLBATCH.BAT\n"
-           "SUBMIT 1:1/0 HOLD\nOUTBOUND OUTBOUND\n";
-  }
   // Files of the tree the program made: every one but the control file.
   std::vector<std::string> made() const {
     std::vector<std::string> names = files();
@@ -43,7 +36,7 @@ class TransportRuns : public IntakeTree {
 TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
   // Week 1: hub 500 sends its segment as a ZIP archive under a Z name.
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  auto result = run_net(kTransportHub500Table, {}, extra());
+  auto result = run_net(kTransportHub500Table, {}, outbound_transport());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find(host_paths("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.Z77\"\n", dir.path().string())), std::string::npos);
   EXPECT_NE(result.out.find("Creating archive \"" + dir.host("NL/OUT/nodelist.z77") + "\" containing \"" + dir.host("NL/OUT/nodelist.077") + "\""),
@@ -68,7 +61,7 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
   // difference file is moved into its archive.
   write("NL/UP/hub500.a84", test::make_zip({{"hub500.084", hub500_in() + node_line_in(503)}}));
   write("NL/OUT/NODELIST.A70", "an old ARC archive\r\n");
-  result = run({"NET.CTL"}, kNextWeek);
+  result = run({"NET.CTL"}, kIssue084Clock);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(made(), (std::vector<std::string>{"NL/MASTER/hub500.077", "NL/MASTER/hub500.084", "NL/MSG/2.msg",
                                               "NL/MSG/3.msg", "NL/OUT/nodediff.z84",
@@ -97,7 +90,7 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
 // the flow file keeps one line for the archive.
 TEST_F(TransportRuns, RepeatedRunFindsItsOwnLowerCaseFiles) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  ASSERT_EQ(run_net(kTransportHub500Table, {}, extra()).status, 0);
+  ASSERT_EQ(run_net(kTransportHub500Table, {}, outbound_transport()).status, 0);
   const auto again = run({"NET.CTL"});
   ASSERT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(flow_lines(), std::vector<std::string>{dir.host("NL/OUT/nodelist.z77")});

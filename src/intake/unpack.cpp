@@ -7,6 +7,7 @@
 #include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -20,7 +21,9 @@ void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::s
   run.out().printf("Attempting to unpack archive \"%s\"\n", shown.c_str());
   const UnpackResult result = run.env.unpack_archive(format, archive_path, dir, base + ".*");
   if (result.ok()) {
-    remove_used_upload(run, archive_path);
+    // The host's formats take the archive away with the members they move
+    // on; what is still there is removed now.
+    if (look_at_entry(run.env, archive_path) != EntryType::None) remove_used_upload(run, archive_path);
     note_received_via(run, std::string(format.name()) + " archive " + upper_file_name(archive_path));
     return;
   }

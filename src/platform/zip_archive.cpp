@@ -374,7 +374,7 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
   if (!unpacker.host_fault().empty()) local = unpacker.host_fault();
   // Every member is of the pattern by now; one whose name is taken in dir
   // already stays behind.
-  if (why.empty() && move_members(area.work(), dir, "*.*", &local) == MoveResult::kFault)
+  if (why.empty() && take_members(area, archive_path, dir, "*.*", &local) == MoveResult::kFault)
     why = "It cannot be unpacked here.";
   return why;
 }

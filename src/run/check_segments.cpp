@@ -437,7 +437,7 @@ void check_upload(Checker& c, const std::string& given) {
         c.run.st.run_result = 0;
         std::unique_ptr<Stream> input;
         std::string found;
-        const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false);
+        const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
         const std::string said = c.env.take_said();
         if (said.find("Attempting to ") != std::string::npos) converted = true;
         for (const std::string& reason : reasons_said(said, c.in_dir, c.env.host_path(c.in_dir))) {

@@ -145,6 +145,10 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
+  // As it stood before it was opened, for the look after it is read.
+  if (const Status looked = run.env.file_status(found_path, run.st.found_status); !looked)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, found_path).c_str(),
+                looked.message().c_str());
   Status opened;
   input = run.env.open(found_path, Access::Read, StreamMode::Text, &opened);
   if (!input) {
@@ -160,10 +164,6 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
   found_path.replace(pos, std::string::npos, name);
   run.st.current_file_name = name;
   run.st.current_file_shown = shown_name(run.env, found_path);
-  // As it stood when opened, for the look after it is read.
-  if (const Status looked = run.env.file_status(found_path, run.st.found_status); !looked)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, found_path).c_str(),
-                looked.message().c_str());
   return 1;
 }
 

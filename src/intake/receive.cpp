@@ -114,16 +114,19 @@ std::vector<UploadCandidate> usable_matches(Run& run, const std::string& dir, co
 // bad-file directory is set) so that no later week takes one of them.
 // Gives the name taken, or "" when that one is still changing and is left
 // where it lies for the next run.
-// Only what came from outside is looked at so: the files an archive or a
-// difference file of this run gave are whole (settled false).
-std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCandidate>& found, bool settle) {
-  const std::size_t taken = static_cast<std::size_t>(newest_upload(found));
+// What an archive or a difference file of this run gave (made false) came
+// at one moment and is whole: the first of its files in name order is taken,
+// and none is left for being recent.
+std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCandidate>& found, bool made,
+                          bool settle) {
+  const std::size_t taken = made ? 0 : static_cast<std::size_t>(newest_upload(found));
   const UploadCandidate& newest = found[taken];
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i == taken) continue;
     std::string path = build_path("", dir, found[i].name, "");
     to_backslashes(path);
-    run.out().printf("Passing over \"%s\": \"%s\" is a newer upload of the same file\n",
+    run.out().printf(made ? "Passing over \"%s\": \"%s\" is taken from the same upload\n"
+                          : "Passing over \"%s\": \"%s\" is a newer upload of the same file\n",
                      shown_path(run.env, path).c_str(), printable(newest.name).c_str());
     run.summary.upload_decisions.push_back({UploadDecision::SUPERSEDED, upper_file_name(path), upper_text(newest.name), 0});
     if (run.cfg.badfiles_dir.empty()) {
@@ -242,7 +245,7 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
   for (int handled = 0;; ++handled) {
     std::vector<UploadCandidate> found = usable_matches(run, dir, pattern);
     if (found.empty()) return 0;
-    const std::string name = choose_upload(run, dir, found, settle && handled == 0);
+    const std::string name = choose_upload(run, dir, found, handled > 0, settle && handled == 0);
     if (name.empty()) return 0;
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);

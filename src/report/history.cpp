@@ -7,6 +7,7 @@
 #include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
 #include "nodelist/entry_kind.h"
+#include "output/transfer.h"
 #include "report/summary_text.h"
 
 namespace vx {
@@ -136,36 +137,53 @@ std::string history_json(const Run& run, const std::string& run_time, int status
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// Moves a history that cannot be used out of the way, under the first free
+// name of history.bad, history.bad.1, ... (an older one stays); false, with
+// a line saying why, when it cannot be moved.
+bool set_aside_history(Run& run, const std::string& path, const std::string& why) {
+  const std::string shown = shown_path(run.env, path);
+  const std::string kept = build_path("", run.cfg.report_dir, free_name_in(run, run.cfg.report_dir, "history.bad"), "");
+  if (const Status moved = run.env.rename_file(path, kept); !moved) {
+    run.err().printf("The history file \"%s\" %s and cannot be set aside -- %s; it is not updated\n", shown.c_str(),
+                     why.c_str(), moved.message().c_str());
+    return false;
+  }
+  run.err().printf("WARNING -- The history file \"%s\" %s: it is kept as \"%s\" and a new history begins\n",
+                   shown.c_str(), why.c_str(), shown_path(run.env, kept).c_str());
+  return true;
+}
+
+}  // namespace
+
 std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed) {
   const std::string path = build_path("", run.cfg.report_dir, "history", "jsonl");
   const std::string shown = shown_path(run.env, path);
   std::vector<HistoryRun> runs;
   std::string text;
-  if (run.env.entry_type(path) == EntryType::None) {
+  FileStatus st;
+  const Status looked = run.env.file_status(path, st);
+  // A history is the page's memory, not the run's work: one that cannot be
+  // used is set aside, never a reason for the run to fail.
+  const auto not_updated = [&] {
+    runs.clear();
+    runs.push_back(history_run(run));
+    return runs;
+  };
+  if (looked && !st.exists) {
     run.err().printf("WARNING -- No history file \"%s\" yet: a new history begins\n", shown.c_str());
-  } else if (const Status read = read_whole(run.env, path, text); !read) {
+  } else if (looked && (st.symlink || !st.regular)) {
+    if (!set_aside_history(run, path, "is not a plain file")) return not_updated();
+  } else if (const Status read = looked ? read_whole(run.env, path, text) : looked; !read) {
     // Written back, the history would lose what could not be read.
     run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
                      read.message().c_str());
-    failed = true;
-    runs.push_back(history_run(run));
-    return runs;
+    return not_updated();
   } else {
     long bad_line = 0;
     if (!parse_history(text, runs, &bad_line)) {
-      const std::string kept = build_path("", run.cfg.report_dir, "history", "bad");
-      if (const Status set_aside = run.env.replace_file(path, kept); !set_aside) {
-        run.err().printf("The history file \"%s\" is damaged (line %ld) and cannot be "
-                         "set aside -- %s; it is not updated\n",
-                         shown.c_str(), bad_line, set_aside.message().c_str());
-        failed = true;
-        runs.clear();
-        runs.push_back(history_run(run));
-        return runs;
-      }
-      run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld): it is kept as "
-                       "\"%s\" and a new history begins\n",
-                       shown.c_str(), bad_line, shown_path(run.env, kept).c_str());
+      if (!set_aside_history(run, path, "is damaged (line " + std::to_string(bad_line) + ")")) return not_updated();
       runs.clear();
       text.clear();
     }

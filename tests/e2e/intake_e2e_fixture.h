@@ -151,6 +151,14 @@ class IntakeTree : public Tree {
                                      std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
   }
 
+  // The same at the given second since the epoch (a run's fixed clock is
+  // one such second).
+  void changed_at(const std::string& rel, long long epoch_seconds) const {
+    std::filesystem::last_write_time(
+        dir.path() / rel,
+        std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(epoch_seconds))));
+  }
+
   // The published list of issue 077 of net 100.
   std::string list077() const { return read("NL/OUT/NODELIST.077"); }
 };

@@ -141,21 +141,22 @@ long flag_holder(Run& run, const std::string& path) {
 bool take_busy_flag(Run& run, const std::string& path, const std::string& what_fails) {
   long waited_for = -1;
   for (int step = 0;; ++step) {
-    Status opened;
-    std::unique_ptr<Stream> flag = run.env.open(path, Access::CreateNew, StreamMode::Binary, &opened);
-    if (flag) {
-      const bool written = flag->printf("%ld\n", run.env.process_id()) && flag->close();
-      if (written) return true;
-      // A flag without its holder's id would be waited for by every later run.
-      const std::string why = flag->error_text();
-      flag.reset();
-      run.env.remove_file(path).ignore();
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to write busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
-                  why.c_str(), what_fails.c_str());
-    }
+    // Made whole under a temporary name and given the flag's name only if
+    // no entry has it: a flag is never seen without its holder's id (a run
+    // killed in between leaves the temporary file, which the next run
+    // clears), and of two takers one wins.
+    StagedFile flag;
+    const Status made = flag.open(run.env, path, StreamMode::Binary);
+    if (!made)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
+                  made.message().c_str(), what_fails.c_str());
+    flag.stream().emitf("%ld\n", run.env.process_id());
+    const Status placed = flag.put_in_place(false);
+    if (placed) return true;
+    flag.abandon();
     if (look_at_entry(run.env, path) == EntryType::None)
       fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
-                  opened.message().c_str(), what_fails.c_str());
+                  placed.message().c_str(), what_fails.c_str());
     const long holder = flag_holder(run, path);
     if (holder > 0 && (holder == run.env.process_id() || !run.env.process_running(holder))) {
       run.out().printf("Removing busy flag %s: process %ld, which made it, no longer runs\n",

@@ -72,24 +72,12 @@ def main():
     env.pop("VORLIX_ARC", None)
     env.pop("VORLIX_DRIVE_C", None)
 
-    base = os.path.join(scratch, "base")
-    sweep.prepare(base, example, "today")
-    shutil.copy(os.path.join(base, "week1", "HUB500.TXT"), os.path.join(base, "uploads"))
-    sweep.pack_hub600(base, "today", "338")
-    status, out, err = sweep.run([vorlix], base, env)
-    if status > 2:
-        sys.exit("week one failed (%d):\n%s%s" % (status, out, err))
-    for f in ("HUB500.D45", "NODE77.TXT"):
-        shutil.copy(os.path.join(base, "week2", f), os.path.join(base, "uploads"))
-    sweep.pack_hub600(base, "today", "345")
+    base = sweep.week_two_base(vorlix, scratch, example, "today", env)
     week2 = dict(env, VORLIX_NOW=sweep.WEEK2)
     week3 = dict(env, VORLIX_NOW=WEEK3)
 
     def fresh():
-        work = os.path.join(scratch, "run")
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.copytree(base, work, symlinks=True)
-        return work
+        return sweep.fresh_copy(base, scratch)
 
     # The clean weeks two and three.
     work = fresh()

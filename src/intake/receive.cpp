@@ -112,11 +112,10 @@ std::vector<UploadCandidate> usable_matches(Run& run, const std::string& dir, co
 // Of several uploads for one sub-segment the newest is taken: the others
 // are older submissions of the same data, filed as bad (removed where no
 // bad-file directory is set) so that no later week takes one of them.
-// Gives the name taken, or "" when that one is still changing and is left
-// where it lies for the next run.
-// What an archive or a difference file of this run gave (made false) came
-// at one moment and is whole: the first of its files in name order is taken,
-// and none is left for being recent.
+// Gives the name taken, or "" when that one changed moments before the run
+// (settle) and is left where it lies for the next run. The files that an
+// archive or a difference file of this run gave (made) came at one moment
+// and are whole: the first of them in name order is taken.
 std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCandidate>& found, bool made,
                           bool settle) {
   const std::size_t taken = made ? 0 : static_cast<std::size_t>(newest_upload(found));

@@ -6,7 +6,7 @@ makes, and each kill is followed by the next week's run (week three), in
 which every hub has sent a newer upload. Usage:
 
     scripts/kill_sweep.py [--vorlix build/vorlix] [--calls openat,read,...]
-                          [--every K] [--keep DIR]
+                          [--every K] [--timeout S] [--keep DIR]
 
 The weeks are those of scripts/strace_sweep.py in today's configuration
 (ARCHIVER ZIP, NAMES LOWER, OUTBOUND, LOGFILE, REPORT). After each week
@@ -14,7 +14,7 @@ three it checks that:
   published  the issue of week three is the clean run's, byte for byte (the
              newest upload of every hub), and the run ended 0-2;
   unblocked  no busy flag of the killed run held week three up (it ended
-             within half a minute and left no flag);
+             within --timeout seconds, 10 by default, and left no flag);
   tidy       nothing is left in the upload, output or outbound directories
              that a clean week three does not leave (temporary names,
              archives, unpacking directories, older uploads).
@@ -63,6 +63,7 @@ def main():
     ap.add_argument("--vorlix", default=os.path.join(here, "..", "build", "vorlix"))
     ap.add_argument("--calls", default=",".join(sweep.DEFAULT_CALLS))
     ap.add_argument("--every", type=int, default=1)
+    ap.add_argument("--timeout", type=int, default=10, help="seconds a week three may take (a held flag waits 60)")
     ap.add_argument("--keep", help="copy the tree of every violation below this directory")
     args = ap.parse_args()
     vorlix = os.path.abspath(args.vorlix)
@@ -104,11 +105,11 @@ def main():
                       work, week2)
             t["kills"] += 1
             week_three_uploads(work)
-            status, out, err = sweep.run([vorlix], work, week3, timeout=30)
+            status, out, err = sweep.run([vorlix], work, week3, timeout=args.timeout)
             after = sweep.tree(work)
             found = []
             if status == -1:
-                found.append(("blocked", "week three did not end within half a minute"))
+                found.append(("blocked", "week three did not end within %d seconds" % args.timeout))
             elif status > 2:
                 found.append(("status", "week three ended %d: %s" % (status, (out + err).strip()[-300:])))
             if all(after.get(r) == reference[r] for r in issue):

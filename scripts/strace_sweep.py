@@ -125,6 +125,31 @@ def pack_hub600(base, control, day):
         os.remove(os.path.join(up, name))
 
 
+def week_two_base(vorlix, scratch, example, control, env):
+    """Week one run, then the week-two uploads: the starting tree of every
+    run of a sweep, below scratch."""
+    base = os.path.join(scratch, "base")
+    prepare(base, example, control)
+    shutil.copy(os.path.join(base, "week1", "HUB500.TXT"), os.path.join(base, "uploads"))
+    pack_hub600(base, control, "338")
+    status, out, err = run([vorlix], base, env)
+    if status > 2:
+        sys.exit("week one failed (%d):\n%s%s" % (status, out, err))
+    for f in ("HUB500.D45", "NODE77.TXT"):
+        shutil.copy(os.path.join(base, "week2", f), os.path.join(base, "uploads"))
+    pack_hub600(base, control, "345")
+    return base
+
+
+def fresh_copy(base, scratch):
+    """A copy of base under the same path every time: the batch file and the
+    flow file name it."""
+    work = os.path.join(scratch, "run")
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(base, work, symlinks=True)
+    return work
+
+
 def count_calls(vorlix, work, env, call):
     out = os.path.join(work, "..", "count.strace")
     run(["strace", "-f", "-qq", "-o", out, "-e", "trace=" + call, vorlix], work, env)
@@ -156,27 +181,12 @@ def main():
     env.pop("VORLIX_ARC", None)
     env.pop("VORLIX_DRIVE_C", None)
 
-    # Week one, then the week-two uploads: the starting tree of every run.
-    base = os.path.join(scratch, "base")
-    prepare(base, example, args.control)
-    shutil.copy(os.path.join(base, "week1", "HUB500.TXT"), os.path.join(base, "uploads"))
-    pack_hub600(base, args.control, "338")
-    status, out, err = run([vorlix], base, env)
-    if status > 2:
-        sys.exit("week one failed (%d):\n%s%s" % (status, out, err))
-    for f in ("HUB500.D45", "NODE77.TXT"):
-        shutil.copy(os.path.join(base, "week2", f), os.path.join(base, "uploads"))
-    pack_hub600(base, args.control, "345")
+    base = week_two_base(vorlix, scratch, example, args.control, env)
     env["VORLIX_NOW"] = WEEK2
     before = tree(base, final_only=False)
 
-    # Every run works under the same path: the batch file and the flow file
-    # name it.
     def fresh():
-        work = os.path.join(scratch, "run")
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.copytree(base, work, symlinks=True)
-        return work
+        return fresh_copy(base, scratch)
 
     work = fresh()
     clean_status, out, err = run([vorlix], work, env)

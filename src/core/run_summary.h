@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/entry_state.h"
+#include "core/upload_decision.h"
 
 namespace vx {
 
@@ -141,6 +142,7 @@ struct RunSummary {
   TallyPlace place;
   int entries_refused = 0;
   std::vector<RecordedFault> faults;
+  std::vector<UploadDecision> upload_decisions;  // older uploads passed over, uploads left
   std::vector<WrittenMessage> messages;
   ListChanges changes;  // made only for a report
   std::vector<HatchedFile> hatched;

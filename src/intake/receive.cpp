@@ -8,6 +8,8 @@
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
 #include "intake/receive_steps.h"
+#include "intake/unusable_upload.h"
+#include "intake/upload_choice.h"
 #include "msg/messages.h"
 #include "platform/archive_format.h"
 #include "platform/env.h"
@@ -63,9 +65,8 @@ std::string printable(const std::string& s) {
 
 // A file the run may take: a plain file under its only name. A symbolic
 // link, a second name of a file elsewhere (a hard link) or a device is left
-// alone, with a line on the console.
-bool plain_single_file(Run& run, const std::string& path) {
-  FileStatus st;
+// alone, with a line on the console. Its status is left in st.
+bool plain_single_file(Run& run, const std::string& path, FileStatus& st) {
   if (const Status looked = run.env.file_status(path, st); !looked)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), looked.message().c_str());
   if (!st.exists) return false;
@@ -78,11 +79,15 @@ bool plain_single_file(Run& run, const std::string& path) {
   return false;
 }
 
-// The first usable file of dir, in sorted order, that matches pattern.
-bool first_usable_match(Run& run, const std::string& dir, const std::string& pattern,
-                        std::string& name) {
+bool plain_single_file(Run& run, const std::string& path) {
+  FileStatus st;
+  return plain_single_file(run, path, st);
+}
+
+// The usable files of dir, in sorted order, that match pattern.
+std::vector<UploadCandidate> usable_matches(Run& run, const std::string& dir, const std::string& pattern) {
   DirScan scan;
-  bool found = false;
+  std::vector<UploadCandidate> found;
   const std::string* first = scan_first(run.env, scan, dir, pattern);
   // A directory that cannot be read is not an empty one: its updates would
   // be passed over and the old data published as if nothing had come.
@@ -93,10 +98,9 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
     const std::vector<std::string>& names = scan.names;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!name_unusable(dir, names[i], names, i)) {
-        if (!plain_single_file(run, build_path("", dir, names[i], ""))) continue;
-        name = names[i];
-        found = true;
-        break;
+        UploadCandidate c{names[i], {}};
+        if (plain_single_file(run, build_path("", dir, names[i], ""), c.status)) found.push_back(std::move(c));
+        continue;
       }
       run.err().printf("Ignoring \"%s\" in \"%s\": its name cannot be handled\n",
                        printable(names[i]).c_str(), shown_path(run.env, dir).c_str());
@@ -107,9 +111,48 @@ bool first_usable_match(Run& run, const std::string& dir, const std::string& pat
   return found;
 }
 
+// Of several uploads for one sub-segment the newest is taken: the others
+// are older submissions of the same data, filed as bad (removed where no
+// bad-file directory is set) so that no later week takes one of them.
+// Gives the name taken, or "" when that one changed moments before the run
+// (settle) and is left where it lies for the next run. The files that an
+// archive or a difference file of this run gave (made) came at one moment
+// and are whole: the first of them in name order is taken.
+std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCandidate>& found, bool made,
+                          bool settle) {
+  const std::size_t taken = made ? 0 : static_cast<std::size_t>(newest_upload(found));
+  const UploadCandidate& newest = found[taken];
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i == taken) continue;
+    std::string path = build_path("", dir, found[i].name, "");
+    to_backslashes(path);
+    run.out().printf(made ? "Passing over \"%s\": \"%s\" is taken from the same upload\n"
+                          : "Passing over \"%s\": \"%s\" is a newer upload of the same file\n",
+                     shown_path(run.env, path).c_str(), printable(newest.name).c_str());
+    run.summary.upload_decisions.push_back({UploadDecision::SUPERSEDED, upper_file_name(path), upper_text(newest.name), 0});
+    if (run.cfg.badfiles_dir.empty()) {
+      remove_used_upload(run, path);
+    } else {
+      file_as_bad(run, path, upper_file_name(path));
+    }
+  }
+  const long long age = settle ? unsettled_age(newest.status, run.env.now()) : -1;
+  if (age < 0) return newest.name;
+  std::string path = build_path("", dir, newest.name, "");
+  to_backslashes(path);
+  run.out().printf("Leaving \"%s\" for the next run: it changed %lld seconds ago and may not be whole yet\n",
+                   shown_path(run.env, path).c_str(), age);
+  run.summary.upload_decisions.push_back({UploadDecision::LEFT_UNSETTLED, upper_file_name(path), {}, age});
+  return {};
+}
+
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
+  // As it stood before it was opened, for the look after it is read.
+  if (const Status looked = run.env.file_status(found_path, run.st.found_status); !looked)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, found_path).c_str(),
+                looked.message().c_str());
   Status opened;
   input = run.env.open(found_path, Access::Read, StreamMode::Text, &opened);
   if (!input) {
@@ -193,7 +236,7 @@ void clear_receiving_scratch(Run& run) {
 
 int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
                       std::string& found_path, const std::string& base, const std::string& ext,
-                      bool kept_directory) {
+                      bool kept_directory, bool settle) {
   if (dir.empty()) return 0;
   if (kept_directory && ext.empty()) {
     for (int k = 0; k < 3; ++k) {
@@ -212,8 +255,10 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
 
   const std::string pattern = build_path("", "", base, ext.empty() ? "*" : ext);
   for (int handled = 0;; ++handled) {
-    std::string name;
-    if (!first_usable_match(run, dir, pattern, name)) return 0;
+    std::vector<UploadCandidate> found = usable_matches(run, dir, pattern);
+    if (found.empty()) return 0;
+    const std::string name = choose_upload(run, dir, found, handled > 0, settle && handled == 0);
+    if (name.empty()) return 0;
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);
     if (ext.empty() && handled < kMaxConversions) {

@@ -29,9 +29,12 @@ void clear_receiving_scratch(Run& run);
 
 int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string& table_name,
                     std::string& found_path, int stage, bool received_only);
+// In a receiving directory (kept_directory false) an upload that changed
+// moments before is left for the next run (see intake/upload_choice.h)
+// unless settle is false: for a copy this program made itself.
 int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
                       std::string& found_path, const std::string& base, const std::string& ext,
-                      bool kept_directory);
+                      bool kept_directory, bool settle = true);
 // 0 when out_path was made and verified by its CRC, -1 otherwise (nothing
 // is left then). The new file is written under a temporary name and renamed
 // into place once verified. Closes base. A file that cannot be written or

@@ -8,6 +8,7 @@
 #include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/entry_look.h"
 #include "core/run_context.h"
 
 namespace vx {
@@ -22,7 +23,9 @@ void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::s
   const UnpackResult result = run.env.unpack_archive(format, archive_path, dir, base + ".*");
   if (result.ok()) {
     const std::string name = shown_name(run.env, archive_path);  // as on disk, before it goes
-    remove_used_upload(run, archive_path);
+    // The host's formats take the archive away with the members they move
+    // on; what is still there is removed now.
+    if (look_at_entry(run.env, archive_path) != EntryType::None) remove_used_upload(run, archive_path);
     note_received_via(run, std::string(format.name()) + " archive " + name);
     return;
   }

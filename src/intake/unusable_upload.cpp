@@ -20,7 +20,17 @@ void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
   }
   std::string name = path.substr(last_component(path));
   normalize_path(name);
-  transfer_file(run, 0, path, run.cfg.badfiles_dir, name);
+  file_as_bad(run, path, name);
+}
+
+void file_as_bad(Run& run, const std::string& path, const std::string& name) {
+  const std::string& bad = run.cfg.badfiles_dir;
+  const std::string free = free_name_in(run, bad, name);
+  const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + run.st.day_numbers[0] : name;
+  if (free != usual)
+    run.out().printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
+                     shown_path(run.env, bad).c_str(), free.c_str());
+  transfer_file(run, 0, path, bad, free);
 }
 
 void remove_used_upload(Run& run, const std::string& path) {

@@ -19,6 +19,11 @@ enum class UploadFault { Submitter, Local };
 void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
                       const std::string& reason = "");
 
+// Moves the file at path into the bad-file directory under name, or, beside
+// an older file of that name (which stays), under the free name of
+// free_name_in, saying so on the console.
+void file_as_bad(Run& run, const std::string& path, const std::string& name);
+
 // Removes an archive or difference file whose result is in place. A removal
 // that fails ends the run with 254 and the reason: the upload would
 // otherwise be taken again, and the run must not pass for a clean one.

@@ -9,6 +9,8 @@
 #include "intake/receipts_sent.h"
 #include "intake/receive.h"
 #include "intake/table_line.h"
+#include "intake/unusable_upload.h"
+#include "intake/upload_choice.h"
 #include "output/transfer.h"
 #include "msg/messages.h"
 #include "nodelist/entry_fields.h"
@@ -51,6 +53,22 @@ int kept_week(const Run& run, const std::string& table_name, const std::string& 
   for (int k = 0; k < 3; ++k)
     if (ext == run.st.day_numbers[static_cast<std::size_t>(k)]) return k;
   return -1;
+}
+
+// An upload that changed while it was read was not read whole: what was
+// read of it must not be published, nor told to its sender. The run ends
+// before anything of it goes out (its message is dropped, the list not
+// published), and the upload stays where it is for the next run.
+void check_read_whole(Run& run, const std::string& path) {
+  FileStatus after;
+  if (const Status looked = run.env.file_status(path, after); !looked)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(),
+                looked.message().c_str());
+  if (upload_unchanged(run.st.found_status, after)) return;
+  run.summary.upload_decisions.push_back({UploadDecision::CHANGED_WHILE_READ, run.st.current_file_name, {}, 0});
+  fatal_abort(ExitStatus::kFileFault, 1,
+              "\"%s\" changed while it was read: it is left where it is for the next run, and nothing is published",
+              shown_path(run.env, path).c_str());
 }
 
 // Notes what processing the file found in the search step gave.
@@ -141,6 +159,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
                                 streams.merge_out, message, streams.list_crc, options);
     step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
+    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_read_whole(run, s.found_path);
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     if (s.severity < 2) {
@@ -151,7 +170,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     run.st.run_result = 2;
     close_message(run, 2);
     if (!run.cfg.badfiles_dir.empty()) {
-      transfer_file(run, 0, s.found_path, run.cfg.badfiles_dir, run.st.current_file_name);
+      file_as_bad(run, s.found_path, run.st.current_file_name);
     } else {
       // One that stays is refused again, and said so, by the next run.
       run.env.remove_file(s.found_path).ignore();

@@ -119,27 +119,73 @@ std::string outbound_as_named(Env& env, const std::string& outbound) {
   return dir.substr(0, name_at) + host_name;
 }
 
-BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
-    : run_(run), path_(std::move(path)) {
+namespace {
+
+// The process id a busy flag names: its first line, digits only (what this
+// program writes, and what mailers that write one write); 0 for an empty
+// flag or one of another form.
+long flag_holder(Run& run, const std::string& path) {
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary);
+  if (!in) return 0;
+  long pid = 0;
+  int digits = 0;
+  for (int c = in->getc(); c >= '0' && c <= '9' && digits < 9; c = in->getc(), ++digits) pid = pid * 10 + (c - '0');
+  return digits > 0 ? pid : 0;
+}
+
+// Takes the busy flag at path for this process: made exclusively, with this
+// process's id in it. A flag of a process that no longer runs on this host
+// (a run or a mailer killed while it held it), or of this very process (a
+// run in it that stopped before it could remove it), holds nothing and is
+// removed with a line saying so. A flag of a live process (or one that
+// does not say whose it is: the mailer's) is waited for, then the run ends.
+bool take_busy_flag(Run& run, const std::string& path, const std::string& what_fails) {
+  long waited_for = -1;
   for (int step = 0;; ++step) {
-    Status opened;
-    std::unique_ptr<Stream> flag = run.env.open(path_, Access::CreateNew, StreamMode::Binary, &opened);
-    if (flag) {
-      // The flag says what it has to by being there: it stays empty.
-      held_ = true;
-      flag->close_read();  // empty: nothing to lose
-      return;
+    // Made whole under a temporary name and given the flag's name only if
+    // no entry has it: a flag is never seen without its holder's id (a run
+    // killed in between leaves the temporary file, which the next run
+    // clears), and of two takers one wins.
+    StagedFile flag;
+    const Status made = flag.open(run.env, path, StreamMode::Binary);
+    if (!made)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
+                  made.message().c_str(), what_fails.c_str());
+    flag.stream().emitf("%ld\n", run.env.process_id());
+    const Status placed = flag.put_in_place(false);
+    if (placed) return true;
+    flag.abandon();
+    if (look_at_entry(run.env, path) == EntryType::None)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
+                  placed.message().c_str(), what_fails.c_str());
+    const long holder = flag_holder(run, path);
+    if (holder > 0 && (holder == run.env.process_id() || !run.env.process_running(holder))) {
+      run.out().printf("Removing busy flag %s: process %ld, which made it, no longer runs\n",
+                       shown_path(run.env, path).c_str(), holder);
+      const Status removed = run.env.remove_file(path);
+      if (!removed && look_at_entry(run.env, path) != EntryType::None)
+        fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
+                    removed.message().c_str(), what_fails.c_str());
+      continue;
     }
-    if (look_at_entry(run.env, path_) == EntryType::None)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path_).c_str(),
-                  opened.message().c_str(),
-                  what_fails.c_str());
-    if (step == kBusyFlagWaitSteps)
-      fatal_abort(ExitStatus::kFileFault, 1, "Busy flag %s still held by the mailer after a minute -- %s",
-                  shown_path(run.env, path_).c_str(), what_fails.c_str());
-    if (step == 0) run.out().printf("Waiting for the mailer's busy flag %s\n", shown_path(run.env, path_).c_str());
+    const std::string who = holder > 0 ? "process " + std::to_string(holder) : "the mailer";
+    if (step >= kBusyFlagWaitSteps)
+      fatal_abort(ExitStatus::kFileFault, 1, "Busy flag %s still held by %s after a minute -- %s",
+                  shown_path(run.env, path).c_str(), who.c_str(), what_fails.c_str());
+    if (holder != waited_for) {
+      run.out().printf(holder > 0 ? "Waiting for the busy flag %s of process %ld\n" : "Waiting for the mailer's busy flag %s\n",
+                       shown_path(run.env, path).c_str(), holder);
+      waited_for = holder;
+    }
     run.env.pause(kBusyFlagWaitStepMs);
   }
+}
+
+}  // namespace
+
+BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
+    : run_(run), path_(std::move(path)) {
+  held_ = take_busy_flag(run, path_, what_fails);
 }
 
 BusyFlag::~BusyFlag() {

@@ -82,7 +82,13 @@ bool create_message(Run& run, NetAddress& dest, StagedFile& message) {
 
   w.current_dest = dest;
   ++w.message_number;
-  const std::string path = message_path(run.cfg, w.message_number);
+  std::string path = message_path(run.cfg, w.message_number);
+  // A name that something else holds already (a directory, a link, a file
+  // not counted as a message) is passed over: one odd entry must not stop
+  // every run.
+  for (FileStatus st; run.env.file_status(path, st) && st.exists; path = message_path(run.cfg, ++w.message_number))
+    run.out().printf("Passing over message number %u: \"%s\" is taken\n", w.message_number,
+                     shown_path(run.env, path).c_str());
   // Written under a temporary name and put in place only when complete, and
   // never over an existing message.
   const Status opened = message.open(run.env, path, StreamMode::Binary);

@@ -8,6 +8,7 @@
 
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 
@@ -84,7 +85,14 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
   // A file of that name is replaced: one that cannot go makes the rename
   // and the copy below fail, with their reason.
   env.remove_file(dest).ignore();
-  if (!copy && env.rename_file(source, dest)) return;
+  if (!copy && env.rename_file(source, dest)) {
+    // Filed under the permissions of the files the run makes, not those the
+    // uploader gave it.
+    if (const Status moded = env.give_usual_mode(dest); !moded)
+      run.err().printf("Unable to set the permissions of %s -- %s\n", shown_path(env, dest).c_str(),
+                       moded.message().c_str());
+    return;
+  }
 
   // A move the rename cannot do (another file system) copies every byte as
   // it is (a rejected file may hold anything, a 0x1A byte included), and the
@@ -94,6 +102,17 @@ void transfer_file(Run& run, int copy, const std::string& source, const std::str
   const Status removed = env.remove_file(source);
   if (!removed)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), removed.message().c_str());
+}
+
+std::string free_name_in(Run& run, const std::string& dir, const std::string& dest_name) {
+  const bool generic = get_extension(nullptr, dest_name) == 0;
+  const std::string name = generic ? dest_name + "." + run.st.day_numbers[0] : dest_name;
+  if (look_at_entry(run.env, build_path("", dir, name, "")) == EntryType::None) return name;
+  for (int n = 1; n <= 999; ++n) {
+    const std::string candidate = name + "." + std::to_string(n);
+    if (look_at_entry(run.env, build_path("", dir, candidate, "")) == EntryType::None) return candidate;
+  }
+  fatal_abort(ExitStatus::kFileFault, 1, "No free name for %s in %s", name.c_str(), shown_path(run.env, dir).c_str());
 }
 
 }  // namespace vx

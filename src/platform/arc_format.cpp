@@ -371,7 +371,7 @@ ArcUnpack extract(const ArchiveHost& host, const std::string& archive, const std
   if (!area.made()) return host_fault(diag, fault, area.fault());
   const ArcUnpack ran = run_extraction(host, archive, dir, area.work(), fault);
   if (ran != ArcUnpack::kUnpacked) return ran;
-  const Delivery delivered = deliver_members(area.work(), dir, pattern);
+  const Delivery delivered = deliver_members(area, archive, dir, pattern);
   switch (delivered.kind) {
     case Delivery::Kind::kMoved:
       return ArcUnpack::kUnpacked;

@@ -48,6 +48,11 @@ struct FileStatus {
   bool device = false;    // a character or block device, a pipe or a socket
   unsigned long links = 0;  // hard links to the file
   long long size = -1;
+  // When the file was last changed, in nanoseconds since the epoch by the
+  // host's clock (0 when unknown), and which file the name stands for: an
+  // upload that a writer is still adding to changes one or the other.
+  long long changed_ns = 0;
+  unsigned long long identity = 0;
 };
 
 // An exclusive lock on a file, held until the object is destroyed (or the
@@ -99,6 +104,13 @@ class Env {
     (void)path;
     return Status();
   }
+  // Gives a plain file (never through a link) the permissions of a file this
+  // process creates (0666 less the umask): for one filed away under another
+  // program's permissions.
+  virtual Status give_usual_mode(const std::string& path) {
+    (void)path;
+    return Status();
+  }
   // What path names; a failure when it cannot be looked at (st.exists false).
   virtual Status file_status(const std::string& path, FileStatus& st) {
     st = FileStatus{};
@@ -143,6 +155,13 @@ class Env {
 
   // Seconds since the epoch (VORLIX_NOW when set) and local time (TZ).
   virtual std::time_t now() = 0;
+  // This process's id, and whether a process of that id runs on this host
+  // (an id that cannot be looked at counts as running).
+  virtual long process_id() { return 0; }
+  virtual bool process_running(long pid) {
+    (void)pid;
+    return true;
+  }
   virtual LocalTime local_time(std::time_t t) = 0;
 
   // Runs an outside program without a shell, each argument handed over as it

@@ -36,6 +36,7 @@ class EnvWrapper : public Env {
     return target_->replace_file(from, to);
   }
   Status sync_directory(const std::string& path) override { return target_->sync_directory(path); }
+  Status give_usual_mode(const std::string& path) override { return target_->give_usual_mode(path); }
   Status file_status(const std::string& path, FileStatus& st) override {
     return target_->file_status(path, st);
   }
@@ -55,6 +56,8 @@ class EnvWrapper : public Env {
     return target_->list_files(dir, pattern, names);
   }
   std::time_t now() override { return target_->now(); }
+  long process_id() override { return target_->process_id(); }
+  bool process_running(long pid) override { return target_->process_running(pid); }
   LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
     return target_->run_program(program, args);

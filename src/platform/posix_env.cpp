@@ -1,5 +1,6 @@
 // The Env of this process on a POSIX host.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/archive_format.h"
 #include "platform/dir_listing.h"
 #include "platform/env.h"
+#include "platform/file_mode.h"
 #include "platform/file_stream.h"
 #include "platform/host_paths.h"
 #include "platform/host_process.h"
@@ -155,6 +157,12 @@ class PosixEnv final : public Env {
     return synced || error == EINVAL || error == ENOTSUP ? Status() : failed(error);
   }
 
+  Status give_usual_mode(const std::string& path) override {
+    const std::string host = paths_.host_path(path);
+    if (host.empty()) return failed(ENOENT);
+    return platform::give_usual_mode(host) ? Status() : failed(errno);
+  }
+
   Status file_status(const std::string& path, FileStatus& out) override {
     out = FileStatus{};
     const std::string host = paths_.host_path(path);
@@ -169,6 +177,8 @@ class PosixEnv final : public Env {
     out.device = !out.regular && !S_ISDIR(st.st_mode);
     out.links = static_cast<unsigned long>(st.st_nlink);
     out.size = out.regular ? static_cast<long long>(st.st_size) : -1;
+    out.changed_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    out.identity = static_cast<unsigned long long>(st.st_ino) ^ (static_cast<unsigned long long>(st.st_dev) << 40);
     return Status();
   }
 
@@ -233,6 +243,12 @@ class PosixEnv final : public Env {
   }
 
   std::time_t now() override { return fixed_now_ ? now_ : std::time(nullptr); }
+
+  long process_id() override { return static_cast<long>(::getpid()); }
+  bool process_running(long pid) override {
+    if (pid <= 0) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  }
 
   LocalTime local_time(std::time_t t) override {
     struct tm tm {};

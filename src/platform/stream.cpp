@@ -176,6 +176,8 @@ bool MemoryStream::do_write(const char* data, std::size_t len) {
     src = piece.data();
     n = piece.size();
   }
+  if (pos_ >= limit_) return true;
+  n = std::min(n, limit_ - pos_);
   if (pos_ > data_.size()) data_.resize(pos_, '\0');
   std::size_t overlap = std::min(n, data_.size() - pos_);
   data_.replace(pos_, overlap, src, n);

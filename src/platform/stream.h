@@ -201,6 +201,9 @@ class MemoryStream final : public Stream {
   bool error() const override { return false; }
   const std::string& data() const { return data_; }
   std::string take() { std::string s = std::move(data_); data_.clear(); pos_ = 0; return s; }
+  // Holds at most limit bytes: what would go beyond is dropped (and the
+  // write still counts as done), for a stream that only catches what is said.
+  void set_limit(std::size_t limit) { limit_ = limit; }
 
  private:
   StreamMode mode_;
@@ -208,6 +211,7 @@ class MemoryStream final : public Stream {
   std::size_t pos_ = 0;
   bool open_ = true;
   WriteTap* tap_ = nullptr;
+  std::size_t limit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace vx

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* UNPACK_PREFIX = ".vorlix-unpack-";
 constexpr const char* UNPACK_WORK = "FILES";
+constexpr const char* UNPACK_TAKEN = "TAKEN";
 
 void remove_contents(int dfd) {
   int list_fd = ::dup(dfd);
@@ -194,6 +195,8 @@ UnpackArea::UnpackArea(const std::string& dir) {
   work_ = std::move(work);
 }
 
+std::string UnpackArea::taken() const { return host_join(holder_, UNPACK_TAKEN); }
+
 UnpackArea::~UnpackArea() {
   if (made()) remove_tree(holder_);
 }
@@ -229,7 +232,40 @@ MoveResult move_members(const std::string& work, const std::string& dir, const s
   return moved > 0 ? MoveResult::kMoved : MoveResult::kNothingTaken;
 }
 
-Delivery deliver_members(const std::string& work, const std::string& dir, const std::string& pattern) {
+namespace {
+
+// True when a member of work, by the rules of move_members, has a free name
+// in dir.
+bool some_member_free(const std::string& work, const std::string& dir, const std::string& pattern) {
+  std::vector<std::string> names;
+  if (!entries_of(work, names)) return true;  // move_members says why
+  for (const auto& name : names) {
+    if (member_refusal(name, pattern, true).empty() && find_entry(dir, name).empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MoveResult take_members(const UnpackArea& area, const std::string& archive, const std::string& dir,
+                        const std::string& pattern, std::string* fault) {
+  if (!some_member_free(area.work(), dir, pattern)) return MoveResult::kNothingTaken;
+  const std::string taken = area.taken();
+  if (::rename(archive.c_str(), taken.c_str()) != 0) {
+    if (fault != nullptr) *fault = "cannot move " + archive + " into " + taken + " -- " + std::strerror(errno);
+    return MoveResult::kFault;
+  }
+  const MoveResult moved = move_members(area.work(), dir, pattern, fault);
+  if (moved != MoveResult::kFault) return moved;
+  // Given back, so that the run that stops here leaves the upload as it came.
+  if (move_member(taken, archive) != 1 && fault != nullptr)
+    *fault += "; the archive stays in " + taken + " for the next run to finish";
+  return moved;
+}
+
+Delivery deliver_members(const UnpackArea& area, const std::string& archive, const std::string& dir,
+                         const std::string& pattern) {
+  const std::string& work = area.work();
   Delivery d;
   UnpackedMembers found;
   if (!count_members(work, found, d.text)) {
@@ -239,7 +275,7 @@ Delivery deliver_members(const std::string& work, const std::string& dir, const 
   } else if (d.text = first_refusal(found.names, work, pattern); !d.text.empty()) {
     d.kind = Delivery::Kind::kForeignMember;
   } else {
-    switch (move_members(work, dir, pattern, &d.text)) {
+    switch (take_members(area, archive, dir, pattern, &d.text)) {
       case MoveResult::kMoved:
         d.kind = Delivery::Kind::kMoved;
         break;
@@ -263,7 +299,7 @@ bool remove_tree(const std::string& path) {
   return ::rmdir(path.c_str()) == 0;
 }
 
-bool clear_unpack_leftovers(const std::string& dir, std::string& why) {
+bool clear_unpack_leftovers(const std::string& dir, std::string& why, std::vector<std::string>* finished) {
   std::vector<std::string> names;
   if (!entries_of(dir, names)) {
     why = std::strerror(errno);
@@ -274,6 +310,17 @@ bool clear_unpack_leftovers(const std::string& dir, std::string& why) {
     const std::string path = host_join(dir, name);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (::lstat(host_join(path, UNPACK_TAKEN).c_str(), &st) == 0) {
+      // The archive was taken: its members were checked whole before, and
+      // those not moved yet go on now.
+      const std::string work = host_join(path, UNPACK_WORK);
+      std::vector<std::string> members;
+      if (entries_of(work, members)) {
+        if (move_members(work, dir, "*", &why) == MoveResult::kFault) return false;
+        for (const std::string& m : members)
+          if (finished != nullptr && ::lstat(host_join(work, m).c_str(), &st) != 0) finished->push_back(m);
+      }
+    }
     if (!remove_tree(path)) {
       why = "cannot remove " + path + " -- " + std::strerror(errno);
       return false;

@@ -45,6 +45,8 @@ class UnpackArea {
   const std::string& fault() const { return fault_; }
   // The empty directory that members are unpacked into.
   const std::string& work() const { return work_; }
+  // Where the archive lies once it is taken (see take_members).
+  std::string taken() const;
 
  private:
   std::string holder_;
@@ -60,6 +62,17 @@ enum class MoveResult { kMoved, kNothingTaken, kFault };
 // *fault) when a move failed or work cannot be read.
 MoveResult move_members(const std::string& work, const std::string& dir, const std::string& pattern,
                         std::string* fault);
+
+// Moves the members of work into dir as move_members does, taking the
+// archive (a host path) into the area first: its name in the receiving
+// directory goes in one step, and from then on the area stands for it. A
+// kill at any instant thus leaves either the archive in dir (the area is
+// cleared and it is unpacked again) or an area holding the taken archive,
+// whose members the next run moves on (clear_unpack_leftovers): each member
+// is taken once, the archive never again. Nothing is taken when no member
+// can be moved. A fault after the archive was taken puts it back.
+MoveResult take_members(const UnpackArea& area, const std::string& archive, const std::string& dir,
+                        const std::string& pattern, std::string* fault);
 
 // What became of the members an archive left in the private directory.
 struct Delivery {
@@ -77,14 +90,21 @@ struct Delivery {
 // Hands on what an archive left in work to the receiving directory dir by
 // the rules above: under the limits, every entry a plain file of the
 // pattern, or nothing at all.
-Delivery deliver_members(const std::string& work, const std::string& dir, const std::string& pattern);
+// The archive is taken as take_members takes it.
+Delivery deliver_members(const UnpackArea& area, const std::string& archive, const std::string& dir,
+                         const std::string& pattern);
 
 // Removes a host directory tree without following symbolic links.
 bool remove_tree(const std::string& path);
 
 // Removes the private directories that an unpacking stopped midway (a
 // killed run) left in the host directory dir. A file moved out of one just
-// before the stop then has its one name again. False with the reason in why.
-bool clear_unpack_leftovers(const std::string& dir, std::string& why);
+// before the stop then has its one name again. One that holds its taken
+// archive is finished first: the members still in it are moved into dir
+// (never over an entry there), the archive goes with the directory. The
+// names of the members moved so are added to finished. False with the
+// reason in why.
+bool clear_unpack_leftovers(const std::string& dir, std::string& why,
+                            std::vector<std::string>* finished = nullptr);
 
 }  // namespace vx::platform

@@ -72,7 +72,8 @@ bool host_error(archive* a) {
 
 // Opens a ZIP reader on a regular host file (never through a link). On
 // failure, *host_fault says why when this host is to blame.
-Reader open_reader(const std::string& path, Fd& fd, long long* size, std::string* host_fault = nullptr) {
+Reader open_reader(const std::string& path, Fd& fd, long long* size, std::string* host_fault = nullptr,
+                   struct stat* seen = nullptr) {
   fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
@@ -81,6 +82,7 @@ Reader open_reader(const std::string& path, Fd& fd, long long* size, std::string
   }
   if (!S_ISREG(st.st_mode)) return nullptr;
   if (size != nullptr) *size = st.st_size;
+  if (seen != nullptr) *seen = st;
   Reader r(archive_read_new());
   if (!r) {
     if (host_fault != nullptr) *host_fault = "no memory to read " + path;
@@ -361,7 +363,8 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
                         const ZipLimits& limits, std::string& local) {
   Fd fd;
   long long packed = 0;
-  Reader r = open_reader(archive_path, fd, &packed, &local);
+  struct stat opened {};
+  Reader r = open_reader(archive_path, fd, &packed, &local, &opened);
   if (!local.empty()) return {};
   if (!r) return "It is damaged or incomplete.";
   UnpackArea area(dir);
@@ -372,9 +375,17 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
   Unpacker unpacker(limits, packed, pattern, fd.get());
   std::string why = unpacker.run(r.get(), area.work());
   if (!unpacker.host_fault().empty()) local = unpacker.host_fault();
+  // An archive still being written is neither damaged nor whole: it is left
+  // where it is for a later run, as this host's fault would be.
+  struct stat now {};
+  if (local.empty() && (::fstat(fd.get(), &now) != 0 || now.st_size != opened.st_size ||
+                        now.st_mtim.tv_sec != opened.st_mtim.tv_sec || now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)) {
+    local = "it changed while it was read";
+    return {};
+  }
   // Every member is of the pattern by now; one whose name is taken in dir
   // already stays behind.
-  if (why.empty() && move_members(area.work(), dir, "*.*", &local) == MoveResult::kFault)
+  if (why.empty() && take_members(area, archive_path, dir, "*.*", &local) == MoveResult::kFault)
     why = "It cannot be unpacked here.";
   return why;
 }

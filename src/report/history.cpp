@@ -7,7 +7,13 @@
 #include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
 #include "nodelist/entry_kind.h"
+#include "output/transfer.h"
+#include "report/report_page.h"
 #include "report/summary_text.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
 
 namespace vx {
 
@@ -82,14 +88,6 @@ std::string iso_date(const LocalTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.mon + 1, t.mday);
   return text;
-}
-
-Status read_whole(Env& env, const std::string& path, std::string& text) {
-  Status opened;
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, &opened);
-  if (!in) return opened;
-  for (int c = in->getc(); c >= 0; c = in->getc()) text += static_cast<char>(c);
-  return in->error() ? Status::io_error(in->error_text()) : Status();
 }
 
 }  // namespace
@@ -197,50 +195,149 @@ std::string history_json(const Run& run, const HistoryRun& h) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// What the end of a history holds: its last runs, in the file's order.
+struct HistoryTail {
+  std::vector<HistoryRun> runs;
+  long bad_line = 0;          // a line that is not a run (counted from the file's start)
+  long long size = 0;         // the file's size
+  long long cut_at = -1;      // where a last line cut short begins (a run stopped while adding it)
+};
+
+// The number of line ends in the first n bytes of in: for the place of a
+// damaged line, the one case in which the start of the file is read.
+long lines_before(Stream& in, long long n) {
+  if (!in.seek(0)) return 0;
+  long lines = 0;
+  std::string block(65536, '\0');
+  for (long long left = n; left > 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(block.size())));
+    const std::size_t got = in.read(block.data(), want);
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) lines += block[i] == '\n';
+    left -= static_cast<long long>(got);
+  }
+  return lines;
+}
+
+// Reads the history from its end: blocks of growing size until the runs
+// read span more than `weeks` dates or the start of the file is reached,
+// so that a run reads what its page shows and not the years before it.
+Status read_history_tail(Env& env, const std::string& path, std::size_t weeks, HistoryTail& tail) {
+  Status opened;
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, &opened);
+  if (!in) return opened;
+  Status sized;
+  tail.size = env.file_size(path, &sized);
+  if (tail.size < 0) return sized;
+  for (long long span = 65536;; span *= 4) {
+    const long long start = std::max(0LL, tail.size - span);
+    std::string text(static_cast<std::size_t>(tail.size - start), '\0');
+    if (!in->seek(start)) return Status::io_error(in->error_text());
+    if (in->read(text.data(), text.size()) != text.size()) return Status::io_error(in->error_text());
+    // A first line begun before start is not whole.
+    std::size_t from = 0;
+    if (start > 0) from = text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1;
+    tail = HistoryTail{{}, 0, tail.size, -1};
+    std::set<std::string> dates;
+    long line_in_text = 0;
+    while (from < text.size()) {
+      std::size_t end = text.find('\n', from);
+      const bool whole = end != std::string::npos;
+      if (!whole) end = text.size();
+      std::string line = text.substr(from, end - from);
+      ++line_in_text;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") != std::string::npos) {
+        HistoryRun run;
+        if (parse_run(line, run)) {
+          dates.insert(run.date);
+          tail.runs.push_back(std::move(run));
+        } else if (!whole) {
+          tail.cut_at = start + static_cast<long long>(from);
+        } else {
+          const long long at = start + static_cast<long long>(from);
+          tail.bad_line = lines_before(*in, at) + 1;
+          return Status();
+        }
+      }
+      from = end + 1;
+    }
+    if (start == 0 || dates.size() > weeks) return Status();
+  }
+}
+
+// Adds one line at the end of the history: appended, so that a run costs
+// the same however long the history has grown. A last line cut short is
+// dropped first.
+Status append_history_line(Env& env, const std::string& path, const HistoryTail& tail, const std::string& line) {
+  Status opened;
+  std::unique_ptr<Stream> out = env.open(path, tail.cut_at >= 0 ? Access::ReadWrite : Access::Append,
+                                         StreamMode::Binary, &opened);
+  if (!out) return opened;
+  bool ok = true;
+  if (tail.cut_at >= 0) ok = out->truncate(tail.cut_at) && out->seek(tail.cut_at);
+  ok = ok && out->puts(line) && out->puts("\n") && out->sync() && out->close();
+  return ok ? Status() : Status::io_error(out->error_text());
+}
+
+// Moves a history that cannot be used out of the way, under the first free
+// name of history.bad, history.bad.1, ... (an older one stays); false, with
+// a line saying why, when it cannot be moved.
+bool set_aside_history(Run& run, const std::string& path, const std::string& why) {
+  const std::string shown = shown_path(run.env, path);
+  const std::string kept = build_path("", run.cfg.report_dir, free_name_in(run, run.cfg.report_dir, "history.bad"), "");
+  if (const Status moved = run.env.rename_file(path, kept); !moved) {
+    run.err().printf("The history file \"%s\" %s and cannot be set aside -- %s; it is not updated\n", shown.c_str(),
+                     why.c_str(), moved.message().c_str());
+    return false;
+  }
+  run.err().printf("WARNING -- The history file \"%s\" %s: it is kept as \"%s\" and a new history begins\n",
+                   shown.c_str(), why.c_str(), shown_path(run.env, kept).c_str());
+  return true;
+}
+
+}  // namespace
+
 std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
                                        const std::string& stopped) {
   const std::string path = build_path("", run.cfg.report_dir, "history", "jsonl");
   const std::string shown = shown_path(run.env, path);
-  std::vector<HistoryRun> runs;
-  std::string text;
-  if (run.env.entry_type(path) == EntryType::None) {
+  HistoryTail tail;
+  FileStatus st;
+  const Status looked = run.env.file_status(path, st);
+  // A history is the page's memory, not the run's work: one that cannot be
+  // used is set aside, never a reason for the run to fail.
+  const auto this_run = [&](const std::vector<HistoryRun>& before) {
+    HistoryRun h = history_run(run, run_time, status, stopped.empty() ? run_kind(run, before) : "stopped");
+    h.stopped = stopped;
+    return h;
+  };
+  const auto not_updated = [&] {
+    std::vector<HistoryRun> runs;
+    runs.push_back(this_run(runs));
+    return runs;
+  };
+  if (looked && !st.exists) {
     run.err().printf("WARNING -- No history file \"%s\" yet: a new history begins\n", shown.c_str());
-  } else if (const Status read = read_whole(run.env, path, text); !read) {
-    // Written back, the history would lose what could not be read.
+  } else if (looked && (st.symlink || !st.regular)) {
+    if (!set_aside_history(run, path, "is not a plain file")) return not_updated();
+  } else if (const Status read = looked ? read_history_tail(run.env, path, kHistoryWeeks, tail) : looked; !read) {
+    // Written to, the history would lose what could not be read.
     run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
                      read.message().c_str());
-    failed = true;
-    runs.push_back(history_run(run, run_time, status, stopped.empty() ? run_kind(run, runs) : "stopped"));
-    return runs;
-  } else {
-    long bad_line = 0;
-    if (!parse_history(text, runs, &bad_line)) {
-      const std::string kept = build_path("", run.cfg.report_dir, "history", "bad");
-      if (const Status set_aside = run.env.replace_file(path, kept); !set_aside) {
-        run.err().printf("The history file \"%s\" is damaged (line %ld) and cannot be "
-                         "set aside -- %s; it is not updated\n",
-                         shown.c_str(), bad_line, set_aside.message().c_str());
-        failed = true;
-        runs.clear();
-        runs.push_back(history_run(run, run_time, status, stopped.empty() ? run_kind(run, runs) : "stopped"));
-        return runs;
-      }
-      run.err().printf("WARNING -- The history file \"%s\" is damaged (line %ld): it is kept as "
-                       "\"%s\" and a new history begins\n",
-                       shown.c_str(), bad_line, shown_path(run.env, kept).c_str());
-      runs.clear();
-      text.clear();
-    }
+    return not_updated();
+  } else if (tail.bad_line > 0) {
+    if (!set_aside_history(run, path, "is damaged (line " + std::to_string(tail.bad_line) + ")")) return not_updated();
+    tail = HistoryTail{};
   }
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  const std::string kind = stopped.empty() ? run_kind(run, runs) : "stopped";
-  HistoryRun h = history_run(run, run_time, status, kind);
-  h.stopped = stopped;
-  text += history_json(run, h) + "\n";
+  std::vector<HistoryRun> runs = std::move(tail.runs);
+  HistoryRun h = this_run(runs);
+  const std::string line = history_json(run, h);
   runs.push_back(std::move(h));
-  std::string why;
-  if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why)) {
-    run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), why.c_str());
+  if (const Status added = append_history_line(run.env, path, tail, line); !added) {
+    run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), added.message().c_str());
     failed = true;
   }
   return runs;

@@ -64,11 +64,14 @@ std::string history_json(const Run& run, const std::string& run_time, int status
 std::string history_json(const Run& run, const HistoryRun& h);
 HistoryRun history_run(const Run& run, const std::string& run_time, int status, const std::string& kind);
 
-// Reads the history file of the report directory, adds this run and writes
-// it back (staged); returns every run, this one last. A missing or damaged
-// file is a warning: a damaged one is kept beside as history.bad and a new
-// history begins. Nothing here ends the run. stopped, when given, is why the
-// run stopped: its kind is "stopped" then.
+// Reads the end of the history file of the report directory (the runs of
+// at least the last kHistoryWeeks dates, which the page shows) and appends
+// this run; returns those runs, this one last. A missing, damaged or
+// unreadable file is a warning: a damaged one, or one that is not a plain
+// file, is kept beside under the first free name of history.bad,
+// history.bad.1, ... and a new history begins; a last line cut short by a
+// stopped run is dropped. Nothing here ends the run. stopped, when given, is
+// why the run stopped: its kind is "stopped" then.
 std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
                                        const std::string& stopped = "");
 

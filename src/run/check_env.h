@@ -20,7 +20,11 @@ namespace vx {
 
 class CheckEnv final : public Env {
  public:
-  explicit CheckEnv(Env& target) : target_(target) {}
+  explicit CheckEnv(Env& target) : target_(target) { said_.set_limit(kSaidLimit); }
+
+  // What the steps say is kept up to this many bytes: a file of a million
+  // faulty lines is echoed line by line, and only the first words count.
+  static constexpr std::size_t kSaidLimit = 256 * 1024;
 
   // Where writes may go: the scratch directory ("Z:\"), or nowhere when empty.
   void allow_writes_in(const std::string& dir) { scratch_ = dir; }

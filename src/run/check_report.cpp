@@ -24,6 +24,31 @@ std::string one_line(const std::string& text) {
   return s;
 }
 
+// A file name as shown in text and gcc lines: control characters written
+// as escapes ("\n", "\x1b"), so that a name can never begin a line of its
+// own nor send the terminal a command.
+std::string shown_name(const std::string& name) {
+  std::string s;
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      s += c;
+    } else if (c == '\n') {
+      s += "\\n";
+    } else if (c == '\r') {
+      s += "\\r";
+    } else if (c == '\t') {
+      s += "\\t";
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      s += "\\x";
+      s += kHex[u >> 4];
+      s += kHex[u & 15];
+    }
+  }
+  return s;
+}
+
 const char* verdict_word(int status) {
   switch (status) {
     case CHECK_CLEAN:
@@ -58,7 +83,8 @@ const char* field_name(int field) {
 }
 
 void print_text(Console out, Console err, const CheckedFile& file) {
-  const char* name = file.name.c_str();
+  const std::string shown = shown_name(file.name);
+  const char* name = shown.c_str();
   if (file.status == CHECK_NOT_READ) {
     err.printf("%s: cannot be read -- %s\n", name, one_line(file.reason).c_str());
     return;
@@ -71,15 +97,18 @@ void print_text(Console out, Console err, const CheckedFile& file) {
                  f.text.c_str());
     }
   }
+  if (file.faults_not_kept > 0) out.printf("%s: %ld further errors are not shown\n", name, file.faults_not_kept);
   if (file.status == CHECK_REJECTED) out.printf("%s: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
 }
 
 void print_gcc(Console out, const CheckedFile& file) {
-  const char* name = file.name.c_str();
+  const std::string shown = shown_name(file.name);
+  const char* name = shown.c_str();
   for (const CheckFault& f : file.faults) {
     out.printf("%s:%ld:%d: %s: %s\n", name, f.line == 0 ? 1L : f.line, f.column,
                f.warning ? "warning" : "error", one_line(f.message).c_str());
   }
+  if (file.faults_not_kept > 0) out.printf("%s:1:1: note: %ld further errors are not shown\n", name, file.faults_not_kept);
   if (file.status == CHECK_REJECTED) {
     out.printf("%s:1:1: error: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
   } else if (file.status == CHECK_NOT_READ) {
@@ -87,46 +116,58 @@ void print_gcc(Console out, const CheckedFile& file) {
   }
 }
 
-void print_json(Console out, const std::vector<CheckedFile>& files, int status) {
+void print_json_begin(Console out) { out.puts("{\n  \"files\": ["); }
+
+void print_json_file(Console out, const CheckedFile& file, bool first) {
   using nlohmann::json;
-  json list = json::array();
-  for (const CheckedFile& file : files) {
-    json faults = json::array();
-    long errors = 0;
-    long warnings = 0;
-    for (const CheckFault& f : file.faults) {
-      (f.warning ? warnings : errors) += 1;
-      faults.push_back({
-          {"line", f.line == 0 ? json(nullptr) : json(f.line)},
-          {"column", f.line == 0 ? json(nullptr) : json(f.column)},
-          {"field", f.line == 0 ? json(nullptr) : json(field_name(f.field))},
-          {"severity", f.warning ? "warning" : "error"},
-          {"rejects_file", f.rejects_file},
-          {"message", one_line(f.message)},
-          {"text", f.line == 0 ? json(nullptr) : json(f.text)},
-      });
-    }
-    json expected = nullptr;
-    if (file.expected_kind >= ENTRY_GLOBAL && file.expected_kind <= ENTRY_NODE) {
-      expected = {{"kind", list_type_names[file.expected_kind]}, {"number", file.expected_number}};
-    }
-    list.push_back({
-        {"file", file.name},
-        {"upload", file.upload},
-        {"member", file.member.empty() ? json(nullptr) : json(file.member)},
-        {"status", file.status},
-        {"verdict", verdict_word(file.status)},
-        {"reason", file.reason.empty() ? json(nullptr) : json(one_line(file.reason))},
-        {"expected", expected},
-        {"counts", {{"lines", file.lines}, {"entries", file.entries}, {"errors", errors}, {"warnings", warnings}}},
-        {"faults", faults},
+  json faults = json::array();
+  long errors = file.faults_not_kept;
+  long warnings = 0;
+  for (const CheckFault& f : file.faults) {
+    (f.warning ? warnings : errors) += 1;
+    faults.push_back({
+        {"line", f.line == 0 ? json(nullptr) : json(f.line)},
+        {"column", f.line == 0 ? json(nullptr) : json(f.column)},
+        {"field", f.line == 0 ? json(nullptr) : json(field_name(f.field))},
+        {"severity", f.warning ? "warning" : "error"},
+        {"rejects_file", f.rejects_file},
+        {"message", one_line(f.message)},
+        {"text", f.line == 0 ? json(nullptr) : json(f.text)},
     });
   }
-  const json document = {{"status", status}, {"files", list}};
+  json expected = nullptr;
+  if (file.expected_kind >= ENTRY_GLOBAL && file.expected_kind <= ENTRY_NODE) {
+    expected = {{"kind", list_type_names[file.expected_kind]}, {"number", file.expected_number}};
+  }
+  json counts = {{"lines", file.lines}, {"entries", file.entries}, {"errors", errors}, {"warnings", warnings}};
+  if (file.faults_not_kept > 0) counts["not_shown"] = file.faults_not_kept;
+  const json object = {
+      {"file", file.name},
+      {"upload", file.upload},
+      {"member", file.member.empty() ? json(nullptr) : json(file.member)},
+      {"status", file.status},
+      {"verdict", verdict_word(file.status)},
+      {"reason", file.reason.empty() ? json(nullptr) : json(one_line(file.reason))},
+      {"expected", expected},
+      {"counts", counts},
+      {"faults", faults},
+  };
+  // As the whole document would show it: two levels in, four blanks.
   // Bytes of a list that are not UTF-8 are shown as U+FFFD rather than
   // making the document unreadable.
-  out.puts(document.dump(2, ' ', false, json::error_handler_t::replace));
-  out.puts("\n");
+  const std::string text = object.dump(2, ' ', false, json::error_handler_t::replace);
+  out.puts(first ? "\n    " : ",\n    ");
+  std::size_t start = 0;
+  for (std::size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
+    out.puts(std::string_view(text).substr(start, nl + 1 - start));
+    out.puts("    ");
+    start = nl + 1;
+  }
+  out.puts(std::string_view(text).substr(start));
+}
+
+void print_json_end(Console out, bool any_file, int status) {
+  out.printf("%s],\n  \"status\": %d\n}\n", any_file ? "\n  " : "", status);
 }
 
 }  // namespace vx

@@ -39,8 +39,14 @@ struct CheckedFile {
   int expected_number = 0;
   long lines = 0;
   long entries = 0;
-  std::vector<CheckFault> faults;
+  std::vector<CheckFault> faults;  // the first kCheckFaultsKept of the file's
+  long faults_not_kept = 0;        // the errors beyond them: counted only
 };
+
+// The faults of one file that are kept and shown; those beyond are counted
+// (a file of a million faulty lines is checked in bounded memory) and the
+// count is shown: "FILE: 1398001 further errors are not shown".
+inline constexpr std::size_t kCheckFaultsKept = 1000;
 
 // The column of a field in an entry line as read, split as the checks split
 // it (1 for FIELD_LINE).
@@ -56,7 +62,10 @@ void print_text(Console out, Console err, const CheckedFile& file);
 // One file, for editors: "FILE:LINE:COLUMN: error: message", warnings with
 // "warning:", the verdict on a file as "FILE:1:1: error: ...".
 void print_gcc(Console out, const CheckedFile& file);
-// Every file, as one JSON document.
-void print_json(Console out, const std::vector<CheckedFile>& files, int status);
+// Every file, as one JSON document, written as each file is done: the
+// opening, each file (first: the first of the document), the closing.
+void print_json_begin(Console out);
+void print_json_file(Console out, const CheckedFile& file, bool first);
+void print_json_end(Console out, bool any_file, int status);
 
 }  // namespace vx

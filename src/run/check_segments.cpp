@@ -57,6 +57,10 @@ class CollectFaults final : public FaultSink {
     f.message = fault.text;
     f.text = line;
     if (f.rejects_file && file->reason.empty()) file->reason = f.message;
+    if (file->faults.size() >= kCheckFaultsKept) {
+      ++file->faults_not_kept;
+      return;
+    }
     file->faults.push_back(std::move(f));
   }
   CheckedFile* file = nullptr;
@@ -95,7 +99,7 @@ struct Checker {
   std::string kept_dir;  // where the base of a difference file is kept
   std::string base_bytes;
   CollectFaults sink;
-  std::vector<CheckedFile> results;
+  long files_shown = 0;  // written as each is done
   int status = CHECK_CLEAN;
 };
 
@@ -291,7 +295,8 @@ void record(Checker& c, CheckedFile file) {
   }
   if (c.options.format == CheckFormat::Text) print_text(c.host.out(), c.host.err(), file);
   if (c.options.format == CheckFormat::Gcc) print_gcc(c.host.out(), file);
-  c.results.push_back(std::move(file));
+  if (c.options.format == CheckFormat::Json) print_json_file(c.host.out(), file, c.files_shown == 0);
+  ++c.files_shown;
 }
 
 // Receives the upload into the scratch directory; false (with the verdict
@@ -431,7 +436,7 @@ void check_upload(Checker& c, const std::string& given) {
         c.run.st.run_result = 0;
         std::unique_ptr<Stream> input;
         std::string found;
-        const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false);
+        const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
         c.env.take_said();  // the run's console lines: the record says the same
         TableOutcome& outcome = record.lines.back();
         if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
@@ -530,8 +535,9 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   run.cfg.update_dir = c.kept_dir;
   run.st.notify_flags = 0;
 
+  if (options.format == CheckFormat::Json) print_json_begin(env.out());
   for (const std::string& file : options.files) check_upload(c, file);
-  if (options.format == CheckFormat::Json) print_json(env.out(), c.results, c.status);
+  if (options.format == CheckFormat::Json) print_json_end(env.out(), c.files_shown > 0, c.status);
   return c.status;
 }
 

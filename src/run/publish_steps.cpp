@@ -111,24 +111,29 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
 
 }  // namespace
 
-void publish_list(Run& run) {
+std::unique_ptr<BusyFlag> hold_issue_flag(Run& run) {
+  const RunConfig& cfg = run.cfg;
+  if (cfg.process_mode == 0 || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty()) return nullptr;
+  return hold_queue_node(run, cfg.submit_address, "nothing was changed; the next run does this week's work");
+}
+
+std::unique_ptr<BusyFlag> hold_hatch_flag(Run& run, bool issue_flag_held) {
+  if (run.cfg.process_mode == 0) return nullptr;
+  return hold_hatch_node(run, issue_flag_held, true, "nothing was changed; the next run does this week's work");
+}
+
+void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<BusyFlag> hub_flag) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  // The mailer's busy flag of the next coordinator's node is held from before
-  // the issue takes its name until it is queued: a mailer that keeps it past
-  // the wait stops the run with nothing published, and the next run
-  // publishes the issue and queues it (an issue already published would be
-  // found unchanged and never sent).
-  std::unique_ptr<BusyFlag> flag;
-  if (sends_issue(run) && !cfg.outbound_dir.empty())
-    flag = hold_queue_node(run, cfg.submit_address,
-                           "the issue is not published; the next run publishes and sends it");
-  // So is the file-echo hub's, when the issue is hatched (the same flag when
-  // the hub is the next coordinator's node).
-  std::unique_ptr<BusyFlag> hub_flag;
-  if (hatches(cfg) && st.output_accepted != 0)
-    hub_flag = hold_hatch_node(run, flag != nullptr, true,
-                               "the issue is not published; the next run publishes and hatches it");
+  // The mailer's busy flag of the next coordinator's node is held from
+  // before the run moved any upload (hold_issue_flag) until the issue is
+  // queued: a mailer that keeps it past the wait stops the run with nothing
+  // changed, and the next run does the week (an issue already published
+  // would be found unchanged and never sent).
+  if (flag && !sends_issue(run)) {
+    flag->release();
+    flag.reset();
+  }
   if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
     if (hub_flag) hub_flag->release();
     run.summary.issue.unchanged = true;

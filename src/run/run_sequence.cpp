@@ -57,8 +57,11 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   check_submission_table(run, st.table_lines);
   lock_output_directory(run);
   clear_receiving_scratch(run);
+  clear_run_leftovers(run);
   compute_day_numbers(run);
   announce_run(run);
+  std::unique_ptr<BusyFlag> issue_flag = hold_issue_flag(run);
+  std::unique_ptr<BusyFlag> hub_flag = hold_hatch_flag(run, issue_flag != nullptr);
   if (cfg.process_mode != 0) open_list(run);
   open_comments_log(run);
   process_own_segment(run);
@@ -72,7 +75,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   } else {
     close_list(run);
     if (!cfg.report_dir.empty()) collect_list_changes(run);
-    publish_list(run);
+    publish_list(run, std::move(issue_flag), std::move(hub_flag));
     remove_old_generations(run);
   }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -140,6 +141,22 @@ class IntakeTree : public Tree {
                                      file.parent_path().string());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::filesystem::remove(file);
+  }
+
+  // Gives the file rel (below the tree) the time of last change the given
+  // number of seconds before the host's clock: which of several uploads is
+  // the newest is told by that.
+  void changed_ago(const std::string& rel, int seconds) const {
+    std::filesystem::last_write_time(dir.path() / rel,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  }
+
+  // The same at the given second since the epoch (a run's fixed clock is
+  // one such second).
+  void changed_at(const std::string& rel, long long epoch_seconds) const {
+    std::filesystem::last_write_time(
+        dir.path() / rel,
+        std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(epoch_seconds))));
   }
 
   // The published list of issue 077 of net 100.

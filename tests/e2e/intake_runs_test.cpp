@@ -50,23 +50,29 @@ TEST_F(IntakeArchive, UploadedArchiveIsUnpackedProcessedAndFiledUnderThisIssue) 
 
 // An archive the archiver refuses is filed with the rejected files (never
 // deleted), the submitter is asked to send it again, the run's status says
-// a file was rejected, and the search goes on with the next HUB500.* of the
-// directory.
+// a file was rejected, and the search goes on in the next directory. It
+// was the hub's newest upload: an older one beside it is filed as bad.
 TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
   write("NL/UP/HUB500.A77", "this is no archive\n");
-  write("NL/UP/HUB500.TXT", hub500_in());
+  write("NL/UP/HUB500.TXT", hub_line_in(500) + ";S older\n");
+  write("NL/MAIL/HUB500.TXT", hub500_in());
+  changed_ago("NL/UP/HUB500.A77", 60);
+  changed_ago("NL/UP/HUB500.TXT", 3600);
 
   const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 2) << result.out << result.err;
 
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Passing over \"C:\\NL\\UP\\HUB500.TXT\": \"HUB500.A77\" is a newer "
+                                       "upload of the same file\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\BAD\\HUB500.TXT\"\n"
+                                       "Attempting to unpack archive \"C:\\NL\\UP\\HUB500.A77\"\n"
                                        "Error report 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.A77\" to \"C:\\NL\\BAD\\HUB500.A77\"\n"
-                                       "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
+                                       "Processing Hub       500 -- file C:\\NL\\MAIL\\HUB500.TXT\n"
                                        "Receipt 2.MSG to 1:100/500\n"
-                                       "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
+                                       "Moving \"C:\\NL\\MAIL\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body), dir.path().string()));
   const std::string err = after_banner(result.err);
   const std::string failure = shown("Unable to unpack archive \"C:\\NL\\UP\\HUB500.A77\".  ");
@@ -78,8 +84,9 @@ TEST_F(IntakeArchive, UnreadableArchiveIsSetAsideAndTheNextFileTaken) {
   EXPECT_EQ(read("NL/MSG/2.MSG"), notification({"HUB500.TXT received", 100, 500}, receipt_body("HUB500.TXT")));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
   EXPECT_EQ(read("NL/BAD/HUB500.A77"), "this is no archive\n");
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
+  EXPECT_EQ(read("NL/BAD/HUB500.TXT"), hub_line_in(500) + ";S older\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.A77", "NL/BAD/HUB500.TXT", "NL/MASTER/HUB500.077",
+                                               "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077"}));
 }
 
 // A hub's archive that also holds node 77's segment can neither bring it in
@@ -272,9 +279,8 @@ TEST_P(IntakeWrongIssue, EveryCandidateFailsAndTheFullFileIsAskedFor) {
 }
 
 // A difference file left behind by a run stopped after its result was put
-// in place, met again a week later beside the hub's newer full upload: its
-// result is already filed (as issue 070), so it is removed unapplied and
-// the newer upload is published.
+// in place, met again a week later beside the hub's newer full upload: it
+// is filed as bad unapplied, and the newer upload is published.
 TEST_F(IntakeDifference, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   const std::string diff063to070 = hub_issue_header("March 3", "063", kBody070) + "D1\r\nA1\r\n" +
                                    hub_issue_header("March 10", "070", kBody077) + "C2\r\nD1\r\nA1\r\n" +
@@ -283,19 +289,21 @@ TEST_F(IntakeDifference, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   write("NL/MASTER/HUB500.070", hub_issue("March 10", "070", kBody077));  // its result, filed last week
   write("NL/UP/HUB500.D70", diff063to070);
   write("NL/UP/HUB500.TXT", hub500_in());  // the newer full upload
+  changed_ago("NL/UP/HUB500.D70", 7 * 24 * 3600);
 
   const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
-  EXPECT_EQ(result.out, host_paths(processing_out("Attempting to apply difference file \"C:\\NL\\UP\\HUB500.D70\"\n"
-                                       "Difference file \"C:\\NL\\UP\\HUB500.D70\" was applied before: removed\n"
+  EXPECT_EQ(result.out, host_paths(processing_out("Passing over \"C:\\NL\\UP\\HUB500.D70\": \"HUB500.TXT\" is a newer "
+                                       "upload of the same file\n"
+                                       "Moving \"C:\\NL\\UP\\HUB500.D70\" to \"C:\\NL\\BAD\\HUB500.D70\"\n"
                                        "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.TXT\n"
                                        "Receipt 1.MSG to 1:100/500\n"
                                        "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                                        body), dir.path().string()));
   EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/MASTER/HUB500.063", "NL/MASTER/HUB500.070",
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.D70", "NL/MASTER/HUB500.063", "NL/MASTER/HUB500.070",
                                                "NL/MASTER/HUB500.077", "NL/MSG/1.MSG", "NL/NET.CTL",
                                                "NL/OUT/NODELIST.077"}));
 }
@@ -591,19 +599,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Where the search goes on ----------------------------------------------
 
-// After a rejected upload the search goes on in the next directory: a
-// second upload of the same sub-segment waits for the next run.
+// After a rejected upload the search goes on in the next directory; an
+// older upload of the same sub-segment beside it is filed as bad first, so
+// that no later week takes it.
 TEST_F(IntakeTree, SearchGoesOnInTheNextDirectoryAfterARejection) {
   write("NL/UP/HUB500.077", hub_line_in(501));
   write("NL/UP/HUB500.TXT", hub500_in() + ";S in the upload directory\n");
   write("NL/MAIL/HUB500.MSG", hub500_in());
+  changed_ago("NL/UP/HUB500.077", 600);
+  changed_ago("NL/UP/HUB500.TXT", 3600);
 
   const auto result = run_net(kHub500Table);
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
   EXPECT_EQ(result.out,
-            host_paths(processing_out("Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
+            host_paths(processing_out("Passing over \"C:\\NL\\UP\\HUB500.TXT\": \"HUB500.077\" is a newer upload of the "
+                           "same file\n"
+                           "Moving \"C:\\NL\\UP\\HUB500.TXT\" to \"C:\\NL\\BAD\\HUB500.TXT\"\n"
+                           "Processing Hub       500 -- file C:\\NL\\UP\\HUB500.077\n"
                            "Hub,501,Hub_501,There,Hub_Op,1-234-567-501,9600,CM\n"
                            "HUB500.077 -- Expected \"Hub 500\", got \"Hub 501\"\n"
                            "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"
@@ -614,9 +628,10 @@ TEST_F(IntakeTree, SearchGoesOnInTheNextDirectoryAfterARejection) {
                            "Moving \"C:\\NL\\MAIL\\HUB500.MSG\" to \"C:\\NL\\MASTER\\HUB500.077\"\n",
                            body), dir.path().string()));
   EXPECT_EQ(read("NL/MSG/2.MSG"), notification({"HUB500.MSG received", 100, 500}, receipt_body("HUB500.MSG")));
-  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.077", "NL/MASTER/HUB500.077", "NL/MSG/1.MSG",
-                                               "NL/MSG/2.MSG", "NL/NET.CTL", "NL/OUT/NODELIST.077",
-                                               "NL/UP/HUB500.TXT"}));
+  EXPECT_EQ(read("NL/BAD/HUB500.TXT"), hub500_in() + ";S in the upload directory\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"NL/BAD/HUB500.077", "NL/BAD/HUB500.TXT", "NL/MASTER/HUB500.077",
+                                               "NL/MSG/1.MSG", "NL/MSG/2.MSG", "NL/NET.CTL",
+                                               "NL/OUT/NODELIST.077"}));
 }
 
 // A table name with an extension names one file: it is opened as it is,

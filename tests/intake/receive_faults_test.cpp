@@ -124,7 +124,8 @@ TEST_F(ReceiveFaultTest, RunKilledWhileWritingLeavesNoHalfMadeSegment) {
 
 // A difference file left behind by a run stopped after its result was put
 // in place: a later week finds the result filed as an earlier issue. It is
-// not applied a second time, and the newer full upload is taken.
+// not applied a second time: the newer full upload is taken, and the
+// difference file filed as bad.
 TEST_F(ReceiveFaultTest, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   const std::string base = make_list("063", kOldLines);
   const std::string result = make_list("070", kNewLines);
@@ -140,8 +141,8 @@ TEST_F(ReceiveFaultTest, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   EXPECT_EQ(text, "the newer full upload\n");
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{"NET5.TXT"});
   const std::string up = run->cfg.uploads_dir;
-  EXPECT_EQ(out.data(), dir.shown("Attempting to apply difference file \"" + up + "\\NET5.D70\"\n" + "Difference file \"" +
-                            up + "\\NET5.D70\" was applied before: removed\n"));
+  EXPECT_EQ(out.data(), dir.shown("Passing over \"" + up + "\\NET5.D70\": \"NET5.TXT\" is a newer upload of the same file\n"
+                                  "Moving \"" + up + "\\NET5.D70\" to \"" + run->cfg.badfiles_dir + "\\NET5.D70\"\n"));
   EXPECT_FALSE(message_exists(1));
 }
 

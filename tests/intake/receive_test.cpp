@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <chrono>
+
 #include <filesystem>
 
 #include "intake_fixture.h"
@@ -143,25 +147,30 @@ class FailingArchiverTest : public ReceiveTest {
 
 // An archive the archiver refuses is the submitter's fault: it is filed
 // with the rejected files (never deleted), the submitter is told, and the
-// run's result says a file was rejected.
+// run's result says a file was rejected. It was the newest upload: the
+// older ones beside it are filed as bad unread, and the search goes on in
+// the next directory.
 TEST_F(FailingArchiverTest, FailedUnpackTellsTheSubmitterAndTheSearchGoesOn) {
   dir.write("UPLOADS/hub500.a23", "garbage");
   dir.write("UPLOADS/HUB500.A24", "more garbage");
-  dir.write("UPLOADS/HUB500.Z99", "the full file\n");
-  ASSERT_EQ(find(run->cfg.uploads_dir, "HUB500", "", false), 1);
+  dir.write("UPLOADS/HUB500.Z99", "an older full file\n");
+  dir.write("MAILFILES/HUB500.TXT", "the full file\n");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(dir.host("UPLOADS/hub500.a23"), now - std::chrono::minutes(10));
+  std::filesystem::last_write_time(dir.host("UPLOADS/HUB500.A24"), now - std::chrono::minutes(20));
+  std::filesystem::last_write_time(dir.host("UPLOADS/HUB500.Z99"), now - std::chrono::minutes(30));
+  ASSERT_EQ(search("HUB500", SOURCE_NONE), SOURCE_MAILFILES);
   EXPECT_EQ(content(), "the full file\n");
-  EXPECT_FALSE(dir.exists("UPLOADS/hub500.a23"));
-  EXPECT_FALSE(dir.exists("UPLOADS/HUB500.A24"));
+  EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
   EXPECT_EQ(dir.read("BAD/HUB500.A23"), "garbage");
   EXPECT_EQ(dir.read("BAD/HUB500.A24"), "more garbage");
+  EXPECT_EQ(dir.read("BAD/HUB500.Z99"), "an older full file\n");
   EXPECT_EQ(run->st.run_result, 2);
   const std::string up = run->cfg.uploads_dir;
-  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + up + "\\hub500.a23\".  Unable to unpack archive \"" +
-                            up + "\\HUB500.A24\".  "));
+  EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + up + "\\hub500.a23\".  "));
   EXPECT_EQ(message_body(1), "Unable to unpack archive \"hub500.a23\".  Please resubmit it." + std::string(1, '\0'));
   EXPECT_EQ(message_subject(1), "HUB500.A23 received with errors");
-  EXPECT_EQ(message_body(2), "Unable to unpack archive \"HUB500.A24\".  Please resubmit it." + std::string(1, '\0'));
-  EXPECT_FALSE(message_exists(3));
+  EXPECT_FALSE(message_exists(2));
 }
 
 TEST_F(FailingArchiverTest, WithoutNotificationsNoNoticeIsWritten) {

@@ -43,7 +43,7 @@ class StoredFormat final : public ArchiveFormat {
         return UnpackResult::refused("It is damaged.", "damaged");
       std::ofstream(platform::host_join(area.work(), name), std::ios::binary) << bytes;
     }
-    const platform::Delivery d = platform::deliver_members(area.work(), dir, pattern);
+    const platform::Delivery d = platform::deliver_members(area, archive, dir, pattern);
     switch (d.kind) {
       case platform::Delivery::Kind::kMoved: return UnpackResult::unpacked();
       case platform::Delivery::Kind::kFault: return UnpackResult::host_fault(d.text);

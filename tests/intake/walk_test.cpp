@@ -188,6 +188,7 @@ TEST_F(WalkTest, SegmentWithoutEntriesIsRejected) {
   for (const std::string& content : contents) {
     SCOPED_TRACE(content.size());
     start();
+    std::filesystem::remove(dir.host("BAD/HUB500.077"));  // the file of the case before
     dir.write("UPLOADS/HUB500.077", content);
     dir.write("MASTER/HUB500.070", kHub500);
     ASSERT_FALSE(walk("HUB 500 HUB500\n"));

@@ -142,7 +142,10 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
         EXPECT_EQ(new_err(), "");
       }
       EXPECT_FALSE(message_exists(1));
-      EXPECT_EQ(entries("BAD"), std::vector<std::string>{});
+      // One file is taken; the archive's other files are filed as bad, so
+      // that no later week takes one of them.
+      EXPECT_EQ(entries("UPLOADS").size(), 1u);
+      for (const std::string& bad : entries("BAD")) EXPECT_NE(bad, std::string(c.upload));
     }
     if (c.reason.empty()) continue;
     // Not unpacked: nothing reached the directory, the upload is kept in the
@@ -166,14 +169,16 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
   }
 }
 
-// What an unpacked archive leaves: its files under the names they were
-// stored with, no archive and no private directory.
+// What an unpacked archive leaves: the file taken under the name it was
+// stored with, no archive and no private directory; its other file is
+// filed as bad.
 TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsFiles) {
   dir.write("UPLOADS/HUB500.Z23", test::make_zip({{"HUB500.TXT", "text\r\n"}, {"hub500.123", kZipSegment}}));
   std::unique_ptr<Stream> input;
   std::string found;
   ASSERT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 1);
-  EXPECT_EQ(entries("UPLOADS"), (std::vector<std::string>{"HUB500.TXT", "hub500.123"}));
+  EXPECT_EQ(entries("UPLOADS"), (std::vector<std::string>{"hub500.123"}));
+  EXPECT_EQ(entries("BAD"), (std::vector<std::string>{"HUB500.TXT"}));
   EXPECT_EQ(run->st.current_file_name, "HUB500.123");
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/fatal.h"
@@ -98,9 +100,11 @@ class FlowBusyFlagTest : public FlowFileTest {
     busy->on_pause([this](int) {
       if (busy->pauses() == release_at) std::filesystem::remove(dir.host("OUTBOUND/00010000.bsy"));
     });
-    // Whether the flag is there each time a file takes its final name.
+    // Whether the flag is there each time a file (but the flag itself)
+    // takes its final name.
     busy->on_operation([this](const test::FaultOperation& op) {
-      if (op.op == test::FaultOp::Rename || op.op == test::FaultOp::Replace)
+      const bool flag_itself = op.other.size() >= 4 && op.other.substr(op.other.size() - 4) == ".bsy";
+      if ((op.op == test::FaultOp::Rename || op.op == test::FaultOp::Replace) && !flag_itself)
         flag_seen_on_rename.push_back(std::filesystem::exists(dir.host("OUTBOUND/00010000.bsy")));
     });
     start(std::move(wrapped));
@@ -244,6 +248,48 @@ TEST_F(FlowFileTest, LowerCaseNamesStartMessagesAtTwo) {
   ASSERT_NE(open_message(*run, to), nullptr);
   close_message(*run, 0);
   EXPECT_EQ(names_in("MSGS"), (std::set<std::string>{"2.msg", "3.msg"}));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The flag says whose it is: this process's id while the run holds it. A
+// flag of a process that runs (here process 1) is waited for and named by
+// its process, not called the mailer's; one of this very process (left by
+// a run of it that stopped) is removed at once with a line.
+class FlagHolderTest : public FlowBusyFlagTest {};
+
+TEST_F(FlagHolderTest, TheFlagNamesItsHolder) {
+  {
+    std::unique_ptr<BusyFlag> held = hold_queue_node(*run, {1, 1, 0}, "test");
+    EXPECT_EQ(dir.read("OUTBOUND/00010000.bsy"), std::to_string(::getpid()) + "\n");
+    held->release();
+  }
+  EXPECT_FALSE(dir.exists("OUTBOUND/00010000.bsy"));
+
+  dir.write("OUTBOUND/00010000.bsy", "1\n");
+  try {
+    queue_in_outbound(*run, {1, 1, 0}, list());
+    FAIL() << "the run went on";
+  } catch (const FatalAbort& abort) {
+    EXPECT_NE(abort.message.find("still held by process 1 after a minute"), std::string::npos) << abort.message;
+  }
+  EXPECT_EQ(busy->pauses(), kBusyFlagWaitSteps);
+  EXPECT_EQ(dir.read("OUTBOUND/00010000.bsy"), "1\n");
+  EXPECT_NE(out.data().find("Waiting for the busy flag " + dir.host("OUTBOUND/00010000.bsy") + " of process 1\n"),
+            std::string::npos)
+      << out.data();
+
+  out.take();
+  dir.write("OUTBOUND/00010000.bsy", std::to_string(::getpid()) + "\n");
+  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_EQ(out.data(), "Removing busy flag " + dir.host("OUTBOUND/00010000.bsy") + ": process " +
+                            std::to_string(::getpid()) + ", which made it, no longer runs\n");
+  EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");
+  EXPECT_FALSE(dir.exists("OUTBOUND/00010000.bsy"));
 }
 
 }  // namespace

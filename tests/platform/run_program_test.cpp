@@ -124,7 +124,8 @@ TEST_F(RunProgramTest, ExtractionByStandInRunsInAPrivateDirectory) {
   EXPECT_EQ(args[2], cwd + "/*.*");
   EXPECT_EQ(cwd.rfind(tmp.host("In/"), 0), 0u) << cwd;  // below the receiving directory
   EXPECT_NE(cwd, tmp.host("In"));
-  EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB.A23", "NODELIST.123"}));
+  // The archive is taken with its members: it never stands beside them.
+  EXPECT_EQ(listing("In"), (std::vector<std::string>{"NODELIST.123"}));
   EXPECT_EQ(tmp.read("In/NODELIST.123"), "unpacked\n");
 }
 
@@ -164,6 +165,7 @@ TEST_F(RunProgramTest, HostileExtractionDeliversOnlyPlainFiles) {
 TEST_F(RunProgramTest, ExtractionTakesOnlyNewFilesOfItsPattern) {
   arc_.set(recorder(0, "echo hub > hub500.077\necho forged > HUB500.TXT\n"));
   tmp.write("In/HUB500.txt", "waiting upload");
+  tmp.write("In/HUB500.A23", "archive");
   make_env();
   ASSERT_TRUE(unpack('A', tmp.program("IN\\HUB500.A23"), tmp.program("IN"), "HUB500.*").ok());
   EXPECT_EQ(listing("In"), (std::vector<std::string>{"HUB500.txt", "hub500.077"}));
@@ -215,6 +217,7 @@ TEST_F(RunProgramTest, ExtractionLimits) {
     fs::remove_all(tmp.host("In"));
     tmp.mkdir("In");
     arc_.set(recorder(0, c.script));
+    tmp.write("Out/X.A23", "archive");
     make_env();
     const UnpackResult result = unpack('A', tmp.program("OUT\\X.A23"), tmp.program("IN"), "*.*");
     EXPECT_EQ(result.reason, c.reason);

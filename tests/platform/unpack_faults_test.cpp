@@ -208,3 +208,60 @@ TEST_F(UnpackFaultTest, ZipArchiveModeFollowsTheUmask) {
 
 }  // namespace
 }  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// A kill at any instant of an unpacking leaves one of three states; what the
+// next run's clearing makes of each: the member is taken once, the archive
+// never again.
+TEST(UnpackKillStates, ClearingFinishesATakenArchiveAndDropsAnUntakenOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // files below the receiving directory
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"killed before the archive was taken",
+       {"HUB500.Z77", ".vorlix-unpack-A1/FILES/HUB500.077"},
+       {"HUB500.Z77"}},
+      {"killed after the archive was taken",
+       {".vorlix-unpack-A1/TAKEN", ".vorlix-unpack-A1/FILES/HUB500.077"},
+       {"HUB500.077"}},
+      {"killed after the member was moved",
+       {".vorlix-unpack-A1/TAKEN", "HUB500.077"},
+       {"HUB500.077"}},
+      {"a member whose name is taken meanwhile stays out",
+       {".vorlix-unpack-A1/TAKEN", ".vorlix-unpack-A1/FILES/HUB500.077", "HUB500.077"},
+       {"HUB500.077"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    for (const std::string& f : c.before) {
+      fs::create_directories((tmp.path() / "In" / f).parent_path());
+      tmp.write("In/" + f, f);
+    }
+    fs::create_directories(tmp.path() / "In/.vorlix-unpack-A1/FILES");
+    std::string why;
+    std::vector<std::string> finished;
+    ASSERT_TRUE(platform::clear_unpack_leftovers(tmp.host("In"), why, &finished)) << why;
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path() / "In"))
+      left.push_back(fs::relative(e.path(), tmp.path() / "In").string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.after);
+  }
+  // What the member holds is what the stopped run unpacked.
+  TempDir tmp;
+  tmp.write("In/.vorlix-unpack-B2/TAKEN", "the archive");
+  tmp.write("In/.vorlix-unpack-B2/FILES/HUB500.077", "the member");
+  std::string why;
+  std::vector<std::string> finished;
+  ASSERT_TRUE(platform::clear_unpack_leftovers(tmp.host("In"), why, &finished)) << why;
+  EXPECT_EQ(tmp.read("In/HUB500.077"), "the member");
+  EXPECT_EQ(finished, std::vector<std::string>{"HUB500.077"});
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -92,7 +92,10 @@ TEST_F(ZipArchiveTest, UnpackedSizeLimitCountsTheBytesRead) {
   limits.max_bytes = 600000;
   EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), "*.123", limits), "");
   EXPECT_EQ(names("IN"), (std::vector<std::string>{"A.123", "B.123"}));
-  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), "*.123"), "");  // replaces them
+  EXPECT_FALSE(tmp.exists("in.zip"));  // taken with its members
+  tmp.write("in.zip", make_zip({{"A.123", incompressible}, {"B.123", incompressible}}));
+  EXPECT_EQ(platform::unpack_zip(tmp.host("in.zip"), tmp.host("IN"), "*.123"), "");  // nothing new: stays
+  EXPECT_TRUE(tmp.exists("in.zip"));
   EXPECT_EQ(names("IN"), (std::vector<std::string>{"A.123", "B.123"}));
 }
 

@@ -5,6 +5,7 @@
 #include "support/fault_env.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,60 @@ TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
   EXPECT_NE(err.data().find("is damaged (line 2)"), std::string::npos) << err.data();
   EXPECT_EQ(dir.read("REP/history.bad"), damaged);
   EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0, "processing") + "\n");
+}
+
+// A second damaged history never replaces the first one set aside: it
+// takes the next free name, and both stay.
+TEST_F(ReportHistory, ASecondDamagedHistoryTakesAFreeName) {
+  dir.write("REP/history.bad", "the first damaged history\n");
+  dir.write("REP/history.jsonl", "not a run\n");
+  bool failed = false;
+  update_history(*run, "2026-12-11 10:00", 0, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(dir.read("REP/history.bad"), "the first damaged history\n");
+  EXPECT_EQ(dir.read("REP/history.bad.1"), "not a run\n");
+  EXPECT_NE(err.data().find("it is kept as \"" + dir.host("REP/history.bad.1") + "\""), std::string::npos)
+      << err.data();
+}
+
+// Only the end of a long history is read: the runs of the weeks the page
+// shows (and a few more), whatever lies before them, even a damaged line;
+// the new run is appended behind what was there, byte for byte.
+TEST_F(ReportHistory, OnlyTheLastWeeksAreReadAndTheRunIsAppended) {
+  std::string text = "a damaged line far back, never read\n";
+  const int weeks = 3000;
+  for (int w = 0; w < weeks; ++w) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1970 + w / 300, 1 + (w / 25) % 12, 1 + w % 25);
+    text += "{\"date\":\"" + std::string(date) + "\",\"issue\":\"001\",\"lines\":[]}\n";
+  }
+  dir.write("REP/history.jsonl", text);
+  bool failed = false;
+  const std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(err.data(), "");
+  EXPECT_GT(runs.size(), kHistoryWeeks);
+  EXPECT_LT(runs.size(), 3000u);  // not the whole history
+  EXPECT_EQ(runs.back().date, "2026-12-11");
+  EXPECT_EQ(history_text(), text + history_json(*run, "2026-12-11 10:00", 0) + "\n");
+}
+
+// A last line cut short (a run stopped while it added it) is dropped, and
+// the history goes on behind the runs before it; a damaged line among the
+// runs read is found by its line number in the file.
+TEST_F(ReportHistory, ALastLineCutShortIsDropped) {
+  const std::string good = history_json(*run, "2026-12-04 10:00", 0) + "\n";
+  dir.write("REP/history.jsonl", good + good.substr(0, 40));
+  bool failed = false;
+  std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(runs.size(), 2u);
+  EXPECT_EQ(history_text(), good + history_json(*run, "2026-12-11 10:00", 0) + "\n");
+
+  dir.write("REP/history.jsonl", good + good + "{\"broken\n" + good);
+  runs = update_history(*run, "2026-12-18 10:00", 0, failed);
+  EXPECT_NE(err.data().find("is damaged (line 3)"), std::string::npos) << err.data();
+  EXPECT_EQ(runs.size(), 1u);
 }
 
 // A history that is there but cannot be written is no warning: the run is

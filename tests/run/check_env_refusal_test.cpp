@@ -122,7 +122,7 @@ TEST_F(CheckEnvRefusalTest, ChangesInTheScratchDirectoryWork) {
   EXPECT_TRUE(unpacked.ok()) << unpacked.sentence << unpacked.status.message();
   EXPECT_EQ(tmp.read("Scratch/IN/HUB500.077"), "Hub,500,Hub_500,There,Op,-Unpublished-,300,\r\n");
   EXPECT_TRUE(env_->remove_file(scratch("HUB600.077")));
-  EXPECT_TRUE(env_->remove_file(scratch("HUB500.Z77")));
+  EXPECT_EQ(env_->entry_type(scratch("HUB500.Z77")), EntryType::None);  // taken with its member
   EXPECT_EQ(check_env_refusal_tree(tmp.path() / "Scratch"),
             (std::map<std::string, std::string>{{"IN", "/"},
                                                 {"IN/HUB500.077", "Hub,500,Hub_500,There,Op,-Unpublished-,300,\r\n"},

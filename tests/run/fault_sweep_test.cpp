@@ -21,7 +21,8 @@
 //     week's);
 //   - no file under a final name that is not a whole file the clean run or
 //     the week before had (a temporary name may be left by a kill, and
-//     the mailer's busy flag by a kill or by a removal that failed);
+//     the busy flag by a kill or by a removal that failed, which the re-run
+//     removes as its process's);
 //   - after the re-run, every submission findable: as sent, or in the form
 //     it takes when accepted (the unpacked file, the rebuilt issue).
 // Each control file and mode is split into shards, so that each test stays
@@ -405,8 +406,8 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
       t.violations.push_back(where + ": last week's issue damaged");
     for (const auto& [rel, bytes] : after) {
       if (sweep_is_temporary(rel) || sweep_is_lock(rel) || sweep_is_log(rel)) continue;
+      // Its id in it: the re-run finds the flag's process gone and removes it.
       if (sweep_is_busy_flag(rel) && (c.kill || status > 2)) {
-        fs::remove(dir.path() / rel);
         ++t.busy_flags_cleared;
         continue;
       }
@@ -432,8 +433,10 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
         std::printf("[ re-run   ] after %s: status %d,%s\n", where.c_str(), again,
                     sweep_describe_difference(sweep_final_files(rerun), reference_final).c_str());
     }
-    for (const auto& [rel, bytes] : rerun)
+    for (const auto& [rel, bytes] : rerun) {
       if (sweep_is_temporary(rel)) ++t.temporaries_left;
+      if (sweep_is_busy_flag(rel)) t.violations.push_back(where + ": busy flag " + rel + " left after the re-run");
+    }
   }
 
   std::printf("[ sweep    ] %s: %ld operations in a clean second week, every %dth from %d\n",
@@ -446,7 +449,7 @@ TEST_P(FaultSweep, EveryOperationFailingOrKilledLosesNothingAndNeverPassesForSuc
     std::printf("[ sweep    ] kills: %ld injected; %ld re-runs differ from a clean run\n", t.runs,
                 t.rerun_differs);
   }
-  std::printf("[ sweep    ] %ld temporary files left after re-runs; %ld busy flags cleared before them; "
+  std::printf("[ sweep    ] %ld temporary files left after re-runs; %ld busy flags left for them to clear; "
               "violations: %zu\n",
               t.temporaries_left, t.busy_flags_cleared, t.violations.size());
   for (const auto& v : t.violations) ADD_FAILURE() << v;

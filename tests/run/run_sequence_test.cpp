@@ -103,10 +103,10 @@ TEST_F(RunSequenceTest, UnchangedIssueIsNeitherBatchedNorSent) {
   EXPECT_EQ(dir.read("OUT/NODELIST.077"), first);
 }
 
-// A mailer that keeps its busy flag past the wait stops the run before the
-// issue takes its name; the next run publishes it and queues it once. (Were
-// the issue published first, the next run would find it unchanged and never
-// send it.)
+// A mailer that keeps its busy flag past the wait stops the run before it
+// has changed anything; the next run publishes the issue and queues it
+// once. (Were the issue published first, the next run would find it
+// unchanged and never send it.)
 TEST_F(RunSequenceTest, MailerBusyPastTheWaitStopsBeforeTheIssueIsPublished) {
   dir.mkdir("OUTB");
   write_control(kGoodData);
@@ -128,7 +128,10 @@ TEST_F(RunSequenceTest, MailerBusyPastTheWaitStopsBeforeTheIssueIsPublished) {
 
   EXPECT_EQ(run_with_mailer(1000), 254);
   EXPECT_NE(err.data().find(dir.host("OUTB/00190000.bsy")), std::string::npos) << err.data();
-  EXPECT_NE(err.data().find("the issue is not published"), std::string::npos) << err.data();
+  EXPECT_NE(err.data().find("still held by the mailer after a minute -- nothing was changed; the next run does "
+                            "this week's work"),
+            std::string::npos)
+      << err.data();
   EXPECT_EQ(files("OUT"), std::vector<std::string>{});
   EXPECT_FALSE(dir.exists("OUTB/00190000.flo"));
   EXPECT_TRUE(dir.exists("OUTB/00190000.bsy"));  // the mailer's, left alone

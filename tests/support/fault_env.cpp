@@ -191,6 +191,11 @@ Status FaultEnv::sync_directory(const std::string& path) {
   return target_->sync_directory(path);
 }
 
+Status FaultEnv::give_usual_mode(const std::string& path) {
+  if (refuse({FaultOp::Status, path})) return injected();
+  return target_->give_usual_mode(path);
+}
+
 Status FaultEnv::file_status(const std::string& path, FileStatus& st) {
   st = FileStatus{};
   if (refuse({FaultOp::Status, path})) return injected();

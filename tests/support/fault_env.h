@@ -117,6 +117,7 @@ class FaultEnv final : public Env {
   Status replace_file(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& path) override;
   Status file_status(const std::string& path, FileStatus& st) override;
+  Status give_usual_mode(const std::string& path) override;
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
                                Status* why = nullptr) override;
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
@@ -124,6 +125,8 @@ class FaultEnv final : public Env {
   Status list_files(const std::string& dir, const std::string& pattern,
                     std::vector<std::string>& names) override;
   std::time_t now() override { return target_->now(); }
+  long process_id() override { return target_->process_id(); }
+  bool process_running(long pid) override { return target_->process_running(pid); }
   LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   Status make_directory(const std::string& path) override;

@@ -1,0 +1,161 @@
+// An upload is taken only whole: of several for one sub-segment the newest,
+// none that changed moments before the run, and none that changes while it
+// is read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/fatal.h"
+#include "intake_fixture.h"
+#include "intake/upload_choice.h"
+#include "intake/walk.h"
+#include "config/control_reader.h"
+#include "platform/env_wrapper.h"
+
+namespace vx {
+namespace {
+
+using test::IntakeTest;
+
+const std::string kGrowingHub500 =
+    "Hub,500,Hub_Five,Town,Op,1-234-567,300\r\n"
+    ",501,Node,Town,Op,1-234-568,300\r\n";
+
+constexpr long long kSecondNs = 1000000000LL;
+
+FileStatus status_changed_at(long long ns, long long size = 10, unsigned long long identity = 7) {
+  FileStatus st;
+  st.exists = true;
+  st.regular = true;
+  st.changed_ns = ns;
+  st.size = size;
+  st.identity = identity;
+  return st;
+}
+
+TEST(UploadChoice, NewestByTimeOfChangeTheFirstOfEqualOnes) {
+  struct Case {
+    const char* name;
+    std::vector<long long> times;
+    int newest;
+  };
+  const Case cases[] = {
+      {"none", {}, -1},
+      {"one", {5}, 0},
+      {"newest last", {1, 2, 3}, 2},
+      {"newest first", {9, 2, 3}, 0},
+      {"a tie goes to the first", {4, 9, 9}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<UploadCandidate> found;
+    for (long long t : c.times) found.push_back({"X", status_changed_at(t)});
+    EXPECT_EQ(newest_upload(found), c.newest);
+  }
+}
+
+TEST(UploadChoice, UnsettledWithinTheSettlingTimeBeforeTheRun) {
+  const std::time_t now = 1000000;
+  const long long now_ns = static_cast<long long>(now) * kSecondNs;
+  struct Case {
+    const char* name;
+    long long changed_ns;
+    long long age;  // -1: settled
+  };
+  const Case cases[] = {
+      {"this instant", now_ns, 0},
+      {"within this second (the clock shows whole seconds)", now_ns + kSecondNs / 2, 0},
+      {"five seconds before", now_ns - 5 * kSecondNs, 5},
+      {"just inside the window", now_ns - (kUploadSettleSeconds * kSecondNs - 1), kUploadSettleSeconds - 1},
+      {"the window's length before", now_ns - kUploadSettleSeconds * kSecondNs, -1},
+      {"an hour before", now_ns - 3600 * kSecondNs, -1},
+      {"in the future (another clock)", now_ns + 3600 * kSecondNs, -1},
+      {"unknown", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unsettled_age(status_changed_at(c.changed_ns), now), c.age);
+  }
+}
+
+TEST(UploadChoice, UnchangedOnlyAsTheSameFileOfTheSameSizeAndTime) {
+  const FileStatus before = status_changed_at(100, 10, 7);
+  EXPECT_TRUE(upload_unchanged(before, status_changed_at(100, 10, 7)));
+  EXPECT_FALSE(upload_unchanged(before, status_changed_at(101, 10, 7)));  // written to, same size
+  EXPECT_FALSE(upload_unchanged(before, status_changed_at(100, 11, 7)));  // grown, time kept
+  EXPECT_FALSE(upload_unchanged(before, status_changed_at(100, 10, 8)));  // another file under the name
+  EXPECT_FALSE(upload_unchanged(before, FileStatus{}));            // gone
+}
+
+// A writer that goes on while the run reads: the upload grows as soon as it
+// has been opened for reading.
+class GrowingEnv final : public EnvWrapper {
+ public:
+  GrowingEnv(std::unique_ptr<Env> target, std::string host_file, std::string more)
+      : EnvWrapper(std::move(target)), host_file_(std::move(host_file)), more_(std::move(more)) {}
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode, Status* why) override {
+    std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode, why);
+    if (s && access == Access::Read && host_path(path) == host_file_ && !grown_) {
+      grown_ = true;
+      std::ofstream(host_file_, std::ios::app | std::ios::binary) << more_;
+    }
+    return s;
+  }
+
+ private:
+  std::string host_file_;
+  std::string more_;
+  bool grown_ = false;
+};
+
+class UploadWholeTest : public IntakeTest {
+ protected:
+  std::optional<FatalAbort> walk(const std::string& table) {
+    MemoryStream control(StreamMode::Text, table);
+    ControlReader reader(control);
+    try {
+      walk_submission_table(*run, read_table_lines(reader), &list, nullptr, nullptr, crc);
+    } catch (const FatalAbort& a) {
+      return a;
+    }
+    return std::nullopt;
+  }
+  MemoryStream list;
+  std::uint16_t crc = 0;
+};
+
+// Read while it grew: what was read is not taken. The run ends before any
+// of it goes out; the upload stays as it is for the next run, no notice is
+// written, nothing goes to the bad-file directory.
+TEST_F(UploadWholeTest, UploadThatChangesWhileItIsReadIsLeftAndTheRunEnds) {
+  const std::string part = kGrowingHub500.substr(0, kGrowingHub500.size() / 2);
+  dir.write("UPLOADS/HUB500.077", part);
+  dir.write("MASTER/HUB500.070", kGrowingHub500);
+  std::filesystem::last_write_time(dir.host("UPLOADS/HUB500.077"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  start(std::make_unique<GrowingEnv>(make_posix_env(&out, &err), dir.host("UPLOADS/HUB500.077"),
+                                     kGrowingHub500.substr(kGrowingHub500.size() / 2)));
+  enable_messages();
+  const std::optional<FatalAbort> stopped = walk("HUB 500 HUB500\n");
+  ASSERT_TRUE(stopped.has_value());
+  EXPECT_EQ(stopped->code, 254);
+  EXPECT_EQ(stopped->message, "\"" + dir.shown(run->cfg.uploads_dir + "\\HUB500.077") +
+                                  "\" changed while it was read: it is left where it is for the next run, and "
+                                  "nothing is published");
+  EXPECT_EQ(dir.read("UPLOADS/HUB500.077"), kGrowingHub500);  // as its writer finished it
+  EXPECT_EQ(names_in("BAD"), std::set<std::string>{});
+  EXPECT_EQ(names_in("MASTER"), std::set<std::string>{"HUB500.070"});
+  ASSERT_EQ(run->summary.upload_decisions.size(), 1u);
+  EXPECT_EQ(run->summary.upload_decisions[0].kind, UploadDecision::CHANGED_WHILE_READ);
+  run.reset();  // as the run ends: the receipt begun is dropped unfinished
+  EXPECT_EQ(names_in("MSGS"), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace vx

@@ -63,11 +63,6 @@ long long host_file_size(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-std::string base_name(const std::string& host) {
-  std::size_t slash = host.rfind('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
-}
-
 // The path of target as seen from the directory from: arc refuses arguments
 // longer than about 90 characters, so it is run near its files and given
 // short relative names.
@@ -253,7 +248,7 @@ Status add_or_move(const ArchiveHost& host, const std::string& archive, const st
   // hand it only existing files whose names it takes literally.
   for (const std::string& file : files) {
     if (!is_regular(file, true)) return refuse(diag, "no such file: " + file);
-    if (base_name(file).find_first_of("*?") != std::string::npos)
+    if (host_base_name(file).find_first_of("*?") != std::string::npos)
       return refuse(diag, "wildcard in file name: " + file);
   }
   const std::string cwd = parent_of(archive);
@@ -431,7 +426,7 @@ class ArcFormat final : public ArchiveFormat {
     if (!made) return made;
     std::string why;
     if (size >= 0 && ::access(archive.c_str(), F_OK) == 0 &&
-        !arc_archive_holds(archive, base_name(files.front()), size, why))
+        !arc_archive_holds(archive, host_base_name(files.front()), size, why))
       return Status::invalid(why);
     return Status::ok_status();
   }

@@ -75,6 +75,11 @@ std::string host_join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+std::string host_base_name(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
 std::string find_entry(const std::string& dir, const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return {};
   if (entry_exists(host_join(dir, name))) return name;

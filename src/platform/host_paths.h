@@ -36,6 +36,9 @@ std::string find_entry(const std::string& dir, const std::string& name);
 // Joins a host directory and a name with one slash.
 std::string host_join(const std::string& dir, const std::string& name);
 
+// The last component of a host path (all of it when it has no slash).
+std::string host_base_name(const std::string& host);
+
 class HostPaths {
  public:
   // roots[i] is the host directory of drive 'A' + i (absolute, without a

@@ -267,11 +267,6 @@ class Unpacker {
   std::set<std::string> names_;
 };
 
-std::string base_name(const std::string& host) {
-  std::size_t slash = host.rfind('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
-}
-
 std::string dir_name(const std::string& host) {
   std::size_t slash = host.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -284,7 +279,7 @@ std::string add_file(archive* w, const std::string& file) {
   if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return "cannot read " + file;
   Entry e(archive_entry_new());
-  archive_entry_set_pathname(e.get(), base_name(file).c_str());
+  archive_entry_set_pathname(e.get(), host_base_name(file).c_str());
   archive_entry_set_filetype(e.get(), AE_IFREG);
   archive_entry_set_perm(e.get(), 0644);
   archive_entry_set_size(e.get(), st.st_size);
@@ -333,7 +328,7 @@ bool verify(const std::string& archive_path, const std::vector<std::string>& fil
     archive_entry* e = nullptr;
     if (archive_read_next_header(r.get(), &e) != ARCHIVE_OK) return false;
     const char* name = archive_entry_pathname(e);
-    if (name == nullptr || base_name(file) != name) return false;
+    if (name == nullptr || host_base_name(file) != name) return false;
     if (!member_equals_file(r.get(), file)) return false;
   }
   archive_entry* e = nullptr;

@@ -169,20 +169,20 @@ TEST_F(ReportHistory, OnlyTheLastWeeksAreReadAndTheRunIsAppended) {
   EXPECT_GT(runs.size(), kHistoryWeeks);
   EXPECT_LT(runs.size(), 3000u);  // not the whole history
   EXPECT_EQ(runs.back().date, "2026-12-11");
-  EXPECT_EQ(history_text(), text + history_json(*run, "2026-12-11 10:00", 0) + "\n");
+  EXPECT_EQ(history_text(), text + history_json(*run, "2026-12-11 10:00", 0, "processing") + "\n");
 }
 
 // A last line cut short (a run stopped while it added it) is dropped, and
 // the history goes on behind the runs before it; a damaged line among the
 // runs read is found by its line number in the file.
 TEST_F(ReportHistory, ALastLineCutShortIsDropped) {
-  const std::string good = history_json(*run, "2026-12-04 10:00", 0) + "\n";
+  const std::string good = history_json(*run, "2026-12-04 10:00", 0, "processing") + "\n";
   dir.write("REP/history.jsonl", good + good.substr(0, 40));
   bool failed = false;
   std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
   EXPECT_FALSE(failed);
   EXPECT_EQ(runs.size(), 2u);
-  EXPECT_EQ(history_text(), good + history_json(*run, "2026-12-11 10:00", 0) + "\n");
+  EXPECT_EQ(history_text(), good + history_json(*run, "2026-12-11 10:00", 0, "rerun") + "\n");
 
   dir.write("REP/history.jsonl", good + good + "{\"broken\n" + good);
   runs = update_history(*run, "2026-12-18 10:00", 0, failed);

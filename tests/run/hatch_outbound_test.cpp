@@ -59,11 +59,14 @@ class HatchOutboundTest : public ::testing::Test {
   MemoryStream err;
 };
 
+// The hub's flag is taken with the next coordinator's, before the run moves
+// an upload or writes a message: a mailer that keeps it stops a run that has
+// changed nothing.
 TEST_F(HatchOutboundTest, HubBusyPastTheWaitStopsBeforeTheIssueIsPublished) {
   dir.write("OUTB/00190001.bsy", "");
   EXPECT_EQ(run_with_mailer(1000), 254);
   EXPECT_NE(err.data().find(dir.host("OUTB/00190001.bsy")), std::string::npos) << err.data();
-  EXPECT_NE(err.data().find("the issue is not published; the next run publishes and hatches it"), std::string::npos)
+  EXPECT_NE(err.data().find("nothing was changed; the next run does this week's work"), std::string::npos)
       << err.data();
   EXPECT_EQ(files("OUT"), std::set<std::string>{});
   EXPECT_EQ(files("OUTB"), std::set<std::string>{"00190001.bsy"});  // the mailer's, left alone

@@ -130,6 +130,8 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
                           : "Passing over \"%s\": \"%s\" is a newer upload of the same file\n",
                      shown_path(run.env, path).c_str(), printable(newest.name).c_str());
     run.summary.upload_decisions.push_back({UploadDecision::SUPERSEDED, upper_file_name(path), upper_text(newest.name), 0});
+    note_notice(run, "Passing over \"" + printable(found[i].name) + "\": \"" + printable(newest.name) +
+                         (made ? "\" is taken from the same upload" : "\" is a newer upload of the same file"));
     if (run.cfg.badfiles_dir.empty()) {
       remove_used_upload(run, path);
     } else {
@@ -143,6 +145,8 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
   run.out().printf("Leaving \"%s\" for the next run: it changed %lld seconds ago and may not be whole yet\n",
                    shown_path(run.env, path).c_str(), age);
   run.summary.upload_decisions.push_back({UploadDecision::LEFT_UNSETTLED, upper_file_name(path), {}, age});
+  note_notice(run, "Leaving \"" + printable(newest.name) + "\" for the next run: it changed " + std::to_string(age) +
+                       " seconds ago and may not be whole yet");
   return {};
 }
 

@@ -130,6 +130,24 @@ class UploadWholeTest : public IntakeTest {
   std::uint16_t crc = 0;
 };
 
+// Two uploads for one line: the newer is taken, the older is filed as bad,
+// and the line's record says which was passed over for which.
+TEST_F(UploadWholeTest, OlderOfTwoUploadsIsFiledAsBadAndRecorded) {
+  dir.write("UPLOADS/HUB500.TXT", kGrowingHub500);
+  dir.write("UPLOADS/HUB500.123", kGrowingHub500);
+  const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir.path() / "UPLOADS/HUB500.123", an_hour_ago);
+  ASSERT_FALSE(walk("HUB 500 HUB500\n"));
+  EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
+  EXPECT_EQ(dir.read("BAD/HUB500.123"), kGrowingHub500);
+  ASSERT_EQ(run->summary.lines.size(), 1u);
+  const TableOutcome& line = run->summary.lines[0];
+  ASSERT_EQ(line.notices.size(), 1u);
+  EXPECT_EQ(line.notices[0], "Passing over \"HUB500.123\": \"HUB500.TXT\" is a newer upload of the same file");
+  ASSERT_EQ(line.steps.size(), 1u);
+  EXPECT_EQ(line.steps[0].file, "HUB500.TXT");
+}
+
 // Read while it grew: what was read is not taken. The run ends before any
 // of it goes out; the upload stays as it is for the next run, no notice is
 // written, nothing goes to the bad-file directory.

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "nodelist/entry_kind.h"
 #include "platform/stream.h"
 

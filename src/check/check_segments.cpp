@@ -21,6 +21,7 @@
 #include "core/keywords.h"
 #include "core/run_context.h"
 #include "core/text_lines.h"
+#include "core/text_numbers.h"
 #include "fileutil/paths.h"
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"

@@ -3,7 +3,7 @@
 # The folders of src/, from the ground up: each may include its own headers
 # and those of the folders before it, never those after it.
 set -eu
-LAYERS="platform fileutil core nodelist msg config output intake merge report run"
+LAYERS="platform fileutil core nodelist msg config output intake merge report check run"
 
 root=${1:-$(dirname "$0")/../src}
 rank() {

@@ -26,7 +26,7 @@
 #include "nodelist/source.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/check_env.h"
+#include "check/check_env.h"
 
 namespace vx::fuzz {
 

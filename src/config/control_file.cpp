@@ -8,7 +8,7 @@
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
 #include "config/statement_words.h"
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "platform/stream.h"
 #include "core/fatal.h"
 #include "core/keywords.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/entry_state.h"
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "platform/stream.h"
 
 namespace vx {

@@ -7,7 +7,7 @@
 #include "config/directory_setting.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
-#include "nodelist/entry_fields.h"
+#include "nodelist/field_checks.h"
 #include "nodelist/source.h"
 #include "core/keywords.h"
 #include "core/run_context.h"

@@ -9,7 +9,7 @@
 
 #include "fileutil/staged_file.h"
 #include "intake/receive.h"
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/fatal.h"

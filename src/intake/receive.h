@@ -5,21 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "core/submission_source.h"
+
 namespace vx {
 class Env;
 struct Run;
 class Stream;
 class StagedFile;
 struct DiffFault;
-
-enum SubmissionSource : int {
-  SOURCE_ERROR = -1,
-  SOURCE_NONE = 0,
-  SOURCE_UPLOADS = 1,
-  SOURCE_MAILFILES = 2,
-  SOURCE_UPDATE = 3,
-  SOURCE_MASTER = 4,
-};
 
 // Clears what an unpacking stopped midway (a killed run) left in the
 // receiving directories, before any update is looked for. One that cannot be

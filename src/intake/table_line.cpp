@@ -6,7 +6,7 @@
 
 #include "config/statement_tables.h"
 #include "msg/address.h"
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "core/keywords.h"
 
 namespace vx {

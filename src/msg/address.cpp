@@ -5,12 +5,11 @@
 #include <cstdio>
 
 #include "core/keywords.h"
+#include "core/text_numbers.h"
 
 namespace vx {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Reads the text the way a "%d" conversion of formatted input does: blanks,
 // one optional sign, then at least one digit. A number that does not fit an
@@ -21,7 +20,7 @@ class Reader {
 
   bool number(int& value) {
     std::size_t p = pos_;
-    while (p < text_.size() && is_blank(text_[p])) ++p;
+    while (p < text_.size() && is_blank(static_cast<unsigned char>(text_[p]))) ++p;
     bool negative = false;
     if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
     if (p >= text_.size() || !ascii_digit(text_[p])) return false;
@@ -45,7 +44,7 @@ class Reader {
 
   // Nothing but blanks left.
   bool at_end() {
-    while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && is_blank(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     return pos_ == text_.size();
   }
 

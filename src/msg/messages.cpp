@@ -8,7 +8,7 @@
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
 #include "msg/address.h"
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
 

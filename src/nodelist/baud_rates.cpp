@@ -1,5 +1,5 @@
 // The replacement of the baud-rate table by the BAUDRATE statement.
-#include "nodelist/entry_fields.h"
+#include "nodelist/baud_rates.h"
 
 namespace vx {
 

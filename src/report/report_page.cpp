@@ -6,7 +6,6 @@
 
 #include "core/entry_state.h"
 #include "core/run_context.h"
-#include "intake/receive.h"
 #include "nodelist/entry_kind.h"
 #include "report/hatch_text.h"
 #include "report/entries_chart.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/run_context.h"
-#include "intake/receive.h"
+#include "core/submission_source.h"
 #include "nodelist/entry_kind.h"
 #include "report/hatch_text.h"
 

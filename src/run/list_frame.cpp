@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fileutil/paths.h"
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "core/entry_look.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"

@@ -1,5 +1,6 @@
 #include "run/other_commands.h"
 
+#include "check/check_segments.h"
 #include "platform/env.h"
 #include "run/usage.h"
 

@@ -13,10 +13,4 @@ class Env;
 // arguments ask for a run.
 std::optional<int> run_other_command(Env& env, const std::vector<std::string>& args);
 
-// vorlix --check [--kind LEVEL] [--set 'STATEMENT']... FILE...: args are those
-// after --check. Each fault is printed "FILE:LINE: message" with the line
-// after it. Returns 0 clean, 1 entries would be refused, 2 a file would be
-// rejected whole, 254 a file could not be read, 255 a usage or statement error.
-int check_segments(Env& env, const std::vector<std::string>& args);
-
 }  // namespace vx

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "nodelist/baud_rates.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist_fixture.h"
 

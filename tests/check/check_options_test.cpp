@@ -7,8 +7,8 @@
 
 #include "nodelist/entry_kind.h"
 #include "platform/stream.h"
-#include "run/check_options.h"
-#include "run/check_report.h"
+#include "check/check_options.h"
+#include "check/check_report.h"
 
 namespace vx {
 namespace {

@@ -2,7 +2,7 @@
 #include <climits>
 #include <cstring>
 
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 
 namespace vx {
 

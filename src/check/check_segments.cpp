@@ -2,6 +2,8 @@
 // the run's own intake (archives unpacked, difference files applied, in a
 // private scratch directory) and its own source-file processing, writing
 // nothing anywhere else.
+#include "check/check_segments.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,12 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check_config.h"
+#include "check/check_env.h"
+#include "check/check_options.h"
+#include "check/check_report.h"
 #include "config/control_file.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "core/keywords.h"
 #include "core/run_context.h"
 #include "core/text_lines.h"
+#include "core/text_numbers.h"
 #include "fileutil/paths.h"
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"
@@ -22,11 +29,6 @@
 #include "nodelist/source.h"
 #include "platform/archive_format.h"
 #include "platform/host_paths.h"
-#include "run/check_config.h"
-#include "run/check_env.h"
-#include "run/check_options.h"
-#include "run/check_report.h"
-#include "run/other_commands.h"
 
 namespace vx {
 

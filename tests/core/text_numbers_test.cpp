@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 
 namespace vx {
 namespace {

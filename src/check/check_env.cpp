@@ -1,4 +1,4 @@
-#include "run/check_env.h"
+#include "check/check_env.h"
 
 #include "platform/host_paths.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/check_env.h"
+#include "check/check_env.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/zip_maker.h"

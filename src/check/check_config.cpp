@@ -1,4 +1,4 @@
-#include "run/check_config.h"
+#include "check/check_config.h"
 
 #include <algorithm>
 #include <cstring>

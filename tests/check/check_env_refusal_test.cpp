@@ -14,7 +14,7 @@
 #include "platform/archive_format.h"
 #include "platform/env.h"
 #include "platform/stream.h"
-#include "run/check_env.h"
+#include "check/check_env.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/zip_maker.h"

@@ -1,4 +1,4 @@
-#include "run/check_options.h"
+#include "check/check_options.h"
 
 #include <string_view>
 

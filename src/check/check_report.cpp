@@ -1,8 +1,8 @@
-#include "run/check_report.h"
+#include "check/check_report.h"
 
 #include <nlohmann/json.hpp>
 
-#include "nodelist/entry_fields.h"
+#include "core/text_numbers.h"
 #include "nodelist/entry_kind.h"
 #include "platform/stream.h"
 

@@ -7,6 +7,7 @@
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "intake/changed_upload.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
 #include "intake/upload_choice.h"
@@ -150,6 +151,13 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
   return {};
 }
 
+// The status, as the directory was read, of the candidate named name.
+const FileStatus& chosen_status(const std::vector<UploadCandidate>& found, const std::string& name) {
+  for (const UploadCandidate& c : found)
+    if (c.name == name) return c.status;
+  return found.front().status;
+}
+
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
@@ -274,6 +282,9 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       if (!read)
         fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
                     read.message().c_str());
+      // Its kind is told by what was read: a file still being written is
+      // not taken for what it seemed.
+      if (handled == 0) check_upload_unchanged(run, found_path, chosen_status(found, name));
       std::string found_ext;
       get_extension(&found_ext, name);
       if (const ArchiveFormat* format = received_format(run.env.archive_formats(), head, found_ext)) {

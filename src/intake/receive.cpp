@@ -239,7 +239,15 @@ void send_failure_notice(Run& run, const char* failure, const char* request, con
 void clear_receiving_scratch(Run& run) {
   for (const std::string* dir : {&run.cfg.uploads_dir, &run.cfg.mailfiles_dir}) {
     if (dir->empty()) continue;
-    const Status cleared = run.env.clear_unpack_scratch(*dir);
+    std::vector<std::string> finished;
+    const Status cleared = run.env.clear_unpack_scratch(*dir, &finished);
+    // Said even when the clearing fails after it: those files are there now.
+    for (const std::string& name : finished) {
+      std::string path = build_path("", *dir, name, "");
+      to_backslashes(path);
+      run.out().printf("Finishing the unpacking of \"%s\" left by a run that was stopped\n",
+                       printable(shown_path(run.env, path)).c_str());
+    }
     if (!cleared)
       fatal_abort(ExitStatus::kFileFault, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
                   cleared.message().c_str());

@@ -83,10 +83,10 @@ UnpackResult CheckEnv::unpack_archive(const ArchiveFormat& format, const std::st
   return target_.unpack_archive(format, archive, dir, pattern);
 }
 
-Status CheckEnv::clear_unpack_scratch(const std::string& dir) {
+Status CheckEnv::clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished) {
   // The leftovers of a killed run elsewhere are that run's to clear.
   if (!in_scratch(dir)) return Status::ok_status();
-  return target_.clear_unpack_scratch(dir);
+  return target_.clear_unpack_scratch(dir, finished);
 }
 
 Status CheckEnv::pack_archive(const ArchiveFormat&, const std::string&, const std::vector<std::string>&,

@@ -74,7 +74,7 @@ class CheckEnv final : public Env {
   Status make_directory_named(const std::string& path) override;
   UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
                               const std::string& pattern) override;
-  Status clear_unpack_scratch(const std::string& dir) override;
+  Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override;
 
   // Refused everywhere.
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;

@@ -7,6 +7,7 @@
 #include "fileutil/dir_scan.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "intake/changed_upload.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
 #include "intake/upload_choice.h"
@@ -150,6 +151,13 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
   return {};
 }
 
+// The status, as the directory was read, of the candidate named name.
+const FileStatus& chosen_status(const std::vector<UploadCandidate>& found, const std::string& name) {
+  for (const UploadCandidate& c : found)
+    if (c.name == name) return c.status;
+  return found.front().status;
+}
+
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
 int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
@@ -231,7 +239,15 @@ void send_failure_notice(Run& run, const char* failure, const char* request, con
 void clear_receiving_scratch(Run& run) {
   for (const std::string* dir : {&run.cfg.uploads_dir, &run.cfg.mailfiles_dir}) {
     if (dir->empty()) continue;
-    const Status cleared = run.env.clear_unpack_scratch(*dir);
+    std::vector<std::string> finished;
+    const Status cleared = run.env.clear_unpack_scratch(*dir, &finished);
+    // Said even when the clearing fails after it: those files are there now.
+    for (const std::string& name : finished) {
+      std::string path = build_path("", *dir, name, "");
+      to_backslashes(path);
+      run.out().printf("Finishing the unpacking of \"%s\" left by a run that was stopped\n",
+                       printable(shown_path(run.env, path)).c_str());
+    }
     if (!cleared)
       fatal_abort(ExitStatus::kFileFault, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
                   cleared.message().c_str());
@@ -274,6 +290,9 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       if (!read)
         fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
                     read.message().c_str());
+      // Its kind is told by what was read: a file still being written is
+      // not taken for what it seemed.
+      if (handled == 0) check_upload_unchanged(run, found_path, chosen_status(found, name));
       std::string found_ext;
       get_extension(&found_ext, name);
       if (const ArchiveFormat* format = received_format(run.env.archive_formats(), head, found_ext)) {

@@ -7,9 +7,11 @@
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
 #include "intake/apply_diff.h"
+#include "intake/changed_upload.h"
 #include "intake/receive.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
+#include "intake/upload_choice.h"
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/entry_look.h"
@@ -129,8 +131,15 @@ bool apply_received_difference(Run& run, const std::string& dir, const std::stri
   const bool name_taken = look_at_entry(run.env, result.final_path()) != EntryType::None;
   int issue = 0;
   BasesTried bases;
+  const FileStatus before = upload_status(run, diff_path);
   const Applied applied =
       name_taken ? Applied::No : apply_to_kept_issues(run, diff_path, base, result, issue, bases);
+  // What a difference file still being written rebuilt, or failed to, says
+  // nothing of what its sender sent: nothing is put in place.
+  if (!name_taken && !upload_unchanged(before, upload_status(run, diff_path))) {
+    result.abandon();
+    end_on_changed_upload(run, diff_path);
+  }
   if (applied == Applied::Yes) {
     if (const Status placed = result.put_in_place(false); !placed)
       fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename %s to %s -- %s",

@@ -3,6 +3,7 @@
 
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "intake/changed_upload.h"
 #include "intake/receive_steps.h"
 #include "intake/unusable_upload.h"
 #include "platform/archive_format.h"
@@ -20,7 +21,13 @@ void unpack_received_archive(Run& run, const ArchiveFormat& format, const std::s
   // upload, and one that holds anything else is refused whole.
   const std::string shown = shown_path(run.env, archive_path);
   run.out().printf("Attempting to unpack archive \"%s\"\n", shown.c_str());
+  const FileStatus before = upload_status(run, archive_path);
   const UnpackResult result = run.env.unpack_archive(format, archive_path, dir, base + ".*");
+  // One still being written is neither damaged nor whole: nothing of it is
+  // taken (the format saw it change while it read it), and a failure is not
+  // held against it.
+  if (result.changed_while_read) end_on_changed_upload(run, archive_path);
+  if (!result.ok()) check_upload_unchanged(run, archive_path, before);
   if (result.ok()) {
     const std::string name = shown_name(run.env, archive_path);  // as on disk, before it goes
     // The host's formats take the archive away with the members they move

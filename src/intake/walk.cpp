@@ -6,6 +6,7 @@
 
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "intake/changed_upload.h"
 #include "intake/receipts_sent.h"
 #include "intake/receive.h"
 #include "intake/table_line.h"
@@ -53,22 +54,6 @@ int kept_week(const Run& run, const std::string& table_name, const std::string& 
   for (int k = 0; k < 3; ++k)
     if (ext == run.st.day_numbers[static_cast<std::size_t>(k)]) return k;
   return -1;
-}
-
-// An upload that changed while it was read was not read whole: what was
-// read of it must not be published, nor told to its sender. The run ends
-// before anything of it goes out (its message is dropped, the list not
-// published), and the upload stays where it is for the next run.
-void check_read_whole(Run& run, const std::string& path) {
-  FileStatus after;
-  if (const Status looked = run.env.file_status(path, after); !looked)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(),
-                looked.message().c_str());
-  if (upload_unchanged(run.st.found_status, after)) return;
-  run.summary.upload_decisions.push_back({UploadDecision::CHANGED_WHILE_READ, run.st.current_file_name, {}, 0});
-  fatal_abort(ExitStatus::kFileFault, 1,
-              "\"%s\" changed while it was read: it is left where it is for the next run, and nothing is published",
-              shown_path(run.env, path).c_str());
 }
 
 // Notes what processing the file found in the search step gave.
@@ -159,7 +144,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
                                 streams.merge_out, message, streams.list_crc, options);
     step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
-    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_read_whole(run, s.found_path);
+    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_upload_unchanged(run, s.found_path, run.st.found_status);
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     if (s.severity < 2) {

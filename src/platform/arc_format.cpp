@@ -213,6 +213,7 @@ enum class ArcUnpack {
   kNothingTaken,   // no member could be taken (none new, or none of the pattern)
   kForeignMember,  // a member that is not a plain file of the pattern
   kNameTwice,      // the archive holds a member name twice
+  kChanged,        // the archive changed while the archiver read it
   kHostFault,      // this host could not unpack it
 };
 
@@ -364,7 +365,16 @@ ArcUnpack extract(const ArchiveHost& host, const std::string& archive, const std
   if (!is_host_directory(dir)) return host_fault(diag, fault, "no such directory: " + dir);
   UnpackArea area(dir);
   if (!area.made()) return host_fault(diag, fault, area.fault());
+  // An archive still being written is neither damaged nor whole: what the
+  // archiver made of it is not taken, and it is left for a later run.
+  struct stat before {};
+  const bool seen = ::stat(archive.c_str(), &before) == 0;
   const ArcUnpack ran = run_extraction(host, archive, dir, area.work(), fault);
+  struct stat after {};
+  if (seen && ran != ArcUnpack::kHostFault &&
+      (::stat(archive.c_str(), &after) != 0 || after.st_ino != before.st_ino || after.st_size != before.st_size ||
+       after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+    return ArcUnpack::kChanged;
   if (ran != ArcUnpack::kUnpacked) return ran;
   const Delivery delivered = deliver_members(area, archive, dir, pattern);
   switch (delivered.kind) {
@@ -410,6 +420,8 @@ class ArcFormat final : public ArchiveFormat {
         return UnpackResult::refused(refusal, "the archiver failed");
       case ArcUnpack::kNameTwice:
         return UnpackResult::refused("It holds a file name twice.", "a file name twice");
+      case ArcUnpack::kChanged:
+        return UnpackResult::changed();
       case ArcUnpack::kHostFault:
         break;
     }

@@ -61,6 +61,16 @@ struct UnpackResult {
     r.status = Status::io_error(std::move(why));
     return r;
   }
+  // The archive changed while it was read (a writer still adding to it):
+  // nothing of it was taken, and it is not the submitter's fault.
+  static UnpackResult changed() {
+    UnpackResult r = host_fault(kChangedWhileRead);
+    r.changed_while_read = true;
+    return r;
+  }
+  static constexpr const char* kChangedWhileRead = "it changed while it was read";
+  bool changed_while_read = false;
+
   bool ok() const { return status.ok(); }
   bool is_refused() const { return status.code() == Status::Code::kInvalid; }
   bool is_host_fault() const { return !ok() && !is_refused(); }

@@ -196,9 +196,11 @@ class Env {
                                       const std::string& dir, const std::string& pattern) = 0;
   // Removes what an unpacking stopped midway (a killed run) left in the
   // receiving directory dir: the private directories that archives are
-  // unpacked in (see platform/unpack_area.h).
-  virtual Status clear_unpack_scratch(const std::string& dir) {
+  // unpacked in (see platform/unpack_area.h). The names of the members
+  // that an unpacking so finished moves into dir are added to finished.
+  virtual Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) {
     (void)dir;
+    (void)finished;
     return Status::ok_status();
   }
   // Packs the files, under their own names, into the archive by its format,

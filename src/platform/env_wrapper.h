@@ -75,7 +75,9 @@ class EnvWrapper : public Env {
                               const std::string& pattern) override {
     return target_->unpack_archive(format, archive, dir, pattern);
   }
-  Status clear_unpack_scratch(const std::string& dir) override { return target_->clear_unpack_scratch(dir); }
+  Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override {
+    return target_->clear_unpack_scratch(dir, finished);
+  }
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
                       const PackRequest& how) override {
     return target_->pack_archive(format, archive, files, how);

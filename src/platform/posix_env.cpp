@@ -330,11 +330,11 @@ class PosixEnv final : public Env {
     return format.unpack(archive_host(format), a, d, pattern);
   }
 
-  Status clear_unpack_scratch(const std::string& dir) override {
+  Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override {
     const std::string host = paths_.host_path(dir.empty() ? "." : dir);
     if (host.empty()) return Status::ok_status();  // no such drive: nothing can be there
     std::string why;
-    if (platform::clear_unpack_leftovers(host, why)) return Status::ok_status();
+    if (platform::clear_unpack_leftovers(host, why, finished)) return Status::ok_status();
     return Status::io_error(why);
   }
 

@@ -375,7 +375,7 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
   struct stat now {};
   if (local.empty() && (::fstat(fd.get(), &now) != 0 || now.st_size != opened.st_size ||
                         now.st_mtim.tv_sec != opened.st_mtim.tv_sec || now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)) {
-    local = "it changed while it was read";
+    local = UnpackResult::kChangedWhileRead;
     return {};
   }
   // Every member is of the pattern by now; one whose name is taken in dir
@@ -447,6 +447,7 @@ class ZipFormat final : public ArchiveFormat {
                       const std::string& pattern) const override {
     std::string fault;
     const std::string why = unpack_zip(archive, dir, pattern, {}, &fault);
+    if (fault == UnpackResult::kChangedWhileRead) return UnpackResult::changed();
     if (!fault.empty()) return UnpackResult::host_fault(fault);
     if (!why.empty()) return UnpackResult::refused(why, why);
     return UnpackResult::unpacked();

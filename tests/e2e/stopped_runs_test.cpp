@@ -95,7 +95,8 @@ TEST_F(StoppedRuns, TemporaryFilesOfAStoppedRunAreCleared) {
 // archive was taken into the unpacking directory, before its member was
 // moved out (the run finishes the unpacking first); after the member was
 // moved out, the archive still beside it (what a run that removed the
-// archive only afterwards could leave).
+// archive only afterwards could leave). An unpacking finished is said by
+// the name of what it gave.
 TEST_F(StoppedRuns, UnpackingStoppedMidwayAndTheNextWeeksNewerUpload) {
   const std::string old_zip = test::make_zip({{"HUB500.070", hub_line_in(500)}});
   const long long week_before = kStoppedClock - 7 * 24 * 3600;
@@ -103,14 +104,17 @@ TEST_F(StoppedRuns, UnpackingStoppedMidwayAndTheNextWeeksNewerUpload) {
     const char* name;
     std::vector<std::pair<std::string, std::string>> left;  // file, bytes; changed a week before
     std::vector<std::string> bad;
+    const char* finished;  // the member the run says it finished unpacking, or nullptr
   };
   const Case cases[] = {
       {"archive taken, member not moved",
        {{"NL/UP/.vorlix-unpack-Qw56Er/TAKEN", old_zip}, {"NL/UP/.vorlix-unpack-Qw56Er/FILES/HUB500.070", hub_line_in(500)}},
-       {"NL/BAD/HUB500.070"}},
+       {"NL/BAD/HUB500.070"},
+       "C:\\NL\\UP\\HUB500.070"},
       {"member moved, archive still there",
        {{"NL/UP/HUB500.070", hub_line_in(500)}, {"NL/UP/HUB500.Z70", old_zip}},
-       {"NL/BAD/HUB500.070", "NL/BAD/HUB500.Z70"}},
+       {"NL/BAD/HUB500.070", "NL/BAD/HUB500.Z70"},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +136,18 @@ TEST_F(StoppedRuns, UnpackingStoppedMidwayAndTheNextWeeksNewerUpload) {
       expected.emplace_back(f);
     EXPECT_EQ(files(), expected);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "NL/UP"));
+    const std::string::size_type said = result.out.find("Finishing the unpacking of");
+    if (c.finished == nullptr) {
+      EXPECT_EQ(said, std::string::npos) << result.out;
+      continue;
+    }
+    EXPECT_NE(result.out.find(host_paths(std::string("Finishing the unpacking of \"") + c.finished +
+                                             "\" left by a run that was stopped\n",
+                                         dir.path().string())),
+              std::string::npos)
+        << result.out;
+    // Before anything is taken in.
+    EXPECT_LT(said, result.out.find("Processing Hub"));
   }
 }
 

@@ -17,6 +17,9 @@
 #include "intake/walk.h"
 #include "config/control_reader.h"
 #include "platform/env_wrapper.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/zip_maker.h"
 
 namespace vx {
 namespace {
@@ -94,23 +97,33 @@ TEST(UploadChoice, UnchangedOnlyAsTheSameFileOfTheSameSizeAndTime) {
 }
 
 // A writer that goes on while the run reads: the upload grows as soon as it
-// has been opened for reading.
+// has been opened for reading (or, with Read::Head, as soon as its first
+// bytes have been read to tell its kind).
 class GrowingEnv final : public EnvWrapper {
  public:
-  GrowingEnv(std::unique_ptr<Env> target, std::string host_file, std::string more)
-      : EnvWrapper(std::move(target)), host_file_(std::move(host_file)), more_(std::move(more)) {}
+  enum class Read { Open, Head };
+  GrowingEnv(std::unique_ptr<Env> target, std::string host_file, std::string more, Read when = Read::Open)
+      : EnvWrapper(std::move(target)), host_file_(std::move(host_file)), more_(std::move(more)), when_(when) {}
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode, Status* why) override {
     std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode, why);
-    if (s && access == Access::Read && host_path(path) == host_file_ && !grown_) {
-      grown_ = true;
-      std::ofstream(host_file_, std::ios::app | std::ios::binary) << more_;
-    }
+    if (s && access == Access::Read && when_ == Read::Open) grow(path);
     return s;
+  }
+  Status read_head(const std::string& path, std::size_t n, std::string& head) override {
+    const Status read = EnvWrapper::read_head(path, n, head);
+    if (when_ == Read::Head) grow(path);
+    return read;
   }
 
  private:
+  void grow(const std::string& path) {
+    if (grown_ || host_path(path) != host_file_) return;
+    grown_ = true;
+    std::ofstream(host_file_, std::ios::app | std::ios::binary) << more_;
+  }
   std::string host_file_;
   std::string more_;
+  Read when_;
   bool grown_ = false;
 };
 
@@ -173,6 +186,63 @@ TEST_F(UploadWholeTest, UploadThatChangesWhileItIsReadIsLeftAndTheRunEnds) {
   EXPECT_EQ(run->summary.upload_decisions[0].kind, UploadDecision::CHANGED_WHILE_READ);
   run.reset();  // as the run ends: the receipt begun is dropped unfinished
   EXPECT_EQ(names_in("MSGS"), std::set<std::string>{});
+}
+
+// An archive made by the real arc holding one member.
+std::string arc_holding(const test::TempDir& pack, const std::string& name, const std::string& data) {
+  pack.write(name, data);
+  const test::ProcessResult r = test::run_process("/usr/bin/arc", {"a", pack.host("ONE.ARC"), name}, pack.host(""));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return pack.read("ONE.ARC");
+}
+
+// The same for an archive and a difference file: one that changes while it
+// is read (its kind told from its first bytes, or its commands applied) is
+// neither unpacked, applied nor refused. The run ends; the upload stays as
+// its writer left it; no notice, nothing filed as bad, nothing published.
+TEST_F(UploadWholeTest, ArchiveOrDifferenceFileThatChangesWhileItIsReadIsLeft) {
+  const std::string old_list = test::make_list("070", test::kOldLines);
+  test::TempDir pack;
+  struct Case {
+    const char* upload;
+    std::string bytes;
+    GrowingEnv::Read when;
+  };
+  const Case cases[] = {
+      {"HUB500.Z77", test::make_zip({{"HUB500.077", kGrowingHub500}}), GrowingEnv::Read::Head},
+      {"HUB500.A77", arc_holding(pack, "HUB500.077", kGrowingHub500), GrowingEnv::Read::Head},
+      {"HUB500.D77", test::diff_against(old_list, test::make_list("077", test::kNewLines)), GrowingEnv::Read::Open},
+  };
+  const std::string more = "and the rest\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.upload);
+    for (const char* d : {"UPLOADS", "MASTER", "BAD", "MSGS"}) {
+      std::filesystem::remove_all(dir.host(d));
+      dir.mkdir(d);
+    }
+    dir.write(std::string("UPLOADS/") + c.upload, c.bytes);
+    dir.write("MASTER/HUB500.070", old_list);
+    start(std::make_unique<GrowingEnv>(make_posix_env(&out, &err), dir.host(std::string("UPLOADS/") + c.upload), more,
+                                       c.when));
+    enable_messages();
+    const std::optional<FatalAbort> stopped = walk("HUB 500 HUB500\n");
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(stopped->code, 254);
+    const std::string said = "changed while it was read: it is left where it is for the next run, and nothing is published";
+    EXPECT_EQ(stopped->message, "\"" + dir.shown(run->cfg.uploads_dir + "\\" + c.upload) + "\" " + said);
+    EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{c.upload});
+    EXPECT_EQ(dir.read(std::string("UPLOADS/") + c.upload), c.bytes + more);
+    EXPECT_EQ(names_in("BAD"), std::set<std::string>{});
+    EXPECT_EQ(names_in("MASTER"), std::set<std::string>{"HUB500.070"});
+    EXPECT_EQ(list.data(), "");
+    ASSERT_EQ(run->summary.upload_decisions.size(), 1u);
+    EXPECT_EQ(run->summary.upload_decisions[0].kind, UploadDecision::CHANGED_WHILE_READ);
+    EXPECT_EQ(run->summary.upload_decisions[0].file, c.upload);
+    ASSERT_EQ(run->summary.lines.size(), 1u);
+    EXPECT_EQ(run->summary.lines[0].notices, std::vector<std::string>{"\"" + std::string(c.upload) + "\" " + said});
+    run.reset();  // as the run ends: the receipt begun is dropped unfinished
+    EXPECT_EQ(names_in("MSGS"), std::set<std::string>{});
+  }
 }
 
 }  // namespace

@@ -263,5 +263,29 @@ TEST(UnpackKillStates, ClearingFinishesATakenArchiveAndDropsAnUntakenOne) {
   EXPECT_EQ(finished, std::vector<std::string>{"HUB500.077"});
 }
 
+// An ARC archive that a writer adds to while the archiver reads it: what
+// the archiver made of it does not arrive, whether it unpacked or failed,
+// and the result says the archive changed (not damaged, not this host's
+// failure to unpack).
+TEST_F(UnpackFaultTest, ArcThatChangesWhileItIsUnpackedGivesNothing) {
+  struct Case {
+    const char* name;
+    const char* archiver_status;
+  };
+  const Case cases[] = {{"unpacked", "0"}, {"the archiver failed", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmp.write("In/HUB500.A77", "first part");
+    ScopedEnvVar arc("VORLIX_ARC", script("growing-arc", "printf 'x\\r\\n' > HUB500.077\nprintf ' and more' >> \"$2\"\nexit " +
+                                                             std::string(c.archiver_status) + "\n"));
+    make_env();
+    const UnpackResult r = unpack('A', tmp.program("In\\HUB500.A77"), tmp.program("In"), "HUB500.*");
+    EXPECT_TRUE(r.changed_while_read);
+    EXPECT_TRUE(r.is_host_fault());
+    EXPECT_EQ(entries("In"), std::vector<std::string>{"HUB500.A77"});
+    EXPECT_EQ(tmp.read("In/HUB500.A77"), "first part and more");
+  }
+}
+
 }  // namespace
 }  // namespace vx::test

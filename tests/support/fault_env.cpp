@@ -271,9 +271,9 @@ Status FaultEnv::pack_archive(const ArchiveFormat& format, const std::string& ar
   return target_->pack_archive(format, archive, files, how);
 }
 
-Status FaultEnv::clear_unpack_scratch(const std::string& dir) {
+Status FaultEnv::clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished) {
   if (refuse({FaultOp::ClearScratch, dir})) return injected();
-  return target_->clear_unpack_scratch(dir);
+  return target_->clear_unpack_scratch(dir, finished);
 }
 
 // Not counted; dead after a kill all the same.

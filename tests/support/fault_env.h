@@ -138,7 +138,7 @@ class FaultEnv final : public Env {
                               const std::string& pattern) override;
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
                       const PackRequest& how) override;
-  Status clear_unpack_scratch(const std::string& dir) override;
+  Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override;
   std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_->open_stdin(why); }
   std::string make_scratch_directory(Status* why) override;
   Status remove_scratch_directory(const std::string& path) override;

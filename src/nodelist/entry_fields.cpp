@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nodelist/entry_error.h"
+#include "nodelist/entry_warnings.h"
 #include "nodelist/flags_check.h"
 #include "platform/byte_scan.h"
 #include "core/keywords.h"
@@ -95,6 +96,7 @@ struct FieldSplitter {
   int& kind;
   int& number;
   EntryFault& fault;
+  unsigned& high_names;
   char* pos;
   char* const line_end;
 
@@ -107,7 +109,12 @@ struct FieldSplitter {
     while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
     // A text field already in its published form needs no check.
     bool plain = false;
-    if constexpr (I >= 2 && I <= 4) plain = start != end && plain_text(start, end);
+    if constexpr (I >= 2 && I <= 4) {
+      plain = start != end && plain_text(start, end);
+      // A field that is not plain is rewritten below: whether it held a high
+      // byte is known only now.
+      if (!plain && has_high_byte(start, static_cast<std::size_t>(end - start))) high_names |= 1u << I;
+    }
     // So does the word for no phone in its one spelling, where it may stand.
     if constexpr (I == 5) {
       if (cfg.unpublished_any || kind == ENTRY_PVT)
@@ -130,14 +137,16 @@ struct FieldSplitter {
 
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, EntryFields& fields, int& kind,
                        int& number) {
-  return split_entry(cfg, level, line, std::strlen(line), fields, kind, number);
+  unsigned high_names = 0;
+  return split_entry(cfg, level, line, std::strlen(line), fields, kind, number, high_names);
 }
 
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::size_t length, EntryFields& fields,
-                       int& kind, int& number) {
+                       int& kind, int& number, unsigned& high_names) {
   // One fault object, returned on every path, so that it is built in the
   // caller's place: this runs for every line.
   EntryFault fault;
+  high_names = 0;
   while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
   line[length] = '\0';
   char* const line_end = line + length;
@@ -150,7 +159,7 @@ EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::si
     return fault;
   }
 
-  FieldSplitter split{cfg, level, fields, kind, number, fault, line, line_end};
+  FieldSplitter split{cfg, level, fields, kind, number, fault, high_names, line, line_end};
   // Field by field, each check called by name so that it is compiled in.
   split.take<0, check_keyword_field>(fields.keyword);
   split.take<1, check_number_field>(fields.number);

@@ -87,6 +87,17 @@ const char* number_name(int kind) {
   return "";
 }
 
+// The keyword check, the common case in place: most lines have no keyword
+// (a node).
+[[gnu::always_inline]] inline EntryFault keyword_field(const RunConfig& cfg, std::string_view& field, int& kind,
+                                                       int& number) {
+  if (field.empty()) {
+    kind = ENTRY_NODE;
+    return {};
+  }
+  return check_keyword_field(cfg, field, kind, number);
+}
+
 // The fields of one line taken in turn: each split off in its place, and
 // checked while the line has no fault.
 struct FieldSplitter {
@@ -161,7 +172,7 @@ EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::si
 
   FieldSplitter split{cfg, level, fields, kind, number, fault, high_names, line, line_end};
   // Field by field, each check called by name so that it is compiled in.
-  split.take<0, check_keyword_field>(fields.keyword);
+  split.take<0, keyword_field>(fields.keyword);
   split.take<1, check_number_field>(fields.number);
   split.take<2, check_text_field>(fields.system_name);
   split.take<3, check_text_field>(fields.location);

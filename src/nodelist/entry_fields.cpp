@@ -248,19 +248,17 @@ namespace {
 // optionally followed by '[', a second such number and a closing ']' as the
 // last character.
 EntryFault examine_phone(int min_parts, const char* phone) {
-  bool in_group = false;
   int brackets = 0;
   int parts = 0;
   for (const char* p = phone;; ++p) {
-    const char c = *p;
+    char c = *p;
     if (c >= '0' && c <= '9') {
       // Nothing may follow the closing bracket.
       if (brackets == 2) break;
-      in_group = true;
-      continue;
-    }
-    if (in_group) {
-      in_group = false;
+      // The group of digits, then what ends it.
+      do {
+        c = *++p;
+      } while (c >= '0' && c <= '9');
       if (c == '-' || c == '\0') {
         ++parts;
       } else if (c == ']' && brackets == 1) {

@@ -87,27 +87,6 @@ const char* number_name(int kind) {
   return "";
 }
 
-// The common number: one to nine digits, the first not a zero; false
-// (number unchanged) for any other.
-[[gnu::always_inline]] inline bool common_number(std::string_view field, int& number) {
-  const std::size_t length = field.size();
-  if (length < 1 || length > 9 || field[0] < '1' || field[0] > '9') return false;
-  int value = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (!ascii_digit(field[i])) return false;
-    value = value * 10 + (field[i] - '0');
-  }
-  number = value;
-  return true;
-}
-
-// The number check, the common number in place.
-[[gnu::always_inline]] inline EntryFault number_field(const RunConfig& cfg, std::string_view& field, int& kind,
-                                                      int& number) {
-  if (common_number(field, number)) return {};
-  return check_number_field(cfg, field, kind, number);
-}
-
 // The keyword check, the common case in place: most lines have no keyword
 // (a node).
 [[gnu::always_inline]] inline EntryFault keyword_field(const RunConfig& cfg, std::string_view& field, int& kind,
@@ -194,7 +173,7 @@ EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::si
   FieldSplitter split{cfg, level, fields, kind, number, fault, high_names, line, line_end};
   // Field by field, each check called by name so that it is compiled in.
   split.take<0, keyword_field>(fields.keyword);
-  split.take<1, number_field>(fields.number);
+  split.take<1, check_number_field>(fields.number);
   split.take<2, check_text_field>(fields.system_name);
   split.take<3, check_text_field>(fields.location);
   split.take<4, check_text_field>(fields.operator_name);
@@ -226,8 +205,17 @@ EntryFault check_keyword_field(const RunConfig& /*cfg*/, std::string_view& field
 }
 
 EntryFault check_number_field(const RunConfig& /*cfg*/, std::string_view& field, int& kind, int& number) {
-  if (common_number(field, number)) return {};
   const std::size_t length = field.size();
+  // The common number: one to nine digits, the first not a zero.
+  if (length >= 1 && length <= 9 && field[0] >= '1' && field[0] <= '9') {
+    int value = 0;
+    std::size_t i = 0;
+    for (; i < length && ascii_digit(field[i]); ++i) value = value * 10 + (field[i] - '0');
+    if (i == length) {
+      number = value;
+      return {};
+    }
+  }
   // The whole field must be numeric: the numeric part ends at its end.
   if (length != 0 && static_cast<std::size_t>(parse_number(field.data(), number)) == length && number != 0) {
     while (field[0] == '0') field.remove_prefix(1);  // published without leading zeros

@@ -41,21 +41,13 @@ class LineBuilder {
   std::size_t length_ = 0;
 };
 
-// The length of a prefix or line end: a few characters, fewer than a call
-// of strlen costs.
-std::size_t short_length(const char* text) {
-  std::size_t n = 0;
-  while (text[n] != '\0') ++n;
-  return n;
-}
-
 }  // namespace
 
 bool write_entry(const EntryFields& f, Stream& stream, const char* prefix, const char* line_end) {
   const std::string_view texts[8] = {f.keyword,       f.number, f.system_name, f.location,
                                      f.operator_name, f.phone,  f.baud_rate,   f.flags};
-  const std::size_t prefix_length = short_length(prefix);
-  const std::size_t end_length = short_length(line_end);
+  const std::size_t prefix_length = std::strlen(prefix);
+  const std::size_t end_length = std::strlen(line_end);
   std::size_t size = prefix_length + 7 + end_length;
   for (const std::string_view text : texts) size += text.size();
   // Built where the stream keeps its bytes, when it lets it.

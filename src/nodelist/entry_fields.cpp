@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nodelist/entry_error.h"
+#include "nodelist/entry_warnings.h"
 #include "nodelist/flags_check.h"
 #include "platform/byte_scan.h"
 #include "core/keywords.h"
@@ -86,6 +87,17 @@ const char* number_name(int kind) {
   return "";
 }
 
+// The keyword check, the common case in place: most lines have no keyword
+// (a node).
+[[gnu::always_inline]] inline EntryFault keyword_field(const RunConfig& cfg, std::string_view& field, int& kind,
+                                                       int& number) {
+  if (field.empty()) {
+    kind = ENTRY_NODE;
+    return {};
+  }
+  return check_keyword_field(cfg, field, kind, number);
+}
+
 // The fields of one line taken in turn: each split off in its place, and
 // checked while the line has no fault.
 struct FieldSplitter {
@@ -95,6 +107,7 @@ struct FieldSplitter {
   int& kind;
   int& number;
   EntryFault& fault;
+  unsigned& high_names;
   char* pos;
   char* const line_end;
 
@@ -107,7 +120,12 @@ struct FieldSplitter {
     while (end > start && is_blank(static_cast<unsigned char>(end[-1]))) --end;
     // A text field already in its published form needs no check.
     bool plain = false;
-    if constexpr (I >= 2 && I <= 4) plain = start != end && plain_text(start, end);
+    if constexpr (I >= 2 && I <= 4) {
+      plain = start != end && plain_text(start, end);
+      // A field that is not plain is rewritten below: whether it held a high
+      // byte is known only now.
+      if (!plain && has_high_byte(start, static_cast<std::size_t>(end - start))) high_names |= 1u << I;
+    }
     // So does the word for no phone in its one spelling, where it may stand.
     if constexpr (I == 5) {
       if (cfg.unpublished_any || kind == ENTRY_PVT)
@@ -130,14 +148,16 @@ struct FieldSplitter {
 
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, EntryFields& fields, int& kind,
                        int& number) {
-  return split_entry(cfg, level, line, std::strlen(line), fields, kind, number);
+  unsigned high_names = 0;
+  return split_entry(cfg, level, line, std::strlen(line), fields, kind, number, high_names);
 }
 
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::size_t length, EntryFields& fields,
-                       int& kind, int& number) {
+                       int& kind, int& number, unsigned& high_names) {
   // One fault object, returned on every path, so that it is built in the
   // caller's place: this runs for every line.
   EntryFault fault;
+  high_names = 0;
   while (length > 0 && is_blank(static_cast<unsigned char>(line[length - 1]))) --length;
   line[length] = '\0';
   char* const line_end = line + length;
@@ -150,9 +170,9 @@ EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::si
     return fault;
   }
 
-  FieldSplitter split{cfg, level, fields, kind, number, fault, line, line_end};
+  FieldSplitter split{cfg, level, fields, kind, number, fault, high_names, line, line_end};
   // Field by field, each check called by name so that it is compiled in.
-  split.take<0, check_keyword_field>(fields.keyword);
+  split.take<0, keyword_field>(fields.keyword);
   split.take<1, check_number_field>(fields.number);
   split.take<2, check_text_field>(fields.system_name);
   split.take<3, check_text_field>(fields.location);
@@ -228,19 +248,17 @@ namespace {
 // optionally followed by '[', a second such number and a closing ']' as the
 // last character.
 EntryFault examine_phone(int min_parts, const char* phone) {
-  bool in_group = false;
   int brackets = 0;
   int parts = 0;
   for (const char* p = phone;; ++p) {
-    const char c = *p;
+    char c = *p;
     if (c >= '0' && c <= '9') {
       // Nothing may follow the closing bracket.
       if (brackets == 2) break;
-      in_group = true;
-      continue;
-    }
-    if (in_group) {
-      in_group = false;
+      // The group of digits, then what ends it.
+      do {
+        c = *++p;
+      } while (c >= '0' && c <= '9');
       if (c == '-' || c == '\0') {
         ++parts;
       } else if (c == ']' && brackets == 1) {

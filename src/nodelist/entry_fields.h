@@ -19,9 +19,12 @@ namespace vx {
 // processor level.
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, EntryFields& fields, int& kind,
                        int& number);
-// The same, for a caller that knows the line's length (strlen of line).
+// The same, for a caller that knows the line's length (strlen of line);
+// high_names gets bit FIELD_SYSTEM_NAME, FIELD_LOCATION or FIELD_OPERATOR_NAME
+// for each of the three names that held a byte above 127 as read (the split
+// publishes it as '?').
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, std::size_t length, EntryFields& fields,
-                       int& kind, int& number);
+                       int& kind, int& number, unsigned& high_names);
 
 // The statement keywords of a nodelist line, in search order.
 extern const KeywordEntry nodelist_keywords[];

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "core/entry_state.h"
@@ -27,9 +26,21 @@ inline bool has_high_byte(const char* text, std::size_t n) {
   return (seen & kHighBits) != 0;
 }
 
-// Adds to warnings what is to be said of one accepted entry: fields as
-// published; as_read is the line as it was read when it held a high byte
-// (has_high_byte), empty otherwise. The warnings have severity 0.
-void add_entry_warnings(const EntryFields& fields, std::string_view as_read, std::vector<EntryFault>& warnings);
+// The published length of the entry: its eight fields and seven commas.
+inline std::size_t published_length(const EntryFields& f) {
+  return 7 + f.keyword.size() + f.number.size() + f.system_name.size() + f.location.size() +
+         f.operator_name.size() + f.phone.size() + f.baud_rate.size() + f.flags.size();
+}
+
+// Whether there is anything to say of an accepted entry: fields as
+// published, high_names the names that held a high byte as read (bits by
+// FaultField, as split_entry gives them). This runs for every entry.
+inline bool entry_has_warnings(const EntryFields& fields, unsigned high_names) {
+  return high_names != 0 || published_length(fields) > kLongEntry;
+}
+
+// Adds to warnings what is to be said of one accepted entry (fields and
+// high_names as for entry_has_warnings). The warnings have severity 0.
+void add_entry_warnings(const EntryFields& fields, unsigned high_names, std::vector<EntryFault>& warnings);
 
 }  // namespace vx

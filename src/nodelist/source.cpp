@@ -187,8 +187,9 @@ class Reporter {
 };
 
 // Splits the line of the given length in its buffer.
-EntryFault split_line(const RunConfig& cfg, CpuLevel cpu, SourceLine& line, long length, int& kind, int& number) {
-  return split_entry(cfg, cpu, line.text, static_cast<std::size_t>(length), line.fields, kind, number);
+EntryFault split_line(const RunConfig& cfg, CpuLevel cpu, SourceLine& line, long length, int& kind, int& number,
+                      unsigned& high_names) {
+  return split_entry(cfg, cpu, line.text, static_cast<std::size_t>(length), line.fields, kind, number, high_names);
 }
 
 // With a fault sink: the number and text of the line just read (a line too
@@ -239,17 +240,14 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
   SourceLine line;
   char* const text = line.text;
   const FaultEcho as_split{&line.fields, nullptr};
-  // The line as read, kept only when it holds a high byte (the split puts
-  // '?' in the names' place), and the warnings of an accepted entry.
-  std::string as_read;
+  // The names of the line that held a high byte as read (the split puts
+  // '?' in their place), and the warnings of an accepted entry.
+  unsigned high_names = 0;
   std::vector<EntryFault> warnings;
-  auto keep_as_read = [&](long length) {
-    if (!as_read.empty()) as_read.clear();
-    if (has_high_byte(text, static_cast<std::size_t>(length))) [[unlikely]]
-      as_read.assign(text, static_cast<std::size_t>(length));
-  };
+  // Called where entry_has_warnings says there is something to say, which
+  // is seldom.
   auto warn_accepted = [&]() {
-    add_entry_warnings(line.fields, as_read, warnings);
+    add_entry_warnings(line.fields, high_names, warnings);
     for (const EntryFault& w : warnings) reporter.warn(line, as_split, w);
     warnings.clear();
   };
@@ -287,8 +285,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    keep_as_read(length);
-    EntryFault fault = split_line(cfg, cpu, line, length, kind, number);
+    EntryFault fault = split_line(cfg, cpu, line, length, kind, number, high_names);
     if (kind == ENTRY_COMMENT) {
       if (text[1] != '\0') copy_comment(out, text, false);
       continue;
@@ -311,7 +308,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
       severity = reporter.report(line, as_split, fault, severity);
     }
     write_statement(out, line.fields, detailed, false, kind, number);
-    if (!fault) warn_accepted();
+    if (!fault && entry_has_warnings(line.fields, high_names)) [[unlikely]]
+      warn_accepted();
   }
 
   // The rest of the file.
@@ -324,8 +322,7 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
     }
     int kind = ENTRY_INVALID;
     int number = 0;
-    keep_as_read(length);
-    EntryFault fault = split_line(cfg, cpu, line, length, kind, number);
+    EntryFault fault = split_line(cfg, cpu, line, length, kind, number, high_names);
     if (is_statement(kind)) {
       // A check's fault is moved only when there is one: most lines have
       // none, and moving a fault's text costs more than the checks.
@@ -341,7 +338,8 @@ int process_source(Run& run, int level, int own_number, Stream& input, Stream* l
         severity = reporter.report(line, as_split, fault, severity);
       } else {
         write_statement(out, line.fields, detailed, kind <= ENTRY_HOST, kind, number);
-        warn_accepted();
+        if (entry_has_warnings(line.fields, high_names)) [[unlikely]]
+          warn_accepted();
       }
     } else if (kind == ENTRY_COMMENT && text[1] != '\0') {
       copy_comment(out, text, true);

@@ -11,14 +11,16 @@
 namespace vx {
 namespace {
 
-class EntryWarnings : public test::NodelistTest {
+// The split tells which names held a high byte: at every level.
+class EntryWarnings : public test::NodelistLevelTest {
  protected:
   // The warnings of one line, split as the processing splits it.
   std::vector<std::string> warnings_of(const std::string& text) {
-    const std::string as_read = has_high_byte(text.data(), text.size()) ? text : "";
     EXPECT_EQ(split(text), 0) << error();
     std::vector<EntryFault> found;
-    add_entry_warnings(fields(), as_read, found);
+    add_entry_warnings(fields(), high_names, found);
+    // The quick test agrees with what is said.
+    EXPECT_EQ(entry_has_warnings(fields(), high_names), !found.empty());
     std::vector<std::string> texts;
     for (const EntryFault& f : found) {
       EXPECT_EQ(f.severity, 0);
@@ -34,11 +36,13 @@ class EntryWarnings : public test::NodelistTest {
   }
 };
 
+VX_AT_EVERY_LEVEL(EntryWarnings);
+
 std::string long_entry(std::size_t n) {
   return "Entry of " + std::to_string(n) + " characters; older programs read 159 at most";
 }
 
-TEST_F(EntryWarnings, LongEntriesByTheirPublishedLength) {
+TEST_P(EntryWarnings, LongEntriesByTheirPublishedLength) {
   struct Case {
     const char* name;
     std::string line;
@@ -63,7 +67,7 @@ TEST_F(EntryWarnings, LongEntriesByTheirPublishedLength) {
   EXPECT_EQ(published().size(), 159u);
 }
 
-TEST_F(EntryWarnings, HighBytesInTheNamesAreNamedOncePerEntry) {
+TEST_P(EntryWarnings, HighBytesInTheNamesAreNamedOncePerEntry) {
   struct Case {
     const char* line;
     const char* expected;  // "" for none
@@ -74,9 +78,24 @@ TEST_F(EntryWarnings, HighBytesInTheNamesAreNamedOncePerEntry) {
       {",1,\xe9t\xe9,\xe9t\xe9,\xe9t\xe9,1-234-567,9600,CM", "system name, location and sysop name"},
       {",1,Box,Town,Op,1-234-567,9600,CM,U\xe9", ""},  // the flags are not rewritten
       {",1,Box,Town,Op,1-234-567,9600,CM", ""},
+      // Names with blanks are rewritten too: a high byte beside a blank, at
+      // either end of a long name, and a '?' written as such (no warning).
+      {",1,Big Box,Köln am Rhein,Op,1-234-567,9600", "location"},
+      {",1,é long name of a system,Town,A sysop name of more than 16ü,1-2-3,300", "system name and sysop name"},
+      {",1,  é  ,Town,Op,1-2-3,300", "system name"},
+      {",1,Box?,Who? Knows,Op?,1-2-3,300", ""},
+      // The keyword, number, phone and baud rate as read are not names.
+      {"éHost,1,Box,Town,Op,1-2-3,300", nullptr},
+      {",1,Box,Town,Op,1-2-3é,300", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
+    if (c.expected == nullptr) {
+      // Refused by their own check, with nothing said of the names.
+      EXPECT_EQ(split(c.line), 1);
+      EXPECT_EQ(high_names, 0u);
+      continue;
+    }
     const std::vector<std::string> found = warnings_of(c.line);
     if (c.expected[0] == '\0') {
       EXPECT_TRUE(found.empty()) << found.front();

@@ -22,7 +22,7 @@ class NodelistTest : public ::testing::Test {
     std::strncpy(line, text.c_str(), sizeof line - 1);
     kind = -99;
     number = -99;
-    fault = split_entry(run.cfg, cpu, line, split_fields, kind, number);
+    fault = split_entry(run.cfg, cpu, line, std::strlen(line), split_fields, kind, number, high_names);
     return fault.severity;
   }
 
@@ -48,6 +48,7 @@ class NodelistTest : public ::testing::Test {
   EntryFault fault;
   int kind = -99;
   int number = -99;
+  unsigned high_names = 0;  // of the last split
 };
 
 // The same, a suite run at every processor level (VX_AT_EVERY_LEVEL).

@@ -170,8 +170,17 @@ TEST_F(HatchRuns, WithoutTheStatementsTheResultFilesAreTheSame) {
     write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in() + node_line_in(503)}}));
     EXPECT_EQ(run_net(kHatchHub500Table, {}, outbound_transport() + extra).status, 0);
     std::map<std::string, std::string> made;
-    for (const std::string& name : files())
-      if (name != "NL/NET.CTL") made[name] = read(name);
+    for (const std::string& name : files()) {
+      if (name == "NL/NET.CTL") continue;
+      made[name] = read(name);
+      // An archive holds its members' times of writing, which two runs
+      // need not share: archives are compared by their members.
+      if (name.starts_with("NL/OUT/") && name.ends_with(".z77")) {
+        std::string members;
+        for (const test::ZipMember& m : test::read_zip(made[name])) members += m.name + '\0' + m.data + '\0';
+        made[name] = members;
+      }
+    }
     return made;
   };
   const auto before = week("");

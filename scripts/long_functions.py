@@ -74,6 +74,10 @@ KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof",
 NAME_BEFORE_PARAMS = re.compile(r"((?:[A-Za-z_]\w*\s*::\s*)*~?[A-Za-z_]\w*(?:\s*<[^;{}()]*>)?|operator\s*[^\s(]+(?:\s*\(\s*\))?)\s*$")
 
 
+# A constructor's head up to a member initialized with braces.
+MEMBER_BRACE_INIT = re.compile(r"\)\s*(?:noexcept\s*)?:(?!:)[^;{}]*[\w>]\s*$")
+
+
 def function_name(head):
     """The function's name when the text before '{' ends a function head."""
     head = head.rstrip()
@@ -130,6 +134,12 @@ def functions(path):
         c = text[i]
         if c == "{":
             head = text[last:i]
+            if not any(kind == "fn" for kind, _, _ in stack) and MEMBER_BRACE_INIT.search(head):
+                # "S(int x) : y_{x}": a member's initializer, not a body; the
+                # declaration goes on after it.
+                stack.append(("init", None, 0))
+                i += 1
+                continue
             inside_fn = any(kind == "fn" for kind, _, _ in stack)
             kind, name = "other", None
             if not inside_fn:
@@ -141,22 +151,23 @@ def functions(path):
                         kind = "fn"
             start_line = text.count("\n", 0, last + len(head) - len(head.lstrip())) + 1
             if kind == "fn":
-                m = re.search(r"[^\s]", head)
                 # The line of the name, not of the leading template or return type.
                 pos = head.rfind(name.split("::")[-1].split("<")[0])
                 start_line = text.count("\n", 0, last + pos) + 1
             stack.append((kind, name, start_line))
             last = i + 1
         elif c == "}":
+            kind = None
             if stack:
                 kind, name, start_line = stack.pop()
                 if kind == "fn":
                     end_line = text.count("\n", 0, i) + 1
                     results.append((start_line, name, end_line - start_line + 1))
-            last = i + 1
+            if kind != "init":
+                last = i + 1
         elif c == ";":
             last = i + 1
-        elif c == ":" and not stack or (c == ":" and stack and stack[-1][0] == "ns"):
+        elif c == ":" and (not stack or stack[-1][0] == "ns"):
             # access specifiers such as "public:" end a declaration
             if re.search(r"\b(public|private|protected)\s*$", text[last:i]):
                 last = i + 1

@@ -394,6 +394,55 @@ std::string named_by_its_header(Checker& c, const std::string& path, const std::
   return day.size() == 3 ? member.substr(0, dot + 1) + day : member;
 }
 
+// Takes the copied upload in as a run would: every file a run would find in
+// it is checked and added to members, and what intake said of the upload
+// goes to upload. True when the upload was converted (unpacked or rebuilt)
+// on the way.
+bool walk_upload(Checker& c, const std::string& shown, const std::string& name, const std::string& base,
+                 const std::string& ext, const TableLine* line, CheckedFile& upload, std::vector<CheckedFile>& members) {
+  bool converted = false;
+  // Intake writes what it decided of the upload into the run's record, as
+  // for a line of the FILES table; the verdict is read from there.
+  RunSummary& record = c.run.summary;
+  record.lines.assign(1, TableOutcome{});
+  record.pending_via.clear();
+  record.in_walk = true;
+  try {
+    for (;;) {
+      c.run.st.run_result = 0;
+      std::unique_ptr<Stream> input;
+      std::string found;
+      const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
+      c.env.take_said();  // the run's console lines: the record says the same
+      TableOutcome& outcome = record.lines.back();
+      if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
+      bool rebuilt = false;  // the file found is an issue a difference file rebuilt
+      for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
+      record.pending_via.clear();
+      for (const std::string& notice : outcome.notices) add_warning(upload, notice);
+      for (const SearchStep& step : outcome.steps) reject(upload, CHECK_REJECTED, step.told);
+      outcome.notices.clear();
+      outcome.steps.clear();
+      if (c.run.st.run_result == 2 && upload.status < CHECK_REJECTED)
+        reject(upload, CHECK_REJECTED, "A run would not take it");
+      if (r <= 0) break;
+      std::string member = found.substr(last_component(found));
+      if (rebuilt) member = named_by_its_header(c, found, member);
+      CheckedFile file;
+      file.upload = shown;
+      const bool itself = !converted && platform::equal_ignoring_case(member, name);
+      file.name = itself ? shown : shown + "(" + member + ")";
+      if (!itself) file.member = member;
+      check_found(c, file, std::move(input), found, line);
+      members.push_back(std::move(file));
+    }
+  } catch (const FatalAbort& abort) {
+    reject(upload, CHECK_NOT_READ, abort.message);
+  }
+  record.in_walk = false;
+  return converted;
+}
+
 void check_upload(Checker& c, const std::string& given) {
   const bool from_stdin = given == "-";
   const bool named = !from_stdin || !c.options.stdin_name.empty();
@@ -424,48 +473,9 @@ void check_upload(Checker& c, const std::string& given) {
     }
   }
 
-  bool converted = false;
   if (receive_copy(c, given, name, upload)) {
     keep_base(c, base);
-    // Intake writes what it decided of the upload into the run's record, as
-    // for a line of the FILES table; the verdict is read from there.
-    RunSummary& record = c.run.summary;
-    record.lines.assign(1, TableOutcome{});
-    record.pending_via.clear();
-    record.in_walk = true;
-    try {
-      for (;;) {
-        c.run.st.run_result = 0;
-        std::unique_ptr<Stream> input;
-        std::string found;
-        const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
-        c.env.take_said();  // the run's console lines: the record says the same
-        TableOutcome& outcome = record.lines.back();
-        if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
-        bool rebuilt = false;  // the file found is an issue a difference file rebuilt
-        for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
-        record.pending_via.clear();
-        for (const std::string& notice : outcome.notices) add_warning(upload, notice);
-        for (const SearchStep& step : outcome.steps) reject(upload, CHECK_REJECTED, step.told);
-        outcome.notices.clear();
-        outcome.steps.clear();
-        if (c.run.st.run_result == 2 && upload.status < CHECK_REJECTED)
-          reject(upload, CHECK_REJECTED, "A run would not take it");
-        if (r <= 0) break;
-        std::string member = found.substr(last_component(found));
-        if (rebuilt) member = named_by_its_header(c, found, member);
-        CheckedFile file;
-        file.upload = shown;
-        const bool itself = !converted && platform::equal_ignoring_case(member, name);
-        file.name = itself ? shown : shown + "(" + member + ")";
-        if (!itself) file.member = member;
-        check_found(c, file, std::move(input), found, line);
-        members.push_back(std::move(file));
-      }
-    } catch (const FatalAbort& abort) {
-      reject(upload, CHECK_NOT_READ, abort.message);
-    }
-    record.in_walk = false;
+    const bool converted = walk_upload(c, shown, name, base, ext, line, upload, members);
     if (members.empty() && upload.status == CHECK_CLEAN) {
       reject(upload, CHECK_REJECTED,
              converted ? "It holds no file " + base + ".*" : "A run would not take a file of this name");

@@ -3,6 +3,7 @@
 #include "intake/unchanged.h"
 #include "fileutil/shown_path.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -42,6 +43,70 @@ void unreadable_issue(Env& env, const std::string& path, const Status& why) {
                 why.message().c_str());
 }
 
+// The name of the generic issue of generation g (0 this week, 1..2 the
+// weeks before).
+std::string generation_path(const RunConfig& cfg, const std::array<std::string, 4>& days, int g) {
+  return build_path("", cfg.output_dir, cfg.outfile_name, days[static_cast<std::size_t>(g)]);
+}
+
+// The old issue: the newest generation that can be read, or the file of an
+// explicit name. Sets list_path to the name tried last; the stream is null
+// when there is none.
+struct PreviousIssue {
+  std::unique_ptr<Stream> list;
+  int generation = 0;
+};
+
+PreviousIssue open_previous_issue(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& days, bool generic,
+                                  std::string& list_path) {
+  PreviousIssue previous;
+  Status opened;
+  if (generic) {
+    for (int& g = previous.generation; g < 3; ++g) {
+      list_path = generation_path(cfg, days, g);
+      previous.list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
+      if (previous.list) break;
+      unreadable_issue(env, list_path, opened);
+    }
+  } else {
+    list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
+    previous.list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
+    if (!previous.list) unreadable_issue(env, list_path, opened);
+  }
+  return previous;
+}
+
+// The new list is the same as the old issue of generation g: the new one is
+// dropped, the old one stands under this week's name and the older
+// generations go.
+void keep_previous_issue(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& days, StagedFile& made,
+                         bool generic, int g, std::string& list_path) {
+  // A new list left beside the old issue would be taken for a list not
+  // yet finished by the next run: a failure here ends the run as any other.
+  const std::string temp_path = made.temp_path();
+  const Status removed = made.give_up();
+  if (!removed)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
+  if (!generic) return;
+  if (g == 1 || g == 2) {
+    // The issue kept must stand under this week's name, or the week
+    // would pass without one.
+    const std::string current = generation_path(cfg, days, 0);
+    const Status renamed = env.rename_file(list_path, current);
+    if (!renamed)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
+                  shown_path(env, current).c_str(), renamed.message().c_str());
+    list_path = current;
+  }
+  for (int older = g + 1; older <= 2; ++older) {
+    const std::string path = generation_path(cfg, days, older);
+    const Status removed_older = env.remove_file(path);
+    if (!removed_older && look_at_entry(env, path) != EntryType::None)
+      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
+                  removed_older.message().c_str());
+  }
+}
+
 }  // namespace
 
 int compare_with_previous_output(Run& run, std::string& list_path, std::string& outfile_ext) {
@@ -51,31 +116,14 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
 
   get_extension(&outfile_ext, cfg.outfile_name);
   const bool generic = outfile_ext.empty();
-  auto generation = [&](int g) {
-    return build_path("", cfg.output_dir, cfg.outfile_name, days[static_cast<std::size_t>(g)]);
-  };
-
-  // The old issue: the newest generation that can be read, or the file of
-  // an explicit name.
-  std::unique_ptr<Stream> old_list;
-  Status opened;
-  int g = 0;
-  if (generic) {
-    for (; g < 3; ++g) {
-      list_path = generation(g);
-      old_list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
-      if (old_list) break;
-      unreadable_issue(env, list_path, opened);
-    }
-  } else {
-    list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
-    old_list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
-    if (!old_list) unreadable_issue(env, list_path, opened);
-  }
+  PreviousIssue previous = open_previous_issue(env, cfg, days, generic, list_path);
+  std::unique_ptr<Stream>& old_list = previous.list;
+  const int g = previous.generation;
 
   // The new list must be there before anything of the old issue is touched.
   StagedFile& made = run.st.list_file;
   const std::string temp_path = made.temp_path();
+  Status opened;
   std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, &opened);
   if (!new_list)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new list \"%s\" for input -- %s\n",
@@ -94,35 +142,12 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
 
   // From here on the new list is either dropped or given its final name.
   if (unchanged) {
-    // A new list left beside the old issue would be taken for a list not
-    // yet finished by the next run: a failure here ends the run as any other.
-    const Status removed = made.give_up();
-    if (!removed)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
-    if (generic) {
-      if (g == 1 || g == 2) {
-        // The issue kept must stand under this week's name, or the week
-        // would pass without one.
-        const std::string current = generation(0);
-        const Status renamed = env.rename_file(list_path, current);
-        if (!renamed)
-          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
-                      shown_path(env, current).c_str(), renamed.message().c_str());
-        list_path = current;
-      }
-      for (int older = g + 1; older <= 2; ++older) {
-        const std::string path = generation(older);
-        const Status removed_older = env.remove_file(path);
-        if (!removed_older && look_at_entry(env, path) != EntryType::None)
-          fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
-                      removed_older.message().c_str());
-      }
-    }
+    keep_previous_issue(env, cfg, days, made, generic, g, list_path);
     run.out().puts("Unchanged output file will NOT be submitted.\n");
     return 1;
   }
 
-  if (g != 0) list_path = generation(0);
+  if (g != 0) list_path = generation_path(cfg, days, 0);
   // One step: the name holds the old issue or the new one, never neither;
   // the new name is on the disk before the issue is sent anywhere.
   const Status placed = made.put_in_place_as(list_path, true);

@@ -82,9 +82,21 @@ int same_lines(DiffWork& work, int o, int w) {
   return std::memcmp(old_bytes, new_bytes, static_cast<std::size_t>(old_end - old_start)) == 0 ? k : 0;
 }
 
-}  // namespace
+// The header line and the copyright lines after it always go out in full.
+void force_leading_lines(DiffWork& work) {
+  if (work.forced_lines <= 0) return;
+  std::int32_t* ns = work.new_list.slots;
+  for (int n = 1; n <= work.forced_lines && n < work.new_list.line_count; ++n) {
+    if (ns[n] >= 0) ns[n] = -1;
+  }
+  work.forced_lines = 0;
+}
 
-void emit_commands(DiffWork& work) {
+// One command from old line o and new line w on: keep the lines that are
+// the same, else drop the old lines not wanted here, else insert the new
+// lines not found here, else settle crossed links. Moves o and w past the
+// lines the command accounts for.
+void emit_next_command(DiffWork& work, int& o, int& w) {
   DiffList& old_list = work.old_list;
   DiffList& new_list = work.new_list;
   std::int32_t* os = old_list.slots;
@@ -92,13 +104,61 @@ void emit_commands(DiffWork& work) {
   const int old_count = old_list.line_count;
   const int new_count = new_list.line_count;
 
-  // The header line and the copyright lines after it always go out in full.
-  if (work.forced_lines > 0) {
-    for (int n = 1; n <= work.forced_lines && n < new_count; ++n) {
-      if (ns[n] >= 0) ns[n] = -1;
+  int run = same_lines(work, o, w);
+  o += run;
+  w += run;
+  while (o < old_count && w < new_count && os[o] == w) {
+    const LineText old_text = read_line_at(old_list, o);
+    const LineText new_text = read_line_at(new_list, w);
+    if (old_text != new_text) {
+      os[o] = -1;
+      ns[w] = -1;
+      break;
     }
-    work.forced_lines = 0;
+    ++o;
+    ++w;
+    ++run;
   }
+  if (run > 0) {
+    write_command(work, 'C', run);
+    return;
+  }
+
+  while (o < old_count && os[o] < w) {  // unlinked (negative) or linked behind w
+    ++o;
+    ++run;
+  }
+  if (run > 0) {
+    write_command(work, 'D', run);
+    return;
+  }
+
+  int from = w;
+  while (w < new_count && ns[w] < o) ++w;  // unlinked or linked behind o
+  if (w > from) {
+    insert_lines(work, from, w - from, o);
+    return;
+  }
+
+  // Crossed links: old o belongs further on in the new chunk, new w further
+  // on in the old one; take the shorter way round (the insert on a tie).
+  int a = os[o];
+  int b = ns[w];
+  if (b - o < a - w) {
+    write_command(work, 'D', b - o);
+    o = b;
+  } else {
+    insert_lines(work, w, a - w, o);
+    w = a;
+  }
+}
+
+}  // namespace
+
+void emit_commands(DiffWork& work) {
+  const int old_count = work.old_list.line_count;
+  const int new_count = work.new_list.line_count;
+  force_leading_lines(work);
 
   int o = 0;
   int w = 0;
@@ -109,55 +169,7 @@ void emit_commands(DiffWork& work) {
     w = new_count;
   }
 
-  while (o < old_count && w < new_count) {
-    int run = same_lines(work, o, w);
-    o += run;
-    w += run;
-    while (o < old_count && w < new_count && os[o] == w) {
-      const LineText old_text = read_line_at(old_list, o);
-      const LineText new_text = read_line_at(new_list, w);
-      if (old_text != new_text) {
-        os[o] = -1;
-        ns[w] = -1;
-        break;
-      }
-      ++o;
-      ++w;
-      ++run;
-    }
-    if (run > 0) {
-      write_command(work, 'C', run);
-      continue;
-    }
-
-    while (o < old_count && os[o] < w) {  // unlinked (negative) or linked behind w
-      ++o;
-      ++run;
-    }
-    if (run > 0) {
-      write_command(work, 'D', run);
-      continue;
-    }
-
-    int from = w;
-    while (w < new_count && ns[w] < o) ++w;  // unlinked or linked behind o
-    if (w > from) {
-      insert_lines(work, from, w - from, o);
-      continue;
-    }
-
-    // Crossed links: old o belongs further on in the new chunk, new w further
-    // on in the old one; take the shorter way round (the insert on a tie).
-    int a = os[o];
-    int b = ns[w];
-    if (b - o < a - w) {
-      write_command(work, 'D', b - o);
-      o = b;
-    } else {
-      insert_lines(work, w, a - w, o);
-      w = a;
-    }
-  }
+  while (o < old_count && w < new_count) emit_next_command(work, o, w);
 
   // Old lines left over are dropped, also when the chunk was cut short: the
   // next old chunk starts after this one, and every line the walk did not

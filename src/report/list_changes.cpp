@@ -92,6 +92,72 @@ int command_count(const std::string& line) {
   return n;
 }
 
+// Follows the commands over both lists: the entries the commands drop go to
+// removed, those they insert to added.
+void replay_commands(Stream& commands, Stream& old_list, Stream& new_list, int zone, int net,
+                     std::vector<ListEntry>& removed, std::vector<ListEntry>& added) {
+  ListReader old_reader(old_list, zone, net);
+  ListReader new_reader(new_list, zone, net);
+  std::string command;
+  std::string skipped;
+  while (get_line(commands, command)) {
+    const int count = command_count(command);
+    for (int i = 0; i < count; ++i) {
+      if (command[0] == 'C') {
+        old_reader.next(false, removed);
+        new_reader.next(false, added);
+      } else if (command[0] == 'D') {
+        old_reader.next(true, removed);
+      } else if (command[0] == 'A') {
+        get_line(commands, skipped);
+        new_reader.next(true, added);
+      }
+    }
+  }
+  old_reader.finish(removed);
+  new_reader.finish(added);
+}
+
+// The changes in address order: an address both removed and added is a
+// changed entry.
+std::vector<ListChange> pair_changes(const std::vector<ListEntry>& removed, const std::vector<ListEntry>& added) {
+  std::multimap<Address, std::size_t> removed_at;
+  for (std::size_t i = 0; i < removed.size(); ++i) removed_at.emplace(removed[i].address, i);
+  std::vector<bool> paired(removed.size(), false);
+  std::vector<ListChange> changes;
+  const auto change = [](ListChange::Kind kind, const Address& a) {
+    ListChange c;
+    c.kind = kind;
+    std::tie(c.zone, c.net, c.node, c.point) = a;
+    return c;
+  };
+  for (const ListEntry& entry : added) {
+    auto it = removed_at.find(entry.address);
+    if (it != removed_at.end()) {
+      ListChange c = change(ListChange::CHANGED, entry.address);
+      c.old_line = removed[it->second].text;
+      c.new_line = entry.text;
+      paired[it->second] = true;
+      removed_at.erase(it);
+      changes.push_back(std::move(c));
+    } else {
+      ListChange c = change(ListChange::ADDED, entry.address);
+      c.new_line = entry.text;
+      changes.push_back(std::move(c));
+    }
+  }
+  for (std::size_t i = 0; i < removed.size(); ++i) {
+    if (paired[i]) continue;
+    ListChange c = change(ListChange::REMOVED, removed[i].address);
+    c.old_line = removed[i].text;
+    changes.push_back(std::move(c));
+  }
+  std::stable_sort(changes.begin(), changes.end(), [](const ListChange& a, const ListChange& b) {
+    return std::tie(a.zone, a.net, a.node, a.point) < std::tie(b.zone, b.net, b.node, b.point);
+  });
+  return changes;
+}
+
 }  // namespace
 
 ListChanges compare_issues(Env& env, const std::string& old_path, const std::string& new_path,
@@ -144,67 +210,14 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
   }
   std::vector<ListEntry> removed;
   std::vector<ListEntry> added;
-  ListReader old_reader(*old_list, zone, net);
-  ListReader new_reader(*new_list, zone, net);
-  std::string command;
-  std::string skipped;
-  while (get_line(commands, command)) {
-    const int count = command_count(command);
-    for (int i = 0; i < count; ++i) {
-      if (command[0] == 'C') {
-        old_reader.next(false, removed);
-        new_reader.next(false, added);
-      } else if (command[0] == 'D') {
-        old_reader.next(true, removed);
-      } else if (command[0] == 'A') {
-        get_line(commands, skipped);
-        new_reader.next(true, added);
-      }
-    }
-  }
-  old_reader.finish(removed);
-  new_reader.finish(added);
+  replay_commands(commands, *old_list, *new_list, zone, net, removed, added);
   if (old_list->error() || new_list->error()) {
     result.failure = read_failure();
     return result;
   }
   result.compared = true;
 
-  // An address both removed and added is a changed entry.
-  std::multimap<Address, std::size_t> removed_at;
-  for (std::size_t i = 0; i < removed.size(); ++i) removed_at.emplace(removed[i].address, i);
-  std::vector<bool> paired(removed.size(), false);
-  std::vector<ListChange> changes;
-  const auto change = [](ListChange::Kind kind, const Address& a) {
-    ListChange c;
-    c.kind = kind;
-    std::tie(c.zone, c.net, c.node, c.point) = a;
-    return c;
-  };
-  for (const ListEntry& entry : added) {
-    auto it = removed_at.find(entry.address);
-    if (it != removed_at.end()) {
-      ListChange c = change(ListChange::CHANGED, entry.address);
-      c.old_line = removed[it->second].text;
-      c.new_line = entry.text;
-      paired[it->second] = true;
-      removed_at.erase(it);
-      changes.push_back(std::move(c));
-    } else {
-      ListChange c = change(ListChange::ADDED, entry.address);
-      c.new_line = entry.text;
-      changes.push_back(std::move(c));
-    }
-  }
-  for (std::size_t i = 0; i < removed.size(); ++i) {
-    if (paired[i]) continue;
-    ListChange c = change(ListChange::REMOVED, removed[i].address);
-    c.old_line = removed[i].text;
-    changes.push_back(std::move(c));
-  }
-  std::stable_sort(changes.begin(), changes.end(), [](const ListChange& a, const ListChange& b) {
-    return std::tie(a.zone, a.net, a.node, a.point) < std::tie(b.zone, b.net, b.node, b.point);
-  });
+  std::vector<ListChange> changes = pair_changes(removed, added);
   if (changes.size() > kMaxListChanges) {
     result.omitted = changes.size() - kMaxListChanges;
     changes.resize(kMaxListChanges);

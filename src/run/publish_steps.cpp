@@ -113,7 +113,8 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
 
 std::unique_ptr<BusyFlag> hold_issue_flag(Run& run) {
   const RunConfig& cfg = run.cfg;
-  if (!makes_list(cfg.process_mode) || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty()) return nullptr;
+  if (!makes_list(cfg.process_mode) || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty())
+    return nullptr;
   return hold_queue_node(run, cfg.submit_address, "nothing was changed; the next run does this week's work");
 }
 

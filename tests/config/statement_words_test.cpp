@@ -18,7 +18,8 @@ TEST_F(ControlFileTest, WordTakenByItsFirstLettersIsNamed) {
     std::function<void(const RunConfig&)> check;
   };
   const Case cases[] = {
-      {"PUBLSH FRIDAY", "PUBLSH taken as PUBLISH", [](const RunConfig& c) { EXPECT_EQ(c.publish_day, WeekDay::Friday); }},
+      {"PUBLSH FRIDAY", "PUBLSH taken as PUBLISH",
+       [](const RunConfig& c) { EXPECT_EQ(c.publish_day, WeekDay::Friday); }},
       {"MESSAGEZ " + messages(), "MESSAGEZ taken as MESSAGES",
        [this](const RunConfig& c) { EXPECT_EQ(c.messages_dir, messages()); }},
       {"CLEANUPP", "CLEANUPP taken as CLEANUP", [](const RunConfig& c) { EXPECT_EQ(c.cleanup, 1); }},

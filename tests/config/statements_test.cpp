@@ -259,6 +259,8 @@ TEST_F(ProcessDayTest, ForcedRunStaysForced) {
   cfg().process_mode = ProcessMode::Forced;  // the PROCESS switch
   accepted(base() + "PROCESS MON\n");
   EXPECT_EQ(cfg().process_mode, ProcessMode::ForcedOnAnotherDay);
+  accepted(base() + "PROCESS TUE\nPROCESS MON\n");
+  EXPECT_EQ(cfg().process_mode, ProcessMode::ForcedOnAnotherDay) << "two other days still make the list";
 }
 
 // NOTIFY, SEND and SUBMIT accumulate their groups in message_flags.

@@ -118,7 +118,11 @@ const KeywordEntry private_level_keywords[] = {
 };
 
 const KeywordEntry point_policy_keywords[] = {
-    {"NONE", 3, -2}, {"HIDE", 1, -3}, {"OK", 1, 0}, {"NODE", 3, 5}, {nullptr, 0, -1},
+    {"NONE", 3, static_cast<int>(PointsPolicy::None)},
+    {"HIDE", 1, static_cast<int>(PointsPolicy::Hide)},
+    {"OK", 1, static_cast<int>(PointsPolicy::Ok)},
+    {"NODE", 3, static_cast<int>(PointsPolicy::Node)},
+    {nullptr, 0, -1},
 };
 
 const KeywordEntry unpublished_keywords[] = {

@@ -116,7 +116,7 @@ int do_netadress(StatementLine& s) {
 int do_points(StatementLine& s) {
   int value = lookup_argument(s, point_policy_keywords, Unknown::Argument);
   if (value == -1) return -1;
-  s.run.cfg.points_policy = value;
+  s.run.cfg.points_policy = static_cast<PointsPolicy>(value);
   return 0;
 }
 
@@ -134,14 +134,14 @@ int do_process(StatementLine& s) {
   if (day == -1) return -1;
   Env& env = s.run.env;
   s.run.cfg.process_day = day;
-  if (day != env.local_time(env.now()).wday) s.run.cfg.process_mode &= ~1;
+  if (day != env.local_time(env.now()).wday) s.run.cfg.process_mode = on_another_day(s.run.cfg.process_mode);
   return 0;
 }
 
 int do_publish(StatementLine& s) {
   int day = lookup_argument(s, week_day_keywords, Unknown::Day);
   if (day == -1) return -1;
-  s.run.cfg.publish_day = (day + 1) % 7;
+  s.run.cfg.publish_day = static_cast<WeekDay>(day);
   return 0;
 }
 

@@ -27,8 +27,10 @@ void compute_day_numbers(Run& run) {
   // even when the run starts just before midnight.
   const std::time_t start = run.env.now();
   const LocalTime today = run.env.local_time(start);
-  int d = run.cfg.publish_day - today.wday;
-  if (d > 0) d -= 7;  // now -6..0; d + 6 is the distance to the publication day
+  // Counted from the day after publication: d is -6..0, d + 6 the distance
+  // to the publication day.
+  int d = (static_cast<int>(run.cfg.publish_day) + 1) % 7 - today.wday;
+  if (d > 0) d -= 7;
 
   LocalTime publication;
   for (int i = 3; i >= 0; --i) {

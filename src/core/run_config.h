@@ -11,6 +11,7 @@
 #include "fileutil/staged_file.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "core/run_codes.h"
 #include "core/text_lines.h"
 
 namespace vx {
@@ -55,7 +56,7 @@ struct RunConfig {
   RunConfig& operator=(const RunConfig&) = delete;
 
   std::string control_file_name = "VORLIX.CTL";
-  int process_mode = 1;  // 0 checking, 1 normal, 2 forced on another day, 3 forced
+  ProcessMode process_mode = ProcessMode::Normal;
   int test_switch = 0;
   int process_day = -1;  // week day of the PROCESS statement (0 = Sunday), -1 none
   std::string merge_list;
@@ -99,11 +100,11 @@ struct RunConfig {
   NetAddress submit_address;
   std::string outdiff_name;
   std::string outfile_name;
-  int points_policy = -2;   // -2 NONE, -3 HIDE, 0 OK, 5 NODE
+  PointsPolicy points_policy = PointsPolicy::None;
   int private_level = 0;    // -2 NONE, 0 OK, 1 ZONE, 2 REGION, 3 HOST, 4 HUB
   bool unpublished_any = false;  // UNPUBLISHED ANY: "-Unpublished-" on every kind
   bool check_flags = false;      // FLAGS CHECK: the flags field is examined
-  int publish_day = 6;      // (P + 1) mod 7 for publication week day P
+  WeekDay publish_day = WeekDay::Friday;
   std::uint32_t archive_threshold = 10000;
   std::uint32_t diff_threshold = 16666;
   char archive_format = 'A';       // ARCHIVER: the letter of the archive format (ZIP: Z)

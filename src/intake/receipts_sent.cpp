@@ -20,7 +20,7 @@ std::string memory_path(const Run& run) { return build_path("", run.cfg.messages
 
 }  // namespace
 
-bool leaves_uploads(const Run& run) { return run.cfg.process_mode == 0 && run.cfg.update_dir.empty(); }
+bool leaves_uploads(const Run& run) { return !makes_list(run.cfg.process_mode) && run.cfg.update_dir.empty(); }
 
 std::string upload_identity(Run& run, const std::string& path) {
   std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary);

@@ -30,7 +30,7 @@ void file_as_bad(Run& run, const std::string& path, const std::string& name) {
   if (free != usual)
     run.out().printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
                      shown_path(run.env, bad).c_str(), free.c_str());
-  transfer_file(run, 0, path, bad, free);
+  transfer_file(run, Transfer::Move, path, bad, free);
 }
 
 void remove_used_upload(Run& run, const std::string& path) {

@@ -101,7 +101,7 @@ void set_notification(Run& run, const TableLine& line) {
 Search search_and_process(Run& run, const TableLine& line, std::string& table_name,
                           WalkStreams& streams) {
   Search s;
-  const bool received_only = run.cfg.process_mode == 0 && streams.merge_out == nullptr;
+  const bool received_only = !makes_list(run.cfg.process_mode) && streams.merge_out == nullptr;
   int stage = SOURCE_NONE;
   for (;;) {
     std::unique_ptr<Stream> input;
@@ -173,7 +173,7 @@ bool same_walk_path(const std::string& a, const std::string& b) {
 // Files the accepted update away by where it was found.
 void file_away(Run& run, const TableLine& line, const std::string& table_name, const Search& s) {
   const RunConfig& cfg = run.cfg;
-  const bool processing = cfg.process_mode != 0;
+  const bool processing = makes_list(cfg.process_mode);
   switch (s.source) {
     case SOURCE_NONE:
       if (TableOutcome* outcome = run.summary.current()) outcome->found_none = true;
@@ -198,13 +198,13 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
       if (s.source == SOURCE_UPLOADS) remove_files(run.env, cfg.mailfiles_dir, table_name, "");
       close_message(run, s.severity);
       remove_files(run.env, cfg.update_dir, table_name, "");
-      transfer_file(run, 0, s.found_path, processing ? cfg.master_dir : cfg.update_dir,
+      transfer_file(run, Transfer::Move, s.found_path, processing ? cfg.master_dir : cfg.update_dir,
                     table_name);
       break;
     case SOURCE_UPDATE:
       if (processing) {
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
-        transfer_file(run, 0, s.found_path, cfg.master_dir, table_name);
+        transfer_file(run, Transfer::Move, s.found_path, cfg.master_dir, table_name);
       }
       break;
     case SOURCE_MASTER:

@@ -82,19 +82,31 @@ EntryFault private_policy(Checking& c, bool& done) {
 // The POINTS policy for a Point statement: a fault (severity 1), or on to
 // the remaining checks.
 EntryFault point_policy(Checking& c) {
-  const int policy = c.cfg.points_policy;
   EntryFields& fields = c.fields;
-  if (policy == -2) return entry_fault(1, FIELD_KEYWORD, "Points not allowed in this list");
-  if (policy == -3) {
-    fields.phone = kUnpublishedWord;
-  } else if (policy != 0) {
-    const std::string& phone = c.h.point_phone;
-    if (phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
-    if (fields.phone == kUnpublishedWord) {
-      fields.phone = phone;
+  switch (c.cfg.points_policy) {
+    case PointsPolicy::None:
+      return entry_fault(1, FIELD_KEYWORD, "Points not allowed in this list");
+    case PointsPolicy::Hide:
+      fields.phone = kUnpublishedWord;
+      break;
+    case PointsPolicy::Ok:
+      break;
+    case PointsPolicy::Node: {
+      const std::string& phone = c.h.point_phone;
+      if (phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
+      if (fields.phone == kUnpublishedWord) {
+        fields.phone = phone;
+      }
+      break;
     }
   }
   return {};
+}
+
+// Under POINTS NODE the phone of every entry down to a node is the one the
+// points below it may be given.
+bool gives_point_phone(PointsPolicy policy, int kind) {
+  return policy == PointsPolicy::Node && kind <= ENTRY_NODE;
 }
 
 // A translation phone is only ever a real phone. An entry that publishes
@@ -116,7 +128,7 @@ void copy_phone(std::string& to, std::string_view phone) {
 EntryFault accept(Checking& c, int kind, int& context) {
   const std::string_view phone = c.fields.phone;
   if (kind <= c.cfg.private_level) copy_phone(c.h.private_phone, phone);
-  if (kind <= c.cfg.points_policy) copy_phone(c.h.point_phone, phone);
+  if (gives_point_phone(c.cfg.points_policy, kind)) copy_phone(c.h.point_phone, phone);
   if (kind <= ENTRY_HOLD) context = kind;
   return {};
 }

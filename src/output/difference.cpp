@@ -179,7 +179,7 @@ int make_difference(Run& run, std::string& list_path) {
     list_path = diff_path;
     if (!cfg.outdiff_name.empty()) {
       result |= DIFF_NAMED_OUTDIFF;
-      transfer_file(run, 1, diff_path, cfg.output_dir, cfg.outdiff_name);
+      transfer_file(run, Transfer::Copy, diff_path, cfg.output_dir, cfg.outdiff_name);
     }
   }
   return result;

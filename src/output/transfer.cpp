@@ -66,10 +66,11 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
 
 }  // namespace
 
-void transfer_file(Run& run, int copy, const std::string& source, const std::string& dest_dir,
+void transfer_file(Run& run, Transfer how, const std::string& source, const std::string& dest_dir,
                    const std::string& dest_name) {
   if (dest_name.empty()) return;
   Env& env = run.env;
+  const bool copy = how == Transfer::Copy;
 
   const bool generic = get_extension(nullptr, dest_name) == 0;
   const std::string dest = build_path("", dest_dir, dest_name, generic ? run.st.day_numbers[0] : "");

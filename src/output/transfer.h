@@ -5,9 +5,12 @@
 namespace vx {
 struct Run;
 
-// Moves (copy == 0) or copies source into dest_dir under dest_name; a
-// generic dest_name takes this day number as extension.
-void transfer_file(Run& run, int copy, const std::string& source, const std::string& dest_dir,
+// Whether transfer_file leaves the source where it was.
+enum class Transfer { Move, Copy };
+
+// Moves or copies source into dest_dir under dest_name; a generic dest_name
+// takes this day number as extension.
+void transfer_file(Run& run, Transfer how, const std::string& source, const std::string& dest_dir,
                    const std::string& dest_name);
 
 // A name under which a file can be moved into dir beside what is there:

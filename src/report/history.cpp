@@ -114,7 +114,7 @@ bool parse_history(const std::string& text, std::vector<HistoryRun>& runs, long*
 }
 
 std::string run_kind(const Run& run, const std::vector<HistoryRun>& earlier) {
-  if (run.cfg.process_mode == 0) return "checking";
+  if (!makes_list(run.cfg.process_mode)) return "checking";
   const std::string date = iso_date(run.st.publication);
   for (const HistoryRun& h : earlier)
     if (h.makes_list() && h.date == date && h.issue == run.st.day_numbers[0]) return "rerun";
@@ -125,7 +125,7 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
   HistoryRun h;
   h.date = iso_date(run.st.publication);
   h.issue = run.st.day_numbers[0];
-  h.mode = run.cfg.process_mode != 0 ? "processing" : "checking";
+  h.mode = makes_list(run.cfg.process_mode) ? "processing" : "checking";
   h.kind = kind;
   h.run_time = run_time;
   h.status = status;
@@ -142,7 +142,7 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
       l.refused += step.refused;
       l.entries += step.entries;
     }
-    l.text = outcome_text(outcome, run.cfg.process_mode != 0);
+    l.text = outcome_text(outcome, makes_list(run.cfg.process_mode));
     l.notices = outcome.notices;
     h.lines.push_back(std::move(l));
   }

@@ -67,7 +67,7 @@ bool write_report(Run& run, int status) {
   const std::vector<HistoryRun> history = update_history(run, run_time, status, failed);
   // A checking run has a page of its own: the page stays as the
   // run that made the list left it.
-  const bool checking = run.cfg.process_mode == 0;
+  const bool checking = !makes_list(run.cfg.process_mode);
   const std::string checks = page_name(run, "checking");
   const std::string name = checking ? checks : page_name(run, run.st.day_numbers[0]);
   // The index points at the page only once the page is there.

@@ -101,7 +101,7 @@ std::string list_title(const Run& run) {
 }
 
 void summary_section(Page& p, const Run& run) {
-  const bool processing = run.cfg.process_mode != 0;
+  const bool processing = makes_list(run.cfg.process_mode);
   p.section("summary", "Submissions");
   if (run.summary.lines.empty()) {
     p.line("<p>The control file expects no submissions.</p>");
@@ -271,7 +271,7 @@ void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& histo
 void changes_section(Page& p, const Run& run) {
   p.section("changes", "Changes since last week");
   const ListChanges& c = run.summary.changes;
-  if (run.cfg.process_mode == 0) {
+  if (!makes_list(run.cfg.process_mode)) {
     p.line("<p>No list is made in a checking run.</p>");
   } else if (!c.compared) {
     p.line("<p>There is no issue of last week to compare with.</p>");
@@ -361,7 +361,7 @@ void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all
 
 void counts_section(Page& p, const Run& run) {
   const EntryTally& tally = run.summary.accepted;
-  p.section("counts", run.cfg.process_mode != 0 ? "The list in numbers" : "The accepted entries in numbers");
+  p.section("counts", makes_list(run.cfg.process_mode) ? "The list in numbers" : "The accepted entries in numbers");
   p.line("<p id=\"internet-only\">" + plural(static_cast<std::size_t>(tally.internet_only), "entry is", "entries are") +
          " reached over the Internet only (no published phone number, an Internet flag).</p>");
   p.table("kinds-table", "Entries by kind", {"Kind", "Entries"});
@@ -435,10 +435,10 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("<h1>" + esc(title) + "</h1>");
   p.line("<p>" + esc(list_title(run)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
          ", published " + esc(publication_text(st.publication)) + ". " +
-         (cfg.process_mode != 0 ? "Processing run" : "Checking run (no list made)") + " of <time>" +
+         (makes_list(cfg.process_mode) ? "Processing run" : "Checking run (no list made)") + " of <time>" +
          esc(run_time) + "</time>, exit status " + std::to_string(status) + ": " + esc(status_words(status)) +
          ".</p>");
-  const bool checking = cfg.process_mode == 0;
+  const bool checking = !makes_list(cfg.process_mode);
   std::vector<std::pair<std::string, std::string>> sections = {
       {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
       {"issue", "Where the issue went"},

@@ -113,7 +113,7 @@ std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally,
 }
 
 std::vector<std::string> summary_lines(const Run& run) {
-  const bool processing = run.cfg.process_mode != 0;
+  const bool processing = makes_list(run.cfg.process_mode);
   std::vector<std::string> lines;
   lines.push_back("Summary of the run:");
   for (const TableOutcome& outcome : run.summary.lines) {

@@ -55,10 +55,10 @@ void apply_switch(RunConfig& cfg, int which, std::string_view value) {
       }
       break;
     case 'P':
-      cfg.process_mode = 3;
+      cfg.process_mode = ProcessMode::Forced;
       break;
     case 'T':
-      cfg.process_mode = 0;
+      cfg.process_mode = ProcessMode::Checking;
       cfg.test_switch = 1;
       break;
     case 'Z':

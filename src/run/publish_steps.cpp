@@ -113,12 +113,13 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
 
 std::unique_ptr<BusyFlag> hold_issue_flag(Run& run) {
   const RunConfig& cfg = run.cfg;
-  if (cfg.process_mode == 0 || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty()) return nullptr;
+  if (!makes_list(cfg.process_mode) || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty())
+    return nullptr;
   return hold_queue_node(run, cfg.submit_address, "nothing was changed; the next run does this week's work");
 }
 
 std::unique_ptr<BusyFlag> hold_hatch_flag(Run& run, bool issue_flag_held) {
-  if (run.cfg.process_mode == 0) return nullptr;
+  if (!makes_list(run.cfg.process_mode)) return nullptr;
   return hold_hatch_node(run, issue_flag_held, true, "nothing was changed; the next run does this week's work");
 }
 

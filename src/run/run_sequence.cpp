@@ -62,7 +62,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   announce_run(run);
   std::unique_ptr<BusyFlag> issue_flag = hold_issue_flag(run);
   std::unique_ptr<BusyFlag> hub_flag = hold_hatch_flag(run, issue_flag != nullptr);
-  if (cfg.process_mode != 0) open_list(run);
+  if (makes_list(cfg.process_mode)) open_list(run);
   open_comments_log(run);
   process_own_segment(run);
 
@@ -70,7 +70,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   finish_merge(run);
   close_comments_log(run);
 
-  if (cfg.process_mode == 0) {
+  if (!makes_list(cfg.process_mode)) {
     st.run_result = without_list(st.run_result);
   } else {
     close_list(run);

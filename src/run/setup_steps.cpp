@@ -84,7 +84,7 @@ void announce_run(Run& run) {
   build_header_text(run);
   // A run that makes no list says first why it is only a checking run.
   const RunConfig& cfg = run.cfg;
-  if (cfg.process_mode == 0) {
+  if (!makes_list(cfg.process_mode)) {
     if (cfg.test_switch != 0 || cfg.process_day < 0) {
       run.out().puts("Checking run: the switch /T was given\n");
     } else {

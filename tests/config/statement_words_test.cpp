@@ -18,7 +18,8 @@ TEST_F(ControlFileTest, WordTakenByItsFirstLettersIsNamed) {
     std::function<void(const RunConfig&)> check;
   };
   const Case cases[] = {
-      {"PUBLSH FRIDAY", "PUBLSH taken as PUBLISH", [](const RunConfig& c) { EXPECT_EQ(c.publish_day, 6); }},
+      {"PUBLSH FRIDAY", "PUBLSH taken as PUBLISH",
+       [](const RunConfig& c) { EXPECT_EQ(c.publish_day, WeekDay::Friday); }},
       {"MESSAGEZ " + messages(), "MESSAGEZ taken as MESSAGES",
        [this](const RunConfig& c) { EXPECT_EQ(c.messages_dir, messages()); }},
       {"CLEANUPP", "CLEANUPP taken as CLEANUP", [](const RunConfig& c) { EXPECT_EQ(c.cleanup, 1); }},
@@ -35,7 +36,7 @@ TEST_F(ControlFileTest, WordTakenByItsFirstLettersIsNamed) {
       {"SUBMT 2:1/0", "SUBMT taken as SUBMIT",
        [](const RunConfig& c) { EXPECT_EQ(c.submit_address, (NetAddress{2, 1, 0})); }},
       // Leading parts, full keywords and the usual spelling of NETADRESS say nothing.
-      {"PUB FRIDAY", "", [](const RunConfig& c) { EXPECT_EQ(c.publish_day, 6); }},
+      {"PUB FRIDAY", "", [](const RunConfig& c) { EXPECT_EQ(c.publish_day, WeekDay::Friday); }},
       {"SUBMIT 2:1/0", "", [](const RunConfig& c) { EXPECT_EQ(c.submit_address, (NetAddress{2, 1, 0})); }},
       {"names lower", "", [](const RunConfig& c) { EXPECT_TRUE(c.lower_case_names); }},
       {"netaddress 2:5/0", "", [](const RunConfig& c) { EXPECT_EQ(c.own_address, (NetAddress{2, 5, 0})); }},

@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(c.diff_threshold, 4294967291u / 3u);  // 5 x wraps first
                   }},
         ValueCase{"PublishSaturday", "PUBLISH SAT\n",
-                  [](const RunConfig& c) { EXPECT_EQ(c.publish_day, 0); }},
+                  [](const RunConfig& c) { EXPECT_EQ(c.publish_day, WeekDay::Saturday); }},
         ValueCase{"PublishFriday", "publish fri\n",
-                  [](const RunConfig& c) { EXPECT_EQ(c.publish_day, 6); }},
+                  [](const RunConfig& c) { EXPECT_EQ(c.publish_day, WeekDay::Friday); }},
         ValueCase{"PrivateHostEmptiesPvt", "PRIVATE HOST\n",
                   [](const RunConfig& c) {
                     EXPECT_EQ(c.private_level, 3);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(c.kind_names[7], "Pvt");
                   }},
         ValueCase{"PointsHide", "POINTS h\n",
-                  [](const RunConfig& c) { EXPECT_EQ(c.points_policy, -3); }},
+                  [](const RunConfig& c) { EXPECT_EQ(c.points_policy, PointsPolicy::Hide); }},
         ValueCase{"MergeAlone", "MERGE\n",
                   [](const RunConfig& c) { EXPECT_EQ(c.merge_list, "NODELIST"); }},
         ValueCase{"MergeKeepsCase", "MERGE Zone2\n",
@@ -239,26 +239,28 @@ class ProcessDayTest : public ControlFileTest {
 TEST_F(ProcessDayTest, TodayKeepsTheRun) {
   ASSERT_EQ(env_->local_time(env_->now()).wday, 3);
   accepted(base() + "PROCESS wed\n");
-  EXPECT_EQ(cfg().process_mode, 1);
+  EXPECT_EQ(cfg().process_mode, ProcessMode::Normal);
 }
 
 TEST_F(ProcessDayTest, OtherDayMakesACheckingRun) {
   accepted(base() + "PROCESS THURSDAY\n");
-  EXPECT_EQ(cfg().process_mode, 0);
+  EXPECT_EQ(cfg().process_mode, ProcessMode::Checking);
 }
 
 TEST_F(ProcessDayTest, TwoDaysMakeNoListOnEither) {
   accepted(base() + "PROCESS WEDNESDAY\nPROCESS FRIDAY\n");
-  EXPECT_EQ(cfg().process_mode, 0);
-  cfg().process_mode = 1;
+  EXPECT_EQ(cfg().process_mode, ProcessMode::Checking);
+  cfg().process_mode = ProcessMode::Normal;
   accepted(base() + "PROCESS FRIDAY\nPROCESS WEDNESDAY\n");
-  EXPECT_EQ(cfg().process_mode, 0);
+  EXPECT_EQ(cfg().process_mode, ProcessMode::Checking);
 }
 
 TEST_F(ProcessDayTest, ForcedRunStaysForced) {
-  cfg().process_mode = 3;  // the PROCESS switch
+  cfg().process_mode = ProcessMode::Forced;  // the PROCESS switch
   accepted(base() + "PROCESS MON\n");
-  EXPECT_EQ(cfg().process_mode, 2);
+  EXPECT_EQ(cfg().process_mode, ProcessMode::ForcedOnAnotherDay);
+  accepted(base() + "PROCESS TUE\nPROCESS MON\n");
+  EXPECT_EQ(cfg().process_mode, ProcessMode::ForcedOnAnotherDay) << "two other days still make the list";
 }
 
 // NOTIFY, SEND and SUBMIT accumulate their groups in message_flags.

@@ -17,7 +17,7 @@ struct Expected {
   const char* what;
   const char* zone;
   const char* now;  // VORLIX_NOW
-  int publish_day;  // stored form: (P + 1) mod 7
+  WeekDay publish_day;
   const char* days[4];
   const char* year;
   int wday, mon, mday;
@@ -42,7 +42,7 @@ void check(const Expected& e) {
   tzset();
 }
 
-constexpr int kFriday = 6;
+constexpr WeekDay kFriday = WeekDay::Friday;
 constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 TEST(ComputeDayNumbers, PublicationDateAndEarlierIssues) {
@@ -53,9 +53,9 @@ TEST(ComputeDayNumbers, PublicationDateAndEarlierIssues) {
        {"007", "365", "358", "351"}, "2000", 5, 0, 7},
       {"Saturday 8 January 2000: six days ahead", "UTC", "947332800", kFriday,
        {"014", "007", "365", "358"}, "2000", 5, 0, 14},
-      {"Wednesday 15 March 2000, PUBLISH SUNDAY", "UTC", "953121600", 1,
+      {"Wednesday 15 March 2000, PUBLISH SUNDAY", "UTC", "953121600", WeekDay::Sunday,
        {"079", "072", "065", "058"}, "2000", 0, 2, 19},
-      {"Friday 31 December 1999 publishing Saturday: into the next year", "UTC", "946641600", 0,
+      {"Friday 31 December 1999 publishing Saturday: into the next year", "UTC", "946641600", WeekDay::Saturday,
        {"001", "359", "352", "345"}, "2000", 6, 0, 1},
   };
   for (const Expected& e : cases) check(e);

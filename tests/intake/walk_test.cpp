@@ -38,7 +38,7 @@ class WalkTest : public IntakeTest {
     }
     return std::nullopt;
   }
-  bool processing() const { return run->cfg.process_mode != 0; }
+  bool processing() const { return makes_list(run->cfg.process_mode); }
   std::string processing_line(const char* type, int number, const std::string& path) {
     char buf[300];
     std::snprintf(buf, sizeof buf, "Processing %-8s%5d -- file %s\n", type, number, path.c_str());
@@ -86,7 +86,7 @@ TEST_F(WalkTest, DefaultNotifyAddresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start();
-    run->cfg.process_mode = 0;
+    run->cfg.process_mode = ProcessMode::Checking;
     run->cfg.make_kind = c.make_kind;
     run->cfg.make_number = c.make_number;
     run->cfg.own_address = c.own;
@@ -210,7 +210,7 @@ TEST_F(WalkTest, NoFileFoundIsReportedInAProcessingRunOnly) {
   EXPECT_EQ(out.take(),
             "No file found for Hub 500 file HUB500\n"
             "No file found for Node 0 file NODE0.TXT\n");
-  run->cfg.process_mode = 0;
+  run->cfg.process_mode = ProcessMode::Checking;
   ASSERT_FALSE(walk(table));
   EXPECT_EQ(out.data(), "");
 }
@@ -298,7 +298,7 @@ TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
 }
 
 TEST_F(WalkTest, CheckingRunWithoutMergeSearchesTheReceivingDirectoriesOnly) {
-  run->cfg.process_mode = 0;
+  run->cfg.process_mode = ProcessMode::Checking;
   dir.write("MASTER/NODE7.077", ",7,Node,Town,Op,1-2-3,300\r\n");
   dir.write("MAILFILES/HUB500.123", kHub500);
   ASSERT_FALSE(walk("NODE 7 NODE7\nHUB 500 HUB500\n"));

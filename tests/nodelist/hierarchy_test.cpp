@@ -71,7 +71,7 @@ TEST_F(HierarchyTest, FirstStatementMustBeTheFilesOwn) {
     }
   }
 
-  run.cfg.points_policy = 0;
+  run.cfg.points_policy = PointsPolicy::Ok;
   start_file(ENTRY_NODE, 5);
   run.hierarchy.stack = DuplicateStack{};
   EXPECT_EQ(statement("Point,5,N,L,O,1-2-3,300"), 0);
@@ -114,7 +114,7 @@ TEST_F(HierarchyTest, ContextTooHighForTheStatement) {
 }
 
 TEST_F(HierarchyTest, CompositeListBeginsWithItsZone) {
-  run.cfg.points_policy = 0;
+  run.cfg.points_policy = PointsPolicy::Ok;
   start_file(ENTRY_GLOBAL, 0);
   const char* lines[] = {
       "Zone,1,N,L,O,1-2-3,300",   ",1,N,L,O,1-2-3,300",      "Region,10,N,L,O,1-2-3,300",
@@ -198,13 +198,13 @@ TEST_F(PointsTest, RefusedByDefault) {
 }
 
 TEST_F(PointsTest, HiddenPhones) {
-  run.cfg.points_policy = -3;
+  run.cfg.points_policy = PointsPolicy::Hide;
   EXPECT_EQ(statement("Point,1,N,L,O,1-2-3,300"), 0);
   EXPECT_EQ(published(), "Point,1,N,L,O,-Unpublished-,300,");
 }
 
 TEST_F(PointsTest, UnpublishedPhoneTakesTheNodesPhone) {
-  run.cfg.points_policy = ENTRY_NODE;
+  run.cfg.points_policy = PointsPolicy::Node;
   // The translation phone is taken from statements accepted under the policy.
   start_file(ENTRY_HOST, 300);
   EXPECT_EQ(statement("Host,300,N,L,O,1-300-1,300"), 0);
@@ -218,13 +218,13 @@ TEST_F(PointsTest, UnpublishedPhoneTakesTheNodesPhone) {
 }
 
 TEST_F(PointsTest, NoTranslationPhoneYet) {
-  run.cfg.points_policy = ENTRY_NODE;  // set after the node was accepted
+  run.cfg.points_policy = PointsPolicy::Node;  // set after the node was accepted
   EXPECT_EQ(statement("Point,1,N,L,O,-Unpublished-,300"), 1);
   EXPECT_EQ(error(), "No phone number translation available");
 }
 
 TEST_F(PointsTest, NodesThatMayNotHavePoints) {
-  run.cfg.points_policy = 0;
+  run.cfg.points_policy = PointsPolicy::Ok;
   EXPECT_EQ(statement("Hold,7,N,L,O,1-2-3,300"), 0);
   EXPECT_EQ(statement("Point,1,N,L,O,1-2-3,300"), 1);
   EXPECT_EQ(error(), "Hold nodes may not have points\n");
@@ -236,7 +236,7 @@ TEST_F(PointsTest, NodesThatMayNotHavePoints) {
 }
 
 TEST_F(PointsTest, PointsNeedAHubOrNodeAbove) {
-  run.cfg.points_policy = 0;
+  run.cfg.points_policy = PointsPolicy::Ok;
   start_file(ENTRY_REGION, 10);
   EXPECT_EQ(statement("Region,10,N,L,O,1-2-3,300"), 0);
   EXPECT_EQ(statement("Point,1,N,L,O,1-2-3,300"), 1);
@@ -267,7 +267,7 @@ TEST_F(PrivateTest, TranslatedToTheHostPhone) {
   EXPECT_EQ(statement("Pvt,13,Name,Loc,Op,,9600,PVTX,PVT:1"), 0);
   EXPECT_EQ(published(), ",13,Name,Loc,Op,1-234-567-890,9600,PVTX,PVT:1,PVT");
   // A translated private node does not become the context.
-  run.cfg.points_policy = 0;
+  run.cfg.points_policy = PointsPolicy::Ok;
   EXPECT_EQ(statement("Point,1,N,L,O,1-2-3,300"), 1);
   EXPECT_EQ(error(), "\"Point\" not allowed in a Network");
 }
@@ -337,7 +337,7 @@ TEST_F(PrivateTest, InternetOnlyHostGivesNoTranslation) {
 }
 
 TEST_F(PointsTest, InternetOnlyNodeGivesNoTranslation) {
-  run.cfg.points_policy = ENTRY_NODE;
+  run.cfg.points_policy = PointsPolicy::Node;
   run.cfg.unpublished_any = true;
   start_file(ENTRY_HOST, 300);
   EXPECT_EQ(statement("Host,300,N,L,O,1-300-1,300"), 0);

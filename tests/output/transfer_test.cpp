@@ -49,17 +49,17 @@ const std::string kSegmentCopied = ";A segment\r\nHub,500,Name,Place,Sysop,1-555
 TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
   struct Case {
     const char* what;
-    int copy;
+    Transfer how;
     const char* dest_dir;  // below the temporary directory
     bool trailing_separator;
     const char* dest_name;
     const char* dest;  // below the temporary directory
   };
   const Case cases[] = {
-      {"generic name takes this issue's day number", 0, "MASTER", false, "HUB500", "MASTER/HUB500.077"},
-      {"explicit extension is used unchanged", 0, "MASTER", false, "HUB500.TXT", "MASTER/HUB500.TXT"},
-      {"directory already ending in a separator", 0, "MASTER", true, "HUB500", "MASTER/HUB500.077"},
-      {"copy", 1, "MASTER", false, "HUB500", "MASTER/HUB500.077"},
+      {"generic name takes this issue's day number", Transfer::Move, "MASTER", false, "HUB500", "MASTER/HUB500.077"},
+      {"explicit extension is used unchanged", Transfer::Move, "MASTER", false, "HUB500.TXT", "MASTER/HUB500.TXT"},
+      {"directory already ending in a separator", Transfer::Move, "MASTER", true, "HUB500", "MASTER/HUB500.077"},
+      {"copy", Transfer::Copy, "MASTER", false, "HUB500", "MASTER/HUB500.077"},
   };
   start();
   for (const Case& c : cases) {
@@ -71,12 +71,12 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     std::string dest_dir = dir.program(c.dest_dir) + (c.trailing_separator ? "\\" : "");
     const long renames_before = transfer_renames(*watch);
 
-    transfer_file(*run, c.copy, source, dest_dir, c.dest_name);
+    transfer_file(*run, c.how, source, dest_dir, c.dest_name);
 
-    const std::string word = c.copy ? "Copying" : "Moving";
+    const std::string word = c.how == Transfer::Copy ? "Copying" : "Moving";
     EXPECT_EQ(out.take(), dir.shown(word + " \"" + source + "\" to \"" + dir.program(c.dest) + "\"\n"));
     ASSERT_TRUE(dir.exists(c.dest));
-    if (c.copy) {
+    if (c.how == Transfer::Copy) {
       EXPECT_EQ(transfer_renames(*watch), renames_before) << "a copy never renames";
       EXPECT_EQ(dir.read("UPLOADS/HUB500.123"), kSegment);
       EXPECT_EQ(dir.read(c.dest), kSegmentCopied);
@@ -91,7 +91,7 @@ TEST_F(TransferTest, ExistingDestinationIsReplaced) {
   start();
   dir.write("UPLOADS/HUB500.123", kSegment);
   dir.write("MASTER/HUB500.077", "last week's copy\r\n");
-  transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
+  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
 }
@@ -105,9 +105,9 @@ TEST_F(TransferTest, SameFileUnderAnotherSpellingIsLeftAlone) {
   for (char& ch : slashes)
     if (ch == '\\') ch = '/';
   for (const std::string& source : {lower, slashes}) {
-    for (int copy : {0, 1}) {
-      SCOPED_TRACE(source + (copy ? " copy" : " move"));
-      transfer_file(*run, copy, source, dir.program("MASTER"), "HUB500");
+    for (Transfer how : {Transfer::Move, Transfer::Copy}) {
+      SCOPED_TRACE(source + (how == Transfer::Copy ? " copy" : " move"));
+      transfer_file(*run, how, source, dir.program("MASTER"), "HUB500");
       EXPECT_EQ(out.take(), "");
       EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
     }
@@ -119,7 +119,7 @@ TEST_F(TransferTest, SameFileByRelativePathIsLeftAlone) {
   dir.write("MASTER/HUB500.077", kSegment);
   ASSERT_TRUE(env->set_current_drive('C'));
   ASSERT_TRUE(env->change_dir(dir.program("MASTER")));
-  transfer_file(*run, 0, "hub500.077", dir.program("MASTER"), "HUB500");
+  transfer_file(*run, Transfer::Move, "hub500.077", dir.program("MASTER"), "HUB500");
   EXPECT_EQ(out.take(), "");
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
 }
@@ -127,7 +127,7 @@ TEST_F(TransferTest, SameFileByRelativePathIsLeftAlone) {
 TEST_F(TransferTest, PathsOnAMissingDriveAreNotTakenForTheSameFile) {
   start();
   try {
-    transfer_file(*run, 0, "Q:\\IN\\HUB500.123", "Q:\\MASTER", "HUB500");
+    transfer_file(*run, Transfer::Move, "Q:\\IN\\HUB500.123", "Q:\\MASTER", "HUB500");
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -139,7 +139,7 @@ TEST_F(TransferTest, PathsOnAMissingDriveAreNotTakenForTheSameFile) {
 TEST_F(TransferTest, EmptyDestinationNameDoesNothing) {
   start();
   dir.write("UPLOADS/HUB500.123", kSegment);
-  transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "");
+  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "");
   EXPECT_EQ(out.take(), "");
   EXPECT_TRUE(dir.exists("UPLOADS/HUB500.123"));
 }
@@ -148,7 +148,7 @@ TEST_F(TransferTest, MoveThatCannotRenameCopiesAndDeletesTheSource) {
   start();
   transfer_refuse_renames(*watch);
   dir.write("UPLOADS/HUB500.123", "first\nsecond\r\nthird\x1A trailing bytes");
-  transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
+  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
   EXPECT_EQ(transfer_renames(*watch), 1);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
   // Every byte, the 0x1A and what follows it included.
@@ -172,7 +172,7 @@ TEST_F(TransferTest, MoveToAnotherDrive) {
 
   dir.write("UPLOADS/HUB500.123", kSegment);
   std::filesystem::create_directory(std::string(other) + "/MASTER");
-  transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), "D:\\MASTER", "HUB500");
+  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), "D:\\MASTER", "HUB500");
 
   EXPECT_EQ(out.take(), "Moving \"" + dir.host("UPLOADS/HUB500.123") + "\" to \"" + std::string(other) +
                             "/MASTER/HUB500.077\"\n");
@@ -185,7 +185,7 @@ TEST_F(TransferTest, UnreadableSourceEndsTheRunWithoutLeavingAnEmptyFile) {
   dir.write("MASTER/HUB500.077", "kept until now\r\n");
   const std::string source = dir.program("UPLOADS/MISSING.123");
   try {
-    transfer_file(*run, 1, source, dir.program("MASTER"), "HUB500");
+    transfer_file(*run, Transfer::Copy, source, dir.program("MASTER"), "HUB500");
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -200,7 +200,7 @@ TEST_F(TransferTest, UnwritableDestinationEndsTheRunAndKeepsTheSource) {
   dir.write("UPLOADS/HUB500.123", kSegment);
   const std::string dest = dir.program("NO-SUCH-DIR") + "\\HUB500.077";
   try {
-    transfer_file(*run, 0, dir.program("UPLOADS/HUB500.123"), dir.program("NO-SUCH-DIR"), "HUB500");
+    transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("NO-SUCH-DIR"), "HUB500");
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);

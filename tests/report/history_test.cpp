@@ -88,14 +88,14 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   runs = update_history(*run, "2026-12-18 11:00", 0, failed);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[2].kind, "rerun");
-  run->cfg.process_mode = 0;
+  run->cfg.process_mode = ProcessMode::Checking;
   runs = update_history(*run, "2026-12-18 12:00", 3, failed);
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[3].kind, "checking");
   EXPECT_EQ(runs[3].lines[1].text, "nothing received");
   // A run that stops on the way says so, and why; it made no list, so the
   // next processing run of the issue is no rerun of it.
-  run->cfg.process_mode = 1;
+  run->cfg.process_mode = ProcessMode::Normal;
   run->st.day_numbers[0] = "359";
   run->st.publication.mday = 25;
   runs = update_history(*run, "2026-12-25 10:00", 254, failed, "Unable to read directory \"UP\"");

@@ -18,7 +18,7 @@ class ReportPage : public test::RunTest {
   void SetUp() override {
     start();
     run->cfg.outfile_name = "NET123";
-    run->cfg.process_mode = 1;
+    run->cfg.process_mode = ProcessMode::Normal;
     run->st.day_numbers = {"345", "338", "331", "324"};
   }
   std::string page(int status = 0) { return report_page(*run, {}, "2026-12-11 10:00", status); }

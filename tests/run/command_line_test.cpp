@@ -22,43 +22,43 @@ class CommandLineTest : public ::testing::Test {
 TEST_F(CommandLineTest, SwitchesFillTheConfiguration) {
   struct Case {
     std::vector<std::string> args;
-    int process_mode;
+    ProcessMode process_mode;
     int test_switch;
     const char* merge_list;
     const char* control_file;
   };
   const Case cases[] = {
-      {{}, 1, 0, "", "VORLIX.CTL"},
-      {{"/p"}, 3, 0, "", "VORLIX.CTL"},
-      {{"-P"}, 3, 0, "", "VORLIX.CTL"},
-      {{"/PROC"}, 3, 0, "", "VORLIX.CTL"},
-      {{"/PROCESSING"}, 3, 0, "", "VORLIX.CTL"},
-      {{"/T"}, 0, 1, "", "VORLIX.CTL"},
-      {{"/T", "/P"}, 3, 1, "", "VORLIX.CTL"},  // list made, self-notification stays off
-      {{"/P", "/T"}, 0, 1, "", "VORLIX.CTL"},
-      {{"/M"}, 1, 0, "NODELIST", "VORLIX.CTL"},
-      {{"/M="}, 1, 0, "NODELIST", "VORLIX.CTL"},
-      {{"-MERGE"}, 1, 0, "NODELIST", "VORLIX.CTL"},
-      {{"/M=nodelist"}, 1, 0, "NODELIST", "VORLIX.CTL"},
-      {{"/M=zone2"}, 1, 0, "ZONE2", "VORLIX.CTL"},
-      {{"/m=c:\\nl\\dist=x"}, 1, 0, "C:\\NL\\DIST=X", "VORLIX.CTL"},  // value after the first "="
-      {{"zone2.ctl"}, 1, 0, "", "zone2.ctl"},
+      {{}, ProcessMode::Normal, 0, "", "VORLIX.CTL"},
+      {{"/p"}, ProcessMode::Forced, 0, "", "VORLIX.CTL"},
+      {{"-P"}, ProcessMode::Forced, 0, "", "VORLIX.CTL"},
+      {{"/PROC"}, ProcessMode::Forced, 0, "", "VORLIX.CTL"},
+      {{"/PROCESSING"}, ProcessMode::Forced, 0, "", "VORLIX.CTL"},
+      {{"/T"}, ProcessMode::Checking, 1, "", "VORLIX.CTL"},
+      {{"/T", "/P"}, ProcessMode::Forced, 1, "", "VORLIX.CTL"},  // list made, self-notification stays off
+      {{"/P", "/T"}, ProcessMode::Checking, 1, "", "VORLIX.CTL"},
+      {{"/M"}, ProcessMode::Normal, 0, "NODELIST", "VORLIX.CTL"},
+      {{"/M="}, ProcessMode::Normal, 0, "NODELIST", "VORLIX.CTL"},
+      {{"-MERGE"}, ProcessMode::Normal, 0, "NODELIST", "VORLIX.CTL"},
+      {{"/M=nodelist"}, ProcessMode::Normal, 0, "NODELIST", "VORLIX.CTL"},
+      {{"/M=zone2"}, ProcessMode::Normal, 0, "ZONE2", "VORLIX.CTL"},
+      {{"/m=c:\\nl\\dist=x"}, ProcessMode::Normal, 0, "C:\\NL\\DIST=X", "VORLIX.CTL"},  // value after the first "="
+      {{"zone2.ctl"}, ProcessMode::Normal, 0, "", "zone2.ctl"},
       // Anything but a slash or dash and a word of letters names the file.
-      {{"/srv/nodelist/region93.ctl"}, 1, 0, "", "/srv/nodelist/region93.ctl"},
-      {{"./region.ctl", "/T"}, 0, 1, "", "./region.ctl"},
-      {{"../x.ctl"}, 1, 0, "", "../x.ctl"},
-      {{"/net2.ctl"}, 1, 0, "", "/net2.ctl"},
-      {{"-x.ctl"}, 1, 0, "", "-x.ctl"},
-      {{"/"}, 1, 0, "", "/"},
-      {{"-"}, 1, 0, "", "-"},
-      {{"/P", "--", "/T"}, 3, 0, "", "/T"},
-      {{"--", "--test"}, 1, 0, "", "--test"},
+      {{"/srv/nodelist/region93.ctl"}, ProcessMode::Normal, 0, "", "/srv/nodelist/region93.ctl"},
+      {{"./region.ctl", "/T"}, ProcessMode::Checking, 1, "", "./region.ctl"},
+      {{"../x.ctl"}, ProcessMode::Normal, 0, "", "../x.ctl"},
+      {{"/net2.ctl"}, ProcessMode::Normal, 0, "", "/net2.ctl"},
+      {{"-x.ctl"}, ProcessMode::Normal, 0, "", "-x.ctl"},
+      {{"/"}, ProcessMode::Normal, 0, "", "/"},
+      {{"-"}, ProcessMode::Normal, 0, "", "-"},
+      {{"/P", "--", "/T"}, ProcessMode::Forced, 0, "", "/T"},
+      {{"--", "--test"}, ProcessMode::Normal, 0, "", "--test"},
       // The long forms.
-      {{"--process"}, 3, 0, "", "VORLIX.CTL"},
-      {{"--test", "net.ctl"}, 0, 1, "", "net.ctl"},
-      {{"--merge"}, 1, 0, "NODELIST", "VORLIX.CTL"},
-      {{"--merge=zone2"}, 1, 0, "ZONE2", "VORLIX.CTL"},
-      {{"--zone"}, 1, 0, "", "VORLIX.CTL"},
+      {{"--process"}, ProcessMode::Forced, 0, "", "VORLIX.CTL"},
+      {{"--test", "net.ctl"}, ProcessMode::Checking, 1, "", "net.ctl"},
+      {{"--merge"}, ProcessMode::Normal, 0, "NODELIST", "VORLIX.CTL"},
+      {{"--merge=zone2"}, ProcessMode::Normal, 0, "ZONE2", "VORLIX.CTL"},
+      {{"--zone"}, ProcessMode::Normal, 0, "", "VORLIX.CTL"},
   };
   for (const Case& c : cases) {
     vx::Run fresh(*env);
@@ -137,7 +137,7 @@ TEST_F(CommandLineTest, FaultyArgumentsAreNamedAndStopTheParse) {
     std::string wrong;
     EXPECT_FALSE(parse_command_line(fresh.cfg, args, wrong)) << c.error;
     EXPECT_EQ(wrong, c.error);
-    EXPECT_EQ(fresh.cfg.process_mode, 0) << c.error;  // /T applied, /P never looked at
+    EXPECT_EQ(fresh.cfg.process_mode, ProcessMode::Checking) << c.error;  // /T applied, /P never looked at
   }
 }
 

@@ -134,7 +134,18 @@ TEST_F(HatchRuns, RerunsQueueNothingTwice) {
   auto again = run({"NET.CTL"});
   ASSERT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(read("NL/OUTBOUND/0001000a.flo"), flow);
-  EXPECT_EQ(tics(), first_tics);
+  // The same TIC, written over, but for the archive's CRC: its members keep
+  // the time they were written, which the rerun need not share. The CRC is
+  // that of the archive queued beside it.
+  const auto without_crc = [](std::map<std::string, std::string> found) {
+    for (auto& [name, text] : found) {
+      const std::size_t at = text.find("\r\nCrc ");
+      if (at != std::string::npos) text.erase(at + 2, text.find("\r\n", at + 2) - at);
+    }
+    return found;
+  };
+  EXPECT_EQ(without_crc(tics()), without_crc(first_tics));
+  tic_after(lines_of("NL/OUTBOUND/0001000a.flo"), "NL/OUT/nodelist.z77", "1:1/10");
 
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in() + node_line_in(503)}}));
   again = run({"NET.CTL"});

@@ -307,46 +307,60 @@ void read_head(SourcePass& pass, Stream& input, const SourceOptions& options) {
   }
 }
 
+// What every line behind the first statement reads of its file's pass, held
+// apart from the pass while those lines are read: a local copy no call can
+// change stays in registers across the calls of the loop.
+struct BodySteps {
+  const RunConfig& cfg;
+  HierarchyState& hierarchy;
+  Console err;
+  Outputs& out;
+  CpuLevel cpu;
+  int level;
+  bool detailed;
+};
+
 // One line behind the first statement, read whole and of the given length.
-[[gnu::always_inline]] inline void take_body_line(SourcePass& pass, long length) {
+[[gnu::always_inline]] inline void take_body_line(const BodySteps& k, SourcePass& pass, long length) {
   int kind = ENTRY_INVALID;
   int number = 0;
-  EntryFault fault = pass.split(length, kind, number);
+  EntryFault fault = split_line(k.cfg, k.cpu, pass.line, length, kind, number, pass.high_names);
   if (is_statement(kind)) {
     // A check's fault is moved only when there is one: most lines have
     // none, and moving a fault's text costs more than the checks.
     if (!fault) {
       if (EntryFault found =
-              check_context(pass.cfg, pass.hierarchy, pass.line.fields, kind, number, 0, pass.context, pass.level))
+              check_context(k.cfg, k.hierarchy, pass.line.fields, kind, number, 0, pass.context, k.level))
         fault = std::move(found);
     }
     if (!fault) {
-      if (EntryFault found = check_duplicate(pass.numbers(), pass.err, kind, number, false)) fault = std::move(found);
+      if (EntryFault found = check_duplicate(k.hierarchy.stack, k.err, kind, number, false)) fault = std::move(found);
     }
     if (fault) {
-      if (fault.severity == 1) ++pass.out.refused;
+      if (fault.severity == 1) ++k.out.refused;
       pass.severity = pass.reporter.report(pass.line, pass.as_split(), fault, pass.severity);
     } else {
-      write_statement(pass.out, pass.line.fields, pass.detailed, kind <= ENTRY_HOST, kind, number);
+      write_statement(k.out, pass.line.fields, k.detailed, kind <= ENTRY_HOST, kind, number);
       if (entry_has_warnings(pass.line.fields, pass.high_names)) [[unlikely]]
         warn_accepted(pass);
     }
   } else if (kind == ENTRY_COMMENT && pass.line.text[1] != '\0') {
-    copy_comment(pass.out, pass.line.text, true);
+    copy_comment(k.out, pass.line.text, true);
   }
 }
 
 // The rest of the file.
 void read_body(SourcePass& pass, Stream& input, const SourceOptions& options) {
+  const BodySteps k{pass.cfg, pass.hierarchy, pass.err, pass.out, pass.cpu, pass.level, pass.detailed};
   long length = 0;
   while ((length = read_line(input, pass.line.text, pass.too_long)) >= 0) {
     note_line(options, pass.line, pass.next_line);
     if (pass.too_long) {
-      ++pass.out.refused;
+      ++k.out.refused;
       pass.severity = pass.reporter.report_long_line(pass.line, 1, pass.severity);
       continue;
     }
-    take_body_line(pass, length);
+    take_body_line(k, pass, length);
   }
 }
 

@@ -38,6 +38,7 @@ test: check-layers test-asan
 
 check-layers:
 	@scripts/check_layers.sh
+	@python3 scripts/long_functions.py
 
 test-asan:
 	@scripts/deps.sh test

@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
 
   const std::clock_t c0 = std::clock();
   const auto t0 = std::chrono::steady_clock::now();
-  const int severity = vx::process_source(run, vx::ENTRY_GLOBAL, 0, *input, list.get(), nullptr,
-                                          std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(), nullptr, crc);
+  const int severity = vx::process_source(run, vx::ENTRY_GLOBAL, 0, *input,
+                                          {list.get(), nullptr, std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(),
+                                           nullptr, crc});
   const long long list_size = list->tell();
   if (!list->close() || !merge->close()) {
     std::fprintf(stderr, "write error on the bench's output\n");

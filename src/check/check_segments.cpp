@@ -279,7 +279,7 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   options.needs_entry = true;
   options.faults = &c.sink;
   try {
-    file.status = process_source(run, level, number, *input, nullptr, nullptr, nullptr, nullptr, crc, options);
+    file.status = process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options);
     if (bytes == 0 && file.status == CHECK_REJECTED) file.reason = "The file is empty";
   } catch (const FatalAbort& abort) {
     reject(file, CHECK_NOT_READ, abort.message);

@@ -140,8 +140,8 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     options.needs_entry = true;
     options.faults = &recorder;
     const int accepted_before = run.summary.accepted.total;
-    s.severity = process_source(run, line.kind, line.scan.number, *input, streams.list_out, comments,
-                                streams.merge_out, message, streams.list_crc, options);
+    s.severity = process_source(run, line.kind, line.scan.number, *input,
+                                {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
     step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
     if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_upload_unchanged(run, s.found_path, run.st.found_status);

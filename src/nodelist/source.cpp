@@ -201,6 +201,203 @@ void note_line(const SourceOptions& options, SourceLine& line, long& next_line) 
   line.number = next_line++;
 }
 
+// Everything one file's processing keeps from line to line.
+struct SourcePass {
+  const RunConfig& cfg;
+  HierarchyState& hierarchy;
+  Console err;  // where the stack says it cannot grow
+  Reporter& reporter;
+  Outputs& out;
+  int level;
+  int own_number;
+  bool detailed;
+  CpuLevel cpu{};
+  SourceLine line{};
+  // The names of the line that held a high byte as read (the split puts
+  // '?' in their place), and the warnings of an accepted entry.
+  unsigned high_names = 0;
+  std::vector<EntryFault> warnings{};
+  int severity = 0;
+  int context = CONTEXT_UNSET;
+  bool first_done = false;
+  bool too_long = false;
+  long next_line = 1;
+
+  bool sectioned() const { return level <= ENTRY_HOST; }
+  DuplicateStack& numbers() { return hierarchy.stack; }
+  FaultEcho as_split() const { return FaultEcho{&line.fields, nullptr}; }
+  EntryFault split(long length, int& kind, int& number) {
+    return split_line(cfg, cpu, line, length, kind, number, high_names);
+  }
+};
+
+// Called where entry_has_warnings says there is something to say, which is
+// seldom.
+void warn_accepted(SourcePass& pass) {
+  add_entry_warnings(pass.line.fields, pass.high_names, pass.warnings);
+  for (const EntryFault& w : pass.warnings) pass.reporter.warn(pass.line, pass.as_split(), w);
+  pass.warnings.clear();
+}
+
+// A line too long to take before the first statement: a comment drops only
+// itself; anything else stands where the first statement should, and the
+// file cannot be taken.
+void take_long_head_line(SourcePass& pass) {
+  if (pass.line.text[0] == ';') {
+    ++pass.out.refused;
+    pass.severity = pass.reporter.report_long_line(pass.line, 1, pass.severity);
+    return;
+  }
+  pass.first_done = true;
+  pass.context = pass.level;
+  check_duplicate(pass.numbers(), pass.err, pass.level, pass.own_number, true);
+  pass.severity = pass.reporter.report_long_line(pass.line, 2, pass.severity);
+}
+
+// The file's first statement, split with the given fault.
+void take_first_statement(SourcePass& pass, EntryFault fault, int kind, int number) {
+  pass.first_done = true;
+  // The file's own number stands for its first statement (its fault takes
+  // the place of the split's). An error there rejects the file, whatever
+  // its severity otherwise.
+  if (EntryFault own = check_duplicate(pass.numbers(), pass.err, pass.level, pass.own_number, true))
+    fault = std::move(own);
+  if (!fault)
+    fault = check_context(pass.cfg, pass.hierarchy, pass.line.fields, kind, number, pass.own_number, pass.context,
+                          pass.level);
+  // In a composite list the file has no number of its own to stand for its
+  // first statement, whose number is then recorded like any other.
+  if (!fault && pass.own_number == 0) fault = check_duplicate(pass.numbers(), pass.err, kind, number, false);
+  if (fault) {
+    pass.context = pass.level;
+    fault.severity = 2;
+    pass.severity = pass.reporter.report(pass.line, pass.as_split(), fault, pass.severity);
+  }
+  write_statement(pass.out, pass.line.fields, pass.detailed, false, kind, number);
+  if (!fault && entry_has_warnings(pass.line.fields, pass.high_names)) [[unlikely]]
+    warn_accepted(pass);
+}
+
+// Up to and including the first statement.
+void read_head(SourcePass& pass, Stream& input, const SourceOptions& options) {
+  char* const text = pass.line.text;
+  bool first_line = true;
+  long length = 0;
+  while (!pass.first_done && (length = read_line(input, text, pass.too_long)) >= 0) {
+    // A byte-order mark in front of the file is no part of its first line.
+    if (first_line) {
+      skip_byte_order_mark(text);
+      length = static_cast<long>(std::strlen(text));
+    }
+    first_line = false;
+    note_line(options, pass.line, pass.next_line);
+    if (pass.too_long) {
+      take_long_head_line(pass);
+      continue;
+    }
+    int kind = ENTRY_INVALID;
+    int number = 0;
+    EntryFault fault = pass.split(length, kind, number);
+    if (kind == ENTRY_COMMENT) {
+      if (text[1] != '\0') copy_comment(pass.out, text, false);
+      continue;
+    }
+    if (kind == ENTRY_BLANK) continue;
+    take_first_statement(pass, std::move(fault), kind, number);
+  }
+}
+
+// What every line behind the first statement reads of its file's pass, held
+// apart from the pass while those lines are read: a local copy no call can
+// change stays in registers across the calls of the loop.
+struct BodySteps {
+  const RunConfig& cfg;
+  HierarchyState& hierarchy;
+  Console err;
+  Outputs& out;
+  CpuLevel cpu;
+  int level;
+  bool detailed;
+};
+
+// One line behind the first statement, read whole and of the given length.
+[[gnu::always_inline]] inline void take_body_line(const BodySteps& k, SourcePass& pass, long length) {
+  int kind = ENTRY_INVALID;
+  int number = 0;
+  EntryFault fault = split_line(k.cfg, k.cpu, pass.line, length, kind, number, pass.high_names);
+  if (is_statement(kind)) {
+    // A check's fault is moved only when there is one: most lines have
+    // none, and moving a fault's text costs more than the checks.
+    if (!fault) {
+      if (EntryFault found =
+              check_context(k.cfg, k.hierarchy, pass.line.fields, kind, number, 0, pass.context, k.level))
+        fault = std::move(found);
+    }
+    if (!fault) {
+      if (EntryFault found = check_duplicate(k.hierarchy.stack, k.err, kind, number, false)) fault = std::move(found);
+    }
+    if (fault) {
+      if (fault.severity == 1) ++k.out.refused;
+      pass.severity = pass.reporter.report(pass.line, pass.as_split(), fault, pass.severity);
+    } else {
+      write_statement(k.out, pass.line.fields, k.detailed, kind <= ENTRY_HOST, kind, number);
+      if (entry_has_warnings(pass.line.fields, pass.high_names)) [[unlikely]]
+        warn_accepted(pass);
+    }
+  } else if (kind == ENTRY_COMMENT && pass.line.text[1] != '\0') {
+    copy_comment(k.out, pass.line.text, true);
+  }
+}
+
+// The rest of the file.
+void read_body(SourcePass& pass, Stream& input, const SourceOptions& options) {
+  const BodySteps k{pass.cfg, pass.hierarchy, pass.err, pass.out, pass.cpu, pass.level, pass.detailed};
+  long length = 0;
+  while ((length = read_line(input, pass.line.text, pass.too_long)) >= 0) {
+    note_line(options, pass.line, pass.next_line);
+    if (pass.too_long) {
+      ++k.out.refused;
+      pass.severity = pass.reporter.report_long_line(pass.line, 1, pass.severity);
+      continue;
+    }
+    take_body_line(k, pass, length);
+  }
+}
+
+// A rejected file: nothing of it stays in the list, the merge output or the
+// stack of numbers.
+void reject_file(Run& run, SourcePass& pass, const char* file_name) {
+  // The numbers recorded since this file's first statement go again (a
+  // file without one recorded none).
+  if (pass.first_done) restore_duplicates(pass.numbers());
+  run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+  if (pass.out.message != nullptr) {
+    pass.out.message->emitf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+  }
+  take_back(pass.out);
+}
+
+// An accepted file: its entries count into the run's tally.
+void accept_file(Run& run, SourcePass& pass) {
+  Outputs& out = pass.out;
+  run.summary.accepted.add(out.tally);
+  run.summary.place = out.place;
+  run.summary.entries_refused += out.refused;
+  out.tap->end();
+  if (out.list != nullptr) run.st.output_accepted = 1;
+  if (out.merge != nullptr && pass.sectioned()) write_separator(*out.merge);
+}
+
+// The end of the message: the file's outcome and the warnings kept for it.
+void tell_outcome(Outputs& out, int severity) {
+  if (out.message == nullptr) return;
+  if (severity == 0) out.message->emit(" and processed without error.\r\n");
+  if (severity < 2 && !out.warned.empty()) {
+    out.message->emit("\r\nPublished as they are, but please note:\r\n\r\n");
+    out.message->emit(out.warned);
+  }
+}
+
 }  // namespace
 
 int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
@@ -215,174 +412,47 @@ int report_error(Stream& console, const std::string& file_name, const FaultEcho&
   return std::max(fault.severity, so_far);
 }
 
-int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
-                   Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
+int process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
                    const SourceOptions& options) {
-  Outputs out{list, comments, merge, message, crc};
+  Outputs out{outputs.list, outputs.comments, outputs.merge, outputs.message, outputs.crc};
   out.place = run.summary.place;
   const char* file_name = run.st.shown_file().c_str();
-  const bool sectioned = level <= ENTRY_HOST;
-  const bool detailed = run.summary.detailed;
-  const RunConfig& cfg = run.cfg;
-  const CpuLevel cpu = run.env.cpu_level();
-  DuplicateStack& numbers = run.hierarchy.stack;
-  Console err = run.err();  // where the stack says it cannot grow
   Reporter reporter(run.env.out(), options, out, file_name);
+  SourcePass pass{run.cfg, run.hierarchy, run.err(), reporter, out, level, own_number, run.summary.detailed};
+  pass.next_line = options.first_line;
+  pass.cpu = run.env.cpu_level();
 
-  out.saved_crc = crc;
-  if (list != nullptr) out.list_start = list->tell();
-  ListCrc tap(list, crc);
+  out.saved_crc = out.crc;
+  if (out.list != nullptr) out.list_start = out.list->tell();
+  ListCrc tap(out.list, out.crc);
   out.tap = &tap;
-  if (list != nullptr && sectioned) write_separator(*list);
-  if (merge != nullptr) out.merge_start = merge->tell();
-  if (comments != nullptr) comments->emitf("\nComments from %s:\n\n", file_name);
+  if (out.list != nullptr && pass.sectioned()) write_separator(*out.list);
+  if (out.merge != nullptr) out.merge_start = out.merge->tell();
+  if (out.comments != nullptr) out.comments->emitf("\nComments from %s:\n\n", file_name);
 
-  SourceLine line;
-  char* const text = line.text;
-  const FaultEcho as_split{&line.fields, nullptr};
-  // The names of the line that held a high byte as read (the split puts
-  // '?' in their place), and the warnings of an accepted entry.
-  unsigned high_names = 0;
-  std::vector<EntryFault> warnings;
-  // Called where entry_has_warnings says there is something to say, which
-  // is seldom.
-  auto warn_accepted = [&]() {
-    add_entry_warnings(line.fields, high_names, warnings);
-    for (const EntryFault& w : warnings) reporter.warn(line, as_split, w);
-    warnings.clear();
-  };
-  int severity = 0;
-  int context = CONTEXT_UNSET;
-  bool first_done = false;
-
-  bool too_long = false;
-  long next_line = options.first_line;
-
-  // Up to and including the first statement.
-  bool first_line = true;
-  long length = 0;
-  while (!first_done && (length = read_line(input, text, too_long)) >= 0) {
-    // A byte-order mark in front of the file is no part of its first line.
-    if (first_line) {
-      skip_byte_order_mark(text);
-      length = static_cast<long>(std::strlen(text));
-    }
-    first_line = false;
-    note_line(options, line, next_line);
-    if (too_long) {
-      // A comment too long to take drops only itself; anything else stands
-      // where the first statement should, and the file cannot be taken.
-      if (text[0] == ';') {
-        ++out.refused;
-        severity = reporter.report_long_line(line, 1, severity);
-        continue;
-      }
-      first_done = true;
-      context = level;
-      check_duplicate(numbers, err, level, own_number, true);
-      severity = reporter.report_long_line(line, 2, severity);
-      continue;
-    }
-    int kind = ENTRY_INVALID;
-    int number = 0;
-    EntryFault fault = split_line(cfg, cpu, line, length, kind, number, high_names);
-    if (kind == ENTRY_COMMENT) {
-      if (text[1] != '\0') copy_comment(out, text, false);
-      continue;
-    }
-    if (kind == ENTRY_BLANK) continue;
-
-    first_done = true;
-    // The file's own number stands for its first statement (its fault
-    // takes the place of the split's). An error there rejects the file,
-    // whatever its severity otherwise.
-    if (EntryFault own = check_duplicate(numbers, err, level, own_number, true)) fault = std::move(own);
-    if (!fault)
-      fault = check_context(cfg, run.hierarchy, line.fields, kind, number, own_number, context, level);
-    // In a composite list the file has no number of its own to stand for its
-    // first statement, whose number is then recorded like any other.
-    if (!fault && own_number == 0) fault = check_duplicate(numbers, err, kind, number, false);
-    if (fault) {
-      context = level;
-      fault.severity = 2;
-      severity = reporter.report(line, as_split, fault, severity);
-    }
-    write_statement(out, line.fields, detailed, false, kind, number);
-    if (!fault && entry_has_warnings(line.fields, high_names)) [[unlikely]]
-      warn_accepted();
-  }
-
-  // The rest of the file.
-  while (first_done && (length = read_line(input, text, too_long)) >= 0) {
-    note_line(options, line, next_line);
-    if (too_long) {
-      ++out.refused;
-      severity = reporter.report_long_line(line, 1, severity);
-      continue;
-    }
-    int kind = ENTRY_INVALID;
-    int number = 0;
-    EntryFault fault = split_line(cfg, cpu, line, length, kind, number, high_names);
-    if (is_statement(kind)) {
-      // A check's fault is moved only when there is one: most lines have
-      // none, and moving a fault's text costs more than the checks.
-      if (!fault) {
-        if (EntryFault found = check_context(cfg, run.hierarchy, line.fields, kind, number, 0, context, level))
-          fault = std::move(found);
-      }
-      if (!fault) {
-        if (EntryFault found = check_duplicate(numbers, err, kind, number, false)) fault = std::move(found);
-      }
-      if (fault) {
-        if (fault.severity == 1) ++out.refused;
-        severity = reporter.report(line, as_split, fault, severity);
-      } else {
-        write_statement(out, line.fields, detailed, kind <= ENTRY_HOST, kind, number);
-        if (entry_has_warnings(line.fields, high_names)) [[unlikely]]
-          warn_accepted();
-      }
-    } else if (kind == ENTRY_COMMENT && text[1] != '\0') {
-      copy_comment(out, text, true);
-    }
-  }
+  read_head(pass, input, options);
+  if (pass.first_done) read_body(pass, input, options);
 
   // A read error is not the end of the file: what was read of it is not
   // published as if it were all.
   if (input.error())
     fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
-  if (!first_done && options.needs_entry) {
+  if (!pass.first_done && options.needs_entry) {
     // Nothing to echo: the error stands alone, the file's fault, not a line's.
     SourceLine none;
-    severity = reporter.report(none, FaultEcho{}, EntryFault{2, FIELD_LINE, "No nodelist entry in the file"},
-                               severity);
+    pass.severity = reporter.report(none, FaultEcho{}, EntryFault{2, FIELD_LINE, "No nodelist entry in the file"},
+                                    pass.severity);
   }
 
-  if (severity == 2) {
-    // The numbers recorded since this file's first statement go again (a
-    // file without one recorded none).
-    if (first_done) restore_duplicates(numbers);
-    run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
-    if (message != nullptr) {
-      message->emitf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
-    }
-    take_back(out);
-  } else {
-    run.summary.accepted.add(out.tally);
-    run.summary.place = out.place;
-    run.summary.entries_refused += out.refused;
-    tap.end();
-    if (list != nullptr) run.st.output_accepted = 1;
-    if (merge != nullptr && sectioned) write_separator(*merge);
-  }
+  if (pass.severity == 2)
+    reject_file(run, pass, file_name);
+  else
+    accept_file(run, pass);
 
   input.close_read();
-  if (message != nullptr && severity == 0) message->emit(" and processed without error.\r\n");
-  if (message != nullptr && severity < 2 && !out.warned.empty()) {
-    message->emit("\r\nPublished as they are, but please note:\r\n\r\n");
-    message->emit(out.warned);
-  }
-  return severity;
+  tell_outcome(out, pass.severity);
+  return pass.severity;
 }
 
 }  // namespace vx

@@ -22,10 +22,20 @@ struct SourceOptions {
   FaultSink* faults = nullptr;
 };
 
+// Where one file's processing writes: the list (whose CRC goes on in crc),
+// the comments log, the merge output and the submitter's message; each
+// stream may be absent.
+struct SourceOutputs {
+  Stream* list;
+  Stream* comments;
+  Stream* merge;
+  Stream* message;
+  std::uint16_t& crc;
+};
+
 // Returns the file's severity: 0 clean, 1 accepted with errors, 2 rejected.
 // input is closed on return.
-int process_source(Run& run, int level, int own_number, Stream& input, Stream* list,
-                   Stream* comments, Stream* merge, Stream* message, std::uint16_t& crc,
+int process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
                    const SourceOptions& options = {});
 
 // A faulty line as it is echoed: its fields as split, or the text of a line

@@ -61,8 +61,8 @@ void process_own_segment(Run& run) {
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
   if (Stream* input = own_segment_input(run, options)) {
-    st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input, st.list_out(),
-                                   nullptr, st.merge_out, st.message_out, st.list_crc, options);
+    st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input,
+                                   {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc}, options);
   }
   st.message_out = close_message(run, st.run_result);
 

@@ -19,9 +19,10 @@ class SourceTest : public test::NodelistTest {
 
   int process(const std::string& text, int level, int own) {
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    return process_source(run, level, own, *input, with_list ? &list : nullptr,
-                          with_comments ? &comments : nullptr, &merge, with_message ? &message : nullptr,
-                          crc, options);
+    return process_source(run, level, own, *input,
+                          {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
+                           with_message ? &message : nullptr, crc},
+                          options);
   }
 
   std::uint16_t list_crc() const { return crc16_bytes(list.data().data(), list.data().size(), 0); }
@@ -195,7 +196,7 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
     if (net == 102) text += ",7,N,L,O,1-2,300\n";          // refused: accepted with errors
     if (net == 104) text += "Host,999,N,L,O,1-2-3,300\n";  // rejected, taken back
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    EXPECT_EQ(process_source(run, ENTRY_HOST, net, *input, file.get(), nullptr, nullptr, nullptr, crc),
+    EXPECT_EQ(process_source(run, ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc}),
               expected[net - 100])
         << net;
     // Nothing of the rejected file stays, and the CRC is the file's so far.
@@ -233,7 +234,7 @@ TEST_F(SourceTest, ListStreamWithoutItsOwnTapTakesTheSameCrc) {
   PlainStream plain;
   input = std::make_unique<MemoryStream>(StreamMode::Text,
                                          "Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2,300\n;E note\n");
-  EXPECT_EQ(process_source(run, ENTRY_HOST, 100, *input, &plain, nullptr, nullptr, nullptr, crc), 1);
+  EXPECT_EQ(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc}), 1);
   EXPECT_NE(plain.bytes.find(";E  -- Phone number"), std::string::npos);
   EXPECT_EQ(crc, crc16_bytes(plain.bytes.data(), plain.bytes.size(), 0));
 }

@@ -26,6 +26,7 @@
 #include "intake/receive.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
+#include "nodelist/hierarchy_state.h"
 #include "nodelist/source.h"
 #include "platform/archive_format.h"
 #include "platform/host_paths.h"

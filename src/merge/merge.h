@@ -1,7 +1,7 @@
 // The coordinator's segment merged into a copy of the distribution list.
 #pragma once
 
-#include "core/merge_state.h"
+#include "merge/merge_state.h"
 
 namespace vx {
 struct Run;

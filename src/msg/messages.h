@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/message_state.h"
+#include "msg/message_state.h"
 #include "core/run_config.h"
 
 namespace vx {

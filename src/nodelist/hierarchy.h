@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/entry_state.h"
-#include "core/hierarchy_state.h"
+#include "nodelist/hierarchy_state.h"
 #include "core/run_config.h"
 #include "platform/stream.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/run_config.h"
+#include "msg/message_state.h"
 #include "control_fixture.h"
 
 namespace vx::test {

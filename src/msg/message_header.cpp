@@ -1,7 +1,7 @@
 // The 190-byte header of a stored message, written field by field.
 #include <cstring>
 
-#include "core/message_state.h"
+#include "msg/message_header.h"
 
 namespace vx {
 

@@ -1,16 +1,10 @@
-// The message writer's run-wide state: the header template, the number of
-// the latest message and the notification being written.
+// The stored message's header: its fields and their 190 bytes on disk.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include "core/run_config.h"
-#include "fileutil/staged_file.h"
-#include "platform/stream.h"
 
 namespace vx {
 
@@ -26,14 +20,6 @@ struct MessageHeader {
                 dest_net = 0, reply = 0, attribute = 0, next_reply = 0;
   // The 190 bytes, field by field, little-endian.
   std::array<unsigned char, kMessageHeaderSize> serialize() const;
-};
-
-struct MessageWriter {
-  MessageHeader header;
-  unsigned message_number = 0;
-  StagedFile current;  // the open notification, if any, under its final name
-  NetAddress current_dest;  // the recipient of the message being written
-  int groups = 0;
 };
 
 }  // namespace vx

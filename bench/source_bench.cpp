@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   // The machine may be shared: the CPU time tells the cost of the code.
   std::printf("process_source: %ld entry lines, %.1f MB; wall %.3f s: %.1f MB/s; cpu %.3f s: %.1f MB/s"
               " (severity %d, list %.1f MB)\n",
-              lines, mb, seconds, mb / seconds, cpu, mb / cpu, static_cast<int>(severity), static_cast<double>(list_size) / 1e6);
+              lines, mb, seconds, mb / seconds, cpu, mb / cpu, static_cast<int>(severity),
+              static_cast<double>(list_size) / 1e6);
   for (const char* name : {"/WORLD.TXT", "/LIST.$$$", "/MERGE.999"}) std::remove((base + name).c_str());
   rmdir(dir);
   return severity == vx::Severity::kNone ? 0 : 1;

@@ -52,7 +52,7 @@ struct Checking {
   EntryFields& fields;
 };
 
-// The PRIVATE policy for a Pvt statement: a fault (severity 1), or
+// The PRIVATE policy for a Pvt statement: a refusal, or
 // published as an ordinary node with the translation phone and the PVT flag
 // (no further checks, *done set), or on to the remaining checks.
 EntryFault private_policy(Checking& c, bool& done) {
@@ -79,7 +79,7 @@ EntryFault private_policy(Checking& c, bool& done) {
   return {};
 }
 
-// The POINTS policy for a Point statement: a fault (severity 1), or on to
+// The POINTS policy for a Point statement: a refusal, or on to
 // the remaining checks.
 EntryFault point_policy(Checking& c) {
   EntryFields& fields = c.fields;

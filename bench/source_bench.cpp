@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
 
   const std::clock_t c0 = std::clock();
   const auto t0 = std::chrono::steady_clock::now();
-  const int severity = vx::process_source(run, vx::ENTRY_GLOBAL, 0, *input,
-                                          {list.get(), nullptr, std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(),
-                                           nullptr, crc});
+  const vx::Severity severity = vx::process_source(
+      run, vx::ENTRY_GLOBAL, 0, *input,
+      {list.get(), nullptr, std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(), nullptr, crc});
   const long long list_size = list->tell();
   if (!list->close() || !merge->close()) {
     std::fprintf(stderr, "write error on the bench's output\n");
@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
   // The machine may be shared: the CPU time tells the cost of the code.
   std::printf("process_source: %ld entry lines, %.1f MB; wall %.3f s: %.1f MB/s; cpu %.3f s: %.1f MB/s"
               " (severity %d, list %.1f MB)\n",
-              lines, mb, seconds, mb / seconds, cpu, mb / cpu, severity, static_cast<double>(list_size) / 1e6);
+              lines, mb, seconds, mb / seconds, cpu, mb / cpu, static_cast<int>(severity),
+              static_cast<double>(list_size) / 1e6);
   for (const char* name : {"/WORLD.TXT", "/LIST.$$$", "/MERGE.999"}) std::remove((base + name).c_str());
   rmdir(dir);
-  return severity == 0 ? 0 : 1;
+  return severity == vx::Severity::kNone ? 0 : 1;
 }

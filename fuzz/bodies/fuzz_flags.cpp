@@ -64,7 +64,7 @@ std::string check_flags_input(const std::uint8_t* data, std::size_t size) {
   for (const CpuLevel level : cpu_levels_up_to(processor_level())) {
     const std::string at = " (level " + std::string(cpu_level_name(level)) + ")";
     const EntryFault fault = check_flags_field(level, field.c_str(), field.size());
-    const int result = fault.severity;
+    const int result = static_cast<int>(fault.severity);  // as a number: a value out of range is shown
     if (result != 0 && result != 1) return "the flags check returned " + std::to_string(result) + at;
     if (fault && fault.field != FIELD_FLAGS) return "the flags check blames field " + std::to_string(fault.field) + at;
     if ((result == 1) != !expected.empty())

@@ -31,7 +31,7 @@ namespace {
 class SegmentFaults final : public FaultSink {
  public:
   void fault(long line_number, const std::string& /*line*/, const EntryFault& fault) override {
-    highest = std::max(highest, fault.severity);
+    highest = std::max(highest, static_cast<int>(fault.severity));
     if (first.empty()) first = fault.text + " (line " + std::to_string(line_number) + ")";
   }
   int highest = 0;
@@ -106,7 +106,8 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   const std::uint16_t crc_before = 0x1234;
   std::uint16_t crc = crc_before;
   try {
-    r.severity = process_source(*run, level, own_number, input, {&list, &comments, &merge, &message, crc}, options);
+    r.severity = static_cast<int>(
+        process_source(*run, level, own_number, input, {&list, &comments, &merge, &message, crc}, options));
   } catch (const FatalAbort& abort) {
     r.problem = "the check ended the run: " + abort.message;
     return r;

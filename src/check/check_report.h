@@ -19,6 +19,16 @@ inline constexpr int CHECK_FAULTS = 1;      // entries would be refused
 inline constexpr int CHECK_REJECTED = 2;    // the file would be rejected whole
 inline constexpr int CHECK_NOT_READ = 254;  // the file could not be read or checked here
 
+// The status of a file read to its end, by the severity a run gives it.
+constexpr int check_status(Severity severity) {
+  switch (severity) {
+    case Severity::kNone: return CHECK_CLEAN;
+    case Severity::kRefused: return CHECK_FAULTS;
+    case Severity::kRejected: return CHECK_REJECTED;
+  }
+  return CHECK_REJECTED;
+}
+
 struct CheckFault {
   long line = 0;              // 0: the fault is the file's, not a line's
   int column = 1;             // of the field at fault, 1-based

@@ -55,8 +55,8 @@ class CollectFaults final : public FaultSink {
     f.line = line_number;
     f.field = fault.field;
     f.column = field_column(line, fault.field);
-    f.warning = fault.severity == 0;  // the entry is taken all the same
-    f.rejects_file = fault.severity >= 2;
+    f.warning = fault.severity == Severity::kNone;  // the entry is taken all the same
+    f.rejects_file = fault.severity == Severity::kRejected;
     f.message = fault.text;
     f.text = line;
     if (f.rejects_file && file->reason.empty()) file->reason = f.message;
@@ -280,7 +280,7 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   options.needs_entry = true;
   options.faults = &c.sink;
   try {
-    file.status = process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options);
+    file.status = check_status(process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options));
     if (bytes == 0 && file.status == CHECK_REJECTED) file.reason = "The file is empty";
   } catch (const FatalAbort& abort) {
     reject(file, CHECK_NOT_READ, abort.message);
@@ -410,7 +410,7 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
   record.in_walk = true;
   try {
     for (;;) {
-      c.run.st.run_result = 0;
+      c.run.st.run_result = Severity::kNone;
       std::unique_ptr<Stream> input;
       std::string found;
       const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
@@ -424,7 +424,7 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
       for (const SearchStep& step : outcome.steps) reject(upload, CHECK_REJECTED, step.told);
       outcome.notices.clear();
       outcome.steps.clear();
-      if (c.run.st.run_result == 2 && upload.status < CHECK_REJECTED)
+      if (c.run.st.run_result == Severity::kRejected && upload.status < CHECK_REJECTED)
         reject(upload, CHECK_REJECTED, "A run would not take it");
       if (r <= 0) break;
       std::string member = found.substr(last_component(found));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/severity.h"
+
 namespace vx {
 
 // Source lines are read whole: at most kLineReadSize - 1 (1,024) characters
@@ -52,14 +54,14 @@ enum FaultField : int {
 inline constexpr const char* kEntryFieldNames[] = {"keyword", "number", "system_name", "location",
                                                    "operator_name", "phone", "baud_rate", "flags"};
 
-// What a check of a line found: severity 0 (no fault), 1 (the line is
-// dropped) or 2 (the file is rejected), the field at fault and the message
-// for the submitter, one line without line end.
+// What a check of a line found: no fault (or a warning), a refused line, or
+// a rejected file; the field at fault and the message for the submitter,
+// one line without line end.
 struct EntryFault {
-  int severity = 0;
+  Severity severity = Severity::kNone;
   int field = FIELD_LINE;
   std::string text;
-  explicit operator bool() const { return severity != 0; }
+  explicit operator bool() const { return severity != Severity::kNone; }
 };
 
 // Told of every fault that the source-file processing finds: how a checker

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/severity.h"
+
 namespace vx {
 
 // Thrown by fatal_abort and caught at the top of the run, which writes
@@ -17,7 +19,7 @@ struct FatalAbort {
 
 // How a run ends, as its exit status says. A run that makes no list (a
 // checking run, or not the PROCESS day) ends with 3, 4 or 5 in place of 0,
-// 1 or 2 (see without_list).
+// 1 or 2 (see run_exit_code).
 enum class ExitStatus : int {
   kClean = 0,            // list made, every file clean
   kEntriesRefused = 1,   // list made, some entries refused
@@ -29,8 +31,19 @@ enum class ExitStatus : int {
 
 constexpr int exit_code(ExitStatus status) { return static_cast<int>(status); }
 
-// The status of a run that made no list.
-constexpr int without_list(int severity) { return severity + 3; }
+// The exit status of a run that went to its end: the worst severity of the
+// files it took in, moved past 0..2 when it made no list.
+constexpr int run_exit_code(Severity worst, bool made_list) {
+  constexpr int kWithoutList = 3;
+  return static_cast<int>(worst) + (made_list ? 0 : kWithoutList);
+}
+
+// The exit status once a record of the run (its log, its report) could not
+// be written: such a run does not end as a clean one, but a status that
+// already says the run failed stands.
+constexpr int with_record_failed(int status) {
+  return status < exit_code(ExitStatus::kArchiverFailed) ? exit_code(ExitStatus::kFileFault) : status;
+}
 
 // Ends the run with status; the message is formatted as printf does.
 [[noreturn]] void fatal_abort(ExitStatus status, int selector, const char* fmt, ...)

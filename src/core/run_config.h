@@ -12,6 +12,7 @@
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "core/run_codes.h"
+#include "core/severity.h"
 #include "core/text_lines.h"
 
 namespace vx {
@@ -169,7 +170,7 @@ struct RunState {
   // The control file as the coordinator named it (the name given, ".CTL"
   // added as on disk).
   std::string control_label;
-  int run_result = 0;
+  Severity run_result = Severity::kNone;  // the worst of the files taken in
   int copyright_lines = 0;
   int output_accepted = 0;
   int notify_flags = 0;

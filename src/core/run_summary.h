@@ -29,7 +29,7 @@ struct SearchStep {
   std::string disk_name;         // a file not used: its name as it lay on disk
   std::vector<std::string> via;  // how it was received: "ARC archive HUB500.A23", ...
   int week = -1;                 // a kept generation: 0 this week's, 1 last week's, 2 older
-  int severity = 0;              // PROCESSED: 0 clean, 1 entries refused, 2 rejected
+  Severity severity = Severity::kNone;  // PROCESSED: clean, entries refused, or rejected
   int refused = 0;               // entries refused (lines dropped)
   int entries = 0;               // entries accepted from it
   std::string reason;            // why it was rejected or not used, in a few words
@@ -59,7 +59,7 @@ struct RecordedFault {
   long line_number = 0;
   std::string line;
   std::string message;
-  int severity = 0;
+  Severity severity = Severity::kNone;
   bool file_rejected = false;
 };
 

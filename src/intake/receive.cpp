@@ -218,7 +218,7 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
   step.told = told;
   step.via = std::move(run.summary.pending_via);
   run.summary.pending_via.clear();
-  step.severity = 2;
+  step.severity = Severity::kRejected;
   step.reason = reason;
   outcome->steps.push_back(std::move(step));
 }
@@ -233,7 +233,7 @@ void send_failure_notice(Run& run, const char* failure, const char* request, con
     message->emit(why);
     message->emit("\r\n");
   }
-  close_message(run, 1);
+  close_message(run, Severity::kRefused);
 }
 
 void clear_receiving_scratch(Run& run) {

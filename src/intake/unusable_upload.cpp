@@ -12,7 +12,7 @@ namespace vx {
 void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
                       const std::string& reason) {
   if (fault == UploadFault::Local) fatal_abort(ExitStatus::kFileFault, 1, "%s", reason.c_str());
-  run.st.run_result = 2;
+  run.st.run_result = Severity::kRejected;
   if (run.cfg.badfiles_dir.empty()) {
     // One that stays is refused again, and said so, by the next run.
     run.env.remove_file(path).ignore();

@@ -41,7 +41,7 @@ struct WalkStreams {
 // The outcome of the search for one sub-segment.
 struct Search {
   int source = SOURCE_NONE;
-  int severity = 0;
+  Severity severity = Severity::kNone;
   std::string found_path;
 };
 
@@ -57,15 +57,15 @@ int kept_week(const Run& run, const std::string& table_name, const std::string& 
 }
 
 // Notes what processing the file found in the search step gave.
-void note_processed(Run& run, SearchStep& step, FaultRecorder& recorder, int severity) {
+void note_processed(Run& run, SearchStep& step, FaultRecorder& recorder, Severity severity) {
   step.severity = severity;
   for (RecordedFault& fault : recorder.faults) {
-    if (fault.severity == 1) ++step.refused;
-    if (fault.severity >= 2 && step.reason.empty()) step.reason = fault.message;
-    fault.file_rejected = severity >= 2;
+    if (fault.severity == Severity::kRefused) ++step.refused;
+    if (fault.severity == Severity::kRejected && step.reason.empty()) step.reason = fault.message;
+    fault.file_rejected = severity == Severity::kRejected;
     run.summary.faults.push_back(std::move(fault));
   }
-  if (severity >= 2 && step.reason.empty()) step.reason = "fatal errors";
+  if (severity == Severity::kRejected && step.reason.empty()) step.reason = "fatal errors";
 }
 
 const char* console_name(int kind) {
@@ -147,13 +147,13 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_upload_unchanged(run, s.found_path, run.st.found_status);
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
-    if (s.severity < 2) {
-      if (s.severity > run.st.run_result) run.st.run_result = s.severity;
+    if (s.severity != Severity::kRejected) {
+      run.st.run_result = worse(run.st.run_result, s.severity);
       if (!identity.empty() && leaves_uploads(run)) streams.receipts.now.push_back(identity);
       return s;
     }
-    run.st.run_result = 2;
-    close_message(run, 2);
+    run.st.run_result = Severity::kRejected;
+    close_message(run, Severity::kRejected);
     if (!run.cfg.badfiles_dir.empty()) {
       file_as_bad(run, s.found_path, run.st.current_file_name);
     } else {

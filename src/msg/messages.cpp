@@ -177,16 +177,15 @@ bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) 
   return true;
 }
 
-Stream* close_message(Run& run, int status) {
+Stream* close_message(Run& run, Severity severity) {
   MessageWriter& w = run.messages;
   if (!w.current.is_open()) return nullptr;
 
-  int group = 0;
-  if (status > 0) {
+  const bool with_errors = severity != Severity::kNone;
+  int group = w.groups & 0xF;
+  if (with_errors) {
     group = (w.groups >> 4) & 0xF;
     w.header.subject += " with errors";
-  } else if (status == 0) {
-    group = w.groups & 0xF;
   }
 
   if (group != 0) {
@@ -198,13 +197,19 @@ Stream* close_message(Run& run, int status) {
       fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s",
                   shown_path(run.env, w.current.final_path()).c_str(), w.current.stream().error_text().c_str());
     write_header(w.current.stream(), w.header);
-    put_message_in_place(run, w.current, status > 0 ? "Error report" : "Receipt");
+    put_message_in_place(run, w.current, with_errors ? "Error report" : "Receipt");
   } else {
     // Nobody wants this outcome reported: the next message takes the number.
-    w.current.abandon();
-    --w.message_number;
+    cancel_message(run);
   }
   return nullptr;
+}
+
+void cancel_message(Run& run) {
+  MessageWriter& w = run.messages;
+  if (!w.current.is_open()) return;
+  w.current.abandon();
+  --w.message_number;
 }
 
 std::string message_path(const RunConfig& cfg, unsigned number) {

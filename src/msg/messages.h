@@ -25,8 +25,11 @@ void init_messages(Run& run);
 Stream* open_message(Run& run, NetAddress& dest);
 // The submission of a file: writes the whole message; true when written.
 bool open_message(Run& run, NetAddress& dest, const std::string& attached_path);
-// Finishes (status 0..2) or cancels (negative) the open notification; returns null.
-Stream* close_message(Run& run, int status);
+// Finishes the open notification, its subject and groups by the file's
+// severity; returns null.
+Stream* close_message(Run& run, Severity severity);
+// Drops the open notification unsent: the next message takes its number.
+void cancel_message(Run& run);
 std::string message_path(const RunConfig& cfg, unsigned number);
 
 }  // namespace vx

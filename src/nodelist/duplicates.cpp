@@ -121,7 +121,7 @@ EntryFault check_duplicate(DuplicateStack& s, Console err, int kind, int number,
   // The search and the recording look the number up once.
   const bool found = s.count < s.capacity ? record(s, number) : in_range(s, number);
   if (found) {
-    fault = entry_fault(s.level <= 1 ? 2 : 1, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
+    fault = entry_fault(s.level <= 1 ? Severity::kRejected : Severity::kRefused, FIELD_NUMBER, "Duplicate %s number -- \"%d\"",
                         kDuplicateLevelNames[s.level], number);
   }
   return fault;

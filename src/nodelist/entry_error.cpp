@@ -8,7 +8,7 @@
 
 namespace vx {
 
-EntryFault entry_fault(int severity, int field, const char* fmt, ...) {
+EntryFault entry_fault(Severity severity, int field, const char* fmt, ...) {
   // Messages embed a field text of up to a whole line; they almost always fit
   // the stack buffer of format_text.
   EntryFault fault;

@@ -9,7 +9,7 @@ namespace vx {
 
 // A fault of the given severity in field, its message formatted whole.
 // Ends the run (code 253) when no memory can be had for the message.
-EntryFault entry_fault(int severity, int field, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+EntryFault entry_fault(Severity severity, int field, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The word written in the list for a kind (kind_names; entry 0 is the
 // network name), as a NUL-terminated text; "" for a kind without a word.

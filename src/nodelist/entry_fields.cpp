@@ -200,7 +200,7 @@ EntryFault check_keyword_field(const RunConfig& /*cfg*/, std::string_view& field
     if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
   kind = lookup_keyword(field, nodelist_keywords);
-  if (kind == ENTRY_INVALID) return entry_fault(1, FIELD_KEYWORD, "Invalid keyword -- \"%s\"", field.data());
+  if (kind == ENTRY_INVALID) return entry_fault(Severity::kRefused, FIELD_KEYWORD, "Invalid keyword -- \"%s\"", field.data());
   return {};
 }
 
@@ -221,7 +221,7 @@ EntryFault check_number_field(const RunConfig& /*cfg*/, std::string_view& field,
     while (field[0] == '0') field.remove_prefix(1);  // published without leading zeros
     return {};
   }
-  return entry_fault(1, FIELD_NUMBER, "Invalid %s number -- \"%s\"", number_name(kind), field.data());
+  return entry_fault(Severity::kRefused, FIELD_NUMBER, "Invalid %s number -- \"%s\"", number_name(kind), field.data());
 }
 
 EntryFault check_text_field(const RunConfig& /*cfg*/, std::string_view& field, int& /*kind*/, int& /*number*/) {
@@ -266,7 +266,7 @@ EntryFault examine_phone(int min_parts, const char* phone) {
         ++parts;
       } else if (c == '[' && brackets == 0) {
         if (parts + 1 < min_parts)
-          return entry_fault(1, FIELD_PHONE, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
+          return entry_fault(Severity::kRefused, FIELD_PHONE, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
         parts = 0;
         ++brackets;
       } else {
@@ -278,11 +278,11 @@ EntryFault examine_phone(int min_parts, const char* phone) {
     if (c == '\0') {
       if (brackets == 1) break;  // a bracket opened and never closed
       if (parts < min_parts)
-        return entry_fault(1, FIELD_PHONE, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
+        return entry_fault(Severity::kRefused, FIELD_PHONE, "Phone number \"%s\" has fewer than %d parts", phone, min_parts);
       return {};
     }
   }
-  return entry_fault(1, FIELD_PHONE, "Invalid phone number -- \"%s\"", phone);
+  return entry_fault(Severity::kRefused, FIELD_PHONE, "Invalid phone number -- \"%s\"", phone);
 }
 
 }  // namespace
@@ -318,7 +318,7 @@ EntryFault check_phone_field(const RunConfig& cfg, std::string_view& field, int&
 
 EntryFault check_baud_field(const RunConfig& cfg, std::string_view& field, int& /*kind*/, int& /*number*/) {
   if (lookup_keyword(field, cfg.baud_rate_table) == 0) return {};
-  return entry_fault(1, FIELD_BAUD_RATE, "Invalid baud rate -- \"%s\"", field.data());
+  return entry_fault(Severity::kRefused, FIELD_BAUD_RATE, "Invalid baud rate -- \"%s\"", field.data());
 }
 
 }  // namespace vx

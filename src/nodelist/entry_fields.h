@@ -15,7 +15,7 @@ namespace vx {
 
 // Splits and checks one line in place into fields (which then point into
 // line). kind and number are filled. No fault: an empty line, a comment or
-// an accepted entry; severity 1: a field check failed. The same at every
+// an accepted entry; a refused one: a field check failed. The same at every
 // processor level.
 EntryFault split_entry(const RunConfig& cfg, CpuLevel level, char* line, EntryFields& fields, int& kind,
                        int& number);

@@ -35,13 +35,13 @@ std::string names_with_high_bytes(unsigned high_names, int& first) {
 void add_entry_warnings(const EntryFields& fields, unsigned high_names, std::vector<EntryFault>& warnings) {
   const std::size_t length = published_length(fields);
   if (length > kLongEntry)
-    warnings.push_back(entry_fault(0, FIELD_LINE, "Entry of %zu characters; older programs read %zu at most",
+    warnings.push_back(entry_fault(Severity::kNone, FIELD_LINE, "Entry of %zu characters; older programs read %zu at most",
                                    length, kLongEntry));
   if (high_names != 0) {
     int first = FIELD_SYSTEM_NAME;
     const std::string named = names_with_high_bytes(high_names, first);
     if (!named.empty())
-      warnings.push_back(entry_fault(0, first,
+      warnings.push_back(entry_fault(Severity::kNone, first,
                                      "Characters above 127 in the %s are published as \"?\"", named.c_str()));
   }
 }

@@ -40,7 +40,7 @@ inline bool entry_has_warnings(const EntryFields& fields, unsigned high_names) {
 }
 
 // Adds to warnings what is to be said of one accepted entry (fields and
-// high_names as for entry_has_warnings). The warnings have severity 0.
+// high_names as for entry_has_warnings). The warnings have no severity (Severity::kNone).
 void add_entry_warnings(const EntryFields& fields, unsigned high_names, std::vector<EntryFault>& warnings);
 
 }  // namespace vx

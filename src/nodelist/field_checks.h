@@ -8,7 +8,7 @@
 
 namespace vx {
 
-// The field checks: no fault when the field is accepted, else severity 1
+// The field checks: no fault when the field is accepted, else a refusal
 // with the message. field (whose text a NUL ends) may be made to view
 // another text. The keyword and text checks rewrite the field in place, so
 // for them it must lie in a modifiable buffer (as the fields of split_entry

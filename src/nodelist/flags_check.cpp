@@ -283,7 +283,7 @@ class FlagScan {
 
  private:
   [[gnu::noinline]] bool empty_flag() {
-    fault_ = entry_fault(1, FIELD_FLAGS, "Empty flag in \"%s\"", field_);
+    fault_ = entry_fault(Severity::kRefused, FIELD_FLAGS, "Empty flag in \"%s\"", field_);
     return false;
   }
 
@@ -294,7 +294,7 @@ class FlagScan {
       std::size_t k = 7;
       while (k < length && seen_[i].start[k] == start[k]) ++k;
       if (k >= length) {
-        fault_ = entry_fault(1, FIELD_FLAGS, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
+        fault_ = entry_fault(Severity::kRefused, FIELD_FLAGS, "Flag \"%.*s\" written twice", static_cast<int>(length), start);
         return true;
       }
     }
@@ -307,7 +307,7 @@ class FlagScan {
     if (rule == nullptr) return true;
     const char* fault = value_fault(*rule, std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1)), mail);
     if (fault == nullptr) return true;
-    fault_ = entry_fault(1, FIELD_FLAGS, "Invalid flag \"%.*s\" -- %s", static_cast<int>(end - start), start, fault);
+    fault_ = entry_fault(Severity::kRefused, FIELD_FLAGS, "Invalid flag \"%.*s\" -- %s", static_cast<int>(end - start), start, fault);
     return false;
   }
 

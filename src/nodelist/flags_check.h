@@ -27,7 +27,7 @@ struct FlagRule {
 extern const FlagRule flag_rules[];
 
 // No fault when the flags field (everything after the seventh comma, length
-// characters, NUL-terminated) is sound; else severity 1 with the message: an
+// characters, NUL-terminated) is sound; else a refusal with the message: an
 // empty flag, a flag written twice, or an Internet flag with a bad value.
 // The same at every processor level.
 EntryFault check_flags_field(CpuLevel level, const char* flags, std::size_t length);

@@ -52,17 +52,17 @@ struct Checking {
   EntryFields& fields;
 };
 
-// The PRIVATE policy for a Pvt statement: a fault (severity 1), or
+// The PRIVATE policy for a Pvt statement: a refusal, or
 // published as an ordinary node with the translation phone and the PVT flag
 // (no further checks, *done set), or on to the remaining checks.
 EntryFault private_policy(Checking& c, bool& done) {
   done = false;
   const int policy = c.cfg.private_level;
-  if (policy == -2) return entry_fault(1, FIELD_KEYWORD, "Private nodes not allowed in this network");
+  if (policy == -2) return entry_fault(Severity::kRefused, FIELD_KEYWORD, "Private nodes not allowed in this network");
   if (policy <= 0) return {};
 
   HierarchyState& h = c.h;
-  if (h.private_phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
+  if (h.private_phone.empty()) return entry_fault(Severity::kRefused, FIELD_PHONE, "No phone number translation available");
   EntryFields& fields = c.fields;
   fields.phone = h.private_phone;
   // The flags are rebuilt outside the line buffer, which then needs no room
@@ -79,13 +79,13 @@ EntryFault private_policy(Checking& c, bool& done) {
   return {};
 }
 
-// The POINTS policy for a Point statement: a fault (severity 1), or on to
+// The POINTS policy for a Point statement: a refusal, or on to
 // the remaining checks.
 EntryFault point_policy(Checking& c) {
   EntryFields& fields = c.fields;
   switch (c.cfg.points_policy) {
     case PointsPolicy::None:
-      return entry_fault(1, FIELD_KEYWORD, "Points not allowed in this list");
+      return entry_fault(Severity::kRefused, FIELD_KEYWORD, "Points not allowed in this list");
     case PointsPolicy::Hide:
       fields.phone = kUnpublishedWord;
       break;
@@ -93,7 +93,7 @@ EntryFault point_policy(Checking& c) {
       break;
     case PointsPolicy::Node: {
       const std::string& phone = c.h.point_phone;
-      if (phone.empty()) return entry_fault(1, FIELD_PHONE, "No phone number translation available");
+      if (phone.empty()) return entry_fault(Severity::kRefused, FIELD_PHONE, "No phone number translation available");
       if (fields.phone == kUnpublishedWord) {
         fields.phone = phone;
       }
@@ -145,7 +145,7 @@ EntryFault check_context(const RunConfig& cfg, HierarchyState& hierarchy, EntryF
     if (!fits) {
       // The number is at fault when the kind is the one expected.
       const bool kind_fits = level == ENTRY_NODE ? kind >= ENTRY_HUB : kind == level;
-      return entry_fault(2, kind_fits ? FIELD_NUMBER : FIELD_KEYWORD, "Expected \"%s %d\", got \"%s %d\"",
+      return entry_fault(Severity::kRejected, kind_fits ? FIELD_NUMBER : FIELD_KEYWORD, "Expected \"%s %d\", got \"%s %d\"",
                          level == ENTRY_NODE ? "Node" : kind_word(cfg, level), expected, found_word(cfg, kind),
                          number);
     }
@@ -162,10 +162,10 @@ EntryFault check_context(const RunConfig& cfg, HierarchyState& hierarchy, EntryF
   }
 
   if (kind < level)
-    return entry_fault(2, FIELD_KEYWORD, "Unexpected \"%s\" statement in %s file", kind_word(cfg, kind),
+    return entry_fault(Severity::kRejected, FIELD_KEYWORD, "Unexpected \"%s\" statement in %s file", kind_word(cfg, kind),
                        type_name(level));
   if (kind == level && kind != ENTRY_NODE)
-    return entry_fault(2, FIELD_KEYWORD, "Multiple \"%s\" statememts", kind_word(cfg, kind));
+    return entry_fault(Severity::kRejected, FIELD_KEYWORD, "Multiple \"%s\" statememts", kind_word(cfg, kind));
   if (kind <= ENTRY_ZONE) return {};
 
   // Before a statement has set the context, the file's own level stands in
@@ -177,13 +177,13 @@ EntryFault check_context(const RunConfig& cfg, HierarchyState& hierarchy, EntryF
     if (fault || done) return fault;
   } else if (kind == ENTRY_POINT) {
     if (current > ENTRY_NODE)
-      return entry_fault(1, FIELD_KEYWORD, "%s nodes may not have points\n", kind_word(cfg, current));
+      return entry_fault(Severity::kRefused, FIELD_KEYWORD, "%s nodes may not have points\n", kind_word(cfg, current));
     EntryFault fault = point_policy(c);
     if (fault) return fault;
   }
 
   if (kind <= ENTRY_POINT && current < kRequiredContext[kind])
-    return entry_fault(kind <= ENTRY_HOST ? 2 : 1, FIELD_KEYWORD, "\"%s\" not allowed in a %s",
+    return entry_fault(kind <= ENTRY_HOST ? Severity::kRejected : Severity::kRefused, FIELD_KEYWORD, "\"%s\" not allowed in a %s",
                        kind_word(cfg, kind), type_name(current));
   return accept(c, kind, context);
 }

@@ -153,7 +153,7 @@ class Reporter {
   Reporter(Stream& console, const SourceOptions& options, Outputs& out, const char* file_name)
       : console_(console), sink_(options.faults), out_(out), file_name_(file_name) {}
 
-  int report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, int so_far) {
+  Severity report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, Severity so_far) {
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
     return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message);
   }
@@ -172,7 +172,7 @@ class Reporter {
   }
 
   // A line too long to be taken: it is echoed as read, cut.
-  int report_long_line(const SourceLine& line, int severity, int so_far) {
+  Severity report_long_line(const SourceLine& line, Severity severity, Severity so_far) {
     const EntryFault fault =
         entry_fault(severity, FIELD_LINE, "Line longer than %d characters, refused whole", kLineReadSize - 1);
     return report(line, FaultEcho{nullptr, line.text}, fault, so_far);
@@ -217,7 +217,7 @@ struct SourcePass {
   // '?' in their place), and the warnings of an accepted entry.
   unsigned high_names = 0;
   std::vector<EntryFault> warnings{};
-  int severity = 0;
+  Severity severity = Severity::kNone;
   int context = CONTEXT_UNSET;
   bool first_done = false;
   bool too_long = false;
@@ -245,13 +245,13 @@ void warn_accepted(SourcePass& pass) {
 void take_long_head_line(SourcePass& pass) {
   if (pass.line.text[0] == ';') {
     ++pass.out.refused;
-    pass.severity = pass.reporter.report_long_line(pass.line, 1, pass.severity);
+    pass.severity = pass.reporter.report_long_line(pass.line, Severity::kRefused, pass.severity);
     return;
   }
   pass.first_done = true;
   pass.context = pass.level;
   check_duplicate(pass.numbers(), pass.err, pass.level, pass.own_number, true);
-  pass.severity = pass.reporter.report_long_line(pass.line, 2, pass.severity);
+  pass.severity = pass.reporter.report_long_line(pass.line, Severity::kRejected, pass.severity);
 }
 
 // The file's first statement, split with the given fault.
@@ -270,7 +270,7 @@ void take_first_statement(SourcePass& pass, EntryFault fault, int kind, int numb
   if (!fault && pass.own_number == 0) fault = check_duplicate(pass.numbers(), pass.err, kind, number, false);
   if (fault) {
     pass.context = pass.level;
-    fault.severity = 2;
+    fault.severity = Severity::kRejected;
     pass.severity = pass.reporter.report(pass.line, pass.as_split(), fault, pass.severity);
   }
   write_statement(pass.out, pass.line.fields, pass.detailed, false, kind, number);
@@ -337,7 +337,7 @@ struct BodySteps {
       if (EntryFault found = check_duplicate(k.hierarchy.stack, k.err, kind, number, false)) fault = std::move(found);
     }
     if (fault) {
-      if (fault.severity == 1) ++k.out.refused;
+      if (fault.severity == Severity::kRefused) ++k.out.refused;
       pass.severity = pass.reporter.report(pass.line, pass.as_split(), fault, pass.severity);
     } else {
       write_statement(k.out, pass.line.fields, k.detailed, kind <= ENTRY_HOST, kind, number);
@@ -357,7 +357,7 @@ void read_body(SourcePass& pass, Stream& input, const SourceOptions& options) {
     note_line(options, pass.line, pass.next_line);
     if (pass.too_long) {
       ++k.out.refused;
-      pass.severity = pass.reporter.report_long_line(pass.line, 1, pass.severity);
+      pass.severity = pass.reporter.report_long_line(pass.line, Severity::kRefused, pass.severity);
       continue;
     }
     take_body_line(k, pass, length);
@@ -389,10 +389,10 @@ void accept_file(Run& run, SourcePass& pass) {
 }
 
 // The end of the message: the file's outcome and the warnings kept for it.
-void tell_outcome(Outputs& out, int severity) {
+void tell_outcome(Outputs& out, Severity severity) {
   if (out.message == nullptr) return;
-  if (severity == 0) out.message->emit(" and processed without error.\r\n");
-  if (severity < 2 && !out.warned.empty()) {
+  if (severity == Severity::kNone) out.message->emit(" and processed without error.\r\n");
+  if (severity != Severity::kRejected && !out.warned.empty()) {
     out.message->emit("\r\nPublished as they are, but please note:\r\n\r\n");
     out.message->emit(out.warned);
   }
@@ -400,20 +400,20 @@ void tell_outcome(Outputs& out, int severity) {
 
 }  // namespace
 
-int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
-                 const EntryFault& fault, int so_far, Stream* list, Stream* message) {
+Severity report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
+                      const EntryFault& fault, Severity so_far, Stream* list, Stream* message) {
   write_error(console, echo, fault.text, "", file_name.c_str(), "\n");
   if (list != nullptr) write_error(*list, echo, fault.text, ";E ", "", "\r\n");
   if (message != nullptr) {
-    if (so_far == 0) message->emit(".  Please correct the following errors and resubmit.\r\n\r\n");
+    if (so_far == Severity::kNone) message->emit(".  Please correct the following errors and resubmit.\r\n\r\n");
     write_error(*message, echo, fault.text, "", "", "\r\n");
     message->emit("\r\n");
   }
-  return std::max(fault.severity, so_far);
+  return worse(fault.severity, so_far);
 }
 
-int process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
-                   const SourceOptions& options) {
+Severity process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
+                        const SourceOptions& options) {
   Outputs out{outputs.list, outputs.comments, outputs.merge, outputs.message, outputs.crc};
   out.place = run.summary.place;
   const char* file_name = run.st.shown_file().c_str();
@@ -441,11 +441,11 @@ int process_source(Run& run, int level, int own_number, Stream& input, const Sou
   if (!pass.first_done && options.needs_entry) {
     // Nothing to echo: the error stands alone, the file's fault, not a line's.
     SourceLine none;
-    pass.severity = reporter.report(none, FaultEcho{}, EntryFault{2, FIELD_LINE, "No nodelist entry in the file"},
+    pass.severity = reporter.report(none, FaultEcho{}, EntryFault{Severity::kRejected, FIELD_LINE, "No nodelist entry in the file"},
                                     pass.severity);
   }
 
-  if (pass.severity == 2)
+  if (pass.severity == Severity::kRejected)
     reject_file(run, pass, file_name);
   else
     accept_file(run, pass);

@@ -33,10 +33,10 @@ struct SourceOutputs {
   std::uint16_t& crc;
 };
 
-// Returns the file's severity: 0 clean, 1 accepted with errors, 2 rejected.
-// input is closed on return.
-int process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
-                   const SourceOptions& options = {});
+// Returns the file's severity: clean, accepted with entries refused, or
+// rejected. input is closed on return.
+Severity process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
+                        const SourceOptions& options = {});
 
 // A faulty line as it is echoed: its fields as split, or the text of a line
 // too long to be split as read (raw), or neither (a fault of the file, or of
@@ -47,9 +47,9 @@ struct FaultEcho {
 };
 
 // Reports a fault of the file file_name on the console, in the list and in
-// the message; returns the greater of the fault's severity and so_far.
-int report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
-                 const EntryFault& fault, int so_far, Stream* list, Stream* message);
+// the message; returns the worse of the fault's severity and so_far.
+Severity report_error(Stream& console, const std::string& file_name, const FaultEcho& echo,
+                      const EntryFault& fault, Severity so_far, Stream* list, Stream* message);
 // Writes the echo and the message line; true when the writes succeeded.
 bool write_error(Stream& stream, const FaultEcho& echo, const std::string& message, const char* prefix,
                  const char* name_prefix, const char* line_end);

@@ -147,7 +147,7 @@ void refused_section(Page& p, const Run& run) {
     for (const SearchStep* step : unused)
       p.row({esc(step->file), "", "", esc(step->reason), "file rejected"}, {"", "n", "", "", "refused"});
     for (const RecordedFault& f : run.summary.faults) {
-      const char* result = f.file_rejected ? "file rejected" : f.severity == 0 ? "published, with a warning" : "entry refused";
+      const char* result = f.file_rejected ? "file rejected" : f.severity == Severity::kNone ? "published, with a warning" : "entry refused";
       p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
              esc(f.message), result},
             {"", "n", "", "", f.file_rejected ? "refused" : ""});

@@ -58,7 +58,7 @@ std::string step_text(const SearchStep& step) {
   } else {
     text = "master copy " + step.file + week_text(step.week);
   }
-  if (step.severity >= 2) return text + " rejected: " + step.reason;
+  if (step.severity == Severity::kRejected) return text + " rejected: " + step.reason;
   if (received(step.source) || step.source == SOURCE_UPDATE) text = "received " + text;
   if (step.refused > 0) text += "; " + plural(step.refused, "entry refused", "entries refused");
   return text;
@@ -79,7 +79,7 @@ const char* outcome_word(const TableOutcome& outcome) {
   bool refused = false;
   bool unchanged = false;
   for (const SearchStep& step : outcome.steps) {
-    if (step.what != SearchStep::PROCESSED || step.severity >= 2) {
+    if (step.what != SearchStep::PROCESSED || step.severity == Severity::kRejected) {
       refused = true;
     } else if (step.source == SOURCE_MASTER) {
       unchanged = true;

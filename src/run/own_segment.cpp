@@ -49,14 +49,14 @@ void process_own_segment(Run& run) {
   st.merge_out = begin_merge(run);
 
   // Reports errors in the coordinator's own data to the coordinator; the
-  // message is kept only when it is closed with a severity above 0.
+  // message is kept only when the segment has a fault.
   if (cfg.test_switch == 0 && (cfg.message_flags & MSG_SELF) != 0) {
     st.notify_flags = MSG_ON << 4;
     NetAddress self = cfg.own_address;
     st.message_out = open_message(run, self);
   }
 
-  st.run_result = 0;
+  st.run_result = Severity::kNone;
   run.summary.place = {cfg.own_address.zone, cfg.own_address.net};
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
@@ -66,7 +66,7 @@ void process_own_segment(Run& run) {
   }
   st.message_out = close_message(run, st.run_result);
 
-  if (st.run_result != 0) fatal_abort(ExitStatus::kUsage, 1, "Fatal error in %s", st.shown_file().c_str());
+  if (st.run_result != Severity::kNone) fatal_abort(ExitStatus::kUsage, 1, "Fatal error in %s", st.shown_file().c_str());
 }
 
 }  // namespace vx

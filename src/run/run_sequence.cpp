@@ -70,20 +70,19 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   finish_merge(run);
   close_comments_log(run);
 
-  if (!makes_list(cfg.process_mode)) {
-    st.run_result = without_list(st.run_result);
-  } else {
+  const bool made_list = makes_list(cfg.process_mode);
+  if (made_list) {
     close_list(run);
     if (!cfg.report_dir.empty()) collect_list_changes(run);
     publish_list(run, std::move(issue_flag), std::move(hub_flag));
     remove_old_generations(run);
   }
 
-  if (!write_report(run, st.run_result) && st.run_result < exit_code(ExitStatus::kArchiverFailed))
-    st.run_result = exit_code(ExitStatus::kFileFault);
+  int status = run_exit_code(st.run_result, made_list);
+  if (!write_report(run, status)) status = with_record_failed(status);
   print_summary(run);
   run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
-  return st.run_result;
+  return status;
 }
 
 int run_vorlix(Env& host, const std::vector<std::string>& args) {
@@ -135,7 +134,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
     // console, and the run does not end as a clean one.
     Console(host.err()).printf("Write error on the log file \"%s\" -- %s\n", shown_path(host, log_name).c_str(),
                       log.failure().c_str());
-    if (status < exit_code(ExitStatus::kArchiverFailed)) status = exit_code(ExitStatus::kFileFault);
+    status = with_record_failed(status);
   }
   return status;
 }

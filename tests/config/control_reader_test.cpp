@@ -114,8 +114,8 @@ std::string reader_processed(Stream& input) {
   run->st.current_file_name = "NET.CTL";
   MemoryStream list;
   std::uint16_t crc = 0;
-  const int severity = process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc});
-  return list.data() + "|" + out.data() + "|" + std::to_string(severity) + "|" + std::to_string(crc);
+  const Severity severity = process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc});
+  return list.data() + "|" + out.data() + "|" + std::to_string(static_cast<int>(severity)) + "|" + std::to_string(crc);
 }
 
 // Data too large to hold is found in the control file and read again from
@@ -216,7 +216,7 @@ TEST(ControlReader, DataFromMemoryIsProcessedAsFromTheFile) {
     if (read_own_data(reader, kept)) continue;
 
     std::string seen[2];
-    int severity[2];
+    Severity severity[2];
     for (int way = 0; way < 2; ++way) {
       MemoryStream out;
       MemoryStream err;

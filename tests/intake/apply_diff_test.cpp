@@ -263,7 +263,7 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   // Filed with the rejected files, never deleted; the run says so.
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
   EXPECT_EQ(dir.read("BAD/NET5.D77"), diff);
-  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(run->st.run_result, Severity::kRejected);
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
   EXPECT_EQ(run->st.current_file_name, "NET5.D77");

@@ -194,7 +194,7 @@ TEST_F(ArchiveFaultTest, ArchiveOverTheLimitsIsSetAsideAndTheSubmitterToldWhy) {
   EXPECT_EQ(search(), SOURCE_NONE);
   EXPECT_EQ(dir.read("BAD/HUB500.A77"), "65 members");
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
-  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(run->st.run_result, Severity::kRejected);
   EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
                             "\\HUB500.A77\".  It holds more than 64 files or more than 64 MB.\n"));
   EXPECT_EQ(message_body(1),

@@ -165,7 +165,7 @@ TEST_F(FailingArchiverTest, FailedUnpackTellsTheSubmitterAndTheSearchGoesOn) {
   EXPECT_EQ(dir.read("BAD/HUB500.A23"), "garbage");
   EXPECT_EQ(dir.read("BAD/HUB500.A24"), "more garbage");
   EXPECT_EQ(dir.read("BAD/HUB500.Z99"), "an older full file\n");
-  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(run->st.run_result, Severity::kRejected);
   const std::string up = run->cfg.uploads_dir;
   EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + up + "\\hub500.a23\".  "));
   EXPECT_EQ(message_body(1), "Unable to unpack archive \"hub500.a23\".  Please resubmit it." + std::string(1, '\0'));

@@ -194,7 +194,7 @@ TEST_F(WalkTest, SegmentWithoutEntriesIsRejected) {
     ASSERT_FALSE(walk("HUB 500 HUB500\n"));
     EXPECT_EQ(dir.read("BAD/HUB500.077"), content);
     EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
-    EXPECT_EQ(run->st.run_result, 2);
+    EXPECT_EQ(run->st.run_result, Severity::kRejected);
     const std::string shown = out.take();
     EXPECT_NE(shown.find("HUB500.077 -- No nodelist entry in the file\n"
                          "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"),
@@ -238,7 +238,7 @@ TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {
   EXPECT_FALSE(dir.exists("MAILFILES/HUB500.122"));
   EXPECT_FALSE(dir.exists("UPDATE/HUB500.070"));
   EXPECT_EQ(list.data(), "Hub,500,Hub_Five,Town,Op,1-234-567,300,\r\n,501,Node,Town,Op,1-234-568,300,\r\n");
-  EXPECT_EQ(run->st.run_result, 0);
+  EXPECT_EQ(run->st.run_result, Severity::kNone);
   EXPECT_EQ(message_subject(1), "HUB500.123 received");
   EXPECT_EQ(message_body(1),
             "Your nodelist update, hub500.123, has been received and processed without error.\r\n" +
@@ -267,7 +267,7 @@ TEST_F(WalkTest, RejectedUploadThenUpdateCopy) {
   EXPECT_FALSE(dir.exists("MASTER/HUB500.063"));  // N2 removed
   EXPECT_TRUE(dir.exists("MASTER/HUB500.070"));
   EXPECT_FALSE(dir.exists("UPDATE/HUB500.070"));
-  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(run->st.run_result, Severity::kRejected);
   EXPECT_EQ(message_subject(1), "HUB500.123 received with errors");
   EXPECT_FALSE(message_exists(2));  // no receipt for the update copy
   // The record of the line: the rejected upload, then the update copy
@@ -276,7 +276,7 @@ TEST_F(WalkTest, RejectedUploadThenUpdateCopy) {
   const TableOutcome& line = run->summary.lines[0];
   ASSERT_EQ(line.steps.size(), 2u);
   EXPECT_EQ(line.steps[0].file, "HUB500.123");
-  EXPECT_EQ(line.steps[0].severity, 2);
+  EXPECT_EQ(line.steps[0].severity, Severity::kRejected);
   EXPECT_EQ(line.steps[1].source, SOURCE_UPDATE);
   EXPECT_EQ(line.steps[0].entries, 0);  // a rejected file gives none
   EXPECT_EQ(line.steps[1].entries, 2);
@@ -294,7 +294,7 @@ TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
   EXPECT_EQ(console.find(dir.shown(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123"))), 0u);
   EXPECT_EQ(console.find("Moving"), std::string::npos);
   EXPECT_NE(console.find("to be rejected\r\nNo other file found for Hub 500 file HUB500\n"), std::string::npos);
-  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(run->st.run_result, Severity::kRejected);
 }
 
 TEST_F(WalkTest, CheckingRunWithoutMergeSearchesTheReceivingDirectoriesOnly) {
@@ -323,7 +323,7 @@ TEST_F(WalkTest, MasterFileWithExtensionStaysAsItIs) {
   dir.write("MASTER/HUB500.TXT", kHub500);
   ASSERT_FALSE(walk("HUB 500 hub500.txt\n"));
   EXPECT_EQ(dir.read("MASTER/HUB500.TXT"), kHub500);
-  EXPECT_EQ(run->st.run_result, 0);
+  EXPECT_EQ(run->st.run_result, Severity::kNone);
 }
 
 // Odd names are plain data: the file is processed and filed under its name.
@@ -348,7 +348,7 @@ TEST_F(WalkTest, BinaryUploadIsRejectedAndKept) {
   dir.write("UPLOADS/HUB500.BIN", junk);
   ASSERT_FALSE(walk("HUB 500 HUB500\n"));
   EXPECT_EQ(dir.read("BAD/HUB500.BIN"), junk);
-  EXPECT_EQ(run->st.run_result, 2);
+  EXPECT_EQ(run->st.run_result, Severity::kRejected);
   EXPECT_EQ(list.tell(), 0);  // everything the file wrote is taken back
   EXPECT_EQ(crc, 0);
 }

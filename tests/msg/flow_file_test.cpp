@@ -241,12 +241,12 @@ TEST_F(FlowFileTest, LowerCaseNamesStartMessagesAtTwo) {
   run->st.current_file_name = "HUB500.077";
   NetAddress to{1, 100, 500};
   ASSERT_NE(open_message(*run, to), nullptr);
-  close_message(*run, 0);
+  close_message(*run, vx::Severity::kNone);
   EXPECT_EQ(names_in("MSGS"), (std::set<std::string>{"2.msg"}));
   // With 2.msg there, the next is 3.msg.
   init_messages(*run);
   ASSERT_NE(open_message(*run, to), nullptr);
-  close_message(*run, 0);
+  close_message(*run, vx::Severity::kNone);
   EXPECT_EQ(names_in("MSGS"), (std::set<std::string>{"2.msg", "3.msg"}));
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "support/expected_bytes.h"
@@ -47,12 +49,16 @@ class MessagesTest : public ::testing::Test {
   std::string message(unsigned number) { return tmp.read("msgs/" + std::to_string(number) + ".MSG"); }
   bool exists(unsigned number) { return tmp.exists("msgs/" + std::to_string(number) + ".MSG"); }
 
-  // A notification to dest with the body text, finished with status.
-  void notify(NetAddress dest, int status, const std::string& body = "Body\r\n") {
+  // A notification to dest with the body text, finished with severity
+  // (cancelled when there is none).
+  void notify(NetAddress dest, std::optional<Severity> severity, const std::string& body = "Body\r\n") {
     Stream* s = open_message(*run, dest);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->puts(body));
-    EXPECT_EQ(close_message(*run, status), nullptr);
+    if (severity)
+      EXPECT_EQ(close_message(*run, *severity), nullptr);
+    else
+      cancel_message(*run);
   }
 
   ScopedEnvVar now_{"VORLIX_NOW", "953024700"};  // Tuesday 14 March 2000, 09:05:00
@@ -67,7 +73,7 @@ TEST_F(MessagesTest, FirstNumberInAnEmptyDirectory) {
   init_messages(*run);
   EXPECT_EQ(run->messages.message_number, 0u);
   run->st.notify_flags = MSG_ON;
-  notify({0, 100, 5}, 0);
+  notify({0, 100, 5}, Severity::kNone);
   EXPECT_TRUE(exists(1));
 }
 
@@ -86,7 +92,7 @@ TEST_F(MessagesTest, NextNumberFollowsTheHighestInUse) {
 TEST_F(MessagesTest, ReceiptHeaderAndBody) {
   init_messages(*run);
   run->st.notify_flags = MSG_ON | (MSG_ON << 4);
-  notify({0, 100, 5}, 0, "Your nodelist update, HUB500.123, has been received\r\n");
+  notify({0, 100, 5}, Severity::kNone, "Your nodelist update, HUB500.123, has been received\r\n");
   ExpectedHeader h{"HUB500.123 received", 100, 5, 100, 0, 0x0181};
   EXPECT_EQ(message(1),
             h.bytes() + "Your nodelist update, HUB500.123, has been received\r\n" + std::string(1, '\0'));
@@ -95,11 +101,11 @@ TEST_F(MessagesTest, ReceiptHeaderAndBody) {
 TEST_F(MessagesTest, ErrorReportTakesTheErrorGroupsAttributes) {
   init_messages(*run);
   run->st.notify_flags = (MSG_ON | MSG_CRASH) | ((MSG_ON | MSG_HOLD) << 4);
-  notify({0, 100, 5}, 1, "E\r\n");
+  notify({0, 100, 5}, Severity::kRefused, "E\r\n");
   ExpectedHeader h{"HUB500.123 received with errors", 100, 5, 100, 0, 0x0381};
   EXPECT_EQ(message(1), h.bytes() + "E\r\n" + std::string(1, '\0'));
   // The next message starts again from the plain notification attribute.
-  notify({0, 100, 6}, 0, "");
+  notify({0, 100, 6}, Severity::kNone, "");
   ExpectedHeader h2{"HUB500.123 received", 100, 6, 100, 0, 0x0183};
   EXPECT_EQ(message(2), h2.bytes() + std::string(1, '\0'));
 }
@@ -108,12 +114,12 @@ TEST_F(MessagesTest, UnwantedOutcomeIsCancelledAndItsNumberReused) {
   tmp.write("msgs/3.MSG", "keep");
   init_messages(*run);
   run->st.notify_flags = MSG_ON << 4;  // only errors are reported
-  notify({0, 100, 5}, 0);
+  notify({0, 100, 5}, Severity::kNone);
   EXPECT_FALSE(exists(4));
   EXPECT_EQ(run->messages.message_number, 3u);
-  notify({0, 100, 5}, -1);  // cancelled outright
+  notify({0, 100, 5}, std::nullopt);  // cancelled outright
   EXPECT_FALSE(exists(4));
-  notify({0, 100, 7}, 2, "Rejected\r\n");
+  notify({0, 100, 7}, Severity::kRejected, "Rejected\r\n");
   ASSERT_TRUE(exists(4));
   EXPECT_EQ(message(4).substr(72, 40), message_padded("HUB500.123 received with errors", 40));
   EXPECT_EQ(tmp.read("msgs/3.MSG"), "keep");
@@ -125,7 +131,7 @@ TEST_F(MessagesTest, NoGroupsNoMessage) {
   run->st.notify_flags = 0;
   NetAddress to{0, 100, 5};
   EXPECT_EQ(open_message(*run, to), nullptr);
-  EXPECT_EQ(close_message(*run, 1), nullptr);  // nothing open: nothing happens
+  EXPECT_EQ(close_message(*run, Severity::kRefused), nullptr);  // nothing open: nothing happens
   EXPECT_FALSE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
   EXPECT_FALSE(exists(1));
   EXPECT_EQ(run->messages.message_number, 0u);
@@ -162,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, SubmissionAttribute,
 TEST_F(MessagesTest, AnotherZoneGoesThroughTheGatewayWithAnIntlLine) {
   init_messages(*run);
   run->st.notify_flags = MSG_ON;
-  notify({2, 250, 10}, 0, "B");
+  notify({2, 250, 10}, Severity::kNone, "B");
   ExpectedHeader h{"HUB500.123 received", 1, 2, 100, 0, 0x0181};
   EXPECT_EQ(message(1), h.bytes() + "\001INTL 2:250/10 1:100/0\r\nB" + std::string(1, '\0'));
 }
@@ -172,12 +178,12 @@ TEST_F(MessagesTest, OwnZoneHasAnIntlLineOnlyWhenForced) {
   run->st.notify_flags = MSG_ON;
   NetAddress to{0, 250, 10};
   ASSERT_NE(open_message(*run, to), nullptr);
-  close_message(*run, 0);
+  close_message(*run, Severity::kNone);
   EXPECT_EQ(to, (NetAddress{1, 250, 10}));
   EXPECT_EQ(message(1).size(), kMessageHeaderSize + 1);
 
   run->cfg.message_flags = MSG_INTL << 8;  // forced in any group counts
-  notify({0, 250, 10}, 0, "");
+  notify({0, 250, 10}, Severity::kNone, "");
   ExpectedHeader h{"HUB500.123 received", 250, 10, 100, 0, 0x0181};
   EXPECT_EQ(message(2), h.bytes() + "\001INTL 1:250/10 1:100/0\r\n" + std::string(1, '\0'));
 }
@@ -189,11 +195,11 @@ TEST_F(MessagesTest, UnknownOwnZoneWarnsAndWritesNothing) {
   NetAddress to{2, 250, 10};
   EXPECT_EQ(open_message(*run, to), nullptr);
   EXPECT_EQ(out.data(), "\nWARNING -- Don't know your zone, can't send interzone message to 2:250/10\n\n");
-  EXPECT_EQ(close_message(*run, 1), nullptr);
+  EXPECT_EQ(close_message(*run, Severity::kRefused), nullptr);
   EXPECT_FALSE(exists(1));
   EXPECT_EQ(run->messages.message_number, 0u);
   // Within the own (unknown) zone a message can still go.
-  notify({0, 100, 5}, 0);
+  notify({0, 100, 5}, Severity::kNone);
   EXPECT_TRUE(exists(1));
 }
 
@@ -201,7 +207,7 @@ TEST_F(MessagesTest, LongSubjectIsCut) {
   init_messages(*run);
   run->st.current_file_name = std::string(100, 'F');
   run->st.notify_flags = MSG_ON << 4;
-  notify({0, 100, 5}, 1, "");
+  notify({0, 100, 5}, Severity::kRefused, "");
   std::string m = message(1);
   ASSERT_EQ(m.size(), kMessageHeaderSize + 1);
   EXPECT_EQ(m.substr(72, 72), std::string(71, 'F') + std::string(1, '\0'));
@@ -232,7 +238,7 @@ TEST_F(MessagesTest, OriginAndNumbersAreCutToSixteenBits) {
   run->cfg.own_address = {1, 70000, 65537};
   init_messages(*run);
   run->st.notify_flags = MSG_ON;
-  notify({0, 65536 + 5, 3}, 0, "");
+  notify({0, 65536 + 5, 3}, Severity::kNone, "");
   ExpectedHeader h{"HUB500.123 received", 5, 3, 70000 - 65536, 1, 0x0181};
   EXPECT_EQ(message(1), h.bytes() + std::string(1, '\0'));
 }

@@ -25,7 +25,7 @@ struct PlainStack {
   int marks[4][2] = {};
   int saved_level = 0, saved_base = 0, saved_count = 0;
 
-  int check(int kind, int number, bool save) {
+  Severity check(int kind, int number, bool save) {
     const int m = level_of_kind(kind);
     if (m < level) {
       level = m;
@@ -38,9 +38,9 @@ struct PlainStack {
       base = count;
       level = m;
     }
-    int result = 0;
+    Severity result = Severity::kNone;
     for (int i = base; i < count; ++i) {
-      if (numbers[static_cast<std::size_t>(i)] == number) result = level <= 1 ? 2 : 1;
+      if (numbers[static_cast<std::size_t>(i)] == number) result = level <= 1 ? Severity::kRejected : Severity::kRefused;
     }
     if (save) {
       saved_level = level;

@@ -17,7 +17,7 @@ VX_AT_EVERY_LEVEL(FieldTest);
 // Runs one field check on a modifiable copy of text; returns the check's
 // severity, with the fault in fault and the field's final text in
 // *result_text.
-int run_check(const RunConfig& cfg, EntryFault& fault, FieldCheck check, const std::string& text, int& kind, int& number,
+Severity run_check(const RunConfig& cfg, EntryFault& fault, FieldCheck check, const std::string& text, int& kind, int& number,
               std::string* result_text = nullptr) {
   static char buffer[kLineBufferSize];
   text.copy(buffer, sizeof buffer - 1);
@@ -48,14 +48,14 @@ TEST_P(FieldTest, KeywordsSelectKindsByLeadingPart) {
   for (const Case& c : cases) {
     int k = -99, n = -99;
     std::string text;
-    const int r = run_check(run.cfg, fault, check_keyword_field, c.word, k, n, &text);
+    const Severity r = run_check(run.cfg, fault, check_keyword_field, c.word, k, n, &text);
     EXPECT_EQ(k, c.kind) << '"' << c.word << '"';
-    EXPECT_EQ(r, c.kind == ENTRY_INVALID ? 1 : 0) << c.word;
+    EXPECT_EQ(r, c.kind == ENTRY_INVALID ? Severity::kRefused : Severity::kNone) << c.word;
     EXPECT_EQ(n, -99);
   }
   int k = 0, n = 0;
   std::string text;
-  EXPECT_EQ(run_check(run.cfg, fault, check_keyword_field, "hosts", k, n, &text), 1);
+  EXPECT_EQ(run_check(run.cfg, fault, check_keyword_field, "hosts", k, n, &text), Severity::kRefused);
   EXPECT_EQ(text, "HOSTS");
   EXPECT_EQ(error(), "Invalid keyword -- \"HOSTS\"");
 }
@@ -64,37 +64,37 @@ TEST_P(FieldTest, NumberField) {
   struct Case {
     int kind;
     const char* text;
-    int result;
+    Severity result;
     const char* published;  // or the message
     int value;
   };
   const Case cases[] = {
-      {ENTRY_HOST, "12", 0, "12", 12},
-      {ENTRY_HOST, "+12", 0, "+12", 12},
-      {ENTRY_NODE, "0012", 0, "12", 12},
-      {ENTRY_NODE, "-5", 0, "-5", -5},
-      {ENTRY_NODE, "12.5", 0, "12.5", 12},
-      {ENTRY_NODE, "123456789", 0, "123456789", 123456789},
-      {ENTRY_NODE, "2147483647", 0, "2147483647", 2147483647},
-      {ENTRY_NODE, "99999999999", 0, "99999999999", 2147483647},  // held at the largest int
-      {ENTRY_NODE, "12345678x", 1, "Invalid Node number -- \"12345678x\"", 12345678},
-      {ENTRY_NODE, "", 1, "Invalid Node number -- \"\"", -99},  // number left as it was
-      {ENTRY_ZONE, "0", 1, "Invalid Zone number -- \"0\"", 0},
-      {ENTRY_HOLD, "000", 1, "Invalid Node number -- \"000\"", 0},
-      {ENTRY_HOST, "1 2", 1, "Invalid Network number -- \"1 2\"", 1},
-      {ENTRY_HOST, "12x", 1, "Invalid Network number -- \"12x\"", 12},
-      {ENTRY_HUB, "1+2", 1, "Invalid Hub number -- \"1+2\"", 1},
-      {ENTRY_REGION, "R1", 1, "Invalid Region number -- \"R1\"", 0},
-      {ENTRY_POINT, "", 1, "Invalid Point number -- \"\"", -99},
-      {ENTRY_OGATE, "x", 1, "Invalid Node number -- \"x\"", 0},
-      {ENTRY_GLOBAL, "x", 1, "Invalid  number -- \"x\"", 0},
+      {ENTRY_HOST, "12", Severity::kNone, "12", 12},
+      {ENTRY_HOST, "+12", Severity::kNone, "+12", 12},
+      {ENTRY_NODE, "0012", Severity::kNone, "12", 12},
+      {ENTRY_NODE, "-5", Severity::kNone, "-5", -5},
+      {ENTRY_NODE, "12.5", Severity::kNone, "12.5", 12},
+      {ENTRY_NODE, "123456789", Severity::kNone, "123456789", 123456789},
+      {ENTRY_NODE, "2147483647", Severity::kNone, "2147483647", 2147483647},
+      {ENTRY_NODE, "99999999999", Severity::kNone, "99999999999", 2147483647},  // held at the largest int
+      {ENTRY_NODE, "12345678x", Severity::kRefused, "Invalid Node number -- \"12345678x\"", 12345678},
+      {ENTRY_NODE, "", Severity::kRefused, "Invalid Node number -- \"\"", -99},  // number left as it was
+      {ENTRY_ZONE, "0", Severity::kRefused, "Invalid Zone number -- \"0\"", 0},
+      {ENTRY_HOLD, "000", Severity::kRefused, "Invalid Node number -- \"000\"", 0},
+      {ENTRY_HOST, "1 2", Severity::kRefused, "Invalid Network number -- \"1 2\"", 1},
+      {ENTRY_HOST, "12x", Severity::kRefused, "Invalid Network number -- \"12x\"", 12},
+      {ENTRY_HUB, "1+2", Severity::kRefused, "Invalid Hub number -- \"1+2\"", 1},
+      {ENTRY_REGION, "R1", Severity::kRefused, "Invalid Region number -- \"R1\"", 0},
+      {ENTRY_POINT, "", Severity::kRefused, "Invalid Point number -- \"\"", -99},
+      {ENTRY_OGATE, "x", Severity::kRefused, "Invalid Node number -- \"x\"", 0},
+      {ENTRY_GLOBAL, "x", Severity::kRefused, "Invalid  number -- \"x\"", 0},
   };
   for (const Case& c : cases) {
     int k = c.kind, n = -99;
     std::string text;
     EXPECT_EQ(run_check(run.cfg, fault, check_number_field, c.text, k, n, &text), c.result) << c.text;
     EXPECT_EQ(n, c.value) << c.text;
-    EXPECT_EQ(c.result == 0 ? text : error(), c.published) << c.text;
+    EXPECT_EQ(c.result == Severity::kNone ? text : error(), c.published) << c.text;
   }
 }
 
@@ -112,7 +112,7 @@ TEST_P(FieldTest, TextFields) {
   for (const Case& c : cases) {
     int k = ENTRY_NODE, n = 0;
     std::string text;
-    EXPECT_EQ(run_check(run.cfg, fault, check_text_field, c.text, k, n, &text), 0);
+    EXPECT_EQ(run_check(run.cfg, fault, check_text_field, c.text, k, n, &text), Severity::kNone);
     EXPECT_EQ(text, c.published);
   }
 }
@@ -175,14 +175,14 @@ TEST_P(FieldTest, PhoneField) {
     run.cfg.min_phone_parts = c.min_parts;
     int k = c.kind, n = 0;
     std::string text;
-    const int r = run_check(run.cfg, fault, check_phone_field, c.phone, k, n, &text);
+    const Severity r = run_check(run.cfg, fault, check_phone_field, c.phone, k, n, &text);
     std::string expected = c.result;
     if (c.result == kFewer3) expected = "Phone number \"" + std::string(c.phone) + "\" has fewer than 3 parts";
     if (expected.empty()) {
-      EXPECT_EQ(r, 0) << c.phone << ": " << error();
+      EXPECT_EQ(r, Severity::kNone) << c.phone << ": " << error();
       EXPECT_EQ(text, c.published ? c.published : c.phone);
     } else {
-      EXPECT_EQ(r, 1) << c.phone;
+      EXPECT_EQ(r, Severity::kRefused) << c.phone;
       EXPECT_EQ(error(), expected);
     }
   }
@@ -191,10 +191,12 @@ TEST_P(FieldTest, PhoneField) {
 TEST_P(FieldTest, BaudRateLeadingPartsOfTheTable) {
   struct Case {
     const char* rate;
-    int result;
+    Severity result;
   };
-  const Case cases[] = {{"300", 0},   {"9600", 0},   {"24", 0},   {"96", 0},    {"3", 0},
-                        {"", 0},      {"301", 1},    {"19200", 1}, {"12000", 1}, {"x", 1}};
+  const Case cases[] = {{"300", Severity::kNone},     {"9600", Severity::kNone},     {"24", Severity::kNone},
+                        {"96", Severity::kNone},      {"3", Severity::kNone},        {"", Severity::kNone},
+                        {"301", Severity::kRefused},  {"19200", Severity::kRefused}, {"12000", Severity::kRefused},
+                        {"x", Severity::kRefused}};
   for (const Case& c : cases) {
     int k = ENTRY_NODE, n = 0;
     EXPECT_EQ(run_check(run.cfg, fault, check_baud_field, c.rate, k, n), c.result) << c.rate;
@@ -209,9 +211,9 @@ TEST_P(FieldTest, BaudRateTableReplaced) {
   // they stand at once), agree on every rate.
   auto accepts = [&](const char* rate) {
     int k = ENTRY_NODE, n = 0;
-    const bool checked = run_check(run.cfg, fault, check_baud_field, rate, k, n) == 0;
-    EXPECT_EQ(split(std::string(",1,N,L,O,1-2-3,") + rate + ",CM,XA") == 0, checked) << rate;
-    EXPECT_EQ(split(std::string(",1,N,L,O,1-2-3,") + rate) == 0, checked) << rate;
+    const bool checked = run_check(run.cfg, fault, check_baud_field, rate, k, n) == Severity::kNone;
+    EXPECT_EQ(split(std::string(",1,N,L,O,1-2-3,") + rate + ",CM,XA") == Severity::kNone, checked) << rate;
+    EXPECT_EQ(split(std::string(",1,N,L,O,1-2-3,") + rate) == Severity::kNone, checked) << rate;
     return checked;
   };
   auto rows = [&] {
@@ -268,7 +270,7 @@ using SplitTest = NodelistLevelTest;
 VX_AT_EVERY_LEVEL(SplitTest);
 
 TEST_P(SplitTest, HostLineInPublishedForm) {
-  EXPECT_EQ(split("Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM,XA\r\n"), 0);
+  EXPECT_EQ(split("Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM,XA\r\n"), Severity::kNone);
   EXPECT_EQ(kind, ENTRY_HOST);
   EXPECT_EQ(number, 100);
   EXPECT_EQ(fields().keyword, "Host");
@@ -285,11 +287,11 @@ TEST_P(SplitTest, LinesThatAreNotEntries) {
   const Case cases[] = {{";", ENTRY_COMMENT},  {";A comment", ENTRY_COMMENT}, {";E x \n", ENTRY_COMMENT},
                         {"", ENTRY_BLANK},     {" \t \r\n", ENTRY_BLANK}};
   for (const Case& c : cases) {
-    EXPECT_EQ(split(c.text), 0) << c.text;
+    EXPECT_EQ(split(c.text), Severity::kNone) << c.text;
     EXPECT_EQ(kind, c.kind) << c.text;
     EXPECT_EQ(fields().keyword.data(), nullptr) << "no entry line split yet";
   }
-  EXPECT_EQ(split(";E x \n"), 0);
+  EXPECT_EQ(split(";E x \n"), Severity::kNone);
   EXPECT_STREQ(line, ";E x") << "trailing blanks removed";
 }
 
@@ -312,7 +314,7 @@ TEST_P(SplitTest, EntryLines) {
       {"Zone,2,N\xE4me,L,O,1-2-3,300,", ENTRY_ZONE, 2, "Zone,2,N?me,L,O,1-2-3,300,"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(split(c.text), 0) << c.text << ": " << error();
+    EXPECT_EQ(split(c.text), Severity::kNone) << c.text << ": " << error();
     EXPECT_EQ(kind, c.kind) << c.text;
     EXPECT_EQ(number, c.number) << c.text;
     EXPECT_EQ(published(), c.published);
@@ -322,51 +324,51 @@ TEST_P(SplitTest, EntryLines) {
 TEST_P(SplitTest, FailedCheckLeavesLaterFieldsUnchecked) {
   // After an invalid keyword nothing else is checked: one message, the
   // later fields only split and trimmed.
-  EXPECT_EQ(split("  ;x,5,My System , Loc,,bad phone,19200,CM"), 1);
+  EXPECT_EQ(split("  ;x,5,My System , Loc,,bad phone,19200,CM"), Severity::kRefused);
   EXPECT_EQ(kind, ENTRY_INVALID);
   EXPECT_EQ(number, -99);
   EXPECT_EQ(error(), "Invalid keyword -- \";X\"");
   EXPECT_EQ(published(), ";X,5,My System,Loc,,bad phone,19200,CM");
 
-  EXPECT_EQ(split("zone,0,My System,L,O,1-2-3,300"), 1);
+  EXPECT_EQ(split("zone,0,My System,L,O,1-2-3,300"), Severity::kRefused);
   EXPECT_EQ(kind, ENTRY_ZONE);
   EXPECT_EQ(number, 0) << "the value parsed is kept";
   EXPECT_EQ(published(), "ZONE,0,My System,L,O,1-2-3,300,");
   EXPECT_EQ(error(), "Invalid Zone number -- \"0\"");
 
-  EXPECT_EQ(split(",,Name,L,O,1-2-3,300"), 1);
+  EXPECT_EQ(split(",,Name,L,O,1-2-3,300"), Severity::kRefused);
   EXPECT_EQ(error(), "Invalid Node number -- \"\"");
   EXPECT_EQ(number, -99);
 
-  EXPECT_EQ(split(",1-800,Name,L,O,1-2-3,300"), 1);
+  EXPECT_EQ(split(",1-800,Name,L,O,1-2-3,300"), Severity::kRefused);
   EXPECT_EQ(number, 1);
 
-  EXPECT_EQ(split(",7,Name,L,O,-UNPUBLISHED-,300"), 1);
+  EXPECT_EQ(split(",7,Name,L,O,-UNPUBLISHED-,300"), Severity::kRefused);
   EXPECT_EQ(error(), "Invalid phone number -- \"-UNPUBLISHED-\"");
-  EXPECT_EQ(split(",7,Name,L,O,1-2-3,19200"), 1);
+  EXPECT_EQ(split(",7,Name,L,O,1-2-3,19200"), Severity::kRefused);
   EXPECT_EQ(error(), "Invalid baud rate -- \"19200\"");
 }
 
 TEST_P(SplitTest, PublishedWordsFollowKindNames) {
   run.cfg.net_name = "Testnet";
-  EXPECT_EQ(split("Global,1,a,b,c,1-2-3,300"), 0);
+  EXPECT_EQ(split("Global,1,a,b,c,1-2-3,300"), Severity::kNone);
   EXPECT_EQ(published(), "Testnet,1,a,b,c,1-2-3,300,");
   run.cfg.name_switch_given = true;
   run.cfg.name_switch_value = "Othernet";
-  EXPECT_EQ(split("G,1,a,b,c,1-2-3,300"), 0);
+  EXPECT_EQ(split("G,1,a,b,c,1-2-3,300"), Severity::kNone);
   EXPECT_EQ(fields().keyword, "Othernet");
 
   run.cfg.kind_names[ENTRY_REGION] = run.cfg.kind_names[ENTRY_ZONE];
-  EXPECT_EQ(split("Region,10,a,b,c,1-2-3,300"), 0);
+  EXPECT_EQ(split("Region,10,a,b,c,1-2-3,300"), Severity::kNone);
   EXPECT_EQ(fields().keyword, "Zone");
 }
 
 TEST_P(SplitTest, LongFieldsKeepTheirWholeMessage) {
   const std::string word(150, 'q');
-  EXPECT_EQ(split(word + ",1"), 1);
+  EXPECT_EQ(split(word + ",1"), Severity::kRefused);
   EXPECT_EQ(error(), "Invalid keyword -- \"" + std::string(150, 'Q') + "\"");
   const std::string phone(140, '1');
-  EXPECT_EQ(split(",1,a,b,c," + phone + "x,300"), 1);
+  EXPECT_EQ(split(",1,a,b,c," + phone + "x,300"), Severity::kRefused);
   EXPECT_EQ(error(), "Invalid phone number -- \"" + phone + "x\"");
 }
 

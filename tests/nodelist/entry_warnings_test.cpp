@@ -16,14 +16,14 @@ class EntryWarnings : public test::NodelistLevelTest {
  protected:
   // The warnings of one line, split as the processing splits it.
   std::vector<std::string> warnings_of(const std::string& text) {
-    EXPECT_EQ(split(text), 0) << error();
+    EXPECT_EQ(split(text), Severity::kNone) << error();
     std::vector<EntryFault> found;
     add_entry_warnings(fields(), high_names, found);
     // The quick test agrees with what is said.
     EXPECT_EQ(entry_has_warnings(fields(), high_names), !found.empty());
     std::vector<std::string> texts;
     for (const EntryFault& f : found) {
-      EXPECT_EQ(f.severity, 0);
+      EXPECT_EQ(f.severity, Severity::kNone);
       texts.push_back(f.text);
     }
     return texts;
@@ -92,7 +92,7 @@ TEST_P(EntryWarnings, HighBytesInTheNamesAreNamedOncePerEntry) {
     SCOPED_TRACE(c.line);
     if (c.expected == nullptr) {
       // Refused by their own check, with nothing said of the names.
-      EXPECT_EQ(split(c.line), 1);
+      EXPECT_EQ(split(c.line), Severity::kRefused);
       EXPECT_EQ(high_names, 0u);
       continue;
     }

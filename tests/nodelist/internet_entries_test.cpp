@@ -18,46 +18,46 @@ TEST_P(InternetEntries, UnpublishedPhoneOnEveryKind) {
   struct Case {
     bool any;
     const char* line;
-    int result;
+    Severity result;
     const char* outcome;  // the published phone, or the message
   };
   const Case cases[] = {
       // Today's rule: only private nodes, Down, Hold and points may go without.
-      {false, "Zone,2,N,L,O,-Unpublished-,300", 1, "Invalid phone number -- \"-Unpublished-\""},
-      {false, "Region,24,N,L,O,-Unpublished-,300", 1, "Invalid phone number -- \"-Unpublished-\""},
-      {false, "Host,100,N,L,O,-Unpublished-,300", 1, "Invalid phone number -- \"-Unpublished-\""},
-      {false, "Hub,10,N,L,O,-Unpublished-,300", 1, "Invalid phone number -- \"-Unpublished-\""},
-      {false, ",5,N,L,O,-Unpublished-,300", 1, "Invalid phone number -- \"-Unpublished-\""},
-      {false, "Pvt,5,N,L,O,1-2-3,300", 0, "-Unpublished-"},
-      {false, "Hold,5,N,L,O,-UNPUBLISHED-,300", 0, "-UNPUBLISHED-"},
-      {false, "Down,5,N,L,O,-unpublished-,300", 0, "-unpublished-"},
-      {false, "Point,1,N,L,O,-UNPUBLISHED-,300", 0, "-UNPUBLISHED-"},
+      {false, "Zone,2,N,L,O,-Unpublished-,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished-\""},
+      {false, "Region,24,N,L,O,-Unpublished-,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished-\""},
+      {false, "Host,100,N,L,O,-Unpublished-,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished-\""},
+      {false, "Hub,10,N,L,O,-Unpublished-,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished-\""},
+      {false, ",5,N,L,O,-Unpublished-,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished-\""},
+      {false, "Pvt,5,N,L,O,1-2-3,300", Severity::kNone, "-Unpublished-"},
+      {false, "Hold,5,N,L,O,-UNPUBLISHED-,300", Severity::kNone, "-UNPUBLISHED-"},
+      {false, "Down,5,N,L,O,-unpublished-,300", Severity::kNone, "-unpublished-"},
+      {false, "Point,1,N,L,O,-UNPUBLISHED-,300", Severity::kNone, "-UNPUBLISHED-"},
       // ANY: every kind, any letter case, written back in its one spelling.
-      {true, "Zone,2,N,L,O,-Unpublished-,300", 0, "-Unpublished-"},
-      {true, "Region,24,N,L,O,-UNPUBLISHED-,300", 0, "-Unpublished-"},
-      {true, "Host,100,N,L,O,-unpublished-,300", 0, "-Unpublished-"},
-      {true, "Hub,10,N,L,O,-UnPublished-,33600", 1, "Invalid baud rate -- \"33600\""},
-      {true, "Hub,10,N,L,O,-UnPublished-,300", 0, "-Unpublished-"},
-      {true, ",5,N,L,O, -Unpublished- ,300", 0, "-Unpublished-"},
-      {true, "Pvt,5,N,L,O,,300", 0, "-Unpublished-"},
-      {true, "Hold,5,N,L,O,-UNPUBLISHED-,300", 0, "-Unpublished-"},
-      {true, "Down,5,N,L,O,-unpublished-,300", 0, "-Unpublished-"},
-      {true, "Point,1,N,L,O,-UNPUBLISHED-,300", 0, "-Unpublished-"},
-      {true, ",5,N,L,O,1-234-567-890,300", 0, "1-234-567-890"},
+      {true, "Zone,2,N,L,O,-Unpublished-,300", Severity::kNone, "-Unpublished-"},
+      {true, "Region,24,N,L,O,-UNPUBLISHED-,300", Severity::kNone, "-Unpublished-"},
+      {true, "Host,100,N,L,O,-unpublished-,300", Severity::kNone, "-Unpublished-"},
+      {true, "Hub,10,N,L,O,-UnPublished-,33600", Severity::kRefused, "Invalid baud rate -- \"33600\""},
+      {true, "Hub,10,N,L,O,-UnPublished-,300", Severity::kNone, "-Unpublished-"},
+      {true, ",5,N,L,O, -Unpublished- ,300", Severity::kNone, "-Unpublished-"},
+      {true, "Pvt,5,N,L,O,,300", Severity::kNone, "-Unpublished-"},
+      {true, "Hold,5,N,L,O,-UNPUBLISHED-,300", Severity::kNone, "-Unpublished-"},
+      {true, "Down,5,N,L,O,-unpublished-,300", Severity::kNone, "-Unpublished-"},
+      {true, "Point,1,N,L,O,-UNPUBLISHED-,300", Severity::kNone, "-Unpublished-"},
+      {true, ",5,N,L,O,1-234-567-890,300", Severity::kNone, "1-234-567-890"},
       // Everything else about the phone stays as it was.
-      {true, ",5,N,L,O,-Unpublished,300", 1, "Invalid phone number -- \"-Unpublished\""},
-      {true, ",5,N,L,O,Unpublished-,300", 1, "Invalid phone number -- \"Unpublished-\""},
-      {true, ",5,N,L,O,-Unpublished-x,300", 1, "Invalid phone number -- \"-Unpublished-x\""},
-      {true, ",5,N,L,O,-Unlisted-,300", 1, "Invalid phone number -- \"-Unlisted-\""},
-      {true, ",5,N,L,O,,300", 1, "Invalid phone number -- \"\""},
-      {true, ",5,N,L,O,1-2,300", 1, "Phone number \"1-2\" has fewer than 3 parts"},
-      {true, ",5,N,L,O,1-2-3[4-5-6,300", 1, "Invalid phone number -- \"1-2-3[4-5-6\""},
-      {true, "Point,1,N,L,O,-Unpublished,300", 1, "Invalid phone number -- \"-Unpublished\""},
+      {true, ",5,N,L,O,-Unpublished,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished\""},
+      {true, ",5,N,L,O,Unpublished-,300", Severity::kRefused, "Invalid phone number -- \"Unpublished-\""},
+      {true, ",5,N,L,O,-Unpublished-x,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished-x\""},
+      {true, ",5,N,L,O,-Unlisted-,300", Severity::kRefused, "Invalid phone number -- \"-Unlisted-\""},
+      {true, ",5,N,L,O,,300", Severity::kRefused, "Invalid phone number -- \"\""},
+      {true, ",5,N,L,O,1-2,300", Severity::kRefused, "Phone number \"1-2\" has fewer than 3 parts"},
+      {true, ",5,N,L,O,1-2-3[4-5-6,300", Severity::kRefused, "Invalid phone number -- \"1-2-3[4-5-6\""},
+      {true, "Point,1,N,L,O,-Unpublished,300", Severity::kRefused, "Invalid phone number -- \"-Unpublished\""},
   };
   for (const Case& c : cases) {
     run.cfg.unpublished_any = c.any;
     EXPECT_EQ(split(c.line), c.result) << c.line;
-    EXPECT_EQ(c.result == 0 ? std::string(fields().phone) : error(), c.outcome) << c.line;
+    EXPECT_EQ(c.result == Severity::kNone ? std::string(fields().phone) : error(), c.outcome) << c.line;
   }
 }
 
@@ -99,7 +99,7 @@ TEST_P(InternetEntries, SoundFlagsAreAccepted) {
   run.cfg.check_flags = true;
   for (const std::string& flags : cases) {
     const std::string entry = ",1,N,L,O,1-2-3,300," + flags;
-    EXPECT_EQ(split(entry), 0) << flags << ": " << error();
+    EXPECT_EQ(split(entry), Severity::kNone) << flags << ": " << error();
     EXPECT_EQ(published(), entry) << flags;
   }
 }
@@ -157,16 +157,16 @@ TEST_P(InternetEntries, FaultyFlagsAreRefused) {
   for (const Case& c : cases) {
     const std::string entry = ",1,N,L,O,1-2-3,300," + c.flags;
     run.cfg.check_flags = false;
-    EXPECT_EQ(split(entry), 0) << c.flags;
+    EXPECT_EQ(split(entry), Severity::kNone) << c.flags;
     run.cfg.check_flags = true;
-    EXPECT_EQ(split(entry), 1) << c.flags;
+    EXPECT_EQ(split(entry), Severity::kRefused) << c.flags;
     EXPECT_EQ(error(), c.message);
     // Refused like any field error: the keyword keeps the text as split.
     EXPECT_EQ(fields().keyword, "");
     EXPECT_EQ(fields().flags, c.flags.c_str());
   }
   // A field error found earlier is the one reported.
-  EXPECT_EQ(split(",1,N,L,O,1-2,300,CM,,XA"), 1);
+  EXPECT_EQ(split(",1,N,L,O,1-2,300,CM,,XA"), Severity::kRefused);
   EXPECT_EQ(error(), "Phone number \"1-2\" has fewer than 3 parts");
 }
 
@@ -226,9 +226,9 @@ TEST_P(InternetEntries, EveryTableFlagIsExamined) {
   run.cfg.check_flags = true;
   for (const FlagRule* rule = flag_rules; rule->name != nullptr; ++rule) {
     const std::string name = rule->name;
-    EXPECT_EQ(split(",1,N,L,O,1-2-3,300," + name + ":0"), 1) << name;
+    EXPECT_EQ(split(",1,N,L,O,1-2-3,300," + name + ":0"), Severity::kRefused) << name;
     EXPECT_EQ(split(",1,N,L,O,1-2-3,300," + name + ":x@example.org"),
-              rule->value == FlagValue::ADDRESS_OR_MAIL ? 0 : 1)
+              rule->value == FlagValue::ADDRESS_OR_MAIL ? Severity::kNone : Severity::kRefused)
         << name;
   }
 }

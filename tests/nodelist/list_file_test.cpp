@@ -42,19 +42,19 @@ TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
                     "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\r\n"
                     ",1,Node One,Here,Op,1-234-567-891,2400\r\n"
                     ",2,Node Two,Here,Op,1-234-567-892,9600,XA\r\n"),
-            0);
+            Severity::kNone);
   EXPECT_EQ(process("HUB10.077", ENTRY_HUB, 10,
                     "Hub,10,Hub Ten,There,Op,1-234-567-810,9600\n"
                     ",11,N,L,O,1-234-567-811,2400\n"
                     ",12,N,L,O,555-1212,2400\n"
                     ";E checked by hand\n"),
-            1);
+            Severity::kRefused);
   std::string rejected = "Hub,20,Hub Twenty,There,Op,1-234-567-820,9600\n";
   for (int node = 21; node < 60; ++node) {
     rejected += "," + std::to_string(node) + ",A node with a long name,Somewhere,Op,1-234-567-890,9600,CM,XA\n";
   }
   rejected += "Hub,21,Second hub,There,Op,1-234-567-821,9600\n";
-  EXPECT_EQ(process("HUB20.077", ENTRY_HUB, 20, rejected), 2);
+  EXPECT_EQ(process("HUB20.077", ENTRY_HUB, 20, rejected), Severity::kRejected);
   close_list(run);
 
   const std::string body =

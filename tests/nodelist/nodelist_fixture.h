@@ -17,7 +17,7 @@ namespace vx::test {
 class NodelistTest : public ::testing::Test {
  protected:
   // Splits a copy of text; the fields stay valid until the next split.
-  int split(const std::string& text) {
+  Severity split(const std::string& text) {
     std::memset(line, 0, sizeof line);
     std::strncpy(line, text.c_str(), sizeof line - 1);
     kind = -99;

@@ -17,7 +17,7 @@ class SourceTest : public test::NodelistTest {
  protected:
   void SetUp() override { run.st.current_file_name = "NET100.123"; }
 
-  int process(const std::string& text, int level, int own) {
+  Severity process(const std::string& text, int level, int own) {
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
     return process_source(run, level, own, *input,
                           {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
@@ -40,7 +40,7 @@ class SourceTest : public test::NodelistTest {
 };
 
 TEST_F(SourceTest, AcceptedNetworkFile) {
-  const int severity = process(
+  const Severity severity = process(
       "; Net 100 segment\n"
       "Host,100,Net_100,Somewhere,Sys Op,1-234-567-890,9600,CM\n"
       ",1,Node One,Here,Op One,1-234-567-891,2400\n"
@@ -48,7 +48,7 @@ TEST_F(SourceTest, AcceptedNetworkFile) {
       "Hub,10,Hub Ten,There,Op,1-234-567-892,9600,XA\n"
       ",11,N,L,O,1-234-567-893,9600\n",
       ENTRY_HOST, 100);
-  EXPECT_EQ(severity, 0);
+  EXPECT_EQ(severity, Severity::kNone);
   const std::string lines =
       "Host,100,Net_100,Somewhere,Sys_Op,1-234-567-890,9600,CM\r\n"
       ",1,Node_One,Here,Op_One,1-234-567-891,2400,\r\n"
@@ -67,12 +67,12 @@ TEST_F(SourceTest, AcceptedNetworkFile) {
 // part of its first line and never reaches the list; one in front of a later
 // line is that line's first bytes, and the line is refused.
 TEST_F(SourceTest, ByteOrderMarkInFrontOfTheSegmentIsSkipped) {
-  const int severity = process(
+  const Severity severity = process(
       "\xEF\xBB\xBFHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n"
       ",1,One,Here,Op,1-234-567-891,2400\n"
       "\xEF\xBB\xBF,2,Two,Here,Op,1-234-567-892,2400\n",
       ENTRY_HOST, 100);
-  EXPECT_EQ(severity, 1) << out.data();
+  EXPECT_EQ(severity, Severity::kRefused) << out.data();
   const std::string& published = list.data();
   EXPECT_EQ(published.rfind(";\r\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600,\r\n"
                             ",1,One,Here,Op,1-234-567-891,2400,\r\n;E ", 0), 0u)
@@ -84,19 +84,19 @@ TEST_F(SourceTest, ByteOrderMarkInFrontOfTheSegmentIsSkipped) {
 // Also in front of a comment line that opens the segment.
 TEST_F(SourceTest, ByteOrderMarkInFrontOfAFirstCommentIsSkipped) {
   with_comments = true;
-  EXPECT_EQ(process("\xEF\xBB\xBF;S Net 100\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n", ENTRY_HOST, 100), 0);
+  EXPECT_EQ(process("\xEF\xBB\xBF;S Net 100\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n", ENTRY_HOST, 100), Severity::kNone);
   EXPECT_EQ(comments.data(), "\nComments from NET100.123:\n\n;S Net 100\n");
   EXPECT_EQ(list.data(), ";\r\nHost,100,Net_100,Somewhere,Op,1-234-567-890,9600,\r\n");
 }
 
 TEST_F(SourceTest, ErrorsDropLinesAndAreReportedThreeWays) {
-  const int severity = process(
+  const Severity severity = process(
       "Host,100,N,L,O,1-2-3,300\n"
       ",1,N,L,O,1-2,300\n"
       ",2,N,L,O,1-2-3,300\n"
       "Bogus,3\n",
       ENTRY_HOST, 100);
-  EXPECT_EQ(severity, 1);
+  EXPECT_EQ(severity, Severity::kRefused);
   EXPECT_EQ(list.data(),
             ";\r\n"
             "Host,100,N,L,O,1-2-3,300,\r\n"
@@ -122,7 +122,7 @@ TEST_F(SourceTest, ErrorsDropLinesAndAreReportedThreeWays) {
 }
 
 TEST_F(SourceTest, ErrorInFirstStatementRejectsTheFile) {
-  EXPECT_EQ(process("; comment\nHost,100,N,L,O,1-2,300\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(process("; comment\nHost,100,N,L,O,1-2,300\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), Severity::kRejected);
   EXPECT_EQ(out.data(),
             "HOST,100,N,L,O,1-2,300,\n"  // the keyword as split, not published
             "NET100.123 -- Phone number \"1-2\" has fewer than 3 parts\n"
@@ -140,7 +140,7 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
   EXPECT_TRUE(list.puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
   EXPECT_TRUE(merge.puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
   crc = 0x1234;
-  EXPECT_EQ(process("Region,10,N,L,O,1-2-3,300\nHost,100,N,L,O,1-2-3,300\n", ENTRY_REGION, 10), 0);
+  EXPECT_EQ(process("Region,10,N,L,O,1-2-3,300\nHost,100,N,L,O,1-2-3,300\n", ENTRY_REGION, 10), Severity::kNone);
   const std::string list_before = list.data();
   const std::string merge_before = merge.data();
   const std::uint16_t crc_before = crc;
@@ -153,7 +153,7 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
       ",1,A long name for a node,Somewhere far away,An operator,1-2-3,300,CM,XA,V34\n"
       ",2,N,L,O,1-2,300\n"
       ";E an error comment\n";
-  EXPECT_EQ(process(net200 + "Host,201,N,L,O,1-2-3,300\n", ENTRY_HOST, 200), 2);
+  EXPECT_EQ(process(net200 + "Host,201,N,L,O,1-2-3,300\n", ENTRY_HOST, 200), Severity::kRejected);
   EXPECT_EQ(list.data(), list_before);
   EXPECT_EQ(list.tell(), static_cast<long long>(list_before.size()));
   EXPECT_EQ(merge.data(), merge_before);
@@ -162,7 +162,7 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
 
   // Its numbers are forgotten: net 200 and its node 1 may come again.
   message.take();
-  EXPECT_EQ(process(net200, ENTRY_HOST, 200), 1);
+  EXPECT_EQ(process(net200, ENTRY_HOST, 200), Severity::kRefused);
   EXPECT_EQ(list.data(), list_before +
                              ";\r\nHost,200,N,L,O,1-2-3,300,\r\n"
                              ",1,A_long_name_for_a_node,Somewhere_far_away,An_operator,1-2-3,300,CM,XA,V34\r\n"
@@ -173,7 +173,7 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
                              list.data().size() - list_before.size(), crc_before));
 
   // The region's own net stays taken.
-  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), Severity::kRejected);
   EXPECT_NE(out.data().find("NET100.123 -- Duplicate Region or Network number -- \"100\"\n"),
             std::string::npos);
 }
@@ -188,7 +188,8 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
   crc = crc16_text("Zone,1,Z,L,O,1-2-3,300,\r\n", 0);
-  const int expected[] = {0, 0, 1, 0, 2, 0};
+  const Severity expected[] = {Severity::kNone, Severity::kNone,     Severity::kRefused,
+                               Severity::kNone, Severity::kRejected, Severity::kNone};
   for (int net = 100; net < 106; ++net) {
     std::string text = "Host," + std::to_string(net) + ",N,L,O,1-2-3,300\n";
     for (int node = 1; node <= 8000; ++node)
@@ -234,7 +235,7 @@ TEST_F(SourceTest, ListStreamWithoutItsOwnTapTakesTheSameCrc) {
   PlainStream plain;
   input = std::make_unique<MemoryStream>(StreamMode::Text,
                                          "Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2,300\n;E note\n");
-  EXPECT_EQ(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc}), 1);
+  EXPECT_EQ(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc}), Severity::kRefused);
   EXPECT_NE(plain.bytes.find(";E  -- Phone number"), std::string::npos);
   EXPECT_EQ(crc, crc16_bytes(plain.bytes.data(), plain.bytes.size(), 0));
 }
@@ -244,7 +245,7 @@ TEST_F(SourceTest, CommentLines) {
   EXPECT_EQ(process("; head  \n;E before\n;\nHost,100,N,L,O,1-2-3,300\n;E after  \n;e lower\n"
                     ";A header\n;\n;Sother\n",
                     ENTRY_HOST, 100),
-            0);
+            Severity::kNone);
   EXPECT_EQ(list.data(), ";\r\nHost,100,N,L,O,1-2-3,300,\r\n;E after\r\n");
   EXPECT_EQ(crc, list_crc());
   EXPECT_EQ(merge.data(), "Host,100,N,L,O,1-2-3,300,\r\n;\r\n");
@@ -254,12 +255,12 @@ TEST_F(SourceTest, CommentLines) {
 
   // The heading is written for every file, with or without comments.
   run.st.current_file_name = "HUB5.123";
-  EXPECT_EQ(process("Hub,5,N,L,O,1-2-3,300\n", ENTRY_HUB, 5), 0);
+  EXPECT_EQ(process("Hub,5,N,L,O,1-2-3,300\n", ENTRY_HUB, 5), Severity::kNone);
   EXPECT_EQ(comments.data().substr(comments.data().size() - 26), "\nComments from HUB5.123:\n\n");
 }
 
 TEST_F(SourceTest, FileOfCommentsOnly) {
-  EXPECT_EQ(process("; nothing to list\n;\n\n", ENTRY_HOST, 100), 0);
+  EXPECT_EQ(process("; nothing to list\n;\n\n", ENTRY_HOST, 100), Severity::kNone);
   EXPECT_EQ(list.data(), ";\r\n");
   EXPECT_EQ(run.st.output_accepted, 1);
   EXPECT_EQ(message.data(), " and processed without error.\r\n");
@@ -272,7 +273,7 @@ TEST_F(SourceTest, SectionSeparators) {
                     ",1,N,L,O,1-2-3,300\n"
                     "Zone,2,Z,L,O,1-2-3,300\n",
                     ENTRY_GLOBAL, 0),
-            0);
+            Severity::kNone);
   EXPECT_EQ(list.data(),
             ";\r\nZone,1,Z,L,O,1-2-3,300,\r\n"
             ";\r\nRegion,10,R,L,O,1-2-3,300,\r\n"
@@ -289,7 +290,7 @@ TEST_F(SourceTest, SectionSeparators) {
   // Hub and node files open no section.
   list.take();
   merge.take();
-  EXPECT_EQ(process("Hub,5,N,L,O,1-2-3,300\n", ENTRY_HUB, 5), 0);
+  EXPECT_EQ(process("Hub,5,N,L,O,1-2-3,300\n", ENTRY_HUB, 5), Severity::kNone);
   EXPECT_EQ(list.data(), "Hub,5,N,L,O,1-2-3,300,\r\n");
   EXPECT_EQ(merge.data(), "Hub,5,N,L,O,1-2-3,300,\r\n");
 }
@@ -297,7 +298,7 @@ TEST_F(SourceTest, SectionSeparators) {
 TEST_F(SourceTest, CompositeListRecordsItsFirstZone) {
   EXPECT_EQ(process("Zone,1,Z,L,O,1-2-3,300\nRegion,10,R,L,O,1-2-3,300\nZone,1,Z,L,O,1-2-3,300\n",
                     ENTRY_GLOBAL, 0),
-            2);
+            Severity::kRejected);
   EXPECT_NE(out.data().find("NET100.123 -- Duplicate Zone number -- \"1\"\n"), std::string::npos);
   EXPECT_EQ(list.data(), "");
 }
@@ -305,14 +306,14 @@ TEST_F(SourceTest, CompositeListRecordsItsFirstZone) {
 // A FILES line in a segment is a faulty line like any other (only the
 // control file's data ends there, before the processing sees it).
 TEST_F(SourceTest, FilesLineIsAFaultyLine) {
-  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\nFILES\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\nFILES\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), Severity::kRefused);
   EXPECT_FALSE(input->is_open());
   EXPECT_NE(out.data().find("NET100.123 -- Invalid keyword -- \"FILES\"\n"), std::string::npos) << out.data();
   EXPECT_NE(list.data().find(",1,N,L,O,1-2-3,300,\r\n"), std::string::npos) << "read on";
 }
 
 TEST_F(SourceTest, FilesLineAsFirstStatementRejectsTheData) {
-  EXPECT_EQ(process("; own data\n\nFILES\nHost,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(process("; own data\n\nFILES\nHost,100,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), Severity::kRejected);
   EXPECT_FALSE(input->is_open());
   EXPECT_EQ(out.data(),
             "FILES,,,,,,,\nNET100.123 -- Invalid keyword -- \"FILES\"\n"
@@ -330,7 +331,7 @@ TEST_F(SourceTest, FaultsCarryTheirLineNumbers) {
   EXPECT_EQ(process("; own data\nHost,100,N,L,O,1-2-3,300\n\n,1,N,L,O,1-2,300\n" + std::string(1100, 'x') +
                         "\n,2,N,L,O,1-2-3,9601\n",
                     ENTRY_HOST, 100),
-            1);
+            Severity::kRefused);
   ASSERT_EQ(recorder.faults.size(), 3u);
   EXPECT_EQ(recorder.faults[0].line_number, 15);
   EXPECT_EQ(recorder.faults[0].line, ",1,N,L,O,1-2,300");
@@ -339,7 +340,7 @@ TEST_F(SourceTest, FaultsCarryTheirLineNumbers) {
   EXPECT_EQ(recorder.faults[1].message, "Line longer than 1024 characters, refused whole");
   EXPECT_EQ(recorder.faults[2].line_number, 17);
   EXPECT_EQ(recorder.faults[2].message, "Invalid baud rate -- \"9601\"");
-  EXPECT_EQ(recorder.faults[2].severity, 1);
+  EXPECT_EQ(recorder.faults[2].severity, Severity::kRefused);
 }
 
 // Entries published all the same are told of on the console as they come
@@ -350,12 +351,12 @@ TEST_F(SourceTest, WarningsComeAfterTheErrors) {
   FaultRecorder recorder("NET100.123");
   options.faults = &recorder;
   const std::string long_node = ",3,N,L,O,1-2-3,300," + std::string(141, 'F');
-  const int severity = process("Host,100,N,L,O,1-2-3,300\n"
+  const Severity severity = process("Host,100,N,L,O,1-2-3,300\n"
                                ",1,M\x81ller,L,O,1-2-3,300\n"
                                ",2,N,L,O,1-2,300\n" +
                                    long_node + "\n",
                                ENTRY_HOST, 100);
-  EXPECT_EQ(severity, 1);
+  EXPECT_EQ(severity, Severity::kRefused);
   const std::string high = "Characters above 127 in the system name are published as \"?\"";
   const std::string length = "Entry of 160 characters; older programs read 159 at most";
   EXPECT_EQ(out.data(), ",1,M?ller,L,O,1-2-3,300,\nNET100.123 -- Warning -- " + high +
@@ -372,19 +373,19 @@ TEST_F(SourceTest, WarningsComeAfterTheErrors) {
   EXPECT_NE(list.data().find("\r\n,1,M?ller,L,O,1-2-3,300,\r\n"), std::string::npos) << list.data();
   ASSERT_EQ(recorder.faults.size(), 3u);
   EXPECT_EQ(recorder.faults[0].line, ",1,M\x81ller,L,O,1-2-3,300");  // as read
-  EXPECT_EQ(recorder.faults[0].severity, 0);
+  EXPECT_EQ(recorder.faults[0].severity, Severity::kNone);
   EXPECT_EQ(recorder.faults[2].message, length);
-  EXPECT_EQ(recorder.faults[2].severity, 0);
+  EXPECT_EQ(recorder.faults[2].severity, Severity::kNone);
 
   // Only warnings: a receipt, and the warnings behind it.
   message.take();
-  EXPECT_EQ(process("Host,101,N,L,O,1-2-3,300\n,1,\xe9,L,O,1-2-3,300\n", ENTRY_HOST, 101), 0);
+  EXPECT_EQ(process("Host,101,N,L,O,1-2-3,300\n,1,\xe9,L,O,1-2-3,300\n", ENTRY_HOST, 101), Severity::kNone);
   EXPECT_EQ(message.data(), " and processed without error.\r\n\r\nPublished as they are, but please note:\r\n\r\n"
                             ",1,?,L,O,1-2-3,300,\r\n -- " + high + "\r\n\r\n");
 
   // Rejected: the message ends with the rejection.
   message.take();
-  EXPECT_EQ(process("Host,999,N,L,O,1-2-3,300\n,1,\xe9,L,O,1-2-3,300\n", ENTRY_HOST, 102), 2);
+  EXPECT_EQ(process("Host,999,N,L,O,1-2-3,300\n,1,\xe9,L,O,1-2-3,300\n", ENTRY_HOST, 102), Severity::kRejected);
   EXPECT_EQ(message.data().find("please note"), std::string::npos) << message.data();
 }
 
@@ -411,7 +412,7 @@ TEST_F(SourceTest, LongLinesArePublishedWhole) {
       crc = 0;
       const std::string node = node_line(n);
       const std::string host = "Host," + std::to_string(++net) + ",N,L,O,1-2-3,300";
-      EXPECT_EQ(process(host + "\n" + node + end, ENTRY_HOST, net), 0);
+      EXPECT_EQ(process(host + "\n" + node + end, ENTRY_HOST, net), Severity::kNone);
       EXPECT_EQ(list.data(), ";\r\n" + host + ",\r\n" + node + "\r\n");
       EXPECT_EQ(merge.data(), host + ",\r\n" + node + "\r\n;\r\n");
       EXPECT_EQ(crc, list_crc());
@@ -426,7 +427,7 @@ TEST_F(SourceTest, LongLinesArePublishedWhole) {
   list.take();
   crc = 0;
   ASSERT_EQ(region.size(), 162u);
-  EXPECT_EQ(process(region + "\n", ENTRY_REGION, 24), 0);
+  EXPECT_EQ(process(region + "\n", ENTRY_REGION, 24), Severity::kNone);
   EXPECT_EQ(list.data(), ";\r\n" + region + "\r\n");
 }
 
@@ -445,7 +446,7 @@ TEST_F(SourceTest, TooLongLineIsRefusedWholeAndEchoedCut) {
     message.take();
     crc = 0;
     const std::string host = "Host," + std::to_string(++net) + ",N,L,O,1-2-3,300";
-    EXPECT_EQ(process(host + "\n" + bad + "\n" + next + "\n", ENTRY_HOST, net), 1);
+    EXPECT_EQ(process(host + "\n" + bad + "\n" + next + "\n", ENTRY_HOST, net), Severity::kRefused);
     const std::string echo = bad.substr(0, 200) + "...";
     EXPECT_EQ(list.data(), ";\r\n" + host + ",\r\n;E " + echo + "\r\n;E  -- " + message_line + "\r\n" + next +
                                ",\r\n");
@@ -466,7 +467,7 @@ TEST_F(SourceTest, FaultyLineEchoIsCutAt200Characters) {
     const std::string host = "Host," + std::to_string(++net) + ",N,L,O,1-2-3,300";
     std::string bad = node_line(n);
     bad.replace(bad.find("1-2-3"), 5, "1-2-X");
-    EXPECT_EQ(process(host + "\n" + bad + "\n", ENTRY_HOST, net), 1);
+    EXPECT_EQ(process(host + "\n" + bad + "\n", ENTRY_HOST, net), Severity::kRefused);
     const std::string echo = n <= 200 ? bad : bad.substr(0, 200) + "...";
     EXPECT_EQ(out.data(), echo + "\nNET100.123 -- Invalid phone number -- \"1-2-X\"\n");
   }
@@ -476,21 +477,21 @@ TEST_F(SourceTest, FaultyLineEchoIsCutAt200Characters) {
 // a comment too long to take drops only itself.
 TEST_F(SourceTest, TooLongFirstLineRejectsTheFile) {
   const std::string host = "Host,100,N,L,O,1-2-3,300";
-  EXPECT_EQ(process("Host,100," + std::string(2000, 'N') + "\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), 2);
+  EXPECT_EQ(process("Host,100," + std::string(2000, 'N') + "\n,1,N,L,O,1-2-3,300\n", ENTRY_HOST, 100), Severity::kRejected);
   EXPECT_EQ(crc, 0);
   EXPECT_EQ(merge.data(), "");
   EXPECT_NE(out.data().find("Fatal error(s) caused file \"NET100.123\" to be rejected"), std::string::npos);
   // The file's numbers are forgotten: the same net can come again.
   list.take();
   merge.take();
-  EXPECT_EQ(process(";" + std::string(3000, 'c') + "\n" + host + "\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(process(";" + std::string(3000, 'c') + "\n" + host + "\n", ENTRY_HOST, 100), Severity::kRefused);
   EXPECT_EQ(merge.data(), host + ",\r\n;\r\n");
 }
 
 TEST_F(SourceTest, CheckingRunWithoutListOrMessage) {
   with_list = false;
   with_message = false;
-  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2,300\n", ENTRY_HOST, 100), 1);
+  EXPECT_EQ(process("Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2,300\n", ENTRY_HOST, 100), Severity::kRefused);
   EXPECT_EQ(run.st.output_accepted, 0);
   EXPECT_EQ(crc, 0);
   EXPECT_EQ(out.data(), ",1,N,L,O,1-2,300,\nNET100.123 -- Phone number \"1-2\" has fewer than 3 parts\n");

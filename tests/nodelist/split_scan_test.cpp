@@ -17,7 +17,7 @@ namespace vx {
 namespace {
 
 struct Split {
-  int result = -1;
+  Severity result = Severity::kNone;
   int kind = -99;
   int number = -99;
   std::vector<std::string> fields;  // the eight texts, or none for a blank or comment line
@@ -27,7 +27,7 @@ struct Split {
 };
 
 std::ostream& operator<<(std::ostream& os, const Split& s) {
-  os << "result " << s.result << " kind " << s.kind << " number " << s.number << " error \"" << s.error << "\"";
+  os << "result " << static_cast<int>(s.result) << " kind " << s.kind << " number " << s.number << " error \"" << s.error << "\"";
   for (const auto& f : s.fields) os << " [" << f << "]";
   return os;
 }
@@ -47,8 +47,8 @@ Split fields_of(const EntryFields& f, const EntryFault& fault, int kind, int num
 // end; the field checks run in order until one fails.
 Split reference_split(const RunConfig& cfg, char* line) {
   trim_trailing(line);
-  if (line[0] == '\0') return {0, ENTRY_BLANK, -99, {}, ""};
-  if (line[0] == ';') return {0, ENTRY_COMMENT, -99, {}, ""};
+  if (line[0] == '\0') return {Severity::kNone, ENTRY_BLANK, -99, {}, ""};
+  if (line[0] == ';') return {Severity::kNone, ENTRY_COMMENT, -99, {}, ""};
   EntryFields f;
   std::string_view* slots[7] = {&f.keyword, &f.number, &f.system_name, &f.location, &f.operator_name, &f.phone,
                            &f.baud_rate};

@@ -34,9 +34,9 @@ TEST_P(FormatTextTest, WholeTextThroughEveryUser) {
     EXPECT_EQ(abort.message, expected(n));
   }
 
-  const EntryFault fault = entry_fault(1, FIELD_PHONE, "%s|%d", field.c_str(), number);
+  const EntryFault fault = entry_fault(Severity::kRefused, FIELD_PHONE, "%s|%d", field.c_str(), number);
   EXPECT_EQ(fault.text, expected(n));
-  EXPECT_EQ(fault.severity, 1);
+  EXPECT_EQ(fault.severity, Severity::kRefused);
   EXPECT_EQ(fault.field, FIELD_PHONE);
 }
 

@@ -36,7 +36,7 @@ class ReportHistory : public test::RunTest {
     step.source = 1;
     step.file = "NET9301.TXT";
     step.refused = 2;
-    step.severity = 1;
+    step.severity = Severity::kRefused;
     hub.steps.push_back(step);
     run->summary.lines.push_back(hub);
     TableOutcome gone;

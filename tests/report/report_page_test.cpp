@@ -65,7 +65,7 @@ TEST_F(ReportPage, WholeFileRejectionsAndTheStatusInWords) {
   diff.what = SearchStep::NOT_APPLIED;
   diff.source = 1;
   diff.file = "HUB500.D45";
-  diff.severity = 2;
+  diff.severity = Severity::kRejected;
   diff.reason = "Line 5 is not a command A, C or D with a count";
   hub.steps.push_back(diff);
   hub.found_none = true;

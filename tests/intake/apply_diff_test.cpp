@@ -281,8 +281,9 @@ TEST_F(ReceivedDifferenceTest, NoBaseAtAllFailsTheSameWay) {
   EXPECT_TRUE(message_exists(1));
 }
 
-// Difference files with absurd contents fail without harm, and the search
-// goes on with the next file of the directory.
+// Difference files with absurd contents fail without harm: each is filed as
+// bad as it came, and the search goes on to the master copy. (One at a
+// time: of several uploads for a line only the newest is tried.)
 TEST_F(ReceivedDifferenceTest, AbsurdDifferenceFilesFailCleanly) {
   dir.write("MASTER/NET5.070", old_list);
   const std::string ref = first_line(old_list);
@@ -295,14 +296,12 @@ TEST_F(ReceivedDifferenceTest, AbsurdDifferenceFilesFailCleanly) {
       ref + "\r\n" + std::string(5000, 'A'),
   };
   for (std::size_t i = 0; i < diffs.size(); ++i) {
-    dir.write("UPLOADS/NET5.D" + std::to_string(10 + i), diffs[i]);
-  }
-  dir.write("UPLOADS/NET5.ZZZ", "the next file\n");
-  ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
-  EXPECT_EQ(content(), "the next file\n");
-  for (std::size_t i = 0; i < diffs.size(); ++i) {
-    EXPECT_FALSE(dir.exists("UPLOADS/NET5.D" + std::to_string(10 + i)));
-    EXPECT_EQ(dir.read("BAD/NET5.D" + std::to_string(10 + i)), diffs[i]);
+    SCOPED_TRACE(i);
+    const std::string name = "NET5.D" + std::to_string(10 + i);
+    dir.write("UPLOADS/" + name, diffs[i]);
+    EXPECT_EQ(find_net5(), SOURCE_MASTER);
+    EXPECT_FALSE(dir.exists("UPLOADS/" + name));
+    EXPECT_EQ(dir.read("BAD/" + name), diffs[i]);
   }
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   EXPECT_EQ(dir.read("MASTER/NET5.070"), old_list);

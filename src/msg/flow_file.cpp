@@ -264,16 +264,20 @@ std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send
   return flow;
 }
 
-std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails) {
+std::unique_ptr<BusyFlag> hold_queued_node(Run& run, const NetAddress& to, const std::string& what_fails) {
   const RunConfig& cfg = run.cfg;
-  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0) return nullptr;
-  const NetAddress to = submission_node(cfg, cfg.submit_address);
   const std::string flow =
       flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // No directory for the node's zone: nothing was ever queued there.
   if (look_at_entry(run.env, dir) != EntryType::Directory) return nullptr;
   return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+}
+
+std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails) {
+  const RunConfig& cfg = run.cfg;
+  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0) return nullptr;
+  return hold_queued_node(run, submission_node(cfg, cfg.submit_address), what_fails);
 }
 
 void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {

@@ -88,6 +88,10 @@ std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send
 // mailer keeps past the wait.
 std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, const std::string& what_fails);
 
+// The busy flag of the flow files of node to, when its zone directory is
+// there (else nothing was ever queued for it, and null).
+std::unique_ptr<BusyFlag> hold_queued_node(Run& run, const NetAddress& to, const std::string& what_fails);
+
 // The busy flag of dest's flow files in the outbound of the run; null when
 // the run sends nothing through an outbound.
 std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails);

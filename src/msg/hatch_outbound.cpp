@@ -65,10 +65,7 @@ std::unique_ptr<BusyFlag> hold_hatch_node(Run& run, bool submission_held, bool m
   const bool submits_there = (cfg.message_flags & MSG_SEND_MASK) != 0 && submitted == cfg.hatch_hub;
   if (submits_there && submission_held) return nullptr;
   if (make_dir) return hold_queue_node(run, cfg.hatch_hub, what_fails);
-  const std::string flow =
-      flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, cfg.hatch_hub, 0);
-  if (look_at_entry(run.env, flow.substr(0, flow.find_last_of('\\'))) != EntryType::Directory) return nullptr;
-  return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+  return hold_queued_node(run, cfg.hatch_hub, what_fails);
 }
 
 std::string tic_path_for(Run& run, const std::string& area, const std::string& file_name) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/keywords.h"
 #include "msg/address.h"
+#include "platform/host_paths.h"
 
 namespace vx {
 
@@ -91,9 +91,7 @@ std::string tic_field(std::string_view text, std::string_view keyword) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t blank = line.find(' ');
     const std::string_view word = line.substr(0, blank);
-    bool same = word.size() == keyword.size();
-    for (std::size_t i = 0; same && i < word.size(); ++i) same = ascii_upper(word[i]) == ascii_upper(keyword[i]);
-    if (same) return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+    if (platform::equal_ignoring_case(word, keyword)) return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
     start = end + 1;
   }
   return {};

@@ -6,6 +6,22 @@
 
 namespace vx {
 
+Status fault(ExitStatus status, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string message;
+  format_text([&](const char* data, std::size_t len) { message.assign(data, len); }, fmt, args);
+  va_end(args);
+  switch (status) {
+    case ExitStatus::kUsage:
+      return Status::invalid(std::move(message));
+    case ExitStatus::kArchiverFailed:
+      return Status::tool_failed(std::move(message));
+    default:
+      return Status::io_error(std::move(message));
+  }
+}
+
 void fatal_abort(ExitStatus status, int selector, const char* fmt, ...) {
   // The message is formatted in full, whatever its length: long paths are
   // never cut into garbage.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/severity.h"
+#include "platform/status.h"
 
 namespace vx {
 
@@ -43,6 +44,26 @@ constexpr int run_exit_code(Severity worst, bool made_list) {
 // already says the run failed stands.
 constexpr int with_record_failed(int status) {
   return status < exit_code(ExitStatus::kArchiverFailed) ? exit_code(ExitStatus::kFileFault) : status;
+}
+
+// A failure that ends the run with status: a Status whose code tells the
+// exit status back (exit_status_of); the message is formatted as printf does.
+// Below the run's top a step returns it; the top ends the run with it.
+Status fault(ExitStatus status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// The exit status a failure ends the run with: the control file's and the
+// tables' errors with kUsage, the archiver's and memory's with
+// kArchiverFailed, every other failure (a file) with kFileFault.
+inline ExitStatus exit_status_of(const Status& failure) {
+  switch (failure.code()) {
+    case Status::Code::kInvalid:
+      return ExitStatus::kUsage;
+    case Status::Code::kToolFailed:
+    case Status::Code::kOutOfMemory:
+      return ExitStatus::kArchiverFailed;
+    default:
+      return ExitStatus::kFileFault;
+  }
 }
 
 // Ends the run with status; the message is formatted as printf does.

@@ -17,6 +17,8 @@ class [[nodiscard]] Status {
     kIoError,     // the host refused or failed a read, write, rename, ...
     kInvalid,     // the data or a request is not acceptable
     kBusy,        // another process holds what was asked for
+    kToolFailed,  // an outside program (the archiver) failed
+    kOutOfMemory,  // memory ran out
   };
 
   Status() = default;
@@ -25,6 +27,8 @@ class [[nodiscard]] Status {
   static Status io_error(std::string why) { return Status(Code::kIoError, std::move(why)); }
   static Status invalid(std::string why) { return Status(Code::kInvalid, std::move(why)); }
   static Status busy(std::string why) { return Status(Code::kBusy, std::move(why)); }
+  static Status tool_failed(std::string why) { return Status(Code::kToolFailed, std::move(why)); }
+  static Status out_of_memory(std::string why) { return Status(Code::kOutOfMemory, std::move(why)); }
 
   bool ok() const { return code_ == Code::kOk; }
   explicit operator bool() const { return ok(); }
@@ -48,6 +52,27 @@ class [[nodiscard]] Status {
 
   Code code_ = Code::kOk;
   std::string message_;
+};
+
+// A value, or the failure that kept it from being made. A Result cannot be
+// dropped unseen either.
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
+  Result(Status failure) : status_(std::move(failure)) {}  // NOLINT: must not be ok
+
+  bool ok() const { return status_.ok(); }
+  const Status& status() const { return status_; }
+  // The value (only when ok()).
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  T& operator*() { return value_; }
+  T* operator->() { return &value_; }
+
+ private:
+  Status status_;
+  T value_{};
 };
 
 }  // namespace vx

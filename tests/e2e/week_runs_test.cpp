@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/report_dom.h"
+#include "support/zip_maker.h"
 
 namespace vx::e2e {
 namespace {
@@ -242,6 +244,65 @@ TEST_F(WeekRuns, AStoppedRunLeavesItsLineInTheHistory) {
   const auto mended = day(kWednesdayLater);
   ASSERT_EQ(mended.status, 0) << mended.out << mended.err;
   EXPECT_NE(read("NL/REPORT/history.jsonl").find("\"kind\":\"processing\""), std::string::npos);
+}
+
+
+// The same week with an UPDATE directory, where checking runs file what they
+// took. Net 2401 sends on Monday, sends a corrected file and then an archive
+// of a third one on Tuesday, both lying there at Tuesday's run. Each day the
+// newest upload is the net's file: the older one beside it is filed as bad,
+// never taken; Wednesday publishes the newest and files it in the master
+// directory; nothing sent is lost on the way.
+class WeekRunsWithUpdate : public WeekRuns {
+ protected:
+  WeekRunsWithUpdate() {
+    dir.mkdir("NL/UPD");
+    std::string control = kWeekControl;
+    control.insert(control.find("BADFILES"), "UPDATE UPD\n");
+    write("NL/REGION.CTL", control);
+  }
+
+  void sent_at(const std::string& rel, const char* clock, int seconds_before) const {
+    std::filesystem::last_write_time(dir.path() / rel, std::filesystem::file_time_type::clock::from_sys(
+                                                           std::chrono::sys_seconds(std::chrono::seconds(
+                                                               std::atoll(clock) - seconds_before))));
+  }
+};
+
+TEST_F(WeekRunsWithUpdate, TwoUploadsForOneLineMeetTheDailyCheckingRuns) {
+  const std::string corrected = kNet2401Monday + ",2,Alpha_Two,Alpha,Al_Two,2-555-2401-2,9600,XA\n";
+  const std::string third = corrected + ",3,Alpha_Three,Alpha,Al_Three,2-555-2401-3,9600,XA\n";
+
+  write("NL/UP/NET2401.TXT", kNet2401Monday);
+  sent_at("NL/UP/NET2401.TXT", kMonday, 3600);
+  const auto monday = day(kMonday);
+  ASSERT_EQ(monday.status, 3) << monday.out << monday.err;
+  EXPECT_EQ(read("NL/UPD/NET2401.352"), kNet2401Monday);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NL/UP/NET2401.TXT"));
+
+  // Tuesday: the corrected file at eight, the archive at nine.
+  write("NL/UP/NET2401.TXT", corrected);
+  sent_at("NL/UP/NET2401.TXT", kTuesday, 2 * 3600);
+  write("NL/UP/NET2401.ZIP", test::make_zip({{"NET2401.TXT", third}}));
+  sent_at("NL/UP/NET2401.ZIP", kTuesday, 3600);
+  const auto tuesday = day(kTuesday);
+  ASSERT_EQ(tuesday.status, 3) << tuesday.out << tuesday.err;
+  EXPECT_NE(tuesday.out.find("\"NET2401.ZIP\" is a newer upload of the same file"), std::string::npos) << tuesday.out;
+  EXPECT_EQ(read("NL/BAD/NET2401.TXT"), corrected);
+  EXPECT_EQ(read("NL/UPD/NET2401.352"), third);
+
+  // Wednesday: nothing new has come; the newest file is published.
+  const auto wednesday = day(kWednesday);
+  ASSERT_EQ(wednesday.status, 0) << wednesday.out << wednesday.err;
+  EXPECT_EQ(read("NL/MASTER/NET2401.352"), third);
+  const std::string list = read("NL/OUT/REGION24.352");
+  EXPECT_NE(list.find(",3,Alpha_Three,"), std::string::npos) << list;
+  EXPECT_EQ(read("NL/BAD/NET2401.TXT"), corrected);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "NL/UPD/NET2401.352"));
+  // Each upload taken was told of once, by the name of the file checked:
+  // Monday's file and the member of Tuesday's archive; Wednesday tells
+  // nothing again.
+  EXPECT_EQ(messages(), (std::vector<std::string>{"NET2401.TXT received to 2401/0", "NET2401.TXT received to 2401/0"}));
 }
 
 }  // namespace

@@ -202,5 +202,64 @@ TEST_F(HatchRuns, WithoutTheStatementsTheResultFilesAreTheSame) {
   EXPECT_TRUE(before.contains("NL/OUT/nodediff.z77"));
 }
 
+
+// The hatching run killed at each of its renames (where a file comes into
+// place: an archive, a TIC, a flow file, the list itself), then run again
+// the same day: the rerun mends what the kill left. The list's archive is
+// queued once, followed by its TIC, which is the archive's; no busy flag
+// and no half-written file is left.
+TEST_F(HatchRuns, ARunKilledAtAnyRenameIsMendedByTheRerun) {
+  const char* const strace = "/usr/bin/strace";
+  if (!std::filesystem::exists(strace)) GTEST_SKIP() << "strace is not installed";
+  const std::string upload = test::make_zip({{"HUB500.077", hub500_in()}});
+  const std::vector<std::string> renames = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2"};
+  int killed_runs = 0;
+  for (int nth = 1; nth < 100; ++nth) {
+    for (const char* d : {"NL/OUT", "NL/OUTBOUND", "NL/MASTER", "NL/UP", "NL/MSG", "NL/BAD"}) {
+      std::filesystem::remove_all(dir.path() / d);
+      dir.mkdir(d);
+    }
+    write("NL/UP/HUB500.Z77", upload);
+    write("NL/NET.CTL", control(kHatchHub500Table, outbound_transport() + hatching()));
+    std::vector<std::string> args = renames;
+    args.push_back("-e");
+    args.push_back("inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(nth));
+    args.push_back(test::vorlix_binary());
+    args.push_back("NET.CTL");
+    const auto killed = test::run_process(strace, args, dir.host("NL"),
+                                          {{"VORLIX_DRIVE_C", dir.path().string()},
+                                           {"VORLIX_NOW", kNow},
+                                           {"TZ", "UTC"},
+                                           // the leak check of a sanitized build cannot work under a tracer
+                                           {"ASAN_OPTIONS", "detect_leaks=0"}});
+    // strace ends with 128 + the signal that killed the run; a run that
+    // made fewer renames than nth ends as it does.
+    if (killed.status != 128 + 9) {
+      EXPECT_EQ(killed.status, 0) << killed.out << killed.err;
+      break;
+    }
+    ++killed_runs;
+    SCOPED_TRACE("killed at rename " + std::to_string(nth));
+
+    const auto rerun = run({"NET.CTL"});
+    ASSERT_EQ(rerun.status, 0) << rerun.out << rerun.err;
+    const auto flow = lines_of("NL/OUTBOUND/0001000a.flo");
+    ASSERT_EQ(flow.size(), 2u) << read("NL/OUTBOUND/0001000a.flo");
+    tic_after(flow, "NL/OUT/nodelist.z77", "1:1/10");
+    EXPECT_EQ(tics().size(), 1u);
+    EXPECT_EQ(lines_of("NL/OUTBOUND/00010000.hlo"), std::vector<std::string>{dir.host("NL/OUT/nodelist.z77")});
+    for (const char* d : {"NL/OUT", "NL/OUTBOUND", "NL/MASTER"}) {
+      for (const auto& e : std::filesystem::directory_iterator(dir.path() / d)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_NE(name.front(), '~') << d << "/" << name;
+        EXPECT_NE(name.front(), '.') << d << "/" << name;
+        EXPECT_NE(e.path().extension(), ".bsy") << d << "/" << name;
+      }
+    }
+    EXPECT_EQ(read("NL/MASTER/hub500.077"), hub500_in());
+  }
+  EXPECT_GE(killed_runs, 4);
+}
+
 }  // namespace
 }  // namespace vx::e2e

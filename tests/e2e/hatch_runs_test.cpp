@@ -12,7 +12,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kHatchHub500Table = "HUB 500 HUB500\n";
 
 class HatchRuns : public OutboundTree {
  protected:
@@ -70,7 +69,7 @@ const char* const kDesc084 = "Host Nodelist for Friday, March 24, 2000 -- Day nu
 
 TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWeeks) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  auto result = run_net(kHatchHub500Table, {}, outbound_transport() + hatching());
+  auto result = run_net(kHub500Table, {}, outbound_transport() + hatching());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   // The first issue has no difference file: the list's archive alone.
   auto flow = lines_of("NL/OUTBOUND/0001000a.flo");
@@ -90,7 +89,7 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
 
   write("NL/UP/hub500.a84", test::make_zip({{"hub500.084", hub500_in() + node_line_in(503)}}));
   dir.mkdir("NL/REPORT");
-  write("NL/NET.CTL", control(kHatchHub500Table, outbound_transport() + hatching() + "REPORT REPORT\n"));
+  write("NL/NET.CTL", control(kHub500Table, outbound_transport() + hatching() + "REPORT REPORT\n"));
   result = run({"NET.CTL"}, kIssue084Clock);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   // Last week's archive went with the clean-up, and with it its line and
@@ -127,7 +126,7 @@ TEST_F(HatchRuns, TwoWeeksHatchListAndDifferenceArchiveAndTheCleanUpDropsLastWee
 // list writes the TIC over with the new file's size and CRC.
 TEST_F(HatchRuns, RerunsQueueNothingTwice) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  ASSERT_EQ(run_net(kHatchHub500Table, {}, outbound_transport() + hatching()).status, 0);
+  ASSERT_EQ(run_net(kHub500Table, {}, outbound_transport() + hatching()).status, 0);
   const std::string flow = read("NL/OUTBOUND/0001000a.flo");
   const auto first_tics = tics();
 
@@ -161,7 +160,7 @@ TEST_F(HatchRuns, RerunsQueueNothingTwice) {
 // file once in it, followed by its TIC.
 TEST_F(HatchRuns, HubThatIsTheNextCoordinatorSharesItsFlowFile) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  const auto result = run_net(kHatchHub500Table, {}, outbound_transport() + hatching("1:1/0", " HOLD"));
+  const auto result = run_net(kHub500Table, {}, outbound_transport() + hatching("1:1/0", " HOLD"));
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const auto flow = lines_of("NL/OUTBOUND/00010000.hlo");
   ASSERT_EQ(flow.size(), 2u);
@@ -179,7 +178,7 @@ TEST_F(HatchRuns, WithoutTheStatementsTheResultFilesAreTheSame) {
     write("NL/MASTER/hub500.070", hub500_in());
     write("NL/OUT/nodelist.070", list_file(header_077("Host"), net100_body(hub500_list())));
     write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in() + node_line_in(503)}}));
-    EXPECT_EQ(run_net(kHatchHub500Table, {}, outbound_transport() + extra).status, 0);
+    EXPECT_EQ(run_net(kHub500Table, {}, outbound_transport() + extra).status, 0);
     std::map<std::string, std::string> made;
     for (const std::string& name : files()) {
       if (name == "NL/NET.CTL") continue;
@@ -220,7 +219,7 @@ TEST_F(HatchRuns, ARunKilledAtAnyRenameIsMendedByTheRerun) {
       dir.mkdir(d);
     }
     write("NL/UP/HUB500.Z77", upload);
-    write("NL/NET.CTL", control(kHatchHub500Table, outbound_transport() + hatching()));
+    write("NL/NET.CTL", control(kHub500Table, outbound_transport() + hatching()));
     std::vector<std::string> args = renames;
     args.push_back("-e");
     args.push_back("inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(nth));

@@ -101,6 +101,10 @@ inline std::string arc_member(const std::string& name, const std::string& data,
          le(stated_size != 0 ? stated_size : data.size(), 4) + data;
 }
 
+// The submission table most runs use: hub 500 alone, its file named by
+// its base name, so any upload of HUB500.* stands for it.
+inline const std::string kHub500Table = "HUB 500 HUB500\n";
+
 class IntakeTree : public Tree {
  protected:
   IntakeTree() {

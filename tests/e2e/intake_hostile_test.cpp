@@ -16,7 +16,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kTable = "HUB 500 HUB500\n";
 
 // A segment that names hub 501 in its first statement: rejected.
 const std::string kWrongHub = hub_line_in(501);
@@ -66,7 +65,7 @@ TEST_P(HostileName, IsTakenLiterallyAndFiledByTheRules) {
   const std::string content = c.good ? hub500_in() : kWrongHub;
   write("NL/UP/" + c.upload, content);
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   EXPECT_EQ(result.status, c.good ? 0 : 2) << result.out << result.err;
   const std::string body = net100_body(c.good ? hub500_list() : "");
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -114,7 +113,7 @@ TEST_P(HostileUnusable, IsLeftWhereItIs) {
   for (const auto& name : c.uploads) write("NL/UP/" + name, hub_line_in(501));
   write("NL/MASTER/HUB500.070", hub500_in());
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -157,7 +156,7 @@ TEST_F(Hostile, BinaryJunkIsRejectedAndKeptUnchanged) {
   const std::string bytes = junk(8192);
   write("NL/UP/HUB500.BIN", bytes);
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   EXPECT_EQ(result.status, 2) << result.err;
   const std::string body = net100_body();
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -195,7 +194,7 @@ TEST_P(HostileEmpty, IsRefusedAndTheHubKept) {
   write("NL/UP/HUB500.077", c.content);
   write("NL/MASTER/HUB500.070", hub500_in());
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -227,7 +226,7 @@ TEST_F(Hostile, RandomBytesAsAnArchiveAreSetAside) {
   const std::string bytes = junk(4096);
   write("NL/UP/HUB500.A77", bytes);
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   EXPECT_EQ(result.status, 2) << result.out << result.err;
   EXPECT_EQ(read("NL/BAD/HUB500.A77"), bytes);
   EXPECT_EQ(read("NL/MSG/1.MSG"),
@@ -244,7 +243,7 @@ TEST_F(Hostile, ArchiveNamedWithCommandSubstitutionIsUnpacked) {
   pack("UP/HUB500.A77", "UP/HUB500.077");
   std::filesystem::rename(dir.path() / "NL/UP/HUB500.A77", dir.path() / "NL/UP/HUB500.A$(touch PWNED)");
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(hub500_list());
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -263,7 +262,7 @@ TEST_F(Hostile, DifferenceFileNamedWithBackticksIsApplied) {
         hub_issue_header("March 10", "070", old_body) + "D1\r\nA1\r\n" +
             hub_issue_header("March 17", "077", new_body) + "C2\r\nD1\r\n");
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   const std::string body = net100_body(new_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -304,7 +303,7 @@ TEST_P(HostileBlockedResult, DifferenceFileIsNotApplied) {
     kept.push_back("NL/UP/HUB500.077/INSIDE");
   }
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 2) << result.out << result.err;
   const std::string body = net100_body(old_body);
   EXPECT_EQ(list077(), list_file(header_077("Host"), body));
@@ -342,7 +341,7 @@ TEST_F(Hostile, ArchiveMembersWithPathNamesRefuseTheArchive) {
                               arc_member("HUB500.077", hub500_in()) + std::string("\x1A\0", 2);
   write("NL/UP/HUB500.A77", archive);
 
-  const auto result = run_net(kTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 2) << result.out << result.err;
   EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body()));
   EXPECT_EQ(read("NL/BAD/HUB500.A77"), archive);

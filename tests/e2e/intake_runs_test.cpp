@@ -14,7 +14,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kHub500Table = "HUB 500 HUB500\n";
 
 // --- Archives ------------------------------------------------------------
 

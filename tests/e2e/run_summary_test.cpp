@@ -15,7 +15,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kSummaryTable = "HUB 500 HUB500\n";
 
 // Hub 500 as published in issue 070, and the difference file from it to
 // this week's segment (node 502 goes, 503 comes).
@@ -100,7 +99,7 @@ TEST_F(SummaryLines, OneLineForEachOutcomeOfATableLine) {
       dir.mkdir(d);
     }
     c.setup(*this);
-    const auto r = run_net(kSummaryTable, c.switches);
+    const auto r = run_net(kHub500Table, c.switches);
     ASSERT_LT(r.status, 10) << r.out << r.err;
     const std::string line = hub_summary_line(r.summary);
     if (c.line.size() > 3 && c.line.substr(c.line.size() - 3) == "...") {
@@ -145,7 +144,7 @@ TEST_F(SummaryLines, FilesAreNamedAsOnDisk) {
       dir.mkdir(d);
     }
     c.setup(*this);
-    const auto r = run_net(kSummaryTable);
+    const auto r = run_net(kHub500Table);
     ASSERT_LT(r.status, 10) << r.out << r.err;
     const std::string line = hub_summary_line(r.summary);
     EXPECT_EQ(line.substr(0, c.line.size()), c.line) << r.summary;
@@ -155,7 +154,7 @@ TEST_F(SummaryLines, FilesAreNamedAsOnDisk) {
 // The block as a whole: the line of each table line, then the totals.
 TEST_F(SummaryLines, TotalsFollowTheTableLines) {
   write("NL/UP/HUB500.TXT", hub500_in() + kSummaryBadPhone);
-  const auto r = run_net(kSummaryTable + "NODE 77 NODE77\n");
+  const auto r = run_net(kHub500Table + "NODE 77 NODE77\n");
   ASSERT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.summary,
             "Summary of the run:\n"
@@ -169,7 +168,7 @@ TEST_F(SummaryLines, TotalsFollowTheTableLines) {
 
   // A checking run counts what it accepted.
   write("NL/UP/HUB500.TXT", hub500_in());
-  const auto check = run_net(kSummaryTable, {"/T"});
+  const auto check = run_net(kHub500Table, {"/T"});
   EXPECT_EQ(check.summary,
             "Summary of the run:\n"
             "Hub       500 -- received HUB500.TXT (plain file, uploads)\n"

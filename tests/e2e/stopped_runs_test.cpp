@@ -18,7 +18,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kStoppedTable = "HUB 500 HUB500\n";
 constexpr long long kStoppedClock = 953121600;  // kNow
 
 // The id of a process that has ended (and been reaped): no process runs
@@ -46,7 +45,7 @@ TEST_F(StoppedRuns, BusyFlagOfAKilledRunIsRemovedAndTheWeekPublished) {
   write("NL/UP/HUB500.TXT", hub500_in());
 
   const auto started = std::chrono::steady_clock::now();
-  const auto result = run_net(kStoppedTable, {}, outbound());
+  const auto result = run_net(kHub500Table, {}, outbound());
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_LT(took, std::chrono::seconds(30));  // the wait for a held flag is a minute
@@ -73,7 +72,7 @@ TEST_F(StoppedRuns, TemporaryFilesOfAStoppedRunAreCleared) {
   write("NL/UP/.vorlix-unpack-Xy34Zw/FILES/HUB500.077", "a member never taken");
   write("NL/UP/HUB500.TXT", hub500_in());
 
-  const auto result = run_net(kStoppedTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   for (const char* left : {"C:\\NL\\OUT\\.vorlix-zip-Ab12Cd", "C:\\NL\\OUT\\~NODELIST.077~",
                            "C:\\NL\\MASTER\\~HUB500.077~", "C:\\NL\\MSG\\~1.MSG~"}) {
@@ -127,7 +126,7 @@ TEST_F(StoppedRuns, UnpackingStoppedMidwayAndTheNextWeeksNewerUpload) {
     write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
     changed_at("NL/UP/HUB500.Z77", kStoppedClock - 3600);
 
-    const auto result = run_net(kStoppedTable);
+    const auto result = run_net(kHub500Table);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(list077(), list_file(header_077("Host"), net100_body(hub500_list())));
     EXPECT_EQ(read("NL/MASTER/HUB500.077"), hub500_in());
@@ -158,7 +157,7 @@ TEST_F(StoppedRuns, TakenMessageNumbersArePassedOver) {
   std::filesystem::create_symlink("/nonexistent/elsewhere", dir.path() / "NL/MSG/2.MSG");
   write("NL/UP/HUB500.TXT", hub500_in());
 
-  const auto result = run_net(kStoppedTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find(host_paths("Passing over message number 1: \"C:\\NL\\MSG\\1.MSG\" is taken\n"
                                        "Passing over message number 2: \"C:\\NL\\MSG\\2.MSG\" is taken\n",
@@ -178,7 +177,7 @@ TEST_F(StoppedRuns, HistoryThatIsNoFileIsSetAside) {
   write("NL/REPORT/history.bad", "an older damaged history\n");
   write("NL/UP/HUB500.TXT", hub500_in());
 
-  const auto result = run_net(kStoppedTable, {}, "REPORT REPORT\n");
+  const auto result = run_net(kHub500Table, {}, "REPORT REPORT\n");
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.err.find(host_paths("WARNING -- The history file \"C:\\NL\\REPORT\\history.jsonl\" is not a plain "
                                        "file: it is kept as \"C:\\NL\\REPORT\\history.bad.1\" and a new history "

@@ -10,7 +10,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kTransportHub500Table = "HUB 500 HUB500\n";
 
 class TransportRuns : public OutboundTree {
  protected:
@@ -36,7 +35,7 @@ class TransportRuns : public OutboundTree {
 TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
   // Week 1: hub 500 sends its segment as a ZIP archive under a Z name.
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  auto result = run_net(kTransportHub500Table, {}, outbound_transport());
+  auto result = run_net(kHub500Table, {}, outbound_transport());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_NE(result.out.find(host_paths("Attempting to unpack archive \"C:\\NL\\UP\\HUB500.Z77\"\n", dir.path().string())), std::string::npos);
   EXPECT_NE(result.out.find("Creating archive \"" + dir.host("NL/OUT/nodelist.z77") + "\" containing \"" + dir.host("NL/OUT/nodelist.077") + "\""),
@@ -90,7 +89,7 @@ TEST_F(TransportRuns, TwoWeeksWithZipLowerCaseNamesAndAnOutbound) {
 // the flow file keeps one line for the archive.
 TEST_F(TransportRuns, RepeatedRunFindsItsOwnLowerCaseFiles) {
   write("NL/UP/HUB500.Z77", test::make_zip({{"HUB500.077", hub500_in()}}));
-  ASSERT_EQ(run_net(kTransportHub500Table, {}, outbound_transport()).status, 0);
+  ASSERT_EQ(run_net(kHub500Table, {}, outbound_transport()).status, 0);
   const auto again = run({"NET.CTL"});
   ASSERT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(flow_lines(), std::vector<std::string>{dir.host("NL/OUT/nodelist.z77")});

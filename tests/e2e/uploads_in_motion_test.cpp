@@ -15,7 +15,6 @@
 namespace vx::e2e {
 namespace {
 
-const std::string kMotionTable = "HUB 500 HUB500\n";
 constexpr long long kRunClock = 953121600;  // kNow
 
 class UploadsInMotion : public IntakeTree {
@@ -52,7 +51,7 @@ TEST_F(UploadsInMotion, UploadStillBeingWrittenIsLeftForTheNextRun) {
     write(upload, c.part);
     changed_at(upload, kRunClock - 5);
 
-    auto result = run_net(kMotionTable);
+    auto result = run_net(kHub500Table);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out, host_paths(processing_out(std::string("Leaving \"C:\\NL\\UP\\") + c.upload +
                                                         "\" for the next run: it changed 5 seconds ago and may not "
@@ -85,7 +84,7 @@ TEST_F(UploadsInMotion, OfTwoUploadsForOneLineTheNewerIsTaken) {
   changed_at("NL/UP/HUB500.Z45", kRunClock - 7 * 24 * 3600);
   changed_at("NL/UP/HUB500.Z52", kRunClock - 3600);
 
-  const auto result = run_net(kMotionTable);
+  const auto result = run_net(kHub500Table);
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(result.out, host_paths(processing_out("Passing over \"C:\\NL\\UP\\HUB500.Z45\": \"HUB500.Z52\" is a newer "
                                                   "upload of the same file\n"
@@ -129,7 +128,7 @@ TEST_F(UploadsInMotion, FiledFilesGetTheRunsOwnPermissions) {
   write("NL/UP/HUB600.TXT", hub_line_in(601));
   for (const char* f : {"NL/UP/HUB500.TXT", "NL/UP/HUB600.TXT"}) ::chmod(dir.host(f).c_str(), 0666);
   const mode_t before = ::umask(022);
-  const auto result = run_net(kMotionTable + "HUB 600 HUB600.TXT\n");
+  const auto result = run_net(kHub500Table + "HUB 600 HUB600.TXT\n");
   ::umask(before);
   ASSERT_EQ(result.status, 2) << result.out << result.err;
   const auto mode = [&](const std::string& rel) {

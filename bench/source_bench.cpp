@@ -77,9 +77,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<vx::Env> env = vx::make_posix_env(&console, &console);
   vx::Run run(*env);
   run.st.current_file_name = "WORLD.TXT";
-  auto input = env->open(base + "/WORLD.TXT", vx::Access::Read, vx::StreamMode::Text);
-  auto list = env->open(base + "/LIST.$$$", vx::Access::Write, vx::StreamMode::Binary);
-  auto merge = env->open(base + "/MERGE.999", vx::Access::Write, vx::StreamMode::Binary);
+  vx::Status why;
+  auto input = env->open(base + "/WORLD.TXT", vx::Access::Read, vx::StreamMode::Text, why);
+  auto list = env->open(base + "/LIST.$$$", vx::Access::Write, vx::StreamMode::Binary, why);
+  auto merge = env->open(base + "/MERGE.999", vx::Access::Write, vx::StreamMode::Binary, why);
   if (!input || !list || !merge) {
     std::fprintf(stderr, "cannot open the files in %s\n", dir);
     return 2;

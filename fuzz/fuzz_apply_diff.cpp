@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h.write("/BASE.070", data + 2, base_size);
   h.write("/NET5.D77", data + 2 + base_size, size - 2 - base_size);
 
-  auto base = h.env->open(h.program_dir + "\\BASE.070", vx::Access::Read, vx::StreamMode::Text);
+  vx::Status opened;
+  auto base = h.env->open(h.program_dir + "\\BASE.070", vx::Access::Read, vx::StreamMode::Text, opened);
   if (!base) std::abort();
   int r = vx::apply_difference_file(h.run->env, std::move(base), h.program_dir + "\\NET5.D77",
                                     h.program_dir + "\\NET5.077");

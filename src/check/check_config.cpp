@@ -55,7 +55,7 @@ void show_fault(MemoryStream& said, Console err, const std::string& path, long l
 bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
                        Console err) {
   Status opened;
-  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text, &opened);
+  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text, opened);
   if (!control) {
     err.printf("%s: cannot be read -- %s\n", path.c_str(), opened.message().c_str());
     return false;

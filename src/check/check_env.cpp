@@ -40,19 +40,19 @@ Status CheckEnv::replace_file(const std::string& from, const std::string& to) {
   return st ? target_.replace_file(from, to) : st;
 }
 
-std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode, Status* why) {
+std::unique_ptr<Stream> CheckEnv::open(const std::string& path, Access access, StreamMode mode, Status& why) {
   if (access != Access::Read) {
     Status st = allowed(path);
     if (!st) {
-      if (why != nullptr) *why = st;
+      why = st;
       return nullptr;
     }
   }
   return target_.open(path, access, mode, why);
 }
 
-std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, Status* why) {
-  if (why != nullptr) *why = Status::invalid("nothing is locked in a check");
+std::unique_ptr<FileLock> CheckEnv::lock_file(const std::string&, bool, Status& why) {
+  why = Status::invalid("nothing is locked in a check");
   return nullptr;
 }
 
@@ -94,9 +94,9 @@ Status CheckEnv::pack_archive(const ArchiveFormat&, const std::string&, const st
   return Status::io_error("nothing is packed in a check");
 }
 
-std::string CheckEnv::make_scratch_directory(Status* why) {
+std::string CheckEnv::make_scratch_directory(Status& why) {
   // The check's own is made by the host's environment, before this one.
-  if (why != nullptr) *why = Status::invalid("no scratch directory is made in a check");
+  why = Status::invalid("no scratch directory is made in a check");
   return {};
 }
 

@@ -39,7 +39,7 @@ class CheckEnv final : public Env {
   Status current_dir(std::string& out) const override { return target_.current_dir(out); }
   Status change_dir(const std::string& path) override { return target_.change_dir(path); }
   EntryType entry_type(const std::string& path) override { return target_.entry_type(path); }
-  long long file_size(const std::string& path, Status* why = nullptr) override {
+  long long file_size(const std::string& path, Status& why) override {
     return target_.file_size(path, why);
   }
   Status file_status(const std::string& path, FileStatus& st) override { return target_.file_status(path, st); }
@@ -56,7 +56,7 @@ class CheckEnv final : public Env {
   Status read_head(const std::string& path, std::size_t n, std::string& head) override {
     return target_.read_head(path, n, head);
   }
-  std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_.open_stdin(why); }
+  std::unique_ptr<Stream> open_stdin(Status& why) override { return target_.open_stdin(why); }
   void set_lower_case_names(bool lower) override { target_.set_lower_case_names(lower); }
   std::string host_path(const std::string& path) override { return target_.host_path(path); }
   std::string given_path(const std::string& arg) override { return target_.given_path(arg); }
@@ -68,7 +68,7 @@ class CheckEnv final : public Env {
   Status replace_file(const std::string& from, const std::string& to) override;
   Status sync_directory(const std::string& path) override;
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
-                               Status* why = nullptr) override;
+                               Status& why) override;
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   Status make_directory(const std::string& path) override;
   Status make_directory_named(const std::string& path) override;
@@ -77,10 +77,10 @@ class CheckEnv final : public Env {
   Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override;
 
   // Refused everywhere.
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status& why) override;
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
                       const PackRequest& how) override;
-  std::string make_scratch_directory(Status* why) override;
+  std::string make_scratch_directory(Status& why) override;
   Status remove_scratch_directory(const std::string& path) override;
 
   // The console: caught.

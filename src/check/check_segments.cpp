@@ -79,7 +79,7 @@ class Scratch {
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
-  bool make(Status* why) {
+  bool make(Status& why) {
     root_ = env_.make_scratch_directory(why);
     return !root_.empty();
   }
@@ -160,7 +160,8 @@ bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::st
 long long count_lines(Env& env, const std::string& path, long& lines, long& entries) {
   lines = 0;
   entries = 0;
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary);
+  Status opened;  // a file that cannot be read has no lines to count
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return 0;
   long long chars = 0;
   bool in_line = false;
@@ -213,7 +214,8 @@ long long count_lines(Env& env, const std::string& path, long& lines, long& entr
 void first_statement(Env& env, const RunConfig& cfg, const std::string& path, int& kind, int& number) {
   kind = ENTRY_INVALID;
   number = 0;
-  std::unique_ptr<Stream> input = env.open(path, Access::Read, StreamMode::Text);
+  Status opened;  // unread, the file has no first statement
+  std::unique_ptr<Stream> input = env.open(path, Access::Read, StreamMode::Text, opened);
   if (!input) return;
   char line[kLineBufferSize] = {};
   bool first_line = true;
@@ -308,7 +310,7 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
   std::unique_ptr<Stream> source;
   Status opened;
   if (given == "-") {
-    source = c.env.open_stdin(&opened);
+    source = c.env.open_stdin(opened);
   } else {
     FileStatus st;
     // Named as the host names it, wherever it lies.
@@ -326,7 +328,7 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
       reject(upload, CHECK_REJECTED, "It is not a regular file");
       return false;
     }
-    source = c.env.open(path, Access::Read, StreamMode::Binary, &opened);
+    source = c.env.open(path, Access::Read, StreamMode::Binary, opened);
   }
   if (!source) {
     reject(upload, CHECK_NOT_READ, opened.message());
@@ -337,7 +339,7 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
     return false;
   }
   std::unique_ptr<Stream> copy =
-      c.env.open(build_path("", c.in_dir, name, ""), Access::Write, StreamMode::Binary, &opened);
+      c.env.open(build_path("", c.in_dir, name, ""), Access::Write, StreamMode::Binary, opened);
   if (!copy) {
     reject(upload, CHECK_NOT_READ, "It cannot be copied into the scratch directory -- " + opened.message());
     return false;
@@ -361,7 +363,8 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
 void keep_base(Checker& c, const std::string& base) {
   if (c.options.base.empty()) return;
   const std::string path = build_path("", c.kept_dir, base, c.run.st.day_numbers[1]);
-  std::unique_ptr<Stream> kept = c.env.open(path, Access::Write, StreamMode::Binary);
+  Status opened;  // a base not kept is as no --base
+  std::unique_ptr<Stream> kept = c.env.open(path, Access::Write, StreamMode::Binary, opened);
   if (!kept) return;
   // A base cut short is no base: a difference file then finds none, as
   // without --base (a copy that stays goes with the scratch directory).
@@ -383,7 +386,8 @@ std::vector<std::string> empty_dir(Checker& c, const std::string& dir) {
 // the issue of the week the check runs in.
 std::string named_by_its_header(Checker& c, const std::string& path, const std::string& member) {
   const std::size_t dot = member.rfind('.');
-  std::unique_ptr<Stream> in = c.env.open(path, Access::Read, StreamMode::Binary);
+  Status opened;  // unread, the member keeps its own name
+  std::unique_ptr<Stream> in = c.env.open(path, Access::Read, StreamMode::Binary, opened);
   char header[256];
   if (dot == std::string::npos || !in || !in->gets(header, sizeof header)) return member;
   static constexpr char kDay[] = "-- Day number ";
@@ -518,7 +522,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   if (!options.base.empty()) {
     Status opened;
     std::unique_ptr<Stream> base =
-        c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary, &opened);
+        c.env.open(c.env.given_path(options.base), Access::Read, StreamMode::Binary, opened);
     if (!base) {
       Console(env.err()).printf("%s: cannot be read -- %s\n", options.base.c_str(), opened.message().c_str());
       return exit_code(ExitStatus::kFileFault);
@@ -530,7 +534,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
 
   Scratch scratch(env);
   Status why;
-  if (!scratch.make(&why)) {
+  if (!scratch.make(why)) {
     Console(env.err()).printf("vorlix --check: no scratch directory -- %s\n", why.message().c_str());
     return exit_code(ExitStatus::kFileFault);
   }

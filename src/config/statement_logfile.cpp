@@ -7,7 +7,8 @@ namespace vx {
 
 int do_logfile(StatementLine& s) {
   Run& run = s.run;
-  std::unique_ptr<Stream> log = run.env.open(s.args[0], Access::Append, StreamMode::Binary);
+  Status opened;
+  std::unique_ptr<Stream> log = run.env.open(s.args[0], Access::Append, StreamMode::Binary, opened);
   if (!log) {
     statement_error(s).printf("%s\n -- Unable to open the log file \"%s\" for appending\n", s.line,
                               shown_path(run.env, s.args[0]).c_str());

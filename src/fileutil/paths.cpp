@@ -96,7 +96,10 @@ std::string build_path(std::string_view drive, std::string_view dir, std::string
   return out;
 }
 
-long long file_size(Env& env, const std::string& path) { return env.file_size(path); }
+long long file_size(Env& env, const std::string& path) {
+  Status sized;  // -1 says the file cannot be sized, whatever the reason
+  return env.file_size(path, sized);
+}
 
 std::string& to_backslashes(std::string& path) {
   std::replace(path.begin(), path.end(), '/', '\\');

@@ -6,11 +6,6 @@ namespace vx {
 
 namespace {
 
-void set_reason(std::string* why, std::string reason) {
-  if (why == nullptr) return;
-  *why = reason.empty() ? "unknown error" : std::move(reason);
-}
-
 Status stream_failure(const Stream& stream) {
   const std::string text = stream.error_text();
   return Status::io_error(text.empty() ? "unknown error" : text);
@@ -35,16 +30,13 @@ Status place(Env& env, const std::string& temp, const std::string& final_path, b
 }
 
 // Creates temp exclusively.
-std::unique_ptr<Stream> create_temporary(Env& env, const std::string& temp, StreamMode mode, std::string* why) {
+std::unique_ptr<Stream> create_temporary(Env& env, const std::string& temp, StreamMode mode, Status& why) {
   // Only a run holding the lock writes here: a temporary file already there
   // is what an interrupted run left behind.
   FileStatus left;
   // One that cannot go makes the exclusive creation fail, with its reason.
   if (env.file_status(temp, left) && left.exists) env.remove_file(temp).ignore();
-  Status opened;
-  std::unique_ptr<Stream> s = env.open(temp, Access::CreateNew, mode, &opened);
-  if (!s) set_reason(why, opened.message());
-  return s;
+  return env.open(temp, Access::CreateNew, mode, why);
 }
 
 }  // namespace
@@ -74,10 +66,11 @@ Status StagedFile::open(StreamMode mode) {
   abandon();
   if (env_ == nullptr) return Status::invalid("no file named");
   finished_ = false;
-  std::string why;
-  stream_ = create_temporary(*env_, temp_path(), mode, &why);
+  Status why;
+  stream_ = create_temporary(*env_, temp_path(), mode, why);
   made_ = stream_ != nullptr;
-  return made_ ? Status() : Status::io_error(why);
+  if (made_) return Status();
+  return Status::io_error(why.message().empty() ? "unknown error" : why.message());
 }
 
 Status StagedFile::finish() {
@@ -123,14 +116,12 @@ Status StagedFile::give_up() {
   return removed || removed.is_not_found() ? Status() : removed;
 }
 
-bool write_whole_file(Env& env, const std::string& path, const std::string& data, StreamMode mode,
-                      std::string* why) {
+Status write_whole_file(Env& env, const std::string& path, const std::string& data, StreamMode mode) {
   StagedFile file;
   Status done = file.open(env, path, mode);
   if (done && !file.stream().write(data.data(), data.size())) done = stream_failure(file.stream());
   if (done) done = file.put_in_place(true);
-  if (!done) set_reason(why, done.message());
-  return done.ok();
+  return done;
 }
 
 }  // namespace vx

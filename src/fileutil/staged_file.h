@@ -76,7 +76,6 @@ class StagedFile {
 };
 
 // Writes data as the whole content of path, through a StagedFile.
-bool write_whole_file(Env& env, const std::string& path, const std::string& data, StreamMode mode,
-                      std::string* why);
+Status write_whole_file(Env& env, const std::string& path, const std::string& data, StreamMode mode);
 
 }  // namespace vx

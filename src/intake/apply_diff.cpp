@@ -146,7 +146,8 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   if (fault == nullptr) fault = &none;
   *fault = DiffFault{};
   if (!base) return -1;
-  std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
+  Status opened;
+  std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text, opened);
   if (!diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
   if (const Status made = result.open(StreamMode::Binary); !made)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to create %s -- %s", shown_path(env, result.final_path()).c_str(),

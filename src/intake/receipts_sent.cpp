@@ -23,7 +23,8 @@ std::string memory_path(const Run& run) { return build_path("", run.cfg.messages
 bool leaves_uploads(const Run& run) { return !makes_list(run.cfg.process_mode) && run.cfg.update_dir.empty(); }
 
 std::string upload_identity(Run& run, const std::string& path) {
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary);
+  Status opened;  // an upload that cannot be read has no identity to remember
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return {};
   // FNV-1a, 64 bits: a changed upload of the same size differs in it.
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -48,7 +49,8 @@ bool receipts_remembered(Run& run, ReceiptsSent& sent) {
   if (run.cfg.messages_dir.empty()) return false;
   if (!sent.read) {
     sent.read = true;
-    std::unique_ptr<Stream> in = run.env.open(memory_path(run), Access::Read, StreamMode::Text);
+    Status opened;  // no memory yet: nothing was told
+    std::unique_ptr<Stream> in = run.env.open(memory_path(run), Access::Read, StreamMode::Text, opened);
     std::string line;
     while (in && get_line(*in, line, 1024)) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -74,10 +76,9 @@ void keep_receipts_sent(Run& run, const ReceiptsSent& sent) {
   }
   std::string text;
   for (const std::string& identity : sent.now) text += identity + "\r\n";
-  std::string why;
-  if (!write_whole_file(run.env, path, text, StreamMode::Binary, &why))
+  if (const Status written = write_whole_file(run.env, path, text, StreamMode::Binary); !written)
     run.err().printf("WARNING -- Unable to write \"%s\" -- %s: the next checking run may receipt its uploads again\n",
-                     shown_path(run.env, path).c_str(), why.c_str());
+                     shown_path(run.env, path).c_str(), written.message().c_str());
 }
 
 }  // namespace vx

@@ -166,7 +166,7 @@ int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, found_path).c_str(),
                 looked.message().c_str());
   Status opened;
-  input = run.env.open(found_path, Access::Read, StreamMode::Text, &opened);
+  input = run.env.open(found_path, Access::Read, StreamMode::Text, opened);
   if (!input) {
     // A file that is there but cannot be opened is not a missing one.
     if (look_at_entry(run.env, found_path) != EntryType::None)

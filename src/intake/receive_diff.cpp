@@ -30,9 +30,11 @@ bool same_path(const std::string& a, const std::string& b) {
 
 // True when the two files hold the same bytes.
 bool same_bytes(Env& env, const std::string& a, const std::string& b) {
-  if (env.file_size(a) != env.file_size(b)) return false;
-  std::unique_ptr<Stream> sa = env.open(a, Access::Read, StreamMode::Binary);
-  std::unique_ptr<Stream> sb = env.open(b, Access::Read, StreamMode::Binary);
+  // Files that cannot be read are not known to be the same.
+  Status why_a, why_b;
+  if (env.file_size(a, why_a) != env.file_size(b, why_b)) return false;
+  std::unique_ptr<Stream> sa = env.open(a, Access::Read, StreamMode::Binary, why_a);
+  std::unique_ptr<Stream> sb = env.open(b, Access::Read, StreamMode::Binary, why_b);
   if (!sa || !sb) return false;
   for (;;) {
     int ca = sa->getc();

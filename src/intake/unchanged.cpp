@@ -64,13 +64,13 @@ PreviousIssue open_previous_issue(Env& env, const RunConfig& cfg, const std::arr
   if (generic) {
     for (int& g = previous.generation; g < 3; ++g) {
       list_path = generation_path(cfg, days, g);
-      previous.list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
+      previous.list = env.open(list_path, Access::Read, StreamMode::Text, opened);
       if (previous.list) break;
       unreadable_issue(env, list_path, opened);
     }
   } else {
     list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
-    previous.list = env.open(list_path, Access::Read, StreamMode::Text, &opened);
+    previous.list = env.open(list_path, Access::Read, StreamMode::Text, opened);
     if (!previous.list) unreadable_issue(env, list_path, opened);
   }
   return previous;
@@ -124,7 +124,7 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   StagedFile& made = run.st.list_file;
   const std::string temp_path = made.temp_path();
   Status opened;
-  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, &opened);
+  std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, opened);
   if (!new_list)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new list \"%s\" for input -- %s\n",
                 shown_path(env, temp_path).c_str(), opened.message().c_str());

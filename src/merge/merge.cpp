@@ -64,7 +64,7 @@ bool open_distribution(Run& run) {
   for (int k = 0; k < 3; ++k) {
     m.list_name = replace_extension(m.list_name, run.st.day_numbers[static_cast<std::size_t>(k)]);
     Status opened;
-    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary, &opened);
+    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary, opened);
     if (m.distribution) return true;
     // One that is there but cannot be read must not make way for an older one.
     if (look_at_entry(run.env, m.list_name) != EntryType::None)

@@ -49,7 +49,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 // there and cannot be read (a rewrite would lose what the mailer queued).
 std::string read_flow_file(Run& run, const std::string& flow, const std::string& what_fails) {
   Status opened;
-  std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary, &opened);
+  std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary, opened);
   if (!in) {
     if (look_at_entry(run.env, flow) == EntryType::None) return {};
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
@@ -65,10 +65,9 @@ std::string read_flow_file(Run& run, const std::string& flow, const std::string&
 
 void write_flow_file(Run& run, const std::string& flow, const std::string& text,
                      const std::string& what_fails) {
-  std::string why;
-  if (!write_whole_file(run.env, flow, text, StreamMode::Binary, &why))
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(), why.c_str(),
-                what_fails.c_str());
+  if (const Status written = write_whole_file(run.env, flow, text, StreamMode::Binary); !written)
+    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
+                written.message().c_str(), what_fails.c_str());
 }
 
 int send_flags_of(const RunConfig& cfg) { return (cfg.message_flags & MSG_SEND_MASK) >> 8; }
@@ -125,7 +124,8 @@ namespace {
 // program writes, and what mailers that write one write); 0 for an empty
 // flag or one of another form.
 long flag_holder(Run& run, const std::string& path) {
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary);
+  Status opened;  // a flag that cannot be read names nobody
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return 0;
   long pid = 0;
   int digits = 0;

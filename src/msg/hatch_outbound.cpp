@@ -25,7 +25,8 @@ constexpr std::size_t kTicReadLimit = 4096;
 // not there or cannot be read.
 bool read_small_file(Env& env, const std::string& path, std::string& text) {
   text.clear();
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary);
+  Status opened;
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return false;
   for (int c = in->getc(); c >= 0 && text.size() <= kTicReadLimit; c = in->getc()) text.push_back(static_cast<char>(c));
   const bool read = !in->error();

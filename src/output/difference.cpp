@@ -63,7 +63,7 @@ int choose_difference(Env& env, const RunConfig& cfg, const std::array<std::stri
   // a large one: the difference file would be sent in the list's place. A
   // list that is not there at all is reported when it is opened below.
   Status sized;
-  const long long bytes = env.file_size(list_path, &sized);
+  const long long bytes = env.file_size(list_path, sized);
   if (bytes < 0 && look_at_entry(env, list_path) != EntryType::None)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to take the size of \"%s\" -- %s", shown_path(env, list_path).c_str(),
                 sized.message().c_str());
@@ -85,7 +85,7 @@ bool open_diff_files(Env& env, DiffFiles& files, const std::string& old_path, co
   Status opened;
   // The lists are read as they are stored; the comparison takes carriage
   // returns and the end byte as a text stream would.
-  files.old_list = env.open(old_path, Access::Read, StreamMode::Binary, &opened);
+  files.old_list = env.open(old_path, Access::Read, StreamMode::Binary, opened);
   if (!files.old_list) {
     // A previous issue that is there but cannot be read is a fault, not a
     // first issue.
@@ -96,7 +96,7 @@ bool open_diff_files(Env& env, DiffFiles& files, const std::string& old_path, co
     Console(env.err()).printf("\nOld file \"%s\" does not exist, no difference file made\n", shown_path(env, old_path).c_str());
     return false;
   }
-  files.new_list = env.open(list_path, Access::Read, StreamMode::Binary);
+  files.new_list = env.open(list_path, Access::Read, StreamMode::Binary, opened);
   if (!files.new_list) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new node list -- \"%s\"\n", shown_path(env, list_path).c_str());
   if (!files.diff.open(env, diff_path, StreamMode::Text)) fatal_abort(ExitStatus::kFileFault, 1, "Unable to create difference file -- \"%s\"\n", shown_path(env, diff_path).c_str());
   return true;

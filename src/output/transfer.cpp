@@ -38,7 +38,7 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
   }
   Status opened;
-  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode, &opened);
+  std::unique_ptr<Stream> in = env.open(source, Access::Read, mode, opened);
   if (!in) {
     Console(env.err()).printf("%s -- %s\n", shown_path(env, source).c_str(), opened.message().c_str());
     out.abandon();

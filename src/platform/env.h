@@ -63,8 +63,8 @@ class FileLock {
 };
 
 // Every call that can fail says so: one that only acts returns a Status; one
-// that yields something gives it back and leaves the failure in *why (when
-// why is given). A failure carries the host's reason ("No space left on
+// that yields something gives it back and leaves the outcome in why, which
+// every caller gives (a success clears it). A failure carries the host's reason ("No space left on
 // device"), the file it concerns is added by the caller.
 class Env {
  public:
@@ -85,8 +85,8 @@ class Env {
   virtual Status change_dir(const std::string& path) = 0;
 
   virtual EntryType entry_type(const std::string& path) = 0;
-  // Size in bytes, or -1 when the file cannot be opened (the reason in *why).
-  virtual long long file_size(const std::string& path, Status* why = nullptr) = 0;
+  // Size in bytes, or -1 when the file cannot be opened (the reason in why).
+  virtual long long file_size(const std::string& path, Status& why) = 0;
   // Removes a plain file, also a read-only one.
   virtual Status remove_file(const std::string& path) = 0;
   // Renames; fails when the target exists or lies on another host file system.
@@ -119,20 +119,21 @@ class Env {
     st.regular = t == EntryType::File;
     st.directory = t == EntryType::Directory;
     st.links = st.exists ? 1 : 0;
-    st.size = st.regular ? file_size(path) : -1;
+    Status sized;  // a plain file that cannot be sized has size -1
+    st.size = st.regular ? file_size(path, sized) : -1;
     return Status();
   }
   // Opens a plain file (never a directory); null when it cannot be opened,
-  // the reason in *why.
+  // the reason in why.
   [[nodiscard]] virtual std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
-                                                     Status* why = nullptr) = 0;
+                                                     Status& why) = 0;
   // Takes an exclusive lock on the file (created when missing, never through a
   // symbolic link). wait: block until it is free; else fail at once when
   // another process holds it (a busy Status). Null on failure, with the
-  // reason in *why. The holder may remove the file before it lets go: a lock
+  // reason in why. The holder may remove the file before it lets go: a lock
   // is only taken on the file that the name stands for.
   [[nodiscard]] virtual std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
-                                                            Status* why) = 0;
+                                                            Status& why) = 0;
   // Names (bare, as on disk) of the plain files of dir that match the
   // wildcard pattern ("*", "?", "NAME.*" also matches "NAME"; case ignored),
   // sorted by their upper-case form. An empty dir is the current directory;
@@ -209,16 +210,16 @@ class Env {
                               const std::vector<std::string>& files, const PackRequest& how) = 0;
 
   // Standard input as a binary stream, for a command that reads a file from
-  // it; null when there is none, the reason in *why.
-  [[nodiscard]] virtual std::unique_ptr<Stream> open_stdin(Status* why = nullptr) {
-    if (why != nullptr) *why = Status::not_found("no standard input");
+  // it; null when there is none, the reason in why.
+  [[nodiscard]] virtual std::unique_ptr<Stream> open_stdin(Status& why) {
+    why = Status::not_found("no standard input");
     return nullptr;
   }
   // A fresh private directory (mode 0700) in the host's directory for
   // temporary files (TMPDIR, else /tmp), reachable as a drive of its own:
-  // returns its path ("Z:\"), or "" with the reason in *why.
-  virtual std::string make_scratch_directory(Status* why) {
-    if (why != nullptr) *why = Status::io_error("no scratch directory on this host");
+  // returns its path ("Z:\"), or "" with the reason in why.
+  virtual std::string make_scratch_directory(Status& why) {
+    why = Status::io_error("no scratch directory on this host");
     return {};
   }
   // Removes a directory that make_scratch_directory gave, with everything

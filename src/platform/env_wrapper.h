@@ -25,7 +25,7 @@ class EnvWrapper : public Env {
   Status current_dir(std::string& out) const override { return target_->current_dir(out); }
   Status change_dir(const std::string& path) override { return target_->change_dir(path); }
   EntryType entry_type(const std::string& path) override { return target_->entry_type(path); }
-  long long file_size(const std::string& path, Status* why = nullptr) override {
+  long long file_size(const std::string& path, Status& why) override {
     return target_->file_size(path, why);
   }
   Status remove_file(const std::string& path) override { return target_->remove_file(path); }
@@ -41,11 +41,11 @@ class EnvWrapper : public Env {
     return target_->file_status(path, st);
   }
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
-                               Status* why = nullptr) override {
+                               Status& why) override {
     return target_->open(path, access, mode, why);
   }
   std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait,
-                                      Status* why) override {
+                                      Status& why) override {
     return target_->lock_file(path, wait, why);
   }
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override {
@@ -82,8 +82,8 @@ class EnvWrapper : public Env {
                       const PackRequest& how) override {
     return target_->pack_archive(format, archive, files, how);
   }
-  std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_->open_stdin(why); }
-  std::string make_scratch_directory(Status* why) override {
+  std::unique_ptr<Stream> open_stdin(Status& why) override { return target_->open_stdin(why); }
+  std::string make_scratch_directory(Status& why) override {
     return target_->make_scratch_directory(why);
   }
   Status remove_scratch_directory(const std::string& path) override {

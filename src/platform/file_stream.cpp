@@ -444,12 +444,12 @@ bool FileStream::do_close() {
 }
 
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access, StreamMode mode,
-                                         CpuLevel level, Status* why) {
-  auto refuse = [why](const char* reason, int error = 0) -> std::unique_ptr<Stream> {
-    if (why != nullptr) *why = error == ENOENT ? Status::not_found(reason) : Status::io_error(reason);
+                                         CpuLevel level, Status& why) {
+  auto refuse = [&why](const char* reason, int error = 0) -> std::unique_ptr<Stream> {
+    why = error == ENOENT ? Status::not_found(reason) : Status::io_error(reason);
     return nullptr;
   };
-  if (why != nullptr) *why = Status();
+  why = Status();
   if (host_path.empty()) return refuse("no such place", ENOENT);
   int flags = O_CLOEXEC | O_NONBLOCK;  // no hanging on a named pipe
   switch (access) {

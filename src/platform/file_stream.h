@@ -86,9 +86,9 @@ bool write_fd(int fd, const char* data, std::size_t len);
 
 // Opens a host file; null when it cannot be opened or is not a plain file
 // (a character device such as /dev/null is accepted, a directory never), with
-// the reason in *why when why is given.
+// the reason in why.
 std::unique_ptr<Stream> open_file_stream(const std::string& host_path, Access access, StreamMode mode,
-                                         CpuLevel level, Status* why = nullptr);
+                                         CpuLevel level, Status& why);
 
 // Standard output or error: binary, every write goes straight to the
 // descriptor, so that lines of the two keep their order. The descriptor is

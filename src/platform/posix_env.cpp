@@ -94,7 +94,7 @@ class PosixEnv final : public Env {
     return S_ISDIR(st.st_mode) ? EntryType::Directory : EntryType::File;
   }
 
-  long long file_size(const std::string& path, Status* why) override {
+  long long file_size(const std::string& path, Status& why) override {
     const std::string host = paths_.host_path(path);
     Status result;
     long long size = -1;
@@ -111,7 +111,7 @@ class PosixEnv final : public Env {
     else
       size = st.st_size;
     if (fd >= 0) ::close(fd);
-    if (why != nullptr) *why = result;
+    why = result;
     return size;
   }
 
@@ -183,21 +183,21 @@ class PosixEnv final : public Env {
   }
 
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
-                               Status* why) override {
+                               Status& why) override {
     return platform::open_file_stream(paths_.host_path(path), access, mode, cpu_level_, why);
   }
 
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override {
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status& why) override {
+    why = Status();
     const std::string host = paths_.host_path(path);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (why != nullptr) *why = failed(errno);
+      why = failed(errno);
       return nullptr;
     }
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
       if (errno == EINTR) continue;
-      if (why != nullptr)
-        *why = errno == EWOULDBLOCK ? Status::busy("held by another process") : failed(errno);
+      why = errno == EWOULDBLOCK ? Status::busy("held by another process") : failed(errno);
       ::close(fd);
       return nullptr;
     }
@@ -352,26 +352,27 @@ class PosixEnv final : public Env {
     return format.pack(archive_host(format), a, host, how);
   }
 
-  std::unique_ptr<Stream> open_stdin(Status* why) override {
+  std::unique_ptr<Stream> open_stdin(Status& why) override {
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (why != nullptr) *why = fd < 0 ? failed(errno) : Status();
+    why = fd < 0 ? failed(errno) : Status();
     if (fd < 0) return nullptr;
     return std::make_unique<platform::FileStream>(fd, StreamMode::Binary, true, false, cpu_level_);
   }
 
-  std::string make_scratch_directory(Status* why) override {
+  std::string make_scratch_directory(Status& why) override {
+    why = Status();
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     std::string made = platform::host_join(dir, "vorlix-check-XXXXXX");
     if (::mkdtemp(made.data()) == nullptr) {
-      if (why != nullptr) *why = Status::io_error("cannot make a directory in " + dir + " -- " + std::strerror(errno));
+      why = Status::io_error("cannot make a directory in " + dir + " -- " + std::strerror(errno));
       return {};
     }
     const char letter = paths_.mount(made);
     if (letter == 0) {
       platform::remove_tree(made);
-      if (why != nullptr) *why = Status::busy("no free drive letter");
+      why = Status::busy("no free drive letter");
       return {};
     }
     return std::string(1, letter) + ":\\";

@@ -226,10 +226,10 @@ long lines_before(Stream& in, long long n) {
 // so that a run reads what its page shows and not the years before it.
 Status read_history_tail(Env& env, const std::string& path, std::size_t weeks, HistoryTail& tail) {
   Status opened;
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, &opened);
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return opened;
   Status sized;
-  tail.size = env.file_size(path, &sized);
+  tail.size = env.file_size(path, sized);
   if (tail.size < 0) return sized;
   for (long long span = 65536;; span *= 4) {
     const long long start = std::max(0LL, tail.size - span);
@@ -274,7 +274,7 @@ Status read_history_tail(Env& env, const std::string& path, std::size_t weeks, H
 Status append_history_line(Env& env, const std::string& path, const HistoryTail& tail, const std::string& line) {
   Status opened;
   std::unique_ptr<Stream> out = env.open(path, tail.cut_at >= 0 ? Access::ReadWrite : Access::Append,
-                                         StreamMode::Binary, &opened);
+                                         StreamMode::Binary, opened);
   if (!out) return opened;
   bool ok = true;
   if (tail.cut_at >= 0) ok = out->truncate(tail.cut_at) && out->seek(tail.cut_at);

@@ -165,7 +165,7 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
   ListChanges result;
   result.previous = old_path;
   Status opened;
-  std::unique_ptr<Stream> old_list = env.open(old_path, Access::Read, StreamMode::Text, &opened);
+  std::unique_ptr<Stream> old_list = env.open(old_path, Access::Read, StreamMode::Text, opened);
   if (!old_list) {
     // No issue last week: nothing to compare with. One that is there but
     // cannot be read is a failure, not a week without changes.
@@ -174,7 +174,7 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
     result.failure = "Unable to open \"" + env.host_path(old_path) + "\" -- " + opened.message();
     return result;
   }
-  std::unique_ptr<Stream> new_list = env.open(new_path, Access::Read, StreamMode::Text, &opened);
+  std::unique_ptr<Stream> new_list = env.open(new_path, Access::Read, StreamMode::Text, opened);
   if (!new_list) {
     result.failure = "Unable to open \"" + env.host_path(new_path) + "\" -- " + opened.message();
     return result;

@@ -33,9 +33,9 @@ const HistoryRun* newest_issue(const std::vector<HistoryRun>& history) {
 
 bool write_page(Run& run, const std::string& name, const std::string& html) {
   const std::string path = build_path("", run.cfg.report_dir, name, "");
-  std::string why;
-  if (write_whole_file(run.env, path, html, StreamMode::Binary, &why)) return true;
-  run.err().printf("Unable to write the report \"%s\" -- %s\n", shown_path(run.env, path).c_str(), why.c_str());
+  const Status written = write_whole_file(run.env, path, html, StreamMode::Binary);
+  if (written) return true;
+  run.err().printf("Unable to write the report \"%s\" -- %s\n", shown_path(run.env, path).c_str(), written.message().c_str());
   return false;
 }
 

@@ -23,7 +23,7 @@ namespace {
 void measure_file(Run& run, const std::string& path, const std::string& what_fails, long long& size,
                   std::uint32_t& crc) {
   Status opened;
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, &opened);
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
                 opened.message().c_str(), what_fails.c_str());
@@ -72,10 +72,9 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
   tic.password = cfg.hatch_password;
 
   const std::string tic_path = tic_path_for(run, area, name);
-  std::string why;
-  if (!write_whole_file(run.env, tic_path, tic_text(tic), StreamMode::Binary, &why))
+  if (const Status written = write_whole_file(run.env, tic_path, tic_text(tic), StreamMode::Binary); !written)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to write TIC file %s (%s) -- %s", shown_path(run.env, tic_path).c_str(),
-                why.c_str(), what_fails.c_str());
+                written.message().c_str(), what_fails.c_str());
   // The file stays where it is published; the TIC goes once it is sent.
   queue_entries_in_outbound(run, cfg.hatch_hub, cfg.hatch_flags, {{'\0', path}, {'^', tic_path}}, hub_flag, what_fails);
   run.out().printf("\nHatching \"%s\" into %s for %s\n", shown_path(run.env, path).c_str(), area.c_str(), hub.c_str());

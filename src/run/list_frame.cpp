@@ -59,7 +59,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   if (name == nullptr) return 0;
   const std::string path = build_path("", run.cfg.master_dir, *name, "");
   Status opened;
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Text, &opened);
+  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Text, opened);
   if (!in) {
     // Only a text that is not there is left out; one that is there but
     // cannot be read would be published missing without a word.

@@ -36,7 +36,8 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
   }
   if (cfg.master_input_file.empty()) return nullptr;
   st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
-  st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text);
+  Status opened;
+  st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text, opened);
   if (!st.master_input) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
   return st.master_input.get();
 }

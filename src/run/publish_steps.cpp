@@ -78,9 +78,10 @@ void write_batch_file(Run& run, std::string batch) {
   std::string dir = path.substr(0, last_component(path));
   if (dir.size() > 1 && dir.back() != ':') strip_trailing_separator(dir);
   if (!dir.empty() && look_at_entry(run.env, dir) != EntryType::Directory) return;
-  std::string why;
-  if (!write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text, &why))
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());
+  if (const Status written = write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text);
+      !written)
+    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(),
+                written.message().c_str());
 }
 
 bool sends_issue(const Run& run) {

@@ -53,7 +53,8 @@ void open_control_file(Run& run) {
   FileStatus status;
   if (run.env.file_status(name, status) && status.exists && !status.regular)
     fatal_abort(ExitStatus::kFileFault, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
-  st.control_file = run.env.open(name, Access::Read, StreamMode::Text);
+  Status opened;
+  st.control_file = run.env.open(name, Access::Read, StreamMode::Text, opened);
   // Most often a first try without a control file: the help tells what to name.
   if (!st.control_file)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for Input\nTry 'vorlix --help' for more information.\n",
@@ -73,7 +74,7 @@ void lock_output_directory(Run& run) {
   if (dir.empty()) return;
   const std::string path = build_path("", dir, "VORLIX", "LCK");
   Status why;
-  run.st.run_lock = run.env.lock_file(path, false, &why);
+  run.st.run_lock = run.env.lock_file(path, false, why);
   if (run.st.run_lock) run.st.lock_path = path;
   if (!run.st.run_lock)
     fatal_abort(ExitStatus::kFileFault, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",

@@ -75,13 +75,13 @@ TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
       {"replace", [&](CheckEnv& e) { return !e.replace_file(up("HUB500.077"), tmp.program("Master") + "\\NODELIST.070"); }},
       {"replace from the scratch directory",
        [&](CheckEnv& e) { return !e.replace_file(scratch("HUB600.077"), up("HUB500.077")); }},
-      {"open to write", [&](CheckEnv& e) { return !e.open(up("HUB500.077"), Access::Write, StreamMode::Binary); }},
+      {"open to write", [&](CheckEnv& e) { return !e.open(up("HUB500.077"), Access::Write, StreamMode::Binary, why); }},
       {"open to read and write",
-       [&](CheckEnv& e) { return !e.open(up("HUB500.077"), Access::ReadWrite, StreamMode::Binary); }},
-      {"open to append", [&](CheckEnv& e) { return !e.open(up("HUB500.077"), Access::Append, StreamMode::Text); }},
-      {"open a new file", [&](CheckEnv& e) { return !e.open(up("NEW.TXT"), Access::CreateNew, StreamMode::Binary); }},
-      {"lock", [&](CheckEnv& e) { return !e.lock_file(up("VORLIX.LCK"), false, &why); }},
-      {"lock in the scratch directory", [&](CheckEnv& e) { return !e.lock_file(scratch("VORLIX.LCK"), false, &why); }},
+       [&](CheckEnv& e) { return !e.open(up("HUB500.077"), Access::ReadWrite, StreamMode::Binary, why); }},
+      {"open to append", [&](CheckEnv& e) { return !e.open(up("HUB500.077"), Access::Append, StreamMode::Text, why); }},
+      {"open a new file", [&](CheckEnv& e) { return !e.open(up("NEW.TXT"), Access::CreateNew, StreamMode::Binary, why); }},
+      {"lock", [&](CheckEnv& e) { return !e.lock_file(up("VORLIX.LCK"), false, why); }},
+      {"lock in the scratch directory", [&](CheckEnv& e) { return !e.lock_file(scratch("VORLIX.LCK"), false, why); }},
       {"another program",
        [&](CheckEnv& e) { return e.run_program("/usr/bin/touch", {scratch("A"), scratch("B"), scratch("C")}) == 127; }},
       {"sync a directory", [&](CheckEnv& e) { return !e.sync_directory(tmp.program("Uploads")); }},
@@ -94,7 +94,7 @@ TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
       // Another run's leftovers are that run's to clear: nothing happens.
       {"clear another run's leftovers", [&](CheckEnv& e) { return e.clear_unpack_scratch(tmp.program("Uploads")).ok(); }},
       {"pack", [&](CheckEnv& e) { return !e.pack_archive(zip(e), up("NODELIST.Z77"), {up("HUB500.077")}, {true, ""}).ok(); }},
-      {"make a scratch directory", [&](CheckEnv& e) { return e.make_scratch_directory(&why).empty(); }},
+      {"make a scratch directory", [&](CheckEnv& e) { return e.make_scratch_directory(why).empty(); }},
       {"remove a directory with all it holds",
        [&](CheckEnv& e) { return !e.remove_scratch_directory(tmp.program("Uploads") + "\\"); }},
   };
@@ -109,7 +109,8 @@ TEST_F(CheckEnvRefusalTest, EveryChangeOutsideTheScratchDirectoryIsRefused) {
 // are the check's, not a host that refuses everything.
 TEST_F(CheckEnvRefusalTest, ChangesInTheScratchDirectoryWork) {
   tmp.write("Scratch/HUB500.Z77", tmp.read("Uploads/HUB500.Z77"));
-  std::unique_ptr<Stream> made = env_->open(scratch("NEW.TXT"), Access::CreateNew, StreamMode::Binary);
+  Status why;
+  std::unique_ptr<Stream> made = env_->open(scratch("NEW.TXT"), Access::CreateNew, StreamMode::Binary, why);
   ASSERT_TRUE(made);
   EXPECT_TRUE(made->puts("x"));
   EXPECT_TRUE(made->close());

@@ -153,7 +153,8 @@ TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
 
     const std::string path = dir.host("C" + std::to_string(index++) + ".CTL");
     test::write_file(path, text);
-    std::unique_ptr<Stream> file = platform::open_file_stream(path, Access::Read, StreamMode::Text, processor_level());
+    Status why;
+    std::unique_ptr<Stream> file = platform::open_file_stream(path, Access::Read, StreamMode::Text, processor_level(), why);
     ASSERT_TRUE(file);
     ControlReader reader(*file);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(reader.next_line(line, kControlLineMax, too_long));

@@ -68,7 +68,9 @@ TEST_F(ControlFileTest, EveryKeywordWithALetterMoreIsNamedOrUnknown) {
         EXPECT_FALSE(named) << err();
       } else {
         EXPECT_TRUE(named || done == STATEMENT_UNKNOWN) << err();
-        if (named) EXPECT_EQ(err().rfind(word + "\n -- " + word + " taken as ", 0), 0u) << err();
+        if (named) {
+          EXPECT_EQ(err().rfind(word + "\n -- " + word + " taken as ", 0), 0u) << err();
+        }
       }
     }
   }

@@ -92,7 +92,7 @@ TEST_F(StagedFileTest, TheDirectoryIsSyncedAfterTheRename) {
   StagedSyncWatch watch(*env);
   const std::string path = dir.program("SUB") + "\\LIST.TXT";
   dir.mkdir("SUB");
-  ASSERT_TRUE(write_whole_file(watch, path, "data", StreamMode::Binary, nullptr));
+  ASSERT_TRUE(write_whole_file(watch, path, "data", StreamMode::Binary).ok());
   EXPECT_EQ(watch.steps, (std::vector<std::string>{"replace " + path, "sync " + dir.program("SUB") + "\\"}));
   EXPECT_EQ(dir.read("SUB/LIST.TXT"), "data");
 }
@@ -113,14 +113,14 @@ TEST_F(StagedFileTest, AFailedRenameGivesTheHostsReasonAndLeavesNothing) {
 TEST_F(StagedFileTest, LinkLeftUnderTheTemporaryNameIsNotWrittenThrough) {
   dir.write("ELSEWHERE", "keep");
   std::filesystem::create_symlink(dir.path() / "ELSEWHERE", dir.path() / "~OUT.TXT~");
-  ASSERT_TRUE(write_whole_file(*env, dir.program("OUT.TXT"), "data", StreamMode::Binary, nullptr));
+  ASSERT_TRUE(write_whole_file(*env, dir.program("OUT.TXT"), "data", StreamMode::Binary).ok());
   EXPECT_EQ(dir.read("ELSEWHERE"), "keep");
   EXPECT_EQ(dir.read("OUT.TXT"), "data");
 }
 
 TEST_F(StagedFileTest, NewFileGetsTheUsualMode) {
   const mode_t mask = ::umask(022);
-  ASSERT_TRUE(write_whole_file(*env, dir.program("M.TXT"), "x", StreamMode::Binary, nullptr));
+  ASSERT_TRUE(write_whole_file(*env, dir.program("M.TXT"), "x", StreamMode::Binary).ok());
   ::umask(mask);
   struct stat st {};
   ASSERT_EQ(::stat(dir.host("M.TXT").c_str(), &st), 0);

@@ -92,7 +92,8 @@ class ApplyDifferenceFileTest : public IntakeTest {
   int apply(const std::string& base, const std::string& diff) {
     dir.write("UPDATE/BASE.070", base);
     dir.write("UPLOADS/NET5.D77", diff);
-    auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text);
+    Status why;
+    auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text, why);
     EXPECT_NE(input, nullptr);
     return apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NET5.D77"),
                                  dir.program("UPLOADS/NET5.077"));
@@ -180,7 +181,8 @@ TEST_F(ApplyDifferenceFileTest, LinesCountedInPiecesAreRefused) {
 
 TEST_F(ApplyDifferenceFileTest, MissingDifferenceFileEndsTheRun) {
   dir.write("UPDATE/BASE.070", old_list);
-  auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text);
+  Status why;
+  auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text, why);
   try {
     apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NONE.D77"),
                           dir.program("UPLOADS/NET5.077"));

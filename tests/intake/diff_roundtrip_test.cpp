@@ -89,7 +89,8 @@ class DiffRoundTripTest : public IntakeTest {
     dir.write("OUT/NODELIST.077", new_list);
     std::string list_path = dir.program("OUT/NODELIST.077");
     EXPECT_EQ(make_difference(*run, list_path), DIFF_NAMED_OUTDIFF);
-    auto base = env->open(dir.program("OUT/NODELIST.070"), Access::Read, StreamMode::Text);
+    Status why;
+    auto base = env->open(dir.program("OUT/NODELIST.070"), Access::Read, StreamMode::Text, why);
     if (!base) return "<no base>";
     if (apply_difference_file(run->env, std::move(base), dir.program("OUT/NODEDIFF.077"),
                               dir.program("UPLOADS/NODELIST.077")) != 0) {

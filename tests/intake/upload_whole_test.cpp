@@ -104,7 +104,7 @@ class GrowingEnv final : public EnvWrapper {
   enum class Read { Open, Head };
   GrowingEnv(std::unique_ptr<Env> target, std::string host_file, std::string more, Read when = Read::Open)
       : EnvWrapper(std::move(target)), host_file_(std::move(host_file)), more_(std::move(more)), when_(when) {}
-  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode, Status* why) override {
+  std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode, Status& why) override {
     std::unique_ptr<Stream> s = EnvWrapper::open(path, access, mode, why);
     if (s && access == Access::Read && when_ == Read::Open) grow(path);
     return s;

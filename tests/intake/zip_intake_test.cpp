@@ -3,6 +3,7 @@
 // the bad-file directory and what the submitter is told.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "intake/receive.h"
@@ -182,16 +183,20 @@ TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsFiles) {
   EXPECT_EQ(run->st.current_file_name, "HUB500.123");
 }
 
-// Without a bad-file directory a refused archive goes as a rejected file does.
+// Without a bad-file directory a refused archive goes as a rejected file
+// does, and so does the older upload it was chosen over.
 TEST_F(ZipIntakeTest, RefusedArchiveWithoutBadFileDirectoryIsRemoved) {
   run->cfg.badfiles_dir.clear();
   dir.write("UPLOADS/HUB500.Z23", many_members(65));
   dir.write("UPLOADS/HUB500.ZZZ", kZipSegment);
+  // The archive is the newer upload, so it is the one tried: written in the
+  // same instant, either could be.
+  std::filesystem::last_write_time(dir.host("UPLOADS/HUB500.ZZZ"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   std::unique_ptr<Stream> input;
   std::string found;
-  ASSERT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 1);
-  EXPECT_EQ(found, run->cfg.uploads_dir + "\\HUB500.ZZZ");
-  EXPECT_EQ(entries("UPLOADS"), std::vector<std::string>{"HUB500.ZZZ"});
+  EXPECT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 0);
+  EXPECT_EQ(entries("UPLOADS"), std::vector<std::string>{});
 }
 
 }  // namespace

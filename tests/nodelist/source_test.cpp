@@ -183,8 +183,9 @@ TEST_F(SourceTest, RejectedFileLeavesNoTrace) {
 // blocks, the CRC is that of the file's bytes.
 TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
   test::TempDir dir;
+  Status why;
   std::unique_ptr<Stream> file =
-      platform::open_file_stream(dir.host("LIST.TXT"), Access::Write, StreamMode::Binary, cpu);
+      platform::open_file_stream(dir.host("LIST.TXT"), Access::Write, StreamMode::Binary, cpu, why);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->puts("Zone,1,Z,L,O,1-2-3,300,\r\n"));
   crc = crc16_text("Zone,1,Z,L,O,1-2-3,300,\r\n", 0);

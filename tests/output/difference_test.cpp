@@ -248,7 +248,8 @@ TEST_F(DifferenceTest, ManyChunksRebuildTheNewListThroughTheApplier) {
   EXPECT_EQ(applied.text, test::as_text(new_list));
 
   // The intake's applier checks the CRC of the rebuilt list.
-  std::unique_ptr<Stream> base = env->open(old_path(), Access::Read, StreamMode::Text);
+  Status why;
+  std::unique_ptr<Stream> base = env->open(old_path(), Access::Read, StreamMode::Text, why);
   ASSERT_TRUE(base);
   std::string rebuilt = dir.program("OUT/REBUILT.005");
   ASSERT_EQ(apply_difference_file(run->env, std::move(base), list_path, rebuilt), 0);

@@ -42,7 +42,8 @@ TEST_F(FaultEnvTest, AfterTheKillNothingReachesTheDisk) {
   tmp.write("LIST.070", "last week\r\n");
   env.kill_matching(test::fault_on(FaultOp::Replace));
   {
-    std::unique_ptr<Stream> s = env.open(at("LIST.$$$"), Access::CreateNew, StreamMode::Binary);
+    Status why;
+    std::unique_ptr<Stream> s = env.open(at("LIST.$$$"), Access::CreateNew, StreamMode::Binary, why);
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->puts("written before\r\n"));
     EXPECT_FALSE(env.replace_file(at("LIST.$$$"), at("LIST.077")));
@@ -53,8 +54,8 @@ TEST_F(FaultEnvTest, AfterTheKillNothingReachesTheDisk) {
     EXPECT_FALSE(env.remove_file(at("LIST.$$$")));
     EXPECT_FALSE(env.rename_file(at("LIST.070"), at("LIST.OLD")));
     EXPECT_FALSE(env.make_directory(at("NEW")));
-    EXPECT_FALSE(env.open(at("OTHER.TXT"), Access::Write, StreamMode::Binary));
-    EXPECT_EQ(env.make_scratch_directory(nullptr), "");
+    EXPECT_FALSE(env.open(at("OTHER.TXT"), Access::Write, StreamMode::Binary, why));
+    EXPECT_EQ(env.make_scratch_directory(why), "");
   }
   EXPECT_EQ(tmp.read("LIST.$$$"), "written before\r\n");
   EXPECT_EQ(tmp.read("LIST.070"), "last week\r\n");
@@ -97,7 +98,8 @@ TEST_F(FaultEnvTest, ARuleFailsWhatItMatchesWithItsReason) {
 
   // A stream that failed stays failed, with the reason.
   env.fail_matching(test::fault_on(FaultOp::Write, "C.TXT"), EIO);
-  std::unique_ptr<Stream> s = env.open(at("C.TXT"), Access::Write, StreamMode::Binary);
+  Status why;
+  std::unique_ptr<Stream> s = env.open(at("C.TXT"), Access::Write, StreamMode::Binary, why);
   ASSERT_TRUE(s);
   EXPECT_FALSE(s->puts("x"));
   EXPECT_TRUE(s->error());

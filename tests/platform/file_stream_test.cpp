@@ -21,7 +21,8 @@ class FileStreamTest : public PlatformTest, public ::testing::WithParamInterface
       ScopedEnvVar level("VORLIX_CPU", std::string(cpu_level_name(GetParam())));
       make_env();
     }
-    return env_->open(tmp.program(name), access, mode);
+    Status why;
+    return env_->open(tmp.program(name), access, mode, why);
   }
 
   // Every gets() of a stream, in order, with the position after each.
@@ -360,7 +361,8 @@ TEST_P(FileStreamTest, AccessModes) {
 }
 
 TEST_P(FileStreamTest, FailedWriteIsReported) {
-  auto s = make_env().open("/dev/full", Access::Write, StreamMode::Binary);
+  Status why;
+  auto s = make_env().open("/dev/full", Access::Write, StreamMode::Binary, why);
   if (s == nullptr) GTEST_SKIP() << "no /dev/full";
   EXPECT_TRUE(s->puts("buffered"));  // still in the buffer
   EXPECT_FALSE(s->flush());

@@ -20,9 +20,10 @@ TEST_F(FilesTest, EntryTypeAndSize) {
   EXPECT_EQ(env.entry_type(tmp.program("NET")), EntryType::Directory);
   EXPECT_EQ(env.entry_type(tmp.program("NET\\NODELIST.123")), EntryType::File);
   EXPECT_EQ(env.entry_type(tmp.program("NET\\NONE")), EntryType::None);
-  EXPECT_EQ(env.file_size(tmp.program("NET\\NODELIST.123")), 5);
-  EXPECT_EQ(env.file_size(tmp.program("NET\\NONE")), -1);
-  EXPECT_EQ(env.file_size(tmp.program("NET\\SUB")), -1);
+  Status why;
+  EXPECT_EQ(env.file_size(tmp.program("NET\\NODELIST.123"), why), 5);
+  EXPECT_EQ(env.file_size(tmp.program("NET\\NONE"), why), -1);
+  EXPECT_EQ(env.file_size(tmp.program("NET\\SUB"), why), -1);
 }
 
 TEST_F(FilesTest, RemoveFile) {
@@ -111,16 +112,17 @@ TEST_F(OpenModesTest, AppendKeepsWhatIsThereAndCreateNewRefusesAnExistingName) {
   std::filesystem::create_symlink(tmp.host("Out/queue.flo"), tmp.host("Out/link.flo"));
   Env& env = make_env();
 
-  auto appended = env.open(tmp.program("OUT\\QUEUE.FLO"), Access::Append, StreamMode::Binary);
+  Status why;
+  auto appended = env.open(tmp.program("OUT\\QUEUE.FLO"), Access::Append, StreamMode::Binary, why);
   ASSERT_NE(appended, nullptr);
   EXPECT_TRUE(appended->puts("second\n"));
   ASSERT_TRUE(appended->close());
   EXPECT_EQ(tmp.read("Out/queue.flo"), "first\nsecond\n");
-  EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::Append, StreamMode::Binary), nullptr);
+  EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::Append, StreamMode::Binary, why), nullptr);
 
-  EXPECT_EQ(env.open(tmp.program("OUT\\QUEUE.FLO"), Access::CreateNew, StreamMode::Binary), nullptr);
-  EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::CreateNew, StreamMode::Binary), nullptr);
-  auto made = env.open(tmp.program("OUT\\NEW.MSG"), Access::CreateNew, StreamMode::Binary);
+  EXPECT_EQ(env.open(tmp.program("OUT\\QUEUE.FLO"), Access::CreateNew, StreamMode::Binary, why), nullptr);
+  EXPECT_EQ(env.open(tmp.program("OUT\\LINK.FLO"), Access::CreateNew, StreamMode::Binary, why), nullptr);
+  auto made = env.open(tmp.program("OUT\\NEW.MSG"), Access::CreateNew, StreamMode::Binary, why);
   ASSERT_NE(made, nullptr);
   ASSERT_TRUE(made->close());
   EXPECT_EQ(tmp.read("Out/queue.flo"), "first\nsecond\n");
@@ -130,15 +132,15 @@ TEST_F(OpenModesTest, LockIsExclusiveUntilReleased) {
   tmp.mkdir("Out");
   Env& env = make_env();
   Status why;
-  auto first = env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why);
+  auto first = env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, why);
   ASSERT_NE(first, nullptr) << why.message();
   // flock locks belong to the open file: a second open in this process is
   // refused as another process would be.
-  EXPECT_EQ(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why), nullptr);
+  EXPECT_EQ(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, why), nullptr);
   EXPECT_EQ(why.code(), Status::Code::kBusy);
   EXPECT_EQ(why.message(), "held by another process");
   first.reset();
-  EXPECT_NE(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, &why), nullptr);
+  EXPECT_NE(env.lock_file(tmp.program("OUT\\VORLIX.LCK"), false, why), nullptr);
 }
 
 }  // namespace

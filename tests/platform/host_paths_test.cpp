@@ -131,7 +131,8 @@ TEST_F(HostPathsTest, CommandLineNamesReachFilesOutsideTheDrives) {
     ASSERT_EQ(path.find(":\\File.Txt"), 1u) << path;
     EXPECT_NE(path[0], 'C') << path;
     EXPECT_EQ(env_->host_path(path), tmp.host("Data/In/File.Txt"));
-    auto in = env_->open(path, Access::Read, StreamMode::Binary);
+    Status why;
+    auto in = env_->open(path, Access::Read, StreamMode::Binary, why);
     ASSERT_TRUE(in) << path;
     EXPECT_EQ(in->getc(), 'd');
   }

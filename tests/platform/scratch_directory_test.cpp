@@ -20,14 +20,14 @@ TEST_F(ScratchDirectory, IsADriveOfItsOwnBelowTmpdirAndLeavesNothing) {
   tmpdir_.set(tmp.host("scratch"));
   Env& env = make_env();
   Status why;
-  const std::string root = env.make_scratch_directory(&why);
+  const std::string root = env.make_scratch_directory(why);
   ASSERT_EQ(root.size(), 3u) << why.message();
   EXPECT_EQ(root.substr(1), ":\\");
   EXPECT_NE(root[0], 'C');
 
   // Files and directories are made through the drive, in the directory below TMPDIR.
   ASSERT_TRUE(env.make_directory(root + "IN").ok());
-  auto s = env.open(root + "IN\\NET931.TXT", Access::Write, StreamMode::Binary);
+  auto s = env.open(root + "IN\\NET931.TXT", Access::Write, StreamMode::Binary, why);
   ASSERT_TRUE(s);
   EXPECT_TRUE(s->puts("Host,931\n"));
   ASSERT_TRUE(s->close());
@@ -39,7 +39,7 @@ TEST_F(ScratchDirectory, IsADriveOfItsOwnBelowTmpdirAndLeavesNothing) {
             std::filesystem::perms::owner_all);
 
   // A second one takes another letter.
-  const std::string second = env.make_scratch_directory(&why);
+  const std::string second = env.make_scratch_directory(why);
   ASSERT_FALSE(second.empty()) << why.message();
   EXPECT_NE(second, root);
 
@@ -55,7 +55,7 @@ TEST_F(ScratchDirectory, ATmpdirThatCannotTakeOneIsReported) {
   tmpdir_.set(tmp.host("missing"));
   Env& env = make_env();
   Status why;
-  EXPECT_EQ(env.make_scratch_directory(&why), "");
+  EXPECT_EQ(env.make_scratch_directory(why), "");
   EXPECT_NE(why.message().find(tmp.host("missing")), std::string::npos) << why.message();
 }
 

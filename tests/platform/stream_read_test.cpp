@@ -58,7 +58,8 @@ TEST_F(StreamRead, BlocksReadAsCharactersDo) {
                      (mode == StreamMode::Text ? " text" : " binary"));
         MemoryStream memory(mode, bytes);
         EXPECT_EQ(by_blocks(memory, block), expected);
-        auto file = env_->open(tmp.program("BLOCKS.TXT"), Access::Read, mode);
+        Status why;
+        auto file = env_->open(tmp.program("BLOCKS.TXT"), Access::Read, mode, why);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(by_blocks(*file, block), expected);
         EXPECT_FALSE(file->error());
@@ -73,7 +74,8 @@ TEST_F(StreamRead, ReadStartsAgainFromAToldPosition) {
   const std::string bytes = stream_read_sample(random, 300000, false);
   tmp.write("again.txt", bytes);
   for (StreamMode mode : {StreamMode::Text, StreamMode::Binary}) {
-    auto file = env_->open(tmp.program("AGAIN.TXT"), Access::Read, mode);
+    Status why;
+    auto file = env_->open(tmp.program("AGAIN.TXT"), Access::Read, mode, why);
     ASSERT_NE(file, nullptr);
     std::vector<std::pair<long long, std::string>> reads;
     std::vector<char> buf(70001);

@@ -41,7 +41,8 @@ TEST_F(TextGets, EveryMixOfLineEndsCarriageReturnsAndTheEndByte) {
     tmp.write("mix.txt", text);
     for (int n : {2, 9, 17, 160}) {
       MemoryStream reference(StreamMode::Text, text);
-      auto file = env_->open(tmp.program("MIX.TXT"), Access::Read, StreamMode::Text);
+      Status why;
+      auto file = env_->open(tmp.program("MIX.TXT"), Access::Read, StreamMode::Text, why);
       ASSERT_NE(file, nullptr);
       ASSERT_EQ(all_lines(*file, n), all_lines(reference, n)) << "size " << n << " text of round " << round;
     }

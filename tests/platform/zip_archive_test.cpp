@@ -107,7 +107,8 @@ TEST_F(ZipArchiveTest, LowerCaseNamesForNewFilesOnly) {
   EXPECT_EQ(env_->host_path(tmp.program("OUT\\NODELIST.070")), tmp.host("OUT/NODELIST.070"));
   EXPECT_EQ(env_->host_path(tmp.program("OUT\\NODELIST.077")), tmp.host("OUT/nodelist.077"));
   EXPECT_EQ(env_->host_path(tmp.program("OUT\\NEW\\NODELIST.077")), tmp.host("OUT/new/nodelist.077"));
-  auto s = env_->open(tmp.program("OUT\\NODELIST.077"), Access::Write, StreamMode::Binary);
+  Status why;
+  auto s = env_->open(tmp.program("OUT\\NODELIST.077"), Access::Write, StreamMode::Binary, why);
   ASSERT_TRUE(s);
   EXPECT_TRUE(s->close());
   ASSERT_TRUE(env_->make_directory(tmp.program("OUT\\OUTBOUND")));

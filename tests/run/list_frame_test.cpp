@@ -115,7 +115,8 @@ TEST_F(ListFrameTest, WriteErrorEndsTheRun) {
   // A list whose writes fail, as on a full disk.
   test::FaultEnv full(make_posix_env());
   full.fail_matching(test::fault_on(test::FaultOp::Write), ENOSPC);
-  std::unique_ptr<Stream> list = full.open(dir.program("OUT") + "\\NODELIST.$$$", Access::Write, StreamMode::Binary);
+  Status why;
+  std::unique_ptr<Stream> list = full.open(dir.program("OUT") + "\\NODELIST.$$$", Access::Write, StreamMode::Binary, why);
   ASSERT_TRUE(list);
   Stream& out = *list;
   std::uint16_t crc = 0;

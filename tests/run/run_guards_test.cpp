@@ -47,7 +47,7 @@ class RunLockTest : public ::testing::Test {
 TEST_F(RunLockTest, SecondRunAtTheSameTimeStopsWith254AndTouchesNothing) {
   auto holder = make_posix_env();
   Status why;
-  auto lock = holder->lock_file(dir.program("OUT") + "\\VORLIX.LCK", false, &why);
+  auto lock = holder->lock_file(dir.program("OUT") + "\\VORLIX.LCK", false, why);
   ASSERT_TRUE(lock) << why.message();
 
   EXPECT_EQ(run(), 254);

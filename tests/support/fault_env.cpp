@@ -149,8 +149,8 @@ bool FaultEnv::refuse(FaultOperation op) {
 
 Status FaultEnv::injected() const { return Status::io_error(std::strerror(error_)); }
 
-void FaultEnv::tell(Status* why) const {
-  if (why != nullptr) *why = injected();
+void FaultEnv::tell(Status& why) const {
+  why = injected();
 }
 
 Status FaultEnv::change_dir(const std::string& path) {
@@ -163,7 +163,7 @@ EntryType FaultEnv::entry_type(const std::string& path) {
   return refuse({FaultOp::Type, path}) ? EntryType::None : target_->entry_type(path);
 }
 
-long long FaultEnv::file_size(const std::string& path, Status* why) {
+long long FaultEnv::file_size(const std::string& path, Status& why) {
   if (refuse({FaultOp::Size, path})) {
     tell(why);
     return -1;
@@ -202,7 +202,7 @@ Status FaultEnv::file_status(const std::string& path, FileStatus& st) {
   return target_->file_status(path, st);
 }
 
-std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode, Status* why) {
+std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, StreamMode mode, Status& why) {
   if (refuse({FaultOp::Open, path, "", access})) {
     tell(why);
     return nullptr;
@@ -212,7 +212,7 @@ std::unique_ptr<Stream> FaultEnv::open(const std::string& path, Access access, S
   return std::make_unique<FaultStream>(*this, std::move(s), path);
 }
 
-std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, Status* why) {
+std::unique_ptr<FileLock> FaultEnv::lock_file(const std::string& path, bool wait, Status& why) {
   if (!refuse({FaultOp::Lock, path})) return target_->lock_file(path, wait, why);
   tell(why);
   return nullptr;
@@ -277,7 +277,7 @@ Status FaultEnv::clear_unpack_scratch(const std::string& dir, std::vector<std::s
 }
 
 // Not counted; dead after a kill all the same.
-std::string FaultEnv::make_scratch_directory(Status* why) {
+std::string FaultEnv::make_scratch_directory(Status& why) {
   if (!killed_) return target_->make_scratch_directory(why);
   tell(why);
   return {};

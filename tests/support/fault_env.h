@@ -111,7 +111,7 @@ class FaultEnv final : public Env {
   Status current_dir(std::string& out) const override { return target_->current_dir(out); }
   Status change_dir(const std::string& path) override;
   EntryType entry_type(const std::string& path) override;
-  long long file_size(const std::string& path, Status* why = nullptr) override;
+  long long file_size(const std::string& path, Status& why) override;
   Status remove_file(const std::string& path) override;
   Status rename_file(const std::string& from, const std::string& to) override;
   Status replace_file(const std::string& from, const std::string& to) override;
@@ -119,8 +119,8 @@ class FaultEnv final : public Env {
   Status file_status(const std::string& path, FileStatus& st) override;
   Status give_usual_mode(const std::string& path) override;
   std::unique_ptr<Stream> open(const std::string& path, Access access, StreamMode mode,
-                               Status* why = nullptr) override;
-  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status* why) override;
+                               Status& why) override;
+  std::unique_ptr<FileLock> lock_file(const std::string& path, bool wait, Status& why) override;
   std::vector<std::string> find_files(const std::string& dir, const std::string& pattern) override;
   Status list_files(const std::string& dir, const std::string& pattern,
                     std::vector<std::string>& names) override;
@@ -139,8 +139,8 @@ class FaultEnv final : public Env {
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,
                       const PackRequest& how) override;
   Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override;
-  std::unique_ptr<Stream> open_stdin(Status* why = nullptr) override { return target_->open_stdin(why); }
-  std::string make_scratch_directory(Status* why) override;
+  std::unique_ptr<Stream> open_stdin(Status& why) override { return target_->open_stdin(why); }
+  std::string make_scratch_directory(Status& why) override;
   Status remove_scratch_directory(const std::string& path) override;
   void set_lower_case_names(bool lower) override { target_->set_lower_case_names(lower); }
   Stream& out() override { return target_->out(); }
@@ -158,7 +158,7 @@ class FaultEnv final : public Env {
     return [n](const FaultOperation& op) { return op.number == n; };
   }
   // Why a refused call failed, for the out-parameters that carry it.
-  void tell(Status* why) const;
+  void tell(Status& why) const;
 
   std::unique_ptr<Env> target_;
   std::vector<Rule> rules_;

@@ -69,8 +69,9 @@ std::string check_arc_input(const std::uint8_t* data, std::size_t size) {
   const std::string name(reinterpret_cast<const char*>(data + 5), name_length);
   const std::string archive(reinterpret_cast<const char*>(data + 5 + name_length), size - 5 - name_length);
 
-  std::string why;
-  const bool holds = platform::arc_holds_member(archive, name, static_cast<long long>(member_size), why);
+  const Status held = platform::arc_holds_member(archive, name, static_cast<long long>(member_size));
+  const bool holds = held.ok();
+  const std::string& why = held.message();
   if (archive.empty()) return holds || why.empty() ? "an empty archive was taken" : "";
   std::size_t member_end = 0;
   const int expected = arc_reference(archive, name, member_size, member_end);

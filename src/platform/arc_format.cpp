@@ -436,22 +436,16 @@ class ArcFormat final : public ArchiveFormat {
     const long long size = files.empty() ? -1 : host_file_size(files.front());
     Status made = add_or_move(host, archive, files, how);
     if (!made) return made;
-    std::string why;
-    if (size >= 0 && ::access(archive.c_str(), F_OK) == 0 &&
-        !arc_archive_holds(archive, host_base_name(files.front()), size, why))
-      return Status::invalid(why);
-    return Status::ok_status();
+    if (size < 0 || ::access(archive.c_str(), F_OK) != 0) return Status::ok_status();
+    return arc_archive_holds(archive, host_base_name(files.front()), size);
   }
 };
 
 }  // namespace
 
-bool arc_holds_member(std::string_view bytes, const std::string& member_name, long long size, std::string& why) {
-  if (bytes.empty()) {
-    why = "it is empty";
-    return false;
-  }
-  if (bytes[0] != ARC_MARK) return true;  // not an ARC archive: not looked into
+Status arc_holds_member(std::string_view bytes, const std::string& member_name, long long size) {
+  if (bytes.empty()) return Status::invalid("it is empty");
+  if (bytes[0] != ARC_MARK) return Status();  // not an ARC archive: not looked into
   constexpr std::size_t kNameField = 13;
   const auto le32 = [&](std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
@@ -476,19 +470,17 @@ bool arc_holds_member(std::string_view bytes, const std::string& member_name, lo
     const unsigned long long data_end = head + head_size + static_cast<unsigned long long>(stored);
     if (data_end > bytes.size()) break;  // cut short
     if (same_stored_name(name, member_name)) {
-      if (static_cast<long long>(original) == size) return true;
-      why = "it holds " + name + " with " + std::to_string(original) + " bytes, not " + std::to_string(size);
-      return false;
+      if (static_cast<long long>(original) == size) return Status();
+      return Status::invalid("it holds " + name + " with " + std::to_string(original) + " bytes, not " +
+                             std::to_string(size));
     }
     at = static_cast<std::size_t>(data_end);
     if (at >= bytes.size() || bytes[at] != ARC_MARK) break;
   }
-  why = "it does not hold " + member_name;
-  return false;
+  return Status::invalid("it does not hold " + member_name);
 }
 
-bool arc_archive_holds(const std::string& archive, const std::string& member_name, long long size,
-                       std::string& why) {
+Status arc_archive_holds(const std::string& archive, const std::string& member_name, long long size) {
   std::string bytes;
   const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
   bool read_all = fd >= 0;
@@ -502,11 +494,8 @@ bool arc_archive_holds(const std::string& archive, const std::string& member_nam
   }
   const int error = errno;
   if (fd >= 0) ::close(fd);
-  if (!read_all) {
-    why = std::string("it cannot be read: ") + std::strerror(error);
-    return false;
-  }
-  return arc_holds_member(bytes, member_name, size, why);
+  if (!read_all) return Status::invalid(std::string("it cannot be read: ") + std::strerror(error));
+  return arc_holds_member(bytes, member_name, size);
 }
 
 const ArchiveFormat& arc_format() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace vx {
 class ArchiveFormat;
 }
@@ -17,10 +19,9 @@ const ArchiveFormat& arc_format();
 // case ignored, cut to the 12 characters a member name has) of size bytes,
 // whole. An ARC archive is read member by member; an archive of another
 // kind (its first byte not 0x1A) is only required to be there and not
-// empty. why gets the reason of a false.
-bool arc_archive_holds(const std::string& archive, const std::string& member_name, long long size,
-                       std::string& why);
+// empty. A refusal (invalid) says why it does not.
+Status arc_archive_holds(const std::string& archive, const std::string& member_name, long long size);
 // The same for the bytes of an archive.
-bool arc_holds_member(std::string_view bytes, const std::string& member_name, long long size, std::string& why);
+Status arc_holds_member(std::string_view bytes, const std::string& member_name, long long size);
 
 }  // namespace vx::platform

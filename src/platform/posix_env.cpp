@@ -315,9 +315,8 @@ class PosixEnv final : public Env {
   Status read_head(const std::string& path, std::size_t n, std::string& head) override {
     head.clear();
     const std::string host = paths_.host_path(path);
-    std::string why;
-    if (host.empty() || platform::read_file_head(host, n, head, why)) return Status::ok_status();
-    return Status::io_error(why);
+    if (host.empty()) return Status::ok_status();
+    return platform::read_file_head(host, n, head);
   }
 
   UnpackResult unpack_archive(const ArchiveFormat& format, const std::string& archive, const std::string& dir,
@@ -333,9 +332,7 @@ class PosixEnv final : public Env {
   Status clear_unpack_scratch(const std::string& dir, std::vector<std::string>* finished = nullptr) override {
     const std::string host = paths_.host_path(dir.empty() ? "." : dir);
     if (host.empty()) return Status::ok_status();  // no such drive: nothing can be there
-    std::string why;
-    if (platform::clear_unpack_leftovers(host, why, finished)) return Status::ok_status();
-    return Status::io_error(why);
+    return platform::clear_unpack_leftovers(host, finished);
   }
 
   Status pack_archive(const ArchiveFormat& format, const std::string& archive, const std::vector<std::string>& files,

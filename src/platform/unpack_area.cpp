@@ -132,16 +132,13 @@ std::string first_refusal(std::vector<std::string> names, const std::string& wor
 
 }  // namespace
 
-bool read_file_head(const std::string& host_file, std::size_t n, std::string& head, std::string& why) {
+Status read_file_head(const std::string& host_file, std::size_t n, std::string& head) {
   head.clear();
   const int fd = ::open(host_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  const auto unreadable = [&] {
-    why = "cannot read " + host_file + " -- " + std::strerror(errno);
-    return false;
-  };
-  if (fd < 0) return errno == ENOENT || errno == ELOOP ? true : unreadable();
+  const auto unreadable = [&] { return Status::io_error("cannot read " + host_file + " -- " + std::strerror(errno)); };
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? Status() : unreadable();
   struct stat st;
-  bool done = true;
+  Status done;
   if (::fstat(fd, &st) != 0) {
     done = unreadable();
   } else if (S_ISREG(st.st_mode)) {
@@ -157,7 +154,7 @@ bool read_file_head(const std::string& host_file, std::size_t n, std::string& he
       if (r == 0) break;
       got += static_cast<std::size_t>(r);
     }
-    head.resize(done ? got : 0);
+    head.resize(done.ok() ? got : 0);
   }
   ::close(fd);
   return done;
@@ -299,11 +296,11 @@ bool remove_tree(const std::string& path) {
   return ::rmdir(path.c_str()) == 0;
 }
 
-bool clear_unpack_leftovers(const std::string& dir, std::string& why, std::vector<std::string>* finished) {
+Status clear_unpack_leftovers(const std::string& dir, std::vector<std::string>* finished) {
   std::vector<std::string> names;
   if (!entries_of(dir, names)) {
-    why = std::strerror(errno);
-    return errno == ENOENT;  // a directory that is not there holds nothing
+    // A directory that is not there holds nothing.
+    return errno == ENOENT ? Status() : Status::io_error(std::strerror(errno));
   }
   for (const std::string& name : names) {
     if (name.rfind(UNPACK_PREFIX, 0) != 0) continue;
@@ -316,17 +313,15 @@ bool clear_unpack_leftovers(const std::string& dir, std::string& why, std::vecto
       const std::string work = host_join(path, UNPACK_WORK);
       std::vector<std::string> members;
       if (entries_of(work, members)) {
-        if (move_members(work, dir, "*", &why) == MoveResult::kFault) return false;
+        std::string why;
+        if (move_members(work, dir, "*", &why) == MoveResult::kFault) return Status::io_error(why);
         for (const std::string& m : members)
           if (finished != nullptr && ::lstat(host_join(work, m).c_str(), &st) != 0) finished->push_back(m);
       }
     }
-    if (!remove_tree(path)) {
-      why = "cannot remove " + path + " -- " + std::strerror(errno);
-      return false;
-    }
+    if (!remove_tree(path)) return Status::io_error("cannot remove " + path + " -- " + std::strerror(errno));
   }
-  return true;
+  return Status();
 }
 
 }  // namespace vx::platform

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace vx::platform {
 
 // The first bytes (at most n) of a host file, by which its archive format is
-// told; empty for a file that is not there or not a plain file. False,
-// with the reason in why, when it is there but cannot be read.
-bool read_file_head(const std::string& host_file, std::size_t n, std::string& head, std::string& why);
+// told; empty for a file that is not there or not a plain file. A failure
+// when it is there but cannot be read.
+Status read_file_head(const std::string& host_file, std::size_t n, std::string& head);
 
 // Empty when an archive member may reach the receiving directory: a plain
 // file (plain_file) under a bare name (no directory part) of the pattern.
@@ -102,9 +104,7 @@ bool remove_tree(const std::string& path);
 // before the stop then has its one name again. One that holds its taken
 // archive is finished first: the members still in it are moved into dir
 // (never over an entry there), the archive goes with the directory. The
-// names of the members moved so are added to finished. False with the
-// reason in why.
-bool clear_unpack_leftovers(const std::string& dir, std::string& why,
-                            std::vector<std::string>* finished = nullptr);
+// names of the members moved so are added to finished.
+Status clear_unpack_leftovers(const std::string& dir, std::vector<std::string>* finished = nullptr);
 
 }  // namespace vx::platform

@@ -37,8 +37,9 @@ class ArchiveCheckTest : public ::testing::Test {
  protected:
   bool holds(const std::string& archive, const std::string& member, long long size) {
     dir.write("NODELIST.A07", archive);
-    why.clear();
-    return platform::arc_archive_holds(dir.host("NODELIST.A07"), member, size, why);
+    const Status held = platform::arc_archive_holds(dir.host("NODELIST.A07"), member, size);
+    why = held.message();
+    return held.ok();
   }
 
   test::TempDir dir;
@@ -68,7 +69,8 @@ TEST_F(ArchiveCheckTest, RealArchiverAddingToAnArchiveThatHoldsAnotherFile) {
   dir.write("NODELIST.007", std::string(500, 'y') + "\r\n");
   ASSERT_EQ(test::run_process(arc, {"a", dir.host("NL.ARC"), dir.host("AREADME.TXT")}, dir.host("")).status, 0);
   ASSERT_EQ(test::run_process(arc, {"a", dir.host("NL.ARC"), dir.host("NODELIST.007")}, dir.host("")).status, 0);
-  EXPECT_TRUE(platform::arc_archive_holds(dir.host("NL.ARC"), "NODELIST.007", 502, why)) << why;
+  const Status held = platform::arc_archive_holds(dir.host("NL.ARC"), "NODELIST.007", 502);
+  EXPECT_TRUE(held.ok()) << held.message();
 }
 
 }  // namespace

@@ -243,9 +243,9 @@ TEST(UnpackKillStates, ClearingFinishesATakenArchiveAndDropsAnUntakenOne) {
       tmp.write("In/" + f, f);
     }
     fs::create_directories(tmp.path() / "In/.vorlix-unpack-A1/FILES");
-    std::string why;
     std::vector<std::string> finished;
-    ASSERT_TRUE(platform::clear_unpack_leftovers(tmp.host("In"), why, &finished)) << why;
+    const Status cleared = platform::clear_unpack_leftovers(tmp.host("In"), &finished);
+    ASSERT_TRUE(cleared.ok()) << cleared.message();
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(tmp.path() / "In"))
       left.push_back(fs::relative(e.path(), tmp.path() / "In").string());
@@ -256,9 +256,9 @@ TEST(UnpackKillStates, ClearingFinishesATakenArchiveAndDropsAnUntakenOne) {
   TempDir tmp;
   tmp.write("In/.vorlix-unpack-B2/TAKEN", "the archive");
   tmp.write("In/.vorlix-unpack-B2/FILES/HUB500.077", "the member");
-  std::string why;
   std::vector<std::string> finished;
-  ASSERT_TRUE(platform::clear_unpack_leftovers(tmp.host("In"), why, &finished)) << why;
+  const Status cleared = platform::clear_unpack_leftovers(tmp.host("In"), &finished);
+  ASSERT_TRUE(cleared.ok()) << cleared.message();
   EXPECT_EQ(tmp.read("In/HUB500.077"), "the member");
   EXPECT_EQ(finished, std::vector<std::string>{"HUB500.077"});
 }

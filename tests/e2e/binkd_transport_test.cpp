@@ -154,7 +154,10 @@ TEST_F(BinkdTransport, NetSegmentTravelsToTheRegionThroughTwoMailers) {
   ASSERT_EQ(dir.read("net/outbound/000a0000.clo"), dir.host("net/out/net100.z77") + "\n");
 
   const int net_port = free_port();
-  const int reg_port = free_port();
+  // A port let go is free again at once: the second is asked for until it
+  // is another.
+  int reg_port = free_port();
+  for (int tries = 0; reg_port == net_port && tries < 100; ++tries) reg_port = free_port();
   ASSERT_GT(net_port, 0);
   ASSERT_GT(reg_port, 0);
   ASSERT_NE(net_port, reg_port);

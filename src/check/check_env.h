@@ -51,6 +51,7 @@ class CheckEnv final : public Env {
   }
   std::time_t now() override { return target_.now(); }
   LocalTime local_time(std::time_t t) override { return target_.local_time(t); }
+  LocalTime utc_time(std::time_t t) override { return target_.utc_time(t); }
   void pause(int milliseconds) override { target_.pause(milliseconds); }
   const ArchiveFormats& archive_formats() override { return target_.archive_formats(); }
   Status read_head(const std::string& path, std::size_t n, std::string& head) override {

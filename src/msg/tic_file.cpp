@@ -7,40 +7,13 @@
 
 namespace vx {
 
-namespace {
-
-// Days since 1970-01-01 as a proleptic Gregorian date.
-void civil_from_days(long long days, int& year, int& month, int& day) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long doe = days - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-}  // namespace
-
-std::string utc_date_words(std::time_t t) {
+std::string utc_date_words(const LocalTime& t) {
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const long long seconds = static_cast<long long>(t);
-  long long days = seconds / 86400;
-  long long rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  int year = 0, month = 1, day = 1;
-  civil_from_days(days, year, month, day);
-  const long long weekday = ((days % 7) + 11) % 7;  // 1970-01-01 was a Thursday
   char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[weekday], kMonths[month - 1], day,
-                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60), year);
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[t.wday % 7], kMonths[t.mon % 12], t.mday,
+                t.hour, t.min, t.sec, t.year);
   return text;
 }
 
@@ -75,7 +48,7 @@ std::string tic_text(const TicFile& tic) {
   line("Size", std::to_string(tic.size));
   line("Crc", crc);
   line("Created", tic.created);
-  line("Path", own + " " + std::to_string(static_cast<long long>(tic.when)) + " " + utc_date_words(tic.when) + " UTC");
+  line("Path", own + " " + std::to_string(static_cast<long long>(tic.when)) + " " + utc_date_words(tic.when_utc) + " UTC");
   line("Seenby", own);
   line("Seenby", hub);
   line("Pw", tic.password);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/run_config.h"
+#include "platform/env.h"
 
 namespace vx {
 
@@ -22,6 +23,7 @@ struct TicFile {
   std::uint32_t crc = 0;  // CRC-32 of the file's bytes
   std::string created;  // the program and its version
   std::time_t when = 0;  // the time of the Path line
+  LocalTime when_utc;    // the same in UTC
   std::string password;
 };
 
@@ -37,7 +39,7 @@ std::string replaces_pattern(std::string_view name);
 
 // The UTC time t as a C library's asctime writes it, without the line feed:
 // "Thu Mar 16 12:00:00 2000".
-std::string utc_date_words(std::time_t t);
+std::string utc_date_words(const LocalTime& t);
 
 // The value of a TIC's keyword line (the first one; the keyword's letter
 // case ignored), without its line end; empty when there is none.

@@ -164,6 +164,8 @@ class Env {
     return true;
   }
   virtual LocalTime local_time(std::time_t t) = 0;
+  // The same time in UTC (isdst 0).
+  virtual LocalTime utc_time(std::time_t t) = 0;
 
   // Runs an outside program without a shell, each argument handed over as it
   // is; an argument that names a drive ("X:...") or holds a backslash is a

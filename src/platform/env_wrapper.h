@@ -59,6 +59,7 @@ class EnvWrapper : public Env {
   long process_id() override { return target_->process_id(); }
   bool process_running(long pid) override { return target_->process_running(pid); }
   LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
+  LocalTime utc_time(std::time_t t) override { return target_->utc_time(t); }
   int run_program(const std::string& program, const std::vector<std::string>& args) override {
     return target_->run_program(program, args);
   }

@@ -252,8 +252,18 @@ class PosixEnv final : public Env {
 
   LocalTime local_time(std::time_t t) override {
     struct tm tm {};
+    if (::localtime_r(&t, &tm) == nullptr) return {};
+    return from_tm(tm);
+  }
+
+  LocalTime utc_time(std::time_t t) override {
+    struct tm tm {};
+    if (::gmtime_r(&t, &tm) == nullptr) return {};
+    return from_tm(tm);
+  }
+
+  static LocalTime from_tm(const struct tm& tm) {
     LocalTime lt;
-    if (::localtime_r(&t, &tm) == nullptr) return lt;
     lt.sec = tm.tm_sec;
     lt.min = tm.tm_min;
     lt.hour = tm.tm_hour;

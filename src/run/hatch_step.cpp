@@ -69,6 +69,7 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
   measure_file(run, path, what_fails, tic.size, tic.crc);
   tic.created = std::string(kProgramName) + " " + kVersion;
   tic.when = run.env.now();
+  tic.when_utc = run.env.utc_time(tic.when);
   tic.password = cfg.hatch_password;
 
   const std::string tic_path = tic_path_for(run, area, name);

@@ -5,6 +5,7 @@
 
 #include "core/crc32.h"
 #include "msg/address.h"
+#include "platform/stream.h"
 #include "support/tic_check.h"
 
 namespace vx {
@@ -62,6 +63,8 @@ TEST(TicTextTest, EveryFieldInOrderWithCrLf) {
        "Size 13\r\nCrc %s\r\nCreated Vorlix 1.00\r\nPath 1:100/0 1704189296 Tue Jan  2 09:54:56 2024 UTC\r\n"
        "Seenby 1:100/0\r\nSeenby 3:1/10\r\nPw pw\r\n"},
   };
+  MemoryStream console;
+  const std::unique_ptr<Env> env = make_posix_env(&console, &console);
   for (const TicCase& c : cases) {
     TicFile tic;
     tic.area = c.area;
@@ -73,6 +76,7 @@ TEST(TicTextTest, EveryFieldInOrderWithCrLf) {
     tic.crc = crc_of(c.bytes);
     tic.created = "Vorlix 1.00";
     tic.when = c.when;
+    tic.when_utc = env->utc_time(c.when);
     tic.password = c.password;
     std::string expected = c.expected;
     expected.replace(expected.find("%s"), 2, test::zlib_crc32_hex(c.bytes));
@@ -99,7 +103,9 @@ TEST(TicTextTest, DateInWordsIsUtcAsAsctimeWritesIt) {
       {978307199, "Sun Dec 31 23:59:59 2000"},   // the last second of a leap year
       {4102444800, "Fri Jan  1 00:00:00 2100"},  // past 2038
   };
-  for (const auto& [t, words] : cases) EXPECT_EQ(utc_date_words(t), words) << t;
+  MemoryStream console;
+  const std::unique_ptr<Env> env = make_posix_env(&console, &console);
+  for (const auto& [t, words] : cases) EXPECT_EQ(utc_date_words(env->utc_time(t)), words) << t;
 }
 
 TEST(TicTextTest, FieldsAreFoundByKeywordInAnyCase) {

@@ -128,6 +128,7 @@ class FaultEnv final : public Env {
   long process_id() override { return target_->process_id(); }
   bool process_running(long pid) override { return target_->process_running(pid); }
   LocalTime local_time(std::time_t t) override { return target_->local_time(t); }
+  LocalTime utc_time(std::time_t t) override { return target_->utc_time(t); }
   int run_program(const std::string& program, const std::vector<std::string>& args) override;
   Status make_directory(const std::string& path) override;
   Status make_directory_named(const std::string& path) override;

@@ -9,7 +9,7 @@
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
 #include "core/entry_state.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "core/text_lines.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
@@ -52,10 +52,10 @@ void show_fault(MemoryStream& said, Console err, const std::string& path, long l
 
 }  // namespace
 
-bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
+bool read_check_config(const StatementContext& ctx, const std::string& path, CheckTable& table, MemoryStream& said,
                        Console err) {
   Status opened;
-  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text, &opened);
+  std::unique_ptr<Stream> control = ctx.env.open(ctx.env.given_path(path), Access::Read, StreamMode::Text, &opened);
   if (!control) {
     err.printf("%s: cannot be read -- %s\n", path.c_str(), opened.message().c_str());
     return false;
@@ -80,10 +80,10 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
       ended_by = statement;
     } else if (statement == -2 || is_list_policy(statement)) {
       // The statement's messages are shown with the place of its line.
-      const int done = carry_out_statement(run, text.data());
+      const StatementOutcome done = carry_out_statement(ctx, text.data());
       show_fault(said, err, path, line_number);
-      if (done != 0) ok = false;
-      if (done == STATEMENT_UNKNOWN) break;  // as a run: nothing after it is read
+      if (done != StatementOutcome::kCarriedOut) ok = false;
+      if (done == StatementOutcome::kUnknown) break;  // as a run: nothing after it is read
     }
   }
 
@@ -103,7 +103,7 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
         continue;
       }
       TableLine entry;
-      if (!read_table_line(line.text, run.cfg.make_kind, entry)) continue;
+      if (!read_table_line(line.text, ctx.cfg.make_kind, entry)) continue;
       if (entry.error != TABLE_LINE_OK) {
         err.printf("%s:%ld: %s\n", path.c_str(), line.number, entry.message.c_str());
         ok = false;

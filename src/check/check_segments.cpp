@@ -106,16 +106,19 @@ struct Checker {
   int status = CHECK_CLEAN;
 };
 
+// What the control file's statements act on in the checker's run.
+StatementContext statements_of(Run& run) { return {run.env, run.cfg, run.st}; }
+
 // The statements given with --set, carried out as the control file's are.
 bool apply_statements(Checker& c) {
   bool ok = true;
   for (const std::string& text : c.options.statements) {
     std::string line = text.substr(0, kControlLineMax);
-    const int done = carry_out_statement(c.run, line.data());
-    if (done == CONTROL_END_DATA || done == CONTROL_END_FILES) {
+    const StatementOutcome done = carry_out_statement(statements_of(c.run), line.data());
+    if (done == StatementOutcome::kData || done == StatementOutcome::kFiles) {
       c.run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
       ok = false;
-    } else if (done != 0) {
+    } else if (done != StatementOutcome::kCarriedOut) {
       ok = false;
     }
     Console(c.host.err()).puts(c.env.take_said());
@@ -510,10 +513,10 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   }
   Checker c(env, options);
   Run& run = c.run;
-  if (!options.config.empty() && !read_check_config(run, options.config, c.table, c.env.said(), env.err()))
+  if (!options.config.empty() && !read_check_config(statements_of(run), options.config, c.table, c.env.said(), env.err()))
     return exit_code(ExitStatus::kUsage);
   if (!apply_statements(c)) return exit_code(ExitStatus::kUsage);
-  compute_day_numbers(run);
+  compute_day_numbers(run.env, run.cfg.publish_day, run.st);
 
   if (!options.base.empty()) {
     Status opened;

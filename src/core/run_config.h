@@ -43,10 +43,9 @@ inline constexpr int MSG_CRASH = 0x2;
 inline constexpr int MSG_HOLD = 0x4;
 inline constexpr int MSG_INTL = 0x8;
 
-// How the control-file statements ended (the statement numbers of DATA, FILES).
-inline constexpr int CONTROL_END_EOF = 0;
-inline constexpr int CONTROL_END_DATA = 6;
-inline constexpr int CONTROL_END_FILES = 8;
+// How the control-file statements ended: at the end of the file, at DATA
+// (the own segment's data follows) or at FILES (the submission table follows).
+enum class ControlEnd { kEof, kData, kFiles };
 
 inline constexpr int kMaxBaudRates = 12;
 inline constexpr std::size_t kBaudRateTextSize = 68;  // 67 characters and NUL
@@ -128,7 +127,7 @@ struct RunState {
   std::unique_ptr<FileLock> run_lock;          // held for the whole run
   std::string lock_path;                       // its file, removed at the end
   std::unique_ptr<Stream> control_file;
-  int control_end = CONTROL_END_EOF;
+  ControlEnd control_end = ControlEnd::kEof;
   // What the control file holds behind its statements, read with them: the
   // own segment's data behind DATA (its lines as read, from line
   // own_data_line of the file on) and the submission table.

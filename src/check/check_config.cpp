@@ -32,16 +32,22 @@ bool is_list_policy(int statement) {
          std::end(kListPolicyStatements);
 }
 
-// The statement number of a control-file line: -1 for a line without
-// words, -2 for an unknown keyword.
-int statement_of(const char* line) {
+// What a control-file line is: without words, of an unknown keyword, or a
+// statement (of number).
+struct LineStatement {
+  enum class Kind { kNoWords, kUnknown, kStatement } kind;
+  int number = -1;
+};
+
+LineStatement statement_of(const char* line) {
   std::string text(line);
   text = text.substr(0, text.find(';'));
   const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return -1;
+  if (begin == std::string::npos) return {LineStatement::Kind::kNoWords};
   const std::size_t end = text.find_first_of(" \t\r\n", begin);
   const int number = lookup_statement(upper_case(text.substr(begin, end - begin)));
-  return number < 0 ? -2 : number;
+  if (number < 0) return {LineStatement::Kind::kUnknown};
+  return {LineStatement::Kind::kStatement, number};
 }
 
 // Prints what a statement printed, after "FILE:LINE: ".
@@ -61,11 +67,11 @@ bool read_check_config(const StatementContext& ctx, const std::string& path, Che
     return false;
   }
   bool ok = true;
-  int ended_by = 0;
+  ControlEnd ended_by = ControlEnd::kEof;
   ControlReader reader(*control);
   std::string text;
   bool too_long = false;
-  while (ended_by == 0 && reader.next_line(text, kControlLineMax, too_long)) {
+  while (ended_by == ControlEnd::kEof && reader.next_line(text, kControlLineMax, too_long)) {
     const long line_number = reader.line_number();
     if (too_long) {
       // As in a run: none of it is taken, a comment cannot become a statement.
@@ -74,11 +80,11 @@ bool read_check_config(const StatementContext& ctx, const std::string& path, Che
       ok = false;
       continue;
     }
-    const int statement = statement_of(text.c_str());
-    if (statement == -1) continue;
-    if (statement == STMT_DATA || statement == STMT_FILES) {
-      ended_by = statement;
-    } else if (statement == -2 || is_list_policy(statement)) {
+    const LineStatement statement = statement_of(text.c_str());
+    if (statement.kind == LineStatement::Kind::kNoWords) continue;
+    if (statement.number == STMT_DATA || statement.number == STMT_FILES) {
+      ended_by = statement.number == STMT_DATA ? ControlEnd::kData : ControlEnd::kFiles;
+    } else if (statement.kind == LineStatement::Kind::kUnknown || is_list_policy(statement.number)) {
       // The statement's messages are shown with the place of its line.
       const StatementOutcome done = carry_out_statement(ctx, text.data());
       show_fault(said, err, path, line_number);
@@ -87,13 +93,13 @@ bool read_check_config(const StatementContext& ctx, const std::string& path, Che
     }
   }
 
-  if (ended_by == STMT_DATA) {
+  if (ended_by == ControlEnd::kData) {
     // The coordinator's own data, up to a line that begins the table, found
     // as a run finds it.
     OwnData data;
-    if (read_own_data(reader, data)) ended_by = STMT_FILES;
+    if (read_own_data(reader, data)) ended_by = ControlEnd::kFiles;
   }
-  if (ended_by == STMT_FILES) {
+  if (ended_by == ControlEnd::kFiles) {
     table.present = true;
     for (const ControlLine& line : read_table_lines(reader)) {
       if (line.too_long) {

@@ -81,7 +81,7 @@ bool do_baudrate(StatementLine& s) {
 }
 
 bool do_cleanup(StatementLine& s) {
-  s.cfg.cleanup = 1;
+  s.cfg.cleanup = true;
   return true;
 }
 

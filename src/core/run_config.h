@@ -78,7 +78,7 @@ struct RunConfig {
   void set_baud_table(std::string_view rates);
   std::string batch_file;
   std::string called_batch_file;
-  int cleanup = 0;
+  bool cleanup = false;  // CLEANUP: the older generations of the files made are removed
   std::string comments_file;
   std::string copyright_file = "CPYRIGHT.TXT";
   std::string prolog_file = "PROLOG.TXT";

@@ -57,7 +57,7 @@ struct RunConfig {
 
   std::string control_file_name = "VORLIX.CTL";
   ProcessMode process_mode = ProcessMode::Normal;
-  int test_switch = 0;
+  bool test_switch = false;  // /T: a checking run, without self-notification
   int process_day = -1;  // week day of the PROCESS statement (0 = Sunday), -1 none
   std::string merge_list;
 
@@ -171,7 +171,7 @@ struct RunState {
   std::string control_label;
   Severity run_result = Severity::kNone;  // the worst of the files taken in
   int copyright_lines = 0;
-  int output_accepted = 0;
+  bool output_accepted = false;  // a file was accepted into the list
   int notify_flags = 0;
   NetAddress notify_address;
   // The log file opened by the LOGFILE statement, until the console log of

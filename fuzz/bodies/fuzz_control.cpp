@@ -23,6 +23,7 @@
 #include "intake/table_line.h"
 #include "core/text_lines.h"
 #include "intake/walk.h"
+#include "msg/messages.h"
 #include "nodelist/source.h"
 #include "platform/env.h"
 #include "platform/stream.h"
@@ -34,6 +35,11 @@ namespace {
 
 bool control_abort_code_ok(const FatalAbort& abort) {
   return (abort.code == 254 || abort.code == 255) && !abort.message.empty();
+}
+
+// The end of the run that a failure makes.
+FatalAbort control_abort_of(const Status& failure) {
+  return FatalAbort{exit_code(exit_status_of(failure)), 1, failure.message()};
 }
 
 // The first faulty table line, or null.
@@ -65,38 +71,40 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
   MemoryStream control(StreamMode::Text, std::string(reinterpret_cast<const char*>(data), size));
   ControlReader reader(control);
 
-  int end = CONTROL_END_EOF;
+  Result<ControlEnd> ended = read_control_file({run->env, run->cfg, run->st}, reader);
+  if (!ended.ok()) {
+    const FatalAbort abort = control_abort_of(ended.status());
+    return control_abort_code_ok(abort) ? "" : "the statements ended the run with " + std::to_string(abort.code);
+  }
   try {
-    end = read_control_file(*run, reader);
+    if (run->cfg.message_flags != 0) init_messages(*run);
   } catch (const FatalAbort& abort) {
     return control_abort_code_ok(abort) ? "" : "the statements ended the run with " + std::to_string(abort.code);
   }
-  if (end != CONTROL_END_EOF && end != CONTROL_END_DATA && end != CONTROL_END_FILES)
-    return "the statements ended with " + std::to_string(end);
+  const ControlEnd end = ended.value();
   const long statements = reader.line_number();
-  try {
-    read_control_rest(run->st, reader, end);
-  } catch (const FatalAbort& abort) {
+  if (Status rest = read_control_rest(run->st, reader, end); !rest.ok()) {
+    const FatalAbort abort = control_abort_of(rest);
     return "reading the rest ended the run with " + std::to_string(abort.code) + ": " + abort.message;
   }
   std::string rest;
   bool too_long = false;
-  if (end != CONTROL_END_EOF && reader.next_line(rest, kControlLineMax, too_long))
+  if (end != ControlEnd::kEof && reader.next_line(rest, kControlLineMax, too_long))
     return "a line was left behind the table";
 
   const std::vector<ControlLine>& table = run->st.table_lines;
   const long data_lines = control_count_lines(run->st.own_data);
-  if (end != CONTROL_END_DATA && (data_lines != 0 || run->st.own_data_line != 0))
+  if (end != ControlEnd::kData && (data_lines != 0 || run->st.own_data_line != 0))
     return "own data without a DATA statement";
-  if (end == CONTROL_END_DATA && run->st.own_data_line != statements + 1)
+  if (end == ControlEnd::kData && run->st.own_data_line != statements + 1)
     return "the data does not begin behind the DATA line";
   // Behind the data its last line and the line that ended it (FILES).
-  const long table_start = end == CONTROL_END_DATA ? statements + data_lines + 2 : statements + 1;
+  const long table_start = end == ControlEnd::kData ? statements + data_lines + 2 : statements + 1;
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i].number != table_start + static_cast<long>(i))
       return "table line " + std::to_string(i) + " is numbered " + std::to_string(table[i].number);
   }
-  if (end == CONTROL_END_EOF && !table.empty()) return "a table without a FILES statement";
+  if (end == ControlEnd::kEof && !table.empty()) return "a table without a FILES statement";
 
   const ControlLine* faulty = control_first_fault(*run, table);
   std::string check_message;
@@ -115,7 +123,7 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
     return "";
   }
 
-  if (end == CONTROL_END_DATA) {
+  if (end == ControlEnd::kData) {
     MemoryStream input(StreamMode::Binary, run->st.own_data);
     MemoryStream list;
     MemoryStream merge;

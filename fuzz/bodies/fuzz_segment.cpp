@@ -74,7 +74,7 @@ bool set_segment_policies(Run& run, int preset, bool check_flags) {
     std::size_t end = statements.find('\n', at);
     if (end == std::string::npos) end = statements.size();
     std::string line = statements.substr(at, end - at);
-    if (carry_out_statement(run, line.data()) != 0) return false;
+    if (carry_out_statement({run.env, run.cfg, run.st}, line.data()) != StatementOutcome::kCarriedOut) return false;
     at = end + 1;
   }
   return true;

@@ -9,7 +9,7 @@
 #include "config/statement_context.h"
 #include "config/statement_tables.h"
 #include "core/entry_state.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "core/text_lines.h"
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
@@ -32,16 +32,22 @@ bool is_list_policy(int statement) {
          std::end(kListPolicyStatements);
 }
 
-// The statement number of a control-file line: -1 for a line without
-// words, -2 for an unknown keyword.
-int statement_of(const char* line) {
+// What a control-file line is: without words, of an unknown keyword, or a
+// statement (of number).
+struct LineStatement {
+  enum class Kind { kNoWords, kUnknown, kStatement } kind;
+  int number = -1;
+};
+
+LineStatement statement_of(const char* line) {
   std::string text(line);
   text = text.substr(0, text.find(';'));
   const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return -1;
+  if (begin == std::string::npos) return {LineStatement::Kind::kNoWords};
   const std::size_t end = text.find_first_of(" \t\r\n", begin);
   const int number = lookup_statement(upper_case(text.substr(begin, end - begin)));
-  return number < 0 ? -2 : number;
+  if (number < 0) return {LineStatement::Kind::kUnknown};
+  return {LineStatement::Kind::kStatement, number};
 }
 
 // Prints what a statement printed, after "FILE:LINE: ".
@@ -52,20 +58,20 @@ void show_fault(MemoryStream& said, Console err, const std::string& path, long l
 
 }  // namespace
 
-bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
+bool read_check_config(const StatementContext& ctx, const std::string& path, CheckTable& table, MemoryStream& said,
                        Console err) {
   Status opened;
-  std::unique_ptr<Stream> control = run.env.open(run.env.given_path(path), Access::Read, StreamMode::Text, opened);
+  std::unique_ptr<Stream> control = ctx.env.open(ctx.env.given_path(path), Access::Read, StreamMode::Text, opened);
   if (!control) {
     err.printf("%s: cannot be read -- %s\n", path.c_str(), opened.message().c_str());
     return false;
   }
   bool ok = true;
-  int ended_by = 0;
+  ControlEnd ended_by = ControlEnd::kEof;
   ControlReader reader(*control);
   std::string text;
   bool too_long = false;
-  while (ended_by == 0 && reader.next_line(text, kControlLineMax, too_long)) {
+  while (ended_by == ControlEnd::kEof && reader.next_line(text, kControlLineMax, too_long)) {
     const long line_number = reader.line_number();
     if (too_long) {
       // As in a run: none of it is taken, a comment cannot become a statement.
@@ -74,26 +80,26 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
       ok = false;
       continue;
     }
-    const int statement = statement_of(text.c_str());
-    if (statement == -1) continue;
-    if (statement == STMT_DATA || statement == STMT_FILES) {
-      ended_by = statement;
-    } else if (statement == -2 || is_list_policy(statement)) {
+    const LineStatement statement = statement_of(text.c_str());
+    if (statement.kind == LineStatement::Kind::kNoWords) continue;
+    if (statement.number == STMT_DATA || statement.number == STMT_FILES) {
+      ended_by = statement.number == STMT_DATA ? ControlEnd::kData : ControlEnd::kFiles;
+    } else if (statement.kind == LineStatement::Kind::kUnknown || is_list_policy(statement.number)) {
       // The statement's messages are shown with the place of its line.
-      const int done = carry_out_statement(run, text.data());
+      const StatementOutcome done = carry_out_statement(ctx, text.data());
       show_fault(said, err, path, line_number);
-      if (done != 0) ok = false;
-      if (done == STATEMENT_UNKNOWN) break;  // as a run: nothing after it is read
+      if (done != StatementOutcome::kCarriedOut) ok = false;
+      if (done == StatementOutcome::kUnknown) break;  // as a run: nothing after it is read
     }
   }
 
-  if (ended_by == STMT_DATA) {
+  if (ended_by == ControlEnd::kData) {
     // The coordinator's own data, up to a line that begins the table, found
     // as a run finds it.
     OwnData data;
-    if (read_own_data(reader, data)) ended_by = STMT_FILES;
+    if (read_own_data(reader, data)) ended_by = ControlEnd::kFiles;
   }
-  if (ended_by == STMT_FILES) {
+  if (ended_by == ControlEnd::kFiles) {
     table.present = true;
     for (const ControlLine& line : read_table_lines(reader)) {
       if (line.too_long) {
@@ -103,7 +109,7 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
         continue;
       }
       TableLine entry;
-      if (!read_table_line(line.text, run.cfg.make_kind, entry)) continue;
+      if (!read_table_line(line.text, ctx.cfg.make_kind, entry)) continue;
       if (entry.error != TABLE_LINE_OK) {
         err.printf("%s:%ld: %s\n", path.c_str(), line.number, entry.message.c_str());
         ok = false;

@@ -8,10 +8,10 @@
 
 #include "platform/stream.h"
 
+#include "config/statement_context.h"
 #include "intake/table_line.h"
 
 namespace vx {
-struct Run;
 class MemoryStream;
 class Stream;
 
@@ -20,14 +20,14 @@ struct CheckTable {
   std::vector<TableLine> lines;   // its lines that name a file
 };
 
-// Carries out the list policies of the control file at path into run.cfg
+// Carries out the list policies of the control file at path into ctx.cfg
 // and reads its FILES table. The other statements (directories, messages,
 // days) are passed over: they describe the coordinator's machine, not the
 // list. False when the file cannot be read or a policy statement, a
 // keyword or a table line is faulty; the faults are printed to err, each
 // after "FILE:LINE: ". said is where the run's console goes: what a
 // statement prints there is taken from it.
-bool read_check_config(Run& run, const std::string& path, CheckTable& table, MemoryStream& said,
+bool read_check_config(const StatementContext& ctx, const std::string& path, CheckTable& table, MemoryStream& said,
                        Console err);
 
 // The table line whose file name the file name matches as a run's search

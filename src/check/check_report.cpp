@@ -49,17 +49,18 @@ std::string shown_name(const std::string& name) {
   return s;
 }
 
-const char* verdict_word(int status) {
+const char* verdict_word(CheckStatus status) {
   switch (status) {
-    case CHECK_CLEAN:
+    case CheckStatus::kClean:
       return "clean";
-    case CHECK_FAULTS:
+    case CheckStatus::kFaults:
       return "faults";
-    case CHECK_REJECTED:
+    case CheckStatus::kRejected:
       return "rejected";
-    default:
-      return "not checked";
+    case CheckStatus::kNotRead:
+      break;
   }
+  return "not checked";
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ const char* field_name(int field) {
 void print_text(Console out, Console err, const CheckedFile& file) {
   const std::string shown = shown_name(file.name);
   const char* name = shown.c_str();
-  if (file.status == CHECK_NOT_READ) {
+  if (file.status == CheckStatus::kNotRead) {
     err.printf("%s: cannot be read -- %s\n", name, one_line(file.reason).c_str());
     return;
   }
@@ -98,7 +99,7 @@ void print_text(Console out, Console err, const CheckedFile& file) {
     }
   }
   if (file.faults_not_kept > 0) out.printf("%s: %ld further errors are not shown\n", name, file.faults_not_kept);
-  if (file.status == CHECK_REJECTED) out.printf("%s: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
+  if (file.status == CheckStatus::kRejected) out.printf("%s: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
 }
 
 void print_gcc(Console out, const CheckedFile& file) {
@@ -109,9 +110,9 @@ void print_gcc(Console out, const CheckedFile& file) {
                f.warning ? "warning" : "error", one_line(f.message).c_str());
   }
   if (file.faults_not_kept > 0) out.printf("%s:1:1: note: %ld further errors are not shown\n", name, file.faults_not_kept);
-  if (file.status == CHECK_REJECTED) {
+  if (file.status == CheckStatus::kRejected) {
     out.printf("%s:1:1: error: %s -- %s\n", name, kRejected, one_line(file.reason).c_str());
-  } else if (file.status == CHECK_NOT_READ) {
+  } else if (file.status == CheckStatus::kNotRead) {
     out.printf("%s:1:1: error: cannot be read -- %s\n", name, one_line(file.reason).c_str());
   }
 }
@@ -145,7 +146,7 @@ void print_json_file(Console out, const CheckedFile& file, bool first) {
       {"file", file.name},
       {"upload", file.upload},
       {"member", file.member.empty() ? json(nullptr) : json(file.member)},
-      {"status", file.status},
+      {"status", check_exit_code(file.status)},
       {"verdict", verdict_word(file.status)},
       {"reason", file.reason.empty() ? json(nullptr) : json(one_line(file.reason))},
       {"expected", expected},
@@ -166,8 +167,8 @@ void print_json_file(Console out, const CheckedFile& file, bool first) {
   out.puts(std::string_view(text).substr(start));
 }
 
-void print_json_end(Console out, bool any_file, int status) {
-  out.printf("%s],\n  \"status\": %d\n}\n", any_file ? "\n  " : "", status);
+void print_json_end(Console out, bool any_file, CheckStatus status) {
+  out.printf("%s],\n  \"status\": %d\n}\n", any_file ? "\n  " : "", check_exit_code(status));
 }
 
 }  // namespace vx

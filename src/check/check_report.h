@@ -13,20 +13,26 @@
 namespace vx {
 class Stream;
 
-// The statuses of a checked file, which are also the exit statuses.
-inline constexpr int CHECK_CLEAN = 0;
-inline constexpr int CHECK_FAULTS = 1;      // entries would be refused
-inline constexpr int CHECK_REJECTED = 2;    // the file would be rejected whole
-inline constexpr int CHECK_NOT_READ = 254;  // the file could not be read or checked here
+// The statuses of a checked file, worse ones greater; their values are the
+// exit statuses.
+enum class CheckStatus : int {
+  kClean = 0,
+  kFaults = 1,     // entries would be refused
+  kRejected = 2,   // the file would be rejected whole
+  kNotRead = 254,  // the file could not be read or checked here
+};
+
+// The exit status (and the JSON "status") that a status is shown as.
+constexpr int check_exit_code(CheckStatus status) { return static_cast<int>(status); }
 
 // The status of a file read to its end, by the severity a run gives it.
-constexpr int check_status(Severity severity) {
+constexpr CheckStatus check_status(Severity severity) {
   switch (severity) {
-    case Severity::kNone: return CHECK_CLEAN;
-    case Severity::kRefused: return CHECK_FAULTS;
-    case Severity::kRejected: return CHECK_REJECTED;
+    case Severity::kNone: return CheckStatus::kClean;
+    case Severity::kRefused: return CheckStatus::kFaults;
+    case Severity::kRejected: return CheckStatus::kRejected;
   }
-  return CHECK_REJECTED;
+  return CheckStatus::kRejected;
 }
 
 struct CheckFault {
@@ -43,7 +49,7 @@ struct CheckedFile {
   std::string name;    // as shown: the name given, "-", or UPLOAD(MEMBER)
   std::string upload;  // the name given
   std::string member;  // the file taken out of the upload (unpacked, rebuilt); "" for the upload
-  int status = CHECK_CLEAN;
+  CheckStatus status = CheckStatus::kClean;
   std::string reason;  // why the file is rejected or was not checked
   int expected_kind = -1;  // from the FILES table line that names the file
   int expected_number = 0;
@@ -76,6 +82,6 @@ void print_gcc(Console out, const CheckedFile& file);
 // opening, each file (first: the first of the document), the closing.
 void print_json_begin(Console out);
 void print_json_file(Console out, const CheckedFile& file, bool first);
-void print_json_end(Console out, bool any_file, int status);
+void print_json_end(Console out, bool any_file, CheckStatus status);
 
 }  // namespace vx

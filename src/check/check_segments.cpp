@@ -103,19 +103,22 @@ struct Checker {
   std::string base_bytes;
   CollectFaults sink;
   long files_shown = 0;  // written as each is done
-  int status = CHECK_CLEAN;
+  CheckStatus status = CheckStatus::kClean;
 };
+
+// What the control file's statements act on in the checker's run.
+StatementContext statements_of(Run& run) { return {run.env, run.cfg, run.st}; }
 
 // The statements given with --set, carried out as the control file's are.
 bool apply_statements(Checker& c) {
   bool ok = true;
   for (const std::string& text : c.options.statements) {
     std::string line = text.substr(0, kControlLineMax);
-    const int done = carry_out_statement(c.run, line.data());
-    if (done == CONTROL_END_DATA || done == CONTROL_END_FILES) {
+    const StatementOutcome done = carry_out_statement(statements_of(c.run), line.data());
+    if (done == StatementOutcome::kData || done == StatementOutcome::kFiles) {
       c.run.err().printf("%s\n -- Not a policy statement\n", line.c_str());
       ok = false;
-    } else if (done != 0) {
+    } else if (done != StatementOutcome::kCarriedOut) {
       ok = false;
     }
     Console(c.host.err()).puts(c.env.take_said());
@@ -240,7 +243,7 @@ void add_warning(CheckedFile& file, const std::string& message) {
   file.faults.push_back(std::move(f));
 }
 
-void reject(CheckedFile& file, int status, const std::string& reason) {
+void reject(CheckedFile& file, CheckStatus status, const std::string& reason) {
   if (status > file.status) file.status = status;
   if (file.reason.empty()) file.reason = reason;
 }
@@ -283,9 +286,9 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   options.faults = &c.sink;
   try {
     file.status = check_status(process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options));
-    if (bytes == 0 && file.status == CHECK_REJECTED) file.reason = "The file is empty";
+    if (bytes == 0 && file.status == CheckStatus::kRejected) file.reason = "The file is empty";
   } catch (const FatalAbort& abort) {
-    reject(file, CHECK_NOT_READ, abort.message);
+    reject(file, CheckStatus::kNotRead, abort.message);
   }
   input.reset();
   c.env.take_said();  // the run's echo of the faults: shown here in the checker's words
@@ -293,9 +296,9 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
 }
 
 void record(Checker& c, CheckedFile file) {
-  if (file.status == CHECK_NOT_READ) {
-    c.status = CHECK_NOT_READ;
-  } else if (c.status != CHECK_NOT_READ) {
+  if (file.status == CheckStatus::kNotRead) {
+    c.status = CheckStatus::kNotRead;
+  } else if (c.status != CheckStatus::kNotRead) {
     c.status = std::max(c.status, file.status);
   }
   if (c.options.format == CheckFormat::Text) print_text(c.host.out(), c.host.err(), file);
@@ -317,41 +320,41 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
     const std::string path = c.env.given_path(given);
     const Status looked = c.env.file_status(path, st);
     if (!looked) {
-      reject(upload, CHECK_NOT_READ, looked.message());
+      reject(upload, CheckStatus::kNotRead, looked.message());
       return false;
     }
     if (!st.exists) {
-      reject(upload, CHECK_NOT_READ, "No such file");
+      reject(upload, CheckStatus::kNotRead, "No such file");
       return false;
     }
     if (!st.regular) {
-      reject(upload, CHECK_REJECTED, "It is not a regular file");
+      reject(upload, CheckStatus::kRejected, "It is not a regular file");
       return false;
     }
     source = c.env.open(path, Access::Read, StreamMode::Binary, opened);
   }
   if (!source) {
-    reject(upload, CHECK_NOT_READ, opened.message());
+    reject(upload, CheckStatus::kNotRead, opened.message());
     return false;
   }
   if (unusable_name(name)) {
-    reject(upload, CHECK_REJECTED, "A run passes over a file of this name: it cannot be handled");
+    reject(upload, CheckStatus::kRejected, "A run passes over a file of this name: it cannot be handled");
     return false;
   }
   std::unique_ptr<Stream> copy =
       c.env.open(build_path("", c.in_dir, name, ""), Access::Write, StreamMode::Binary, opened);
   if (!copy) {
-    reject(upload, CHECK_NOT_READ, "It cannot be copied into the scratch directory -- " + opened.message());
+    reject(upload, CheckStatus::kNotRead, "It cannot be copied into the scratch directory -- " + opened.message());
     return false;
   }
   bool over = false;
   std::string why;
   if (!copy_limited(*source, *copy, kCheckMaxBytes, over, why)) {
     if (over) {
-      reject(upload, CHECK_REJECTED,
+      reject(upload, CheckStatus::kRejected,
              "It is larger than " + std::to_string(kCheckMaxBytes / (1024 * 1024)) + " MB, or grows without end");
     } else {
-      reject(upload, CHECK_NOT_READ, why);
+      reject(upload, CheckStatus::kNotRead, why);
     }
     return false;
   }
@@ -425,11 +428,11 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
       for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
       record.pending_via.clear();
       for (const std::string& notice : outcome.notices) add_warning(upload, notice);
-      for (const SearchStep& step : outcome.steps) reject(upload, CHECK_REJECTED, step.told);
+      for (const SearchStep& step : outcome.steps) reject(upload, CheckStatus::kRejected, step.told);
       outcome.notices.clear();
       outcome.steps.clear();
-      if (c.run.st.run_result == Severity::kRejected && upload.status < CHECK_REJECTED)
-        reject(upload, CHECK_REJECTED, "A run would not take it");
+      if (c.run.st.run_result == Severity::kRejected && upload.status < CheckStatus::kRejected)
+        reject(upload, CheckStatus::kRejected, "A run would not take it");
       if (r <= 0) break;
       std::string member = found.substr(last_component(found));
       if (rebuilt) member = named_by_its_header(c, found, member);
@@ -442,7 +445,7 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
       members.push_back(std::move(file));
     }
   } catch (const FatalAbort& abort) {
-    reject(upload, CHECK_NOT_READ, abort.message);
+    reject(upload, CheckStatus::kNotRead, abort.message);
   }
   record.in_walk = false;
   return converted;
@@ -481,16 +484,16 @@ void check_upload(Checker& c, const std::string& given) {
   if (receive_copy(c, given, name, upload)) {
     keep_base(c, base);
     const bool converted = walk_upload(c, shown, name, base, ext, line, upload, members);
-    if (members.empty() && upload.status == CHECK_CLEAN) {
-      reject(upload, CHECK_REJECTED,
+    if (members.empty() && upload.status == CheckStatus::kClean) {
+      reject(upload, CheckStatus::kRejected,
              converted ? "It holds no file " + base + ".*" : "A run would not take a file of this name");
     }
     // Without a name what - reads is taken as STDIN, and an archive of it
     // may hold only STDIN.*: its own name is what it lacks.
-    if (from_stdin && !named && converted && members.empty() && upload.status == CHECK_REJECTED)
+    if (from_stdin && !named && converted && members.empty() && upload.status == CheckStatus::kRejected)
       upload.reason += "  Give the upload's file name with --name.";
     for (const std::string& left : empty_dir(c, c.in_dir)) {
-      if (!upload.status) add_warning(upload, left + " is not " + base + ".* and would not be taken");
+      if (upload.status == CheckStatus::kClean) add_warning(upload, left + " is not " + base + ".* and would not be taken");
     }
     empty_dir(c, c.kept_dir);
   }
@@ -498,7 +501,7 @@ void check_upload(Checker& c, const std::string& given) {
   if (members.size() == 1 && members[0].member.empty()) {
     // The upload was taken as it is: one file, with what was said of it first.
     members[0].faults.insert(members[0].faults.begin(), upload.faults.begin(), upload.faults.end());
-  } else if (members.empty() || upload.status != CHECK_CLEAN || !upload.faults.empty()) {
+  } else if (members.empty() || upload.status != CheckStatus::kClean || !upload.faults.empty()) {
     record(c, std::move(upload));
   }
   for (CheckedFile& file : members) record(c, std::move(file));
@@ -514,10 +517,10 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   }
   Checker c(env, options);
   Run& run = c.run;
-  if (!options.config.empty() && !read_check_config(run, options.config, c.table, c.env.said(), env.err()))
+  if (!options.config.empty() && !read_check_config(statements_of(run), options.config, c.table, c.env.said(), env.err()))
     return exit_code(ExitStatus::kUsage);
   if (!apply_statements(c)) return exit_code(ExitStatus::kUsage);
-  compute_day_numbers(run);
+  compute_day_numbers(run.env, run.cfg.publish_day, run.st);
 
   if (!options.base.empty()) {
     Status opened;
@@ -555,7 +558,7 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
   if (options.format == CheckFormat::Json) print_json_begin(env.out());
   for (const std::string& file : options.files) check_upload(c, file);
   if (options.format == CheckFormat::Json) print_json_end(env.out(), c.files_shown > 0, c.status);
-  return c.status;
+  return check_exit_code(c.status);
 }
 
 }  // namespace vx

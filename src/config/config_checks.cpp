@@ -5,9 +5,8 @@
 
 #include "core/run_config.h"
 #include "config/hatch_checks.h"
-#include "msg/messages.h"
 #include "nodelist/entry_kind.h"
-#include "core/run_context.h"
+#include "platform/env.h"
 
 namespace vx {
 
@@ -38,16 +37,15 @@ constexpr DirectoryConflict kConflicts[] = {
 };
 
 // Fills in the master and output directories and reports the first conflict
-// between the directories; 0 or -1.
-int complete_directories(Run& run) {
-  RunConfig& cfg = run.cfg;
-  Console err = run.err();
+// between the directories; false after it.
+bool complete_directories(Env& env, RunConfig& cfg) {
+  Console err(env.err());
   if (cfg.master_dir.empty()) {
-    err.printf("No directory for master files specified -- using \"%s\"\n", shown_path(run.env, cfg.start_dir).c_str());
+    err.printf("No directory for master files specified -- using \"%s\"\n", shown_path(env, cfg.start_dir).c_str());
     cfg.master_dir = cfg.start_dir;
   }
   if (cfg.output_dir.empty()) {
-    err.printf("No directory for output file specified -- using \"%s\"\n", shown_path(run.env, cfg.master_dir).c_str());
+    err.printf("No directory for output file specified -- using \"%s\"\n", shown_path(env, cfg.master_dir).c_str());
     cfg.output_dir = cfg.master_dir;
   }
   for (const DirectoryConflict& c : kConflicts) {
@@ -56,30 +54,29 @@ int complete_directories(Run& run) {
       // The formats are the fixed texts of the table above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-      err.printf(c.format, shown_path(run.env, (cfg.*c.shown)).c_str());
+      err.printf(c.format, shown_path(env, (cfg.*c.shown)).c_str());
 #pragma GCC diagnostic pop
-      return -1;
+      return false;
     }
   }
-  return 0;
+  return true;
 }
 
-// The first reason why no list can be made, reported; 0 or -1.
-int check_what_to_make(Run& run, int r) {
-  RunConfig& cfg = run.cfg;
-  Console err = run.err();
+// The first reason why no list can be made, reported; false after it.
+bool check_what_to_make(Env& env, RunConfig& cfg, ControlEnd end) {
+  Console err(env.err());
   if (cfg.make_kind == -1) {
     err.puts("No MAKE specified -- nothing to make\n");
-  } else if (r == CONTROL_END_EOF && cfg.master_input_file.empty()) {
+  } else if (end == ControlEnd::kEof && cfg.master_input_file.empty()) {
     err.puts("No input file or data specified\n");
-  } else if (r == CONTROL_END_DATA && !cfg.master_input_file.empty()) {
+  } else if (end == ControlEnd::kData && !cfg.master_input_file.empty()) {
     err.puts("Master input file and DATA stream both specified\n");
   } else if (cfg.outfile_name.empty()) {
     err.puts("No output file specified\n");
   } else {
-    return complete_directories(run);
+    return complete_directories(env, cfg);
   }
-  return -1;
+  return false;
 }
 
 // The parts of the own address that the MAKE number gives, where still 0.
@@ -102,54 +99,47 @@ void complete_own_address(RunConfig& cfg) {
   }
 }
 
-// What the message writer needs; 0 or -1.
-int check_messages(Run& run) {
-  RunConfig& cfg = run.cfg;
-  Console err = run.err();
-  int r = 0;
+// What the message writer needs; false after reporting what is missing.
+bool check_messages(RunConfig& cfg, Console err) {
+  bool ok = true;
   // A submission through the outbound writes no message.
   const bool only_outbound = !cfg.outbound_dir.empty() && (cfg.message_flags & ~MSG_SEND_MASK) == 0;
   if (cfg.messages_dir.empty() && !only_outbound) {
     err.puts("No message directory specified for notification\n");
-    r = -1;
+    ok = false;
   } else if (cfg.own_address.net == 0) {
     err.puts("No local \"From\" net address for notification messages.\n");
-    r = -1;
+    ok = false;
   } else if (cfg.submit_address.net != 0 && cfg.submit_address.zone == 0) {
     cfg.submit_address.zone = cfg.own_address.zone;
   }
   constexpr int kAnyIntl = MSG_INTL | MSG_INTL << 4 | MSG_INTL << 8;
   if ((cfg.message_flags & kAnyIntl) != 0 && cfg.own_address.zone == 0) {
     err.puts("Forced \"INTL\" kluge requested, but your zone is unknown.\n");
-    r = -1;
+    ok = false;
   }
-  return r;
+  return ok;
 }
 
 }  // namespace
 
-int check_configuration(Run& run, int r) {
-  if (r == -1) return -1;
-  RunConfig& cfg = run.cfg;
-
-  if (check_what_to_make(run, r) != 0) r = -1;
+bool check_configuration(Env& env, RunConfig& cfg, ControlEnd end) {
+  Console err(env.err());
+  bool ok = check_what_to_make(env, cfg, end);
 
   if (cfg.make_kind == ENTRY_GLOBAL && cfg.kind_name(ENTRY_GLOBAL).empty())
-    run.err().puts("WARNING -- No net NAME given for list header (use /N or NAME verb)\n");
+    err.puts("WARNING -- No net NAME given for list header (use /N or NAME verb)\n");
 
   if (cfg.private_level > 0 && cfg.private_level < cfg.make_kind) {
-    run.err().puts("PRIvate phone numbers referred to too high a level\n");
-    r = -1;
+    err.puts("PRIvate phone numbers referred to too high a level\n");
+    ok = false;
   }
 
   complete_own_address(cfg);
-  if (check_hatching(run) != 0) r = -1;
+  if (!check_hatching(cfg, err)) ok = false;
 
-  if (r == -1) return -1;
-  if (cfg.message_flags == 0) return r;
-  if (check_messages(run) != 0) return -1;
-  init_messages(run);
-  return r;
+  if (!ok) return false;
+  return cfg.message_flags == 0 || check_messages(cfg, err);
 }
 
 }  // namespace vx

@@ -12,7 +12,7 @@
 #include "platform/stream.h"
 #include "core/fatal.h"
 #include "core/keywords.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "core/text_lines.h"
 #include "config/control_reader.h"
 
@@ -43,23 +43,23 @@ std::string upper_case(std::string_view word) {
 }
 
 Console statement_error(StatementLine& s) {
-  Console err = s.run.err();
+  Console err(s.env.err());
   err.puts(s.where);
   return err;
 }
 
-int carry_out_statement(Run& run, char* line, std::string_view where) {
+StatementOutcome carry_out_statement(const StatementContext& ctx, char* line, std::string_view where) {
   clean_line(line);
   StatementWords split = split_statement_words(line, false);
-  if (split.words.empty()) return 0;
+  if (split.words.empty()) return StatementOutcome::kCarriedOut;
 
-  Console err = run.err();
+  Console err(ctx.env.err());
   std::string keyword = upper_case(split.words[0]);
   const StatementRule* rule = statement_rule_of(keyword);
   if (rule == nullptr) {
     err.puts(where);
     err.printf("%s\n  -- Unknown keyword -- \"%s\"\n", line, keyword.c_str());
-    return STATEMENT_UNKNOWN;
+    return StatementOutcome::kUnknown;
   }
   const int number = rule->number;
   // Taken, but not as written: the coordinator may have meant another word.
@@ -72,7 +72,7 @@ int carry_out_statement(Run& run, char* line, std::string_view where) {
     if (split.unclosed_quote) {
       err.puts(where);
       err.printf("%s\n -- No closing quote\n", line);
-      return -1;
+      return StatementOutcome::kFaulty;
     }
   }
   std::vector<std::string>& words = split.words;
@@ -82,74 +82,76 @@ int carry_out_statement(Run& run, char* line, std::string_view where) {
   if (after < static_cast<std::size_t>(rule->least_words)) {
     err.puts(where);
     err.printf("%s\n -- Too few parameters\n", line);
-    return -1;
+    return StatementOutcome::kFaulty;
   }
   if (after > most) {
     err.puts(where);
     err.printf("%s\n -- Too many parameters\n", line);
-    return -1;
+    return StatementOutcome::kFaulty;
   }
 
-  if (rule->handler == nullptr) return number;  // DATA or FILES: the statements end here
-  StatementLine statement{run, line, std::move(keyword),
-                          std::vector<std::string>(words.begin() + 1, words.end()), number,
-                          std::string(where)};
-  return rule->handler(statement) != 0 ? -1 : 0;
+  // DATA or FILES: the statements end here.
+  if (rule->handler == nullptr) return number == STMT_DATA ? StatementOutcome::kData : StatementOutcome::kFiles;
+  StatementLine statement{ctx, line, std::move(keyword), std::vector<std::string>(words.begin() + 1, words.end()),
+                          number, std::string(where)};
+  return rule->handler(statement) ? StatementOutcome::kCarriedOut : StatementOutcome::kFaulty;
 }
 
-std::string control_line_place(const Run& run, long line) {
+std::string control_line_place(const RunState& st, long line) {
   // Statements that come from no file have no place to name.
-  if (run.st.control_label.empty()) return {};
-  return run.st.control_label + ":" + std::to_string(line) + ": ";
+  if (st.control_label.empty()) return {};
+  return st.control_label + ":" + std::to_string(line) + ": ";
 }
 
-int read_control_file(Run& run, ControlReader& control) {
-  int r = 0;
+Result<ControlEnd> read_control_file(const StatementContext& ctx, ControlReader& control) {
+  bool faulty = false;
+  ControlEnd end = ControlEnd::kEof;
   std::string text;
   bool too_long = false;
   while (control.next_line(text, kControlLineMax, too_long)) {
-    const std::string where = control_line_place(run, control.line_number());
+    const std::string where = control_line_place(ctx.st, control.line_number());
     if (too_long) {
       // Whatever the line holds, none of it is taken: a comment cut into
       // pieces could otherwise turn into a statement.
-      run.err().printf("%s%.60s...\n -- Line longer than %zu characters\n", where.c_str(), text.c_str(),
-                       kControlLineMax);
-      r = -1;
+      Console(ctx.env.err()).printf("%s%.60s...\n -- Line longer than %zu characters\n", where.c_str(),
+                                    text.c_str(), kControlLineMax);
+      faulty = true;
       continue;
     }
-    const int done = carry_out_statement(run, text.data(), where);
-    if (done == STATEMENT_UNKNOWN) {
-      r = -1;
+    const StatementOutcome done = carry_out_statement(ctx, text.data(), where);
+    if (done == StatementOutcome::kUnknown) {
+      faulty = true;
       break;
     }
-    if (done == -1) {
-      r = -1;
-    } else if (done > 0) {
-      r |= done;
+    if (done == StatementOutcome::kFaulty) {
+      faulty = true;
+    } else if (done != StatementOutcome::kCarriedOut) {
+      end = done == StatementOutcome::kData ? ControlEnd::kData : ControlEnd::kFiles;
       break;
     }
   }
 
   if (control.stream().error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", run.st.shown_file().c_str(),
-                control.stream().error_text().c_str());
-  r = check_configuration(run, r);
-  if (r == -1) fatal_abort(ExitStatus::kUsage, 1, "Errors in configuration file");
-  return r;
+    return fault(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", ctx.st.shown_file().c_str(),
+                 control.stream().error_text().c_str());
+  // The configuration checks are made only on statements without errors.
+  if (faulty || !check_configuration(ctx.env, ctx.cfg, end))
+    return fault(ExitStatus::kUsage, "Errors in configuration file");
+  return end;
 }
 
-void read_control_rest(RunState& st, ControlReader& control, int control_end) {
+Status read_control_rest(RunState& st, ControlReader& control, ControlEnd control_end) {
   st.own_data.clear();
   st.table_lines.clear();
   // A read error is not the end of the file: the data or the table would be
   // taken cut short.
   Stream& in = control.stream();
-  bool table = control_end == CONTROL_END_FILES;
-  if (control_end == CONTROL_END_DATA) {
+  bool table = control_end == ControlEnd::kFiles;
+  if (control_end == ControlEnd::kData) {
     OwnData data;
     table = read_own_data(control, data);
     if (in.error())
-      fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
+      return fault(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
     st.own_data = std::move(data.text);
     st.own_data_line = data.first_line;
     st.own_data_in_file = data.in_file;
@@ -157,7 +159,8 @@ void read_control_rest(RunState& st, ControlReader& control, int control_end) {
     st.own_data_end = data.end;
   }
   if (table) st.table_lines = read_table_lines(control);
-  if (in.error()) fatal_abort(ExitStatus::kFileFault, 1, "Read error on the control file -- %s", in.error_text().c_str());
+  if (in.error()) return fault(ExitStatus::kFileFault, "Read error on the control file -- %s", in.error_text().c_str());
+  return Status();
 }
 
 }  // namespace vx

@@ -22,15 +22,15 @@ constexpr DirectorySetting kDirectorySettings[] = {
 
 }  // namespace
 
-int store_directory_setting(Env& env, RunConfig& cfg, const std::string& value, int statement) {
+bool store_directory_setting(Env& env, RunConfig& cfg, const std::string& value, int statement) {
   for (const DirectorySetting& s : kDirectorySettings) {
     if (s.statement != statement) continue;
     std::string full;
-    if (check_directory(env, full, value, kMaxPath + 1) != 0) return 0;
+    if (check_directory(env, full, value, kMaxPath + 1) != 0) return false;
     cfg.*s.field = std::move(full);
-    return 1;
+    return true;
   }
-  return 0;
+  return false;
 }
 
 }  // namespace vx

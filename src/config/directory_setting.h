@@ -7,7 +7,8 @@ namespace vx {
 class Env;
 struct RunConfig;
 
-// Stores the verified directory into the setting of the statement: 1, else 0.
-int store_directory_setting(Env& env, RunConfig& cfg, const std::string& value, int statement);
+// Stores the verified directory into the setting of the statement; false
+// when the directory does not pass the checks or the statement sets none.
+bool store_directory_setting(Env& env, RunConfig& cfg, const std::string& value, int statement);
 
 }  // namespace vx

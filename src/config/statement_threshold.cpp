@@ -60,25 +60,25 @@ ThresholdScan scan_threshold_line(const char* line) {
 
 }  // namespace
 
-int do_threshold(StatementLine& s) {
-  RunConfig& cfg = s.run.cfg;
-  int r = 0;
+bool do_threshold(StatementLine& s) {
+  RunConfig& cfg = s.cfg;
+  bool ok = true;
   int words = 1 + static_cast<int>(s.args.size());
   ThresholdScan scan = scan_threshold_line(s.line);
   if (scan.items >= 2) cfg.archive_threshold = static_cast<std::uint32_t>(scan.first);
   if (scan.items >= 3) cfg.diff_threshold = static_cast<std::uint32_t>(scan.second);
   if (scan.items != words) {
     statement_error(s).printf("%s\n -- Invalid threshold number(s)\n", s.line);
-    r = -1;
+    ok = false;
   }
   if (words == 2) {
     cfg.diff_threshold = static_cast<std::uint32_t>(cfg.archive_threshold * 5u) / 3u;
   } else if (cfg.archive_threshold > cfg.diff_threshold) {
     statement_error(s).printf("%s\n -- Archive threshold must not be greater than Diff threshold\n",
                        s.line);
-    r = -1;
+    ok = false;
   }
-  return r;
+  return ok;
 }
 
 }  // namespace vx

@@ -46,56 +46,56 @@ bool has_separator(const std::string& name) {
 
 }  // namespace
 
-int do_directory(StatementLine& s) {
+bool do_directory(StatementLine& s) {
   std::string path = s.args[0];
   normalize_path(path);
-  if (store_directory_setting(s.run.env, s.run.cfg, path, s.number) == 1) return 0;
+  if (store_directory_setting(s.env, s.cfg, path, s.number)) return true;
   // Shown as the coordinator wrote it, resolved on the host, with what is
   // wrong with it.
   const std::string& written = s.args[0];
   statement_error(s).printf("%s\n -- Invalid Path -- \"%s\": %s\n", s.line,
-                            shown_path(s.run.env, written).c_str(),
-                            directory_fault(s.run.env, written).c_str());
-  return -1;
+                            shown_path(s.env, written).c_str(),
+                            directory_fault(s.env, written).c_str());
+  return false;
 }
 
-int do_file_name(StatementLine& s) {
-  int r = 0;
+bool do_file_name(StatementLine& s) {
+  bool ok = true;
   if (s.number == STMT_OUTDIFF && s.args[0].find('.') != std::string::npos) {
     statement_error(s).printf("%s must contain a generic file name\n", s.keyword.c_str());
-    r = -1;
+    ok = false;
   }
   std::string name = s.args[0];
   normalize_path(name);
   if (has_separator(name)) {
     statement_error(s).printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, name.c_str());
-    return -1;
+    return false;
   }
-  if (std::string* field = setting_of(s.run.cfg, kFileNameSettings, s.number)) *field = name;
-  return r;
+  if (std::string* field = setting_of(s.cfg, kFileNameSettings, s.number)) *field = name;
+  return ok;
 }
 
-int do_as_written(StatementLine& s) {
-  if (std::string* field = setting_of(s.run.cfg, kAsWrittenSettings, s.number)) *field = s.args[0];
-  return 0;
+bool do_as_written(StatementLine& s) {
+  if (std::string* field = setting_of(s.cfg, kAsWrittenSettings, s.number)) *field = s.args[0];
+  return true;
 }
 
-int do_make(StatementLine& s) {
-  RunConfig& cfg = s.run.cfg;
-  int r = 0;
+bool do_make(StatementLine& s) {
+  RunConfig& cfg = s.cfg;
+  bool ok = true;
   std::string word = upper_case(s.args[0]);
   cfg.make_kind = lookup_keyword(word, list_kind_keywords);
   if (cfg.make_kind == -1) {
     statement_error(s).printf("%s\n -- Don't know how to make \"%s\"\n", s.line, word.c_str());
-    r = -1;
+    ok = false;
   }
 
   if (cfg.make_kind == 0) {  // a composite list has no number and no input file
     if (s.args.size() > 1) {
       statement_error(s).printf("%s\n -- To many parameters\n", s.line);
-      r = -1;
+      ok = false;
     }
-    return r;
+    return ok;
   }
 
   std::string number = s.args.size() > 1 ? s.args[1] : std::string("None");
@@ -105,18 +105,18 @@ int do_make(StatementLine& s) {
     const EntryFault fault = check_number_field(cfg, field, kind, cfg.make_number);
     if (fault) {
       write_error(statement_error(s).stream(), FaultEcho{}, fault.text, s.line, "\n", "\n");
-      r = -1;
+      ok = false;
     }
   }
   if (s.args.size() > 2) {
     if (has_separator(s.args[2])) {
       statement_error(s).printf("%s\n -- Invalid file name -- \"%s\"\n", s.line, s.args[2].c_str());
-      r = -1;
+      ok = false;
     } else {
       cfg.master_input_file = s.args[2];
     }
   }
-  return r;
+  return ok;
 }
 
 }  // namespace vx

@@ -25,32 +25,32 @@ bool is_tic_word(std::string_view word) {
 
 }  // namespace
 
-int do_hatch(StatementLine& s) {
-  RunConfig& cfg = s.run.cfg;
+bool do_hatch(StatementLine& s) {
+  RunConfig& cfg = s.cfg;
   const std::string what = upper_case(s.args[0]);
   std::string* area = what == "LIST" ? &cfg.hatch_list_area : what == "DIFF" ? &cfg.hatch_diff_area : nullptr;
   if (area == nullptr) {
     statement_error(s).printf("%s\n -- Bad HATCH parameter -- %s\n", s.line, s.args[0].c_str());
-    return -1;
+    return false;
   }
   if (!is_tic_word(s.args[1])) {
     statement_error(s).printf("%s\n -- Invalid area tag -- \"%s\"\n", s.line, s.args[1].c_str());
-    return -1;
+    return false;
   }
   *area = s.args[1];
-  return 0;
+  return true;
 }
 
-int do_hatchto(StatementLine& s) {
-  RunConfig& cfg = s.run.cfg;
+bool do_hatchto(StatementLine& s) {
+  RunConfig& cfg = s.cfg;
   NetAddress hub;
   if (parse_net_address(s.args[0], hub) != 0) {
     statement_error(s).printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
-    return -1;
+    return false;
   }
   if (!is_tic_word(s.args[1])) {
     statement_error(s).printf("%s\n -- Invalid password -- \"%s\"\n", s.line, s.args[1].c_str());
-    return -1;
+    return false;
   }
   int flags = 0;
   if (s.args.size() > 2) {
@@ -59,7 +59,7 @@ int do_hatchto(StatementLine& s) {
     // The flavour words of SUBMIT that choose a flow file: CRASH and HOLD.
     if (bits == -1 || (bits & 0xF00 & ~((MSG_CRASH | MSG_HOLD) << 8)) != 0) {
       statement_error(s).printf("%s\n -- Bad HATCHTO flavour -- %s\n", s.line, s.args[2].c_str());
-      return -1;
+      return false;
     }
     flags = (bits & MSG_SEND_MASK) >> 8;
   }
@@ -67,7 +67,7 @@ int do_hatchto(StatementLine& s) {
   cfg.hatch_hub = hub;
   cfg.hatch_password = s.args[1];
   cfg.hatch_flags = flags;
-  return 0;
+  return true;
 }
 
 }  // namespace vx

@@ -17,9 +17,9 @@ constexpr int kAllGroupsOn = 0x111;
 
 }  // namespace
 
-int do_message_statement(StatementLine& s) {
-  RunConfig& cfg = s.run.cfg;
-  int r = 0;
+bool do_message_statement(StatementLine& s) {
+  RunConfig& cfg = s.cfg;
+  bool ok = true;
 
   // The flag words set their bit in every group; the statement keeps its own.
   int f = kAllGroupsOn;
@@ -29,7 +29,7 @@ int do_message_statement(StatementLine& s) {
     int bits = lookup_keyword(word, message_flag_keywords);
     if (bits == -1) {
       bad_flag = word;
-      r = -1;
+      ok = false;
     } else {
       f |= bits;
     }
@@ -39,7 +39,7 @@ int do_message_statement(StatementLine& s) {
     f &= MSG_SEND_MASK;
     if (parse_net_address(s.args[0], cfg.submit_address) != 0) {
       statement_error(s).printf("%s\n -- Invalid network address -- \"%s\"\n", s.line, s.args[0].c_str());
-      return -1;
+      return false;
     }
   } else {
     std::string kind = upper_case(s.args[0]);
@@ -60,7 +60,7 @@ int do_message_statement(StatementLine& s) {
         break;
       default:
         statement_error(s).printf("%s\n -- Bad SEND parameter -- \"%s\"\n", s.line, kind.c_str());
-        r = -1;
+        ok = false;
         break;
     }
   }
@@ -68,7 +68,7 @@ int do_message_statement(StatementLine& s) {
   cfg.message_flags |= f;
   if (!bad_flag.empty())
     statement_error(s).printf("%s\n -- Bad message flag -- \"%s\"\n", s.line, bad_flag.c_str());
-  return r;
+  return ok;
 }
 
 }  // namespace vx

@@ -43,10 +43,9 @@ inline constexpr int MSG_CRASH = 0x2;
 inline constexpr int MSG_HOLD = 0x4;
 inline constexpr int MSG_INTL = 0x8;
 
-// How the control-file statements ended (the statement numbers of DATA, FILES).
-inline constexpr int CONTROL_END_EOF = 0;
-inline constexpr int CONTROL_END_DATA = 6;
-inline constexpr int CONTROL_END_FILES = 8;
+// How the control-file statements ended: at the end of the file, at DATA
+// (the own segment's data follows) or at FILES (the submission table follows).
+enum class ControlEnd { kEof, kData, kFiles };
 
 inline constexpr int kMaxBaudRates = 12;
 inline constexpr std::size_t kBaudRateTextSize = 68;  // 67 characters and NUL
@@ -58,7 +57,7 @@ struct RunConfig {
 
   std::string control_file_name = "VORLIX.CTL";
   ProcessMode process_mode = ProcessMode::Normal;
-  int test_switch = 0;
+  bool test_switch = false;  // /T: a checking run, without self-notification
   int process_day = -1;  // week day of the PROCESS statement (0 = Sunday), -1 none
   std::string merge_list;
 
@@ -79,7 +78,7 @@ struct RunConfig {
   void set_baud_table(std::string_view rates);
   std::string batch_file;
   std::string called_batch_file;
-  int cleanup = 0;
+  bool cleanup = false;  // CLEANUP: the older generations of the files made are removed
   std::string comments_file;
   std::string copyright_file = "CPYRIGHT.TXT";
   std::string prolog_file = "PROLOG.TXT";
@@ -128,7 +127,7 @@ struct RunState {
   std::unique_ptr<FileLock> run_lock;          // held for the whole run
   std::string lock_path;                       // its file, removed at the end
   std::unique_ptr<Stream> control_file;
-  int control_end = CONTROL_END_EOF;
+  ControlEnd control_end = ControlEnd::kEof;
   // What the control file holds behind its statements, read with them: the
   // own segment's data behind DATA (its lines as read, from line
   // own_data_line of the file on) and the submission table.
@@ -172,7 +171,7 @@ struct RunState {
   std::string control_label;
   Severity run_result = Severity::kNone;  // the worst of the files taken in
   int copyright_lines = 0;
-  int output_accepted = 0;
+  bool output_accepted = false;  // a file was accepted into the list
   int notify_flags = 0;
   NetAddress notify_address;
   // The log file opened by the LOGFILE statement, until the console log of

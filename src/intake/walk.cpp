@@ -233,10 +233,10 @@ void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
   for (const ControlLine& text : table) {
     if (text.too_long) {
       fatal_abort(ExitStatus::kUsage, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
-                  control_line_place(run, text.number).c_str(), text.text.c_str(), kControlLineMax);
+                  control_line_place(run.st, text.number).c_str(), text.text.c_str(), kControlLineMax);
     }
     if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
-      fatal_abort(ExitStatus::kUsage, 1, "%s%s", control_line_place(run, text.number).c_str(), line.message.c_str());
+      fatal_abort(ExitStatus::kUsage, 1, "%s%s", control_line_place(run.st, text.number).c_str(), line.message.c_str());
     }
   }
 }

@@ -20,7 +20,7 @@ namespace {
 Stream* own_segment_input(Run& run, SourceOptions& options) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  if (st.control_end == CONTROL_END_DATA && st.own_data_in_file) {
+  if (st.control_end == ControlEnd::kData && st.own_data_in_file) {
     if (!st.control_file->seek(st.own_data_start))
       fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(),
                   st.control_file->error_text().c_str());
@@ -28,7 +28,7 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
     options.first_line = st.own_data_line;
     return st.master_input.get();
   }
-  if (st.control_end == CONTROL_END_DATA) {
+  if (st.control_end == ControlEnd::kData) {
     st.master_input = std::make_unique<MemoryStream>(StreamMode::Binary, std::move(st.own_data));
     st.own_data.clear();
     options.first_line = st.own_data_line;

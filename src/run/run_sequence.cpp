@@ -5,6 +5,7 @@
 #include "intake/receive.h"
 #include "intake/walk.h"
 #include "merge/merge.h"
+#include "msg/messages.h"
 #include "report/list_changes.h"
 #include "report/report.h"
 #include "report/summary_text.h"
@@ -12,6 +13,7 @@
 #include "run/command_line.h"
 #include "run/console_log.h"
 #include "run/other_commands.h"
+#include "run/run_abort.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "fileutil/shown_path.h"
@@ -48,9 +50,12 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     // The control file is read once, to its end: the statements, the own
     // data and the submission table.
     ControlReader control(*st.control_file);
-    st.control_end = read_control_file(run, control);
+    st.control_end = or_abort(read_control_file(StatementContext{run.env, cfg, st}, control));
+    // Numbered after the messages already waiting, once the statements
+    // asked for messages and the configuration was found usable.
+    if (cfg.message_flags != 0) init_messages(run);
     if (log != nullptr) log->settle(std::move(st.log_out));
-    read_control_rest(st, control, st.control_end);
+    or_abort(read_control_rest(st, control, st.control_end));
   }
   // Data too large to hold is read from the control file once more.
   if (!st.own_data_in_file) st.control_file.reset();
@@ -58,7 +63,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   lock_output_directory(run);
   clear_receiving_scratch(run);
   clear_run_leftovers(run);
-  compute_day_numbers(run);
+  compute_day_numbers(run.env, cfg.publish_day, st);
   announce_run(run);
   std::unique_ptr<BusyFlag> issue_flag = hold_issue_flag(run);
   std::unique_ptr<BusyFlag> hub_flag = hold_hatch_flag(run, issue_flag != nullptr);

@@ -27,7 +27,7 @@ TEST_F(ConfigCheckTest, InputFileAndData) {
 TEST_F(ConfigCheckTest, FilesTableNeedsNoInputFile) {
   accepted("MAKE NETWORK 100\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " + output() +
                "\nFILES\n",
-           CONTROL_END_FILES);
+           ControlEnd::kFiles);
 }
 
 TEST_F(ConfigCheckTest, NoOutputFile) {
@@ -35,7 +35,7 @@ TEST_F(ConfigCheckTest, NoOutputFile) {
 }
 
 TEST_F(ConfigCheckTest, FallbackDirectoriesAnnounced) {
-  EXPECT_EQ(read("MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\n"), CONTROL_END_EOF);
+  EXPECT_EQ(read("MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\n"), ControlEnd::kEof);
   std::string start = dir_.program();
   EXPECT_EQ(err(), "No directory for master files specified -- using \"" + dir_.path().string() +
                        "\"\nNo directory for output file specified -- using \"" + dir_.path().string() +
@@ -45,7 +45,7 @@ TEST_F(ConfigCheckTest, FallbackDirectoriesAnnounced) {
 }
 
 TEST_F(ConfigCheckTest, OutputFallsBackToMaster) {
-  EXPECT_EQ(read("MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\nMASTER " + master() + "\n"), 0);
+  EXPECT_EQ(read("MAKE NETWORK 100 NET.TXT\nOUTFILE NODELIST\nMASTER " + master() + "\n"), ControlEnd::kEof);
   EXPECT_EQ(err(),
             "No directory for output file specified -- using \"" + dir_.host("master") + "\"\n");
   EXPECT_EQ(cfg().output_dir, master());
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigCheckTest, CompositeWithoutNameWarnsButRuns) {
   EXPECT_EQ(read("MAKE COMPOSITE\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " +
                  output() + "\nFILES\n"),
-            CONTROL_END_FILES);
+            ControlEnd::kFiles);
   EXPECT_EQ(err(), "WARNING -- No net NAME given for list header (use /N or NAME verb)\n");
 }
 
@@ -107,7 +107,7 @@ TEST_F(ConfigCheckTest, CompositeNamedBySwitchDoesNotWarn) {
   cfg().name_switch_value = "Testnet";
   accepted("MAKE MASTER\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " + output() +
                "\nFILES\n",
-           CONTROL_END_FILES);
+           ControlEnd::kFiles);
 }
 
 TEST_F(ConfigCheckTest, PrivateReferredTooHigh) {
@@ -139,7 +139,7 @@ class OwnAddressTest : public ConfigCheckTest, public ::testing::WithParamInterf
 TEST_P(OwnAddressTest, CompletedFromMake) {
   accepted(std::string("OUTFILE NODELIST\nMASTER ") + master() + "\nOUTPATH " + output() + "\n" +
                GetParam().statements + "FILES\n",
-           CONTROL_END_FILES);
+           ControlEnd::kFiles);
   EXPECT_EQ(cfg().own_address, GetParam().own);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/control_file.h"
@@ -11,6 +12,7 @@
 #include "platform/stream.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "msg/messages.h"
 #include "support/temp_dir.h"
 
 namespace vx::test {
@@ -41,34 +43,43 @@ class ControlFileTest : public ::testing::Test {
     return base() + "NETADRESS 2:100/0\nMESSAGES " + messages() + "\n";
   }
 
-  // Reads the control file; the result, or -1 when the run was ended
-  // (then fatal_ holds what ended it).
-  int read(const std::string& text) {
+  // Reads the control file and prepares the message writer as a run does;
+  // where the statements ended, or nothing when the run was ended (then
+  // fatal_ holds what ended it).
+  std::optional<ControlEnd> read(const std::string& text) {
     control_ = std::make_unique<MemoryStream>(StreamMode::Text, text);
     reader_ = std::make_unique<ControlReader>(*control_);
+    Result<ControlEnd> end = read_control_file(statements(), *reader_);
+    if (!end.ok()) {
+      fatal_ = FatalAbort{exit_code(exit_status_of(end.status())), 1, end.status().message()};
+      return std::nullopt;
+    }
     try {
-      return read_control_file(run_, *reader_);
+      if (run_.cfg.message_flags != 0) init_messages(run_);
     } catch (const FatalAbort& abort) {
       fatal_ = abort;
-      return -1;
+      return std::nullopt;
     }
+    return end.value();
   }
 
   // Reads a control file that must be refused; returns what stderr shows.
   std::string refused(const std::string& text) {
-    EXPECT_EQ(read(text), -1) << err_.data();
+    EXPECT_FALSE(read(text).has_value()) << err_.data();
     EXPECT_EQ(fatal_.code, 255);
     EXPECT_EQ(fatal_.message, "Errors in configuration file");
     return err_.data();
   }
 
   // Reads a control file that must be accepted without any message.
-  void accepted(const std::string& text, int result = CONTROL_END_EOF) {
+  void accepted(const std::string& text, ControlEnd result = ControlEnd::kEof) {
     EXPECT_EQ(read(text), result) << err_.data() << fatal_.message;
     EXPECT_EQ(err_.data(), "");
   }
 
   std::string err() const { return err_.data(); }
+  // What the statements act on: the fixture's run.
+  StatementContext statements() { return {run_.env, run_.cfg, run_.st}; }
   RunConfig& cfg() { return run_.cfg; }
 
   MemoryStream out_{StreamMode::Binary};

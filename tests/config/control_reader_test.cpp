@@ -33,14 +33,14 @@ struct ReaderRest {
   std::vector<ControlLine> table;
 };
 
-ReaderRest reader_rest(const std::string& behind_data, int control_end = CONTROL_END_DATA) {
+ReaderRest reader_rest(const std::string& behind_data, ControlEnd control_end = ControlEnd::kData) {
   MemoryStream control(StreamMode::Text, "DATA\n" + behind_data);
   ControlReader reader(control);
   std::string line;
   bool too_long = false;
   EXPECT_TRUE(reader.next_line(line, kControlLineMax, too_long));
   RunState st;
-  read_control_rest(st, reader, control_end);
+  EXPECT_TRUE(read_control_rest(st, reader, control_end).ok());
   return {st.own_data, st.own_data_line, st.table_lines};
 }
 
@@ -97,11 +97,11 @@ TEST(ControlReader, TableLinesKeepTheirPlaces) {
   EXPECT_EQ(rest.table[2].text, std::string(kControlLineMax, 'h'));
 
   // Behind FILES the table begins at once; without either nothing is kept.
-  const ReaderRest files = reader_rest("HUB 5 H5\n", CONTROL_END_FILES);
+  const ReaderRest files = reader_rest("HUB 5 H5\n", ControlEnd::kFiles);
   ASSERT_EQ(files.table.size(), 1u);
   EXPECT_EQ(files.table[0].number, 2);
   EXPECT_EQ(files.data, "");
-  const ReaderRest none = reader_rest("HUB 5 H5\n", CONTROL_END_EOF);
+  const ReaderRest none = reader_rest("HUB 5 H5\n", ControlEnd::kEof);
   EXPECT_TRUE(none.table.empty());
 }
 

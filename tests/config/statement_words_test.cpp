@@ -46,7 +46,7 @@ TEST_F(ControlFileTest, WordTakenByItsFirstLettersIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     err_.take();
-    EXPECT_EQ(read(base() + "NETADRESS 2:100/0\nMESSAGES " + messages() + "\n" + c.line + "\n"), 0)
+    EXPECT_EQ(read(base() + "NETADRESS 2:100/0\nMESSAGES " + messages() + "\n" + c.line + "\n"), ControlEnd::kEof)
         << err() << fatal_.message;
     EXPECT_EQ(err(), c.warning[0] == '\0' ? "" : c.line + "\n -- " + c.warning + "\n");
     c.check(cfg());
@@ -62,12 +62,12 @@ TEST_F(ControlFileTest, EveryKeywordWithALetterMoreIsNamedOrUnknown) {
     for (const std::string& word : {keyword, keyword + "Z"}) {
       err_.take();
       std::string line = word;
-      const int done = carry_out_statement(run_, line.data());
+      const StatementOutcome done = carry_out_statement(statements(), line.data());
       const bool named = err().find("\n -- " + word + " taken as ") != std::string::npos;
       if (word == keyword) {
         EXPECT_FALSE(named) << err();
       } else {
-        EXPECT_TRUE(named || done == STATEMENT_UNKNOWN) << err();
+        EXPECT_TRUE(named || done == StatementOutcome::kUnknown) << err();
         if (named) {
           EXPECT_EQ(err().rfind(word + "\n -- " + word + " taken as ", 0), 0u) << err();
         }

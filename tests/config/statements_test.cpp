@@ -205,7 +205,7 @@ TEST_F(ControlFileTest, ByteOrderMarkAtTheStartIsSkipped) {
 TEST_F(ControlFileTest, DataEndsTheStatementsBeforeItsLines) {
   EXPECT_EQ(read("MAKE NETWORK 100\nOUTFILE NODELIST\nMASTER " + master() + "\nOUTPATH " +
                  output() + "\nData\nHost,100,Net,Loc,Op,1-2-3,2400\n"),
-            CONTROL_END_DATA);
+            ControlEnd::kData);
   EXPECT_EQ(err(), "");
   char line[80];
   ASSERT_TRUE(control_->gets(line, sizeof line));
@@ -213,7 +213,7 @@ TEST_F(ControlFileTest, DataEndsTheStatementsBeforeItsLines) {
 }
 
 TEST_F(ControlFileTest, FilesEndsTheStatements) {
-  accepted(base() + "F\nHUB 500 HUB500\n", CONTROL_END_FILES);
+  accepted(base() + "F\nHUB 500 HUB500\n", ControlEnd::kFiles);
   char line[80];
   ASSERT_TRUE(control_->gets(line, sizeof line));
   EXPECT_STREQ(line, "HUB 500 HUB500\n");

@@ -31,7 +31,7 @@ void check(const Expected& e) {
     auto env = make_posix_env();
     Run run(*env);
     run.cfg.publish_day = e.publish_day;
-    compute_day_numbers(run);
+    compute_day_numbers(run.env, run.cfg.publish_day, run.st);
     // TZ is put back (and tzset run) when the scope ends.
     for (int i = 0; i < 4; ++i) EXPECT_EQ(run.st.day_numbers[i], e.days[i]) << e.what << ", slot " << i;
     EXPECT_EQ(run.st.year_text, e.year) << e.what;

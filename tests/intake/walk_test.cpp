@@ -140,24 +140,24 @@ const std::string kLongFilesLine =
 TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
   struct Case {
     const char* name;
-    int control_end;
+    ControlEnd control_end;
     const char* rest;  // the control file after its statements
     const char* message;  // empty: the table is clean (after "NET.CTL:<line>: ")
     long line;            // the faulty line
   };
   const Case cases[] = {
-      {"clean table", CONTROL_END_FILES, "HUB 500 HUB500\nNODE 7 NODE7.TXT\n", "", 0},
-      {"last line faulty", CONTROL_END_FILES, "HUB 500 HUB500\nHUB 600\n",
+      {"clean table", ControlEnd::kFiles, "HUB 500 HUB500\nNODE 7 NODE7.TXT\n", "", 0},
+      {"last line faulty", ControlEnd::kFiles, "HUB 500 HUB500\nHUB 600\n",
        "HUB 600\n -- Too few parameters\n", 3},
-      {"behind the data", CONTROL_END_DATA,
+      {"behind the data", ControlEnd::kData,
        "Host,123,Net,Town,Op,1-2-3,300\n;S files follow\n  files\nHUB 500 HUB500\nHUB 99999999999 H\n",
        "HUB 99999999999 H\n -- \"99999999999\" is invalid list number\n", 6},
-      {"data without a table", CONTROL_END_DATA, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", "", 0},
+      {"data without a table", ControlEnd::kData, "Host,123,Net,Town,Op,1-2-3,300\nHUB 600\n", "", 0},
       // A line too long to take is refused whole, never the end of the data.
-      {"long line in the data", CONTROL_END_DATA, kLongFilesLine.c_str(), "", 0},
+      {"long line in the data", ControlEnd::kData, kLongFilesLine.c_str(), "", 0},
       // Where the data's first statement stands, FILES is data (faulty data).
-      {"files first in the data", CONTROL_END_DATA, ";S own data\n\nFILES\nHUB 600\n", "", 0},
-      {"no table", CONTROL_END_EOF, "HUB 600\n", "", 0},
+      {"files first in the data", ControlEnd::kData, ";S own data\n\nFILES\nHUB 600\n", "", 0},
+      {"no table", ControlEnd::kEof, "HUB 600\n", "", 0},
   };
   run->st.control_label = "NET.CTL";
   for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
     std::string line;
     bool too_long = false;
     ASSERT_TRUE(reader.next_line(line, kControlLineMax, too_long));
-    read_control_rest(run->st, reader, c.control_end);
+    ASSERT_TRUE(read_control_rest(run->st, reader, c.control_end).ok());
     std::string message;
     try {
       check_submission_table(*run, run->st.table_lines);

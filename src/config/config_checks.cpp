@@ -148,7 +148,7 @@ int check_configuration(Run& run, int r) {
   if (r == -1) return -1;
   if (cfg.message_flags == 0) return r;
   if (check_messages(run) != 0) return -1;
-  init_messages(run);
+  if (Status s = init_messages(run.env, run.cfg, run.messages); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
   return r;
 }
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/entry_state.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "nodelist/entry_kind.h"
 #include "report/hatch_text.h"
 #include "report/entries_chart.h"
@@ -94,13 +94,13 @@ class Page {
 };
 
 // "Network 123", "Region 24", or "Composite list".
-std::string list_title(const Run& run) {
+std::string list_title(const ReportSource& run) {
   const RunConfig& cfg = run.cfg;
   if (cfg.make_kind < 1 || cfg.make_kind > 5) return "Composite list";
   return std::string(list_type_names[cfg.make_kind]) + " " + std::to_string(cfg.make_number);
 }
 
-void summary_section(Page& p, const Run& run) {
+void summary_section(Page& p, const ReportSource& run) {
   const bool processing = makes_list(run.cfg.process_mode);
   p.section("summary", "Submissions");
   if (run.summary.lines.empty()) {
@@ -131,7 +131,7 @@ void summary_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void refused_section(Page& p, const Run& run) {
+void refused_section(Page& p, const ReportSource& run) {
   p.section("refused", "Refused entries and rejected files");
   // Uploads that were never read as a list (an archive not unpacked, a
   // difference file not applied) are rejected whole, with no line.
@@ -182,7 +182,7 @@ void runs_table(Page& p, const std::string& id, const std::string& caption, cons
 
 // The runs of this issue, oldest first: what each submitter sent this week,
 // in every run (a rerun finds the week's uploads already filed).
-void week_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+void week_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& history) {
   p.section("week", "The runs of this issue");
   std::vector<const HistoryRun*> runs;
   for (const HistoryRun& h : history)
@@ -233,7 +233,7 @@ std::string marked_fields(const std::vector<std::string>& fields, const std::vec
 
 // Where the issue went: its file and CRC, what was made with it, and how it
 // was sent on.
-void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+void issue_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& history) {
   p.section("issue", "Where the issue went");
   const IssueRecord* published = &run.summary.issue;
   if (published->unchanged) {
@@ -268,7 +268,7 @@ void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& histo
   p.end_section();
 }
 
-void changes_section(Page& p, const Run& run) {
+void changes_section(Page& p, const ReportSource& run) {
   p.section("changes", "Changes since last week");
   const ListChanges& c = run.summary.changes;
   if (!makes_list(run.cfg.process_mode)) {
@@ -314,7 +314,7 @@ void changes_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all_runs) {
+void history_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& all_runs) {
   p.section("history", "History of each submitter");
   // An issue's column is made from the runs that made its list: a checking
   // run saw only what had come so far, and marks no net missing.
@@ -359,7 +359,7 @@ void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all
   p.end_section();
 }
 
-void counts_section(Page& p, const Run& run) {
+void counts_section(Page& p, const ReportSource& run) {
   const EntryTally& tally = run.summary.accepted;
   p.section("counts", makes_list(run.cfg.process_mode) ? "The list in numbers" : "The accepted entries in numbers");
   p.line("<p id=\"internet-only\">" + plural(static_cast<std::size_t>(tally.internet_only), "entry is", "entries are") +
@@ -379,7 +379,7 @@ void counts_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void messages_section(Page& p, const Run& run) {
+void messages_section(Page& p, const ReportSource& run) {
   p.section("messages", "Messages written");
   if (run.summary.messages.empty()) {
     p.line("<p>No message was written.</p>");
@@ -389,7 +389,7 @@ void messages_section(Page& p, const Run& run) {
       p.row({std::to_string(m.number) + ".MSG", esc(m.to), esc(m.subject)});
     p.end_table();
   }
-  for (const std::string& line : hatch_page_lines(run)) p.line(line);
+  for (const std::string& line : hatch_page_lines(run.summary)) p.line(line);
   p.end_section();
 }
 
@@ -423,7 +423,7 @@ std::string week_outcome(const std::vector<HistoryRun>& runs, const std::string&
   return best < 0 ? "not listed" : kRank[best];
 }
 
-std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
+std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& history,
                         const std::string& run_time, int status) {
   const RunConfig& cfg = run.cfg;
   const RunState& st = run.st;

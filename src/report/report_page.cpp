@@ -94,8 +94,7 @@ class Page {
 };
 
 // "Network 123", "Region 24", or "Composite list".
-std::string list_title(const ReportSource& run) {
-  const RunConfig& cfg = run.cfg;
+std::string list_title(const RunConfig& cfg) {
   if (cfg.make_kind < 1 || cfg.make_kind > 5) return "Composite list";
   return std::string(list_type_names[cfg.make_kind]) + " " + std::to_string(cfg.make_number);
 }
@@ -131,22 +130,22 @@ void summary_section(Page& p, const ReportSource& run) {
   p.end_section();
 }
 
-void refused_section(Page& p, const ReportSource& run) {
+void refused_section(Page& p, const RunSummary& summary) {
   p.section("refused", "Refused entries and rejected files");
   // Uploads that were never read as a list (an archive not unpacked, a
   // difference file not applied) are rejected whole, with no line.
   std::vector<const SearchStep*> unused;
-  for (const TableOutcome& o : run.summary.lines)
+  for (const TableOutcome& o : summary.lines)
     for (const SearchStep& step : o.steps)
       if (step.what != SearchStep::PROCESSED) unused.push_back(&step);
-  if (run.summary.faults.empty() && unused.empty()) {
+  if (summary.faults.empty() && unused.empty()) {
     p.line("<p>No entry was refused and no file was rejected.</p>");
   } else {
     p.table("refused-table", "Every refused line, with its file and the reason",
             {"File", "Line", "Entry", "Reason", "Result"});
     for (const SearchStep* step : unused)
       p.row({esc(step->file), "", "", esc(step->reason), "file rejected"}, {"", "n", "", "", "refused"});
-    for (const RecordedFault& f : run.summary.faults) {
+    for (const RecordedFault& f : summary.faults) {
       const char* result = f.file_rejected ? "file rejected" : f.severity == Severity::kNone ? "published, with a warning" : "entry refused";
       p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
              esc(f.message), result},
@@ -379,17 +378,17 @@ void counts_section(Page& p, const ReportSource& run) {
   p.end_section();
 }
 
-void messages_section(Page& p, const ReportSource& run) {
+void messages_section(Page& p, const RunSummary& summary) {
   p.section("messages", "Messages written");
-  if (run.summary.messages.empty()) {
+  if (summary.messages.empty()) {
     p.line("<p>No message was written.</p>");
   } else {
     p.table("messages-table", "Stored messages left for the mail program", {"Message", "To", "Subject"});
-    for (const WrittenMessage& m : run.summary.messages)
+    for (const WrittenMessage& m : summary.messages)
       p.row({std::to_string(m.number) + ".MSG", esc(m.to), esc(m.subject)});
     p.end_table();
   }
-  for (const std::string& line : hatch_page_lines(run.summary)) p.line(line);
+  for (const std::string& line : hatch_page_lines(summary)) p.line(line);
   p.end_section();
 }
 
@@ -433,7 +432,7 @@ std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& 
   p.line("<body>");
   p.line("<header>");
   p.line("<h1>" + esc(title) + "</h1>");
-  p.line("<p>" + esc(list_title(run)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
+  p.line("<p>" + esc(list_title(cfg)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
          ", published " + esc(publication_text(st.publication)) + ". " +
          (makes_list(cfg.process_mode) ? "Processing run" : "Checking run (no list made)") + " of <time>" +
          esc(run_time) + "</time>, exit status " + std::to_string(status) + ": " + esc(status_words(status)) +
@@ -453,7 +452,7 @@ std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& 
   p.line("</header>");
   p.line("<main>");
   summary_section(p, run);
-  refused_section(p, run);
+  refused_section(p, run.summary);
   if (!checking) issue_section(p, run, history);
   changes_section(p, run);
   history_section(p, run, history);
@@ -463,7 +462,7 @@ std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& 
     week_section(p, run, history);
   }
   counts_section(p, run);
-  messages_section(p, run);
+  messages_section(p, run.summary);
   p.line("</main>");
   p.line("<footer><p>Written by Vorlix.</p></footer>");
   p.line("</body>\n</html>");

@@ -151,6 +151,25 @@ TEST_F(ReportHistory, ASecondDamagedHistoryTakesAFreeName) {
       << err.data();
 }
 
+// With every name from history.bad to history.bad.999 taken, a damaged
+// history cannot be set aside: it is said, the history stays as it was and
+// is not updated, and the run goes on (a report's history never stops it).
+TEST_F(ReportHistory, NoFreeNameToSetAsideLeavesTheHistoryAlone) {
+  dir.write("REP/history.bad", "kept\n");
+  for (int n = 1; n <= 999; ++n) dir.write("REP/history.bad." + std::to_string(n), "kept\n");
+  dir.write("REP/history.jsonl", "not a run\n");
+  bool failed = false;
+  const std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 0, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(runs.size(), 1u);  // this run alone
+  EXPECT_EQ(history_text(), "not a run\n");
+  EXPECT_NE(err.data().find("The history file \"" + dir.host("REP/history.jsonl") +
+                            "\" is damaged (line 1) and cannot be set aside -- No free name for history.bad in " +
+                            dir.host("REP") + "; it is not updated\n"),
+            std::string::npos)
+      << err.data();
+}
+
 // Only the end of a long history is read: the runs of the weeks the page
 // shows (and a few more), whatever lies before them, even a damaged line;
 // the new run is appended behind what was there, byte for byte.

@@ -117,13 +117,14 @@ std::unique_ptr<BusyFlag> hold_issue_flag(Run& run) {
   const RunConfig& cfg = run.cfg;
   if (!makes_list(cfg.process_mode) || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty())
     return nullptr;
-  return or_abort(hold_queue_node(run.env, cfg, cfg.submit_address, "nothing was changed; the next run does this week's work"));
+  return or_abort(
+      hold_queue_node(run.env, cfg, cfg.submit_address, "nothing was changed; the next run does this week's work"));
 }
 
 std::unique_ptr<BusyFlag> hold_hatch_flag(Run& run, bool issue_flag_held) {
   if (!makes_list(run.cfg.process_mode)) return nullptr;
-  return or_abort(
-      hold_hatch_node(run.env, run.cfg, issue_flag_held, true, "nothing was changed; the next run does this week's work"));
+  return or_abort(hold_hatch_node(run.env, run.cfg, issue_flag_held, true,
+                                  "nothing was changed; the next run does this week's work"));
 }
 
 void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<BusyFlag> hub_flag) {

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 
 #include "core/fatal.h"
@@ -152,6 +154,28 @@ TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
   EXPECT_NE(out.data().find("Waiting for the mailer's busy flag " + dir.host("OUTBOUND/00010000.bsy") + "\n"),
             std::string::npos)
       << out.data();
+}
+
+// A flow file that is there but cannot be read is not written over (what
+// the mailer queued would be lost): the failure names it and says the issue
+// was not sent, and the busy flag taken for it is gone again.
+TEST_F(FlowBusyFlagTest, AFlowFileThatCannotBeReadIsLeftAsItWas) {
+  dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
+  busy->fail_matching(
+      [](const test::FaultOperation& op) {
+        return op.op == test::FaultOp::Open && op.access == Access::Read && op.path.size() > 4 &&
+               op.path.substr(op.path.size() - 4) == ".flo";
+      },
+      EACCES);
+  const Status queued = queue({1, 1, 0});
+  ASSERT_FALSE(queued.ok());
+  EXPECT_EQ(exit_code(exit_status_of(queued)), 254);
+  EXPECT_EQ(queued.message().rfind("Unable to read flow file " + dir.host("OUTBOUND/00010000.flo") + " (", 0), 0u)
+      << queued.message();
+  EXPECT_NE(queued.message().find(") -- issue \"" + host_list() + "\" not sent to 1:1/0"), std::string::npos)
+      << queued.message();
+  EXPECT_EQ(files_in("OUTBOUND"), (std::map<std::string, std::string>{
+                                      {"00010000.flo", "^/var/spool/ftn/out/mail.pkt\n"}}));
 }
 
 // The mailer ends its call within the minute: the line goes in then, once.

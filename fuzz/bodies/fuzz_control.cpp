@@ -76,10 +76,11 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
     const FatalAbort abort = control_abort_of(ended.status());
     return control_abort_code_ok(abort) ? "" : "the statements ended the run with " + std::to_string(abort.code);
   }
-  try {
-    if (run->cfg.message_flags != 0) init_messages(*run);
-  } catch (const FatalAbort& abort) {
-    return control_abort_code_ok(abort) ? "" : "the statements ended the run with " + std::to_string(abort.code);
+  if (run->cfg.message_flags != 0) {
+    if (const Status s = init_messages(run->env, run->cfg, run->messages); !s.ok()) {
+      const FatalAbort abort = control_abort_of(s);
+      return control_abort_code_ok(abort) ? "" : "the statements ended the run with " + std::to_string(abort.code);
+    }
   }
   const ControlEnd end = ended.value();
   const long statements = reader.line_number();

@@ -224,7 +224,9 @@ void note_unusable(Run& run, int what, const std::string& dir, const std::string
 }
 
 void send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
-  Stream* message = open_message(run, run.st.notify_address);
+  Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address, run.st.current_file_name, run.st.notify_flags);
+  if (!opened.ok()) fatal_abort(exit_status_of(opened.status()), 1, "%s", opened.status().message().c_str());
+  Stream* message = opened.value();
   if (message == nullptr) return;
   message->emitf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
   message->emit(request);
@@ -233,7 +235,7 @@ void send_failure_notice(Run& run, const char* failure, const char* request, con
     message->emit(why);
     message->emit("\r\n");
   }
-  close_message(run, Severity::kRefused);
+  if (Status s = close_message(run.env, run.messages, run.summary, Severity::kRefused); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
 }
 
 void clear_receiving_scratch(Run& run) {

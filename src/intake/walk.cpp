@@ -121,7 +121,9 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
         received && receipts_remembered(run, streams.receipts) ? upload_identity(run, s.found_path) : "";
     const bool told = told_before(streams.receipts, identity);
     if (run.st.notify_flags != 0 && received && !told) {
-      message = open_message(run, run.st.notify_address);
+      Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address, run.st.current_file_name, run.st.notify_flags);
+      if (!opened.ok()) fatal_abort(exit_status_of(opened.status()), 1, "%s", opened.status().message().c_str());
+      message = opened.value();
       if (message != nullptr) {
         message->emitf("Your nodelist update, %s, has been received",
                         run.st.shown_file().c_str());
@@ -153,7 +155,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
       return s;
     }
     run.st.run_result = Severity::kRejected;
-    close_message(run, Severity::kRejected);
+    if (Status m = close_message(run.env, run.messages, run.summary, Severity::kRejected); !m.ok()) fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
     if (!run.cfg.badfiles_dir.empty()) {
       file_as_bad(run, s.found_path, run.st.current_file_name);
     } else {
@@ -190,13 +192,13 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
       // A checking run files an accepted update into the update directory;
       // without one it stays where it is, for the next run to take.
       if (leaves_uploads(run)) {
-        close_message(run, s.severity);
+        if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok()) fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
         run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
                          shown_path(run.env, s.found_path).c_str());
         break;
       }
       if (s.source == SOURCE_UPLOADS) remove_files(run.env, cfg.mailfiles_dir, table_name, "");
-      close_message(run, s.severity);
+      if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok()) fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
       remove_files(run.env, cfg.update_dir, table_name, "");
       transfer_file(run, Transfer::Move, s.found_path, processing ? cfg.master_dir : cfg.update_dir,
                     table_name);

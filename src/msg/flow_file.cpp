@@ -9,7 +9,6 @@
 
 #include "core/entry_look.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
 #include "msg/address.h"
@@ -45,29 +44,29 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// The whole flow file; empty when there is none. Ends the run when one is
+// The whole flow file; empty when there is none. A failure when one is
 // there and cannot be read (a rewrite would lose what the mailer queued).
-std::string read_flow_file(Run& run, const std::string& flow, const std::string& what_fails) {
+Result<std::string> read_flow_file(Env& env, const std::string& flow, const std::string& what_fails) {
   Status opened;
-  std::unique_ptr<Stream> in = run.env.open(flow, Access::Read, StreamMode::Binary, opened);
+  std::unique_ptr<Stream> in = env.open(flow, Access::Read, StreamMode::Binary, opened);
   if (!in) {
-    if (look_at_entry(run.env, flow) == EntryType::None) return {};
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
-                opened.message().c_str(), what_fails.c_str());
+    if (look_at_entry(env, flow) == EntryType::None) return std::string();
+    return fault(ExitStatus::kFileFault, "Unable to read flow file %s (%s) -- %s", shown_path(env, flow).c_str(),
+                 opened.message().c_str(), what_fails.c_str());
   }
   std::string text;
   for (int c = in->getc(); c >= 0; c = in->getc()) text.push_back(static_cast<char>(c));
   if (in->error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
-                in->error_text().c_str(), what_fails.c_str());
+    return fault(ExitStatus::kFileFault, "Unable to read flow file %s (%s) -- %s", shown_path(env, flow).c_str(),
+                 in->error_text().c_str(), what_fails.c_str());
   return text;
 }
 
-void write_flow_file(Run& run, const std::string& flow, const std::string& text,
-                     const std::string& what_fails) {
-  if (const Status written = write_whole_file(run.env, flow, text, StreamMode::Binary); !written)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
-                written.message().c_str(), what_fails.c_str());
+Status write_flow_file(Env& env, const std::string& flow, const std::string& text, const std::string& what_fails) {
+  if (const Status written = write_whole_file(env, flow, text, StreamMode::Binary); !written)
+    return fault(ExitStatus::kFileFault, "Unable to write flow file %s (%s) -- %s", shown_path(env, flow).c_str(),
+                 written.message().c_str(), what_fails.c_str());
+  return Status::ok_status();
 }
 
 int send_flags_of(const RunConfig& cfg) { return (cfg.message_flags & MSG_SEND_MASK) >> 8; }
@@ -123,9 +122,9 @@ namespace {
 // The process id a busy flag names: its first line, digits only (what this
 // program writes, and what mailers that write one write); 0 for an empty
 // flag or one of another form.
-long flag_holder(Run& run, const std::string& path) {
+long flag_holder(Env& env, const std::string& path) {
   Status opened;  // a flag that cannot be read names nobody
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, opened);
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return 0;
   long pid = 0;
   int digits = 0;
@@ -138,8 +137,9 @@ long flag_holder(Run& run, const std::string& path) {
 // (a run or a mailer killed while it held it), or of this very process (a
 // run in it that stopped before it could remove it), holds nothing and is
 // removed with a line saying so. A flag of a live process (or one that
-// does not say whose it is: the mailer's) is waited for, then the run ends.
-bool take_busy_flag(Run& run, const std::string& path, const std::string& what_fails) {
+// does not say whose it is: the mailer's) is waited for, then the taking
+// fails.
+Status take_busy_flag(Env& env, const std::string& path, const std::string& what_fails) {
   long waited_for = -1;
   for (int step = 0;; ++step) {
     // Made whole under a temporary name and given the flag's name only if
@@ -147,110 +147,100 @@ bool take_busy_flag(Run& run, const std::string& path, const std::string& what_f
     // killed in between leaves the temporary file, which the next run
     // clears), and of two takers one wins.
     StagedFile flag;
-    const Status made = flag.open(run.env, path, StreamMode::Binary);
+    const Status made = flag.open(env, path, StreamMode::Binary);
     if (!made)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
-                  made.message().c_str(), what_fails.c_str());
-    flag.stream().emitf("%ld\n", run.env.process_id());
+      return fault(ExitStatus::kFileFault, "Unable to create busy flag %s (%s) -- %s", shown_path(env, path).c_str(),
+                   made.message().c_str(), what_fails.c_str());
+    flag.stream().emitf("%ld\n", env.process_id());
     const Status placed = flag.put_in_place(false);
-    if (placed) return true;
+    if (placed) return Status::ok_status();
     flag.abandon();
-    if (look_at_entry(run.env, path) == EntryType::None)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to create busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
-                  placed.message().c_str(), what_fails.c_str());
-    const long holder = flag_holder(run, path);
-    if (holder > 0 && (holder == run.env.process_id() || !run.env.process_running(holder))) {
-      run.out().printf("Removing busy flag %s: process %ld, which made it, no longer runs\n",
-                       shown_path(run.env, path).c_str(), holder);
-      const Status removed = run.env.remove_file(path);
-      if (!removed && look_at_entry(run.env, path) != EntryType::None)
-        fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove busy flag %s (%s) -- %s", shown_path(run.env, path).c_str(),
-                    removed.message().c_str(), what_fails.c_str());
+    if (look_at_entry(env, path) == EntryType::None)
+      return fault(ExitStatus::kFileFault, "Unable to create busy flag %s (%s) -- %s", shown_path(env, path).c_str(),
+                   placed.message().c_str(), what_fails.c_str());
+    const long holder = flag_holder(env, path);
+    if (holder > 0 && (holder == env.process_id() || !env.process_running(holder))) {
+      Console(env.out()).printf("Removing busy flag %s: process %ld, which made it, no longer runs\n",
+                                shown_path(env, path).c_str(), holder);
+      const Status removed = env.remove_file(path);
+      if (!removed && look_at_entry(env, path) != EntryType::None)
+        return fault(ExitStatus::kFileFault, "Unable to remove busy flag %s (%s) -- %s", shown_path(env, path).c_str(),
+                     removed.message().c_str(), what_fails.c_str());
       continue;
     }
     const std::string who = holder > 0 ? "process " + std::to_string(holder) : "the mailer";
     if (step >= kBusyFlagWaitSteps)
-      fatal_abort(ExitStatus::kFileFault, 1, "Busy flag %s still held by %s after a minute -- %s",
-                  shown_path(run.env, path).c_str(), who.c_str(), what_fails.c_str());
+      return fault(ExitStatus::kFileFault, "Busy flag %s still held by %s after a minute -- %s",
+                   shown_path(env, path).c_str(), who.c_str(), what_fails.c_str());
     if (holder != waited_for) {
-      run.out().printf(holder > 0 ? "Waiting for the busy flag %s of process %ld\n" : "Waiting for the mailer's busy flag %s\n",
-                       shown_path(run.env, path).c_str(), holder);
+      Console(env.out()).printf(
+          holder > 0 ? "Waiting for the busy flag %s of process %ld\n" : "Waiting for the mailer's busy flag %s\n",
+          shown_path(env, path).c_str(), holder);
       waited_for = holder;
     }
-    run.env.pause(kBusyFlagWaitStepMs);
+    env.pause(kBusyFlagWaitStepMs);
   }
 }
 
 }  // namespace
 
-BusyFlag::BusyFlag(Run& run, std::string path, const std::string& what_fails)
-    : run_(run), path_(std::move(path)) {
-  held_ = take_busy_flag(run, path_, what_fails);
+Status BusyFlag::take(std::string path, const std::string& what_fails) {
+  path_ = std::move(path);
+  const Status taken = take_busy_flag(env_, path_, what_fails);
+  held_ = taken.ok();
+  return taken;
 }
 
 BusyFlag::~BusyFlag() {
-  // Only on the way out of an abort, which is the failure reported.
-  if (held_) run_.env.remove_file(path_).ignore();
+  // Only on the way out of a failure, which is the one reported.
+  if (held_) env_.remove_file(path_).ignore();
 }
 
-void BusyFlag::release() {
-  if (!held_) return;
+Status BusyFlag::release() {
+  if (!held_) return Status::ok_status();
   held_ = false;
-  const Status removed = run_.env.remove_file(path_);
-  if (removed || look_at_entry(run_.env, path_) == EntryType::None) return;
-  fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove busy flag %s (%s): the mailer will not call that node",
-              shown_path(run_.env, path_).c_str(), removed.message().c_str());
+  const Status removed = env_.remove_file(path_);
+  if (removed || look_at_entry(env_, path_) == EntryType::None) return Status::ok_status();
+  return fault(ExitStatus::kFileFault, "Unable to remove busy flag %s (%s): the mailer will not call that node",
+               shown_path(env_, path_).c_str(), removed.message().c_str());
 }
 
 namespace {
 
-// The flow file for the node to in the outbound of the run, its zone
-// directory made where it was not there yet.
-std::string prepared_flow_file(Run& run, const NetAddress& to, int send_flags, const std::string& what_fails) {
-  const RunConfig& cfg = run.cfg;
-  const std::string flow = flow_file_path(outbound_as_named(run.env, cfg.outbound_dir),
+// The flow file for the node to in the outbound of cfg, its zone directory
+// made where it was not there yet.
+Result<std::string> prepared_flow_file(Env& env, const RunConfig& cfg, const NetAddress& to, int send_flags,
+                                       const std::string& what_fails) {
+  const std::string flow = flow_file_path(outbound_as_named(env, cfg.outbound_dir),
                                           cfg.own_address.zone, to, send_flags);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // Another zone's directory is made under the very name the mailer looks
   // for; the outbound itself was there when the control file was read.
   Status made;
   if (to.zone != cfg.own_address.zone)
-    made = run.env.make_directory_named(dir);
-  else if (look_at_entry(run.env, dir) != EntryType::Directory)
-    made = run.env.make_directory(dir);
+    made = env.make_directory_named(dir);
+  else if (look_at_entry(env, dir) != EntryType::Directory)
+    made = env.make_directory(dir);
   if (!made)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create outbound directory %s (%s) -- %s", shown_path(run.env, dir).c_str(),
-                made.message().c_str(), what_fails.c_str());
+    return fault(ExitStatus::kFileFault, "Unable to create outbound directory %s (%s) -- %s",
+                 shown_path(env, dir).c_str(), made.message().c_str(), what_fails.c_str());
   return flow;
 }
 
-}  // namespace
-
-std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, const std::string& what_fails) {
-  const std::string flow = prepared_flow_file(run, submission_node(run.cfg, dest), send_flags_of(run.cfg), what_fails);
-  return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+// The busy flag at path, taken.
+HeldFlag taken_flag(Env& env, const std::string& path, const std::string& what_fails) {
+  auto flag = std::make_unique<BusyFlag>(env);
+  if (Status taken = flag->take(path, what_fails); !taken.ok()) return taken;
+  return HeldFlag(std::move(flag));
 }
 
-void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path, BusyFlag* held) {
-  const NetAddress to = submission_node(run.cfg, dest);
-  const std::string what_fails = "issue \"" + shown_path(run.env, file_path) + "\" not sent to " + format_zone_net_node(to);
-  const std::string flow = queue_entries_in_outbound(run, dest, send_flags_of(run.cfg), {{'\0', file_path}}, held, what_fails);
-  run.summary.issue.sent_by = "flow file " + shown_path(run.env, flow);
-}
-
-std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
-                                      const std::vector<FlowEntry>& entries, BusyFlag* held,
-                                      const std::string& what_fails) {
-  const NetAddress to = submission_node(run.cfg, dest);
-  const std::string flow = prepared_flow_file(run, to, send_flags, what_fails);
-
-  std::optional<BusyFlag> own;
-  if (held == nullptr) own.emplace(run, busy_flag_path(flow), what_fails);
-  std::string text = read_flow_file(run, flow, what_fails);
+// The flow file's text with a line for each entry that no line names yet;
+// false in changed when every one was named.
+std::string with_entries(Env& env, std::string text, const std::vector<FlowEntry>& entries, bool& changed) {
   const std::vector<std::string> lines = split_lines(text);
-  bool changed = false;
+  changed = false;
   for (const FlowEntry& entry : entries) {
-    const std::string host_file = run.env.host_path(entry.file_path);
+    const std::string host_file = env.host_path(entry.file_path);
     bool named = false;
     for (const std::string& line : lines) named = named || (!host_file.empty() && path_of_line(line) == host_file);
     if (named) continue;
@@ -259,67 +249,109 @@ std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send
     text += host_file + "\n";
     changed = true;
   }
-  if (changed) write_flow_file(run, flow, text, what_fails);
-  if (own) own->release();
+  return text;
+}
+
+}  // namespace
+
+HeldFlag hold_queue_node(Env& env, const RunConfig& cfg, const NetAddress& dest, const std::string& what_fails) {
+  const Result<std::string> flow =
+      prepared_flow_file(env, cfg, submission_node(cfg, dest), send_flags_of(cfg), what_fails);
+  if (!flow.ok()) return flow.status();
+  return taken_flag(env, busy_flag_path(flow.value()), what_fails);
+}
+
+Result<std::string> queue_in_outbound(Env& env, const RunConfig& cfg, const NetAddress& dest,
+                                      const std::string& file_path, BusyFlag* held) {
+  const NetAddress to = submission_node(cfg, dest);
+  const std::string what_fails = "issue \"" + shown_path(env, file_path) + "\" not sent to " + format_zone_net_node(to);
+  return queue_entries_in_outbound(env, cfg, dest, send_flags_of(cfg), {{'\0', file_path}}, held, what_fails);
+}
+
+Result<std::string> queue_entries_in_outbound(Env& env, const RunConfig& cfg, const NetAddress& dest,
+                                              int send_flags, const std::vector<FlowEntry>& entries,
+                                              BusyFlag* held, const std::string& what_fails) {
+  const NetAddress to = submission_node(cfg, dest);
+  const Result<std::string> flow = prepared_flow_file(env, cfg, to, send_flags, what_fails);
+  if (!flow.ok()) return flow.status();
+
+  BusyFlag own(env);
+  if (held == nullptr) {
+    if (Status taken = own.take(busy_flag_path(flow.value()), what_fails); !taken.ok()) return taken;
+  }
+  Result<std::string> text = read_flow_file(env, flow.value(), what_fails);
+  if (!text.ok()) return text.status();
+  bool changed = false;
+  const std::string queued = with_entries(env, std::move(text.value()), entries, changed);
+  if (changed) {
+    if (Status written = write_flow_file(env, flow.value(), queued, what_fails); !written.ok()) return written;
+  }
+  if (Status released = own.release(); !released.ok()) return released;
   return flow;
 }
 
-std::unique_ptr<BusyFlag> hold_queued_node(Run& run, const NetAddress& to, const std::string& what_fails) {
-  const RunConfig& cfg = run.cfg;
-  const std::string flow =
-      flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
+HeldFlag hold_queued_node(Env& env, const RunConfig& cfg, const NetAddress& to, const std::string& what_fails) {
+  const std::string flow = flow_file_path(outbound_as_named(env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // No directory for the node's zone: nothing was ever queued there.
-  if (look_at_entry(run.env, dir) != EntryType::Directory) return nullptr;
-  return std::make_unique<BusyFlag>(run, busy_flag_path(flow), what_fails);
+  if (look_at_entry(env, dir) != EntryType::Directory) return HeldFlag(nullptr);
+  return taken_flag(env, busy_flag_path(flow), what_fails);
 }
 
-std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails) {
-  const RunConfig& cfg = run.cfg;
-  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0) return nullptr;
-  return hold_queued_node(run, submission_node(cfg, cfg.submit_address), what_fails);
+HeldFlag hold_submission_node(Env& env, const RunConfig& cfg, const std::string& what_fails) {
+  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0) return HeldFlag(nullptr);
+  return hold_queued_node(env, cfg, submission_node(cfg, cfg.submit_address), what_fails);
 }
 
-void drop_from_outbound(Run& run, const std::vector<std::string>& host_files) {
-  const RunConfig& cfg = run.cfg;
-  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0 || host_files.empty()) return;
-  drop_flow_lines(run, cfg.submit_address, [&](const std::string& path) {
-    for (const std::string& host : host_files)
-      if (path == host) return true;
-    return false;
-  });
+Status drop_from_outbound(Env& env, const RunConfig& cfg, const std::vector<std::string>& host_files) {
+  if (cfg.outbound_dir.empty() || send_flags_of(cfg) == 0 || host_files.empty()) return Status::ok_status();
+  return drop_flow_lines(env, cfg, cfg.submit_address, [&](const std::string& path) {
+           for (const std::string& host : host_files)
+             if (path == host) return true;
+           return false;
+         }).status();
 }
 
-std::vector<std::string> drop_flow_lines(Run& run, const NetAddress& dest,
-                                         const std::function<bool(const std::string&)>& drop) {
-  const RunConfig& cfg = run.cfg;
+namespace {
+
+// Takes the lines whose file drop names out of one flow file (the file goes
+// when no line is left); adds their files to dropped_paths.
+Status drop_lines_of(Env& env, const std::string& flow, const std::function<bool(const std::string&)>& drop,
+                     std::vector<std::string>& dropped_paths) {
+  const std::string what_fails = "lines naming removed files stay in it";
+  Result<std::string> text = read_flow_file(env, flow, what_fails);
+  if (!text.ok()) return text.status();
+  if (text.value().empty()) return Status::ok_status();
+  std::string kept;
+  bool dropped = false;
+  for (const std::string& line : split_lines(text.value())) {
+    if (std::string path = path_of_line(line); drop(path)) {
+      dropped = true;
+      dropped_paths.push_back(std::move(path));
+    } else {
+      kept += line;
+    }
+  }
+  if (!dropped) return Status::ok_status();
+  if (!kept.empty()) return write_flow_file(env, flow, kept, what_fails);
+  if (const Status removed = env.remove_file(flow); !removed)
+    return fault(ExitStatus::kFileFault, "Unable to remove flow file %s (%s) -- %s", shown_path(env, flow).c_str(),
+                 removed.message().c_str(), what_fails.c_str());
+  return Status::ok_status();
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> drop_flow_lines(Env& env, const RunConfig& cfg, const NetAddress& dest,
+                                                 const std::function<bool(const std::string&)>& drop) {
   std::vector<std::string> dropped_paths;
   if (cfg.outbound_dir.empty()) return dropped_paths;
   const NetAddress to = submission_node(cfg, dest);
   const std::string any_flow =
-      flow_file_path(outbound_as_named(run.env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
-  const std::string what_fails = "lines naming removed files stay in it";
+      flow_file_path(outbound_as_named(env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
   for (const char* flavour : kFlowFlavours) {
-    const std::string flow = replace_extension(any_flow, flavour);
-    const std::string text = read_flow_file(run, flow, what_fails);
-    if (text.empty()) continue;
-    std::string kept;
-    bool dropped = false;
-    for (const std::string& line : split_lines(text)) {
-      if (std::string path = path_of_line(line); drop(path)) {
-        dropped = true;
-        dropped_paths.push_back(std::move(path));
-      } else {
-        kept += line;
-      }
-    }
-    if (!dropped) continue;
-    if (!kept.empty()) {
-      write_flow_file(run, flow, kept, what_fails);
-    } else if (const Status removed = run.env.remove_file(flow); !removed) {
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove flow file %s (%s) -- %s", shown_path(run.env, flow).c_str(),
-                  removed.message().c_str(), what_fails.c_str());
-    }
+    if (Status done = drop_lines_of(env, replace_extension(any_flow, flavour), drop, dropped_paths); !done.ok())
+      return done;
   }
   return dropped_paths;
 }

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/run_config.h"
+#include "platform/status.h"
 
 namespace vx {
 class Env;
-struct Run;
 
 // The mailer's busy flag is waited for this many steps of this length (a
 // minute in all) before the run gives up.
@@ -38,33 +38,39 @@ std::string outbound_as_named(Env& env, const std::string& outbound);
 
 // The busy flag of one node, held by this run: created exclusively; while
 // the mailer holds it, the run waits (kBusyFlagWaitSteps pauses of the Env),
-// then ends with 254 and a message naming the flag, followed by
+// then fails with 254 and a message naming the flag, followed by
 // what_fails ("issue ... not sent to ..."). The flag goes with the object.
 class BusyFlag {
  public:
-  BusyFlag(Run& run, std::string path, const std::string& what_fails);
+  explicit BusyFlag(Env& env) : env_(env) {}
   ~BusyFlag();
   BusyFlag(const BusyFlag&) = delete;
   BusyFlag& operator=(const BusyFlag&) = delete;
 
-  // Removes the flag now; ends the run with 254 when it cannot be removed
-  // (the mailer would never call the node again).
-  void release();
+  // Takes the flag at path (once).
+  Status take(std::string path, const std::string& what_fails);
+
+  // Removes the flag now; a failure (254) when it cannot be removed (the
+  // mailer would never call the node again).
+  Status release();
 
  private:
-  Run& run_;
+  Env& env_;
   std::string path_;
   bool held_ = false;
 };
 
-// Queues file_path (a program path) for dest in the outbound: its host path
-// is appended to the flow file under the node's busy flag (held, when the
-// caller holds it already; otherwise taken and given up here), unless a line
-// already names it. The file is not marked for deletion. Ends the run with
-// 254 and a message saying the issue was not sent when the flow file cannot
-// be written.
-void queue_in_outbound(Run& run, const NetAddress& dest, const std::string& file_path,
-                       BusyFlag* held = nullptr);
+// A busy flag taken, null where none is needed; or why it was not taken.
+using HeldFlag = Result<std::unique_ptr<BusyFlag>>;
+
+// Queues file_path (a program path) for dest in the outbound of cfg: its
+// host path is appended to the flow file under the node's busy flag (held,
+// when the caller holds it already; otherwise taken and given up here),
+// unless a line already names it. The file is not marked for deletion.
+// Returns the flow file's path; a failure (254) whose message says the issue
+// was not sent when the flow file cannot be written.
+Result<std::string> queue_in_outbound(Env& env, const RunConfig& cfg, const NetAddress& dest,
+                                      const std::string& file_path, BusyFlag* held = nullptr);
 
 // One line of a flow file: the file (a program path) and the character in
 // front of its host path that tells the mailer what to do with it once sent
@@ -77,35 +83,35 @@ struct FlowEntry {
 // Appends the entries to dest's flow file of the flavour of send_flags
 // (MSG_CRASH, MSG_HOLD or 0), in their order, each unless a line already
 // names its file; under the node's busy flag as queue_in_outbound does.
-// what_fails ends every message of a failure (which ends the run with 254).
-// Returns the flow file's path.
-std::string queue_entries_in_outbound(Run& run, const NetAddress& dest, int send_flags,
-                                      const std::vector<FlowEntry>& entries, BusyFlag* held,
-                                      const std::string& what_fails);
+// what_fails ends every message of a failure (254). Returns the flow file's
+// path.
+Result<std::string> queue_entries_in_outbound(Env& env, const RunConfig& cfg, const NetAddress& dest,
+                                              int send_flags, const std::vector<FlowEntry>& entries,
+                                              BusyFlag* held, const std::string& what_fails);
 
 // The busy flag of the node that files for dest are queued to, its zone
 // directory made where needed; what_fails ends the message of a flag the
 // mailer keeps past the wait.
-std::unique_ptr<BusyFlag> hold_queue_node(Run& run, const NetAddress& dest, const std::string& what_fails);
+HeldFlag hold_queue_node(Env& env, const RunConfig& cfg, const NetAddress& dest, const std::string& what_fails);
 
 // The busy flag of the flow files of node to, when its zone directory is
 // there (else nothing was ever queued for it, and null).
-std::unique_ptr<BusyFlag> hold_queued_node(Run& run, const NetAddress& to, const std::string& what_fails);
+HeldFlag hold_queued_node(Env& env, const RunConfig& cfg, const NetAddress& to, const std::string& what_fails);
 
-// The busy flag of dest's flow files in the outbound of the run; null when
-// the run sends nothing through an outbound.
-std::unique_ptr<BusyFlag> hold_submission_node(Run& run, const std::string& what_fails);
+// The busy flag of dest's flow files in the outbound of cfg; null when the
+// run sends nothing through an outbound.
+HeldFlag hold_submission_node(Env& env, const RunConfig& cfg, const std::string& what_fails);
 
 // Removes from the flow files of the submission's node (every flavour) the
 // lines that name one of host_files; a flow file left without lines is
 // removed. Called while the node's busy flag is held.
-void drop_from_outbound(Run& run, const std::vector<std::string>& host_files);
+Status drop_from_outbound(Env& env, const RunConfig& cfg, const std::vector<std::string>& host_files);
 
 // Removes from dest's flow files (every flavour) the lines whose file (its
 // host path, without the line's prefix) drop names; a flow file left without
 // lines is removed. Returns those files. Called while the node's busy flag
 // is held.
-std::vector<std::string> drop_flow_lines(Run& run, const NetAddress& dest,
-                                         const std::function<bool(const std::string&)>& drop);
+Result<std::vector<std::string>> drop_flow_lines(Env& env, const RunConfig& cfg, const NetAddress& dest,
+                                                 const std::function<bool(const std::string&)>& drop);
 
 }  // namespace vx

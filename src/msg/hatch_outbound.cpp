@@ -7,7 +7,7 @@
 #include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/keywords.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
 #include "msg/tic_file.h"
@@ -57,19 +57,19 @@ bool hatches(const RunConfig& cfg) {
   return cfg.hatch_to_given && (!cfg.hatch_list_area.empty() || !cfg.hatch_diff_area.empty());
 }
 
-std::unique_ptr<BusyFlag> hold_hatch_node(Run& run, bool submission_held, bool make_dir,
-                                          const std::string& what_fails) {
-  const RunConfig& cfg = run.cfg;
-  if (!hatches(cfg) || cfg.outbound_dir.empty()) return nullptr;
+HeldFlag hold_hatch_node(Env& env, const RunConfig& cfg, bool submission_held, bool make_dir,
+                         const std::string& what_fails) {
+  if (!hatches(cfg) || cfg.outbound_dir.empty()) return HeldFlag(nullptr);
   NetAddress submitted = cfg.submit_address;
   if (submitted.zone == 0) submitted.zone = cfg.own_address.zone;
   const bool submits_there = (cfg.message_flags & MSG_SEND_MASK) != 0 && submitted == cfg.hatch_hub;
-  if (submits_there && submission_held) return nullptr;
-  if (make_dir) return hold_queue_node(run, cfg.hatch_hub, what_fails);
-  return hold_queued_node(run, cfg.hatch_hub, what_fails);
+  if (submits_there && submission_held) return HeldFlag(nullptr);
+  if (make_dir) return hold_queue_node(env, cfg, cfg.hatch_hub, what_fails);
+  return hold_queued_node(env, cfg, cfg.hatch_hub, what_fails);
 }
 
-std::string tic_path_for(Run& run, const std::string& area, const std::string& file_name) {
+Result<std::string> tic_path_for(Env& env, const RunConfig& cfg, const std::string& area,
+                                 const std::string& file_name) {
   // The name comes from the area and the file, so that a rerun finds its
   // own TIC again; a name that another file has already moves on by one.
   const std::string key = upper_copy(area) + " " + upper_copy(file_name);
@@ -77,21 +77,20 @@ std::string tic_path_for(Run& run, const std::string& area, const std::string& f
   for (int tries = 0; tries < 256; ++tries, ++seed) {
     char name[16];
     std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(seed));
-    const std::string path = build_path("", run.cfg.outbound_dir, name, "tic");
-    const EntryType there = look_at_entry(run.env, path);
+    const std::string path = build_path("", cfg.outbound_dir, name, "tic");
+    const EntryType there = look_at_entry(env, path);
     if (there == EntryType::None) return path;
     std::string text;
-    if (there == EntryType::File && read_small_file(run.env, path, text) && text.size() <= kTicReadLimit &&
+    if (there == EntryType::File && read_small_file(env, path, text) && text.size() <= kTicReadLimit &&
         same_text_any_case(tic_field(text, "Area"), area) && same_text_any_case(tic_field(text, "File"), file_name))
       return path;
   }
-  fatal_abort(ExitStatus::kFileFault, 1, "No free name for a TIC file in %s -- \"%s\" not hatched into %s",
-              shown_path(run.env, run.cfg.outbound_dir).c_str(), file_name.c_str(), area.c_str());
+  return fault(ExitStatus::kFileFault, "No free name for a TIC file in %s -- \"%s\" not hatched into %s",
+               shown_path(env, cfg.outbound_dir).c_str(), file_name.c_str(), area.c_str());
 }
 
-void drop_hatched(Run& run, const std::vector<std::string>& removed_host_files) {
-  const RunConfig& cfg = run.cfg;
-  if (!hatches(cfg) || cfg.outbound_dir.empty() || removed_host_files.empty()) return;
+Status drop_hatched(Env& env, const RunConfig& cfg, const std::vector<std::string>& removed_host_files) {
+  if (!hatches(cfg) || cfg.outbound_dir.empty() || removed_host_files.empty()) return Status::ok_status();
   std::vector<std::string> removed_names;
   for (const std::string& host : removed_host_files) removed_names.push_back(final_name(host));
   // The TIC files in the outbound whose File is one of the removed files,
@@ -103,9 +102,9 @@ void drop_hatched(Run& run, const std::vector<std::string>& removed_host_files) 
     const std::string name = final_name(path);
     if (name.size() != 12 || !same_text_any_case(name.substr(8), ".tic")) return false;
     const std::string program = build_path("", cfg.outbound_dir, name, "");
-    if (run.env.host_path(program) != path) return false;
+    if (env.host_path(program) != path) return false;
     std::string text;
-    if (!read_small_file(run.env, program, text)) return false;
+    if (!read_small_file(env, program, text)) return false;
     const std::string file = tic_field(text, "File");
     for (const std::string& gone : removed_names)
       if (file == gone) {
@@ -114,13 +113,14 @@ void drop_hatched(Run& run, const std::vector<std::string>& removed_host_files) 
       }
     return false;
   };
-  drop_flow_lines(run, cfg.hatch_hub, is_removed);
+  if (Status dropped = drop_flow_lines(env, cfg, cfg.hatch_hub, is_removed).status(); !dropped.ok()) return dropped;
   for (const auto& [host, program] : tics) {
-    const Status gone = run.env.remove_file(program);
-    if (!gone && look_at_entry(run.env, program) != EntryType::None)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove TIC file %s -- %s", shown_path(run.env, program).c_str(),
-                  gone.message().c_str());
+    const Status gone = env.remove_file(program);
+    if (!gone && look_at_entry(env, program) != EntryType::None)
+      return fault(ExitStatus::kFileFault, "Unable to remove TIC file %s -- %s", shown_path(env, program).c_str(),
+                   gone.message().c_str());
   }
+  return Status::ok_status();
 }
 
 }  // namespace vx

@@ -10,27 +10,29 @@
 #include "msg/address.h"
 #include "core/text_numbers.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "platform/env.h"
 
 namespace vx {
 
 namespace {
 
 // The finished message takes its number; a message that cannot be written
-// whole ends the run (an empty message would be sent as if all were well).
-// The console names each message written and its recipient.
-void put_message_in_place(Run& run, StagedFile& message, const char* sort) {
+// whole is a failure that ends the run (an empty message would be sent as if
+// all were well). The console names each message written and its recipient.
+Status put_message_in_place(Env& env, const MessageWriter& w, RunSummary& summary, StagedFile& message,
+                            const char* sort) {
   const std::string path = message.final_path();
   const Status placed = message.put_in_place(false);
   if (!placed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s", shown_path(run.env, path).c_str(),
-                placed.message().c_str());
-  const std::string name = shown_name(run.env, path);
-  const NetAddress& to = run.messages.current_dest;
-  run.out().printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
-  const WrittenMessage written{run.messages.message_number, format_zone_net_node(to), run.messages.header.subject};
-  run.summary.messages.push_back(written);
-  if (TableOutcome* outcome = run.summary.current()) outcome->messages.push_back(written);
+    return fault(ExitStatus::kFileFault, "Write error on %s -- %s", shown_path(env, path).c_str(),
+                 placed.message().c_str());
+  const std::string name = shown_name(env, path);
+  const NetAddress& to = w.current_dest;
+  Console(env.out()).printf("%s %s to %d:%d/%d\n", sort, name.c_str(), to.zone, to.net, to.node);
+  const WrittenMessage written{w.message_number, format_zone_net_node(to), w.header.subject};
+  summary.messages.push_back(written);
+  if (TableOutcome* outcome = summary.current()) outcome->messages.push_back(written);
+  return Status::ok_status();
 }
 
 constexpr const char* kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -57,17 +59,18 @@ void write_header(Stream& s, const MessageHeader& h) {
 }
 
 // Addresses the header to dest and creates the next message file with the
-// header and the INTL line. False when the message cannot be addressed.
-bool create_message(Run& run, NetAddress& dest, StagedFile& message) {
-  MessageWriter& w = run.messages;
-  const NetAddress& own = run.cfg.own_address;
+// header and the INTL line. False when the message cannot be addressed; a
+// failure when its file cannot be created.
+Result<bool> create_message(Env& env, const RunConfig& cfg, MessageWriter& w, NetAddress& dest,
+                            StagedFile& message) {
+  const NetAddress& own = cfg.own_address;
   if (dest.zone == 0) dest.zone = own.zone;
 
   bool intl;
   if (dest.zone == own.zone) {
     w.header.dest_net = low16(dest.net);
     w.header.dest_node = low16(dest.node);
-    intl = (run.cfg.message_flags & MSG_INTL_ANY) != 0;
+    intl = (cfg.message_flags & MSG_INTL_ANY) != 0;
   } else {
     // To the own zone's gateway into the destination zone.
     w.header.dest_net = low16(own.zone);
@@ -75,26 +78,26 @@ bool create_message(Run& run, NetAddress& dest, StagedFile& message) {
     intl = true;
   }
   if (intl && own.zone == 0) {
-    run.out().printf("\nWARNING -- Don't know your zone, can't send interzone message to %d:%d/%d\n\n",
+    Console(env.out()).printf("\nWARNING -- Don't know your zone, can't send interzone message to %d:%d/%d\n\n",
                      dest.zone, dest.net, dest.node);
     return false;
   }
 
   w.current_dest = dest;
   ++w.message_number;
-  std::string path = message_path(run.cfg, w.message_number);
+  std::string path = message_path(cfg, w.message_number);
   // A name that something else holds already (a directory, a link, a file
   // not counted as a message) is passed over: one odd entry must not stop
   // every run.
-  for (FileStatus st; run.env.file_status(path, st) && st.exists; path = message_path(run.cfg, ++w.message_number))
-    run.out().printf("Passing over message number %u: \"%s\" is taken\n", w.message_number,
-                     shown_path(run.env, path).c_str());
+  for (FileStatus st; env.file_status(path, st) && st.exists; path = message_path(cfg, ++w.message_number))
+    Console(env.out()).printf("Passing over message number %u: \"%s\" is taken\n", w.message_number,
+                              shown_path(env, path).c_str());
   // Written under a temporary name and put in place only when complete, and
   // never over an existing message.
-  const Status opened = message.open(run.env, path, StreamMode::Binary);
+  const Status opened = message.open(env, path, StreamMode::Binary);
   if (!opened) {
-    run.err().printf("%s -- %s\n", shown_path(run.env, path).c_str(), opened.message().c_str());
-    fatal_abort(ExitStatus::kFileFault, 1, "Cannot create %s", shown_path(run.env, path).c_str());
+    Console(env.err()).printf("%s -- %s\n", shown_path(env, path).c_str(), opened.message().c_str());
+    return fault(ExitStatus::kFileFault, "Cannot create %s", shown_path(env, path).c_str());
   }
   Stream& s = message.stream();
   write_header(s, w.header);
@@ -106,26 +109,24 @@ bool create_message(Run& run, NetAddress& dest, StagedFile& message) {
 
 }  // namespace
 
-void init_messages(Run& run) {
-  MessageWriter& w = run.messages;
-  LocalTime t = run.env.local_time(run.env.now());
+Status init_messages(Env& env, const RunConfig& cfg, MessageWriter& w) {
+  LocalTime t = env.local_time(env.now());
   char date[64];
   std::snprintf(date, sizeof date, "%s %2d %s %02d %02d:%02d", kWeekDays[(t.wday % 7 + 7) % 7],
                 t.mday, kMonths[(t.mon % 12 + 12) % 12], (t.year % 100 + 100) % 100, t.hour, t.min);
   w.header.date = date;
-  w.header.orig_net = low16(run.cfg.own_address.net);
-  w.header.orig_node = low16(run.cfg.own_address.node);
+  w.header.orig_net = low16(cfg.own_address.net);
+  w.header.orig_node = low16(cfg.own_address.node);
 
   // The highest number in use; names that do not begin with one count 0.
   int highest = 0;
   DirScan scan;
-  const std::string* first =
-      scan_first(run.env, scan, run.cfg.messages_dir, build_path("", "", "*", "MSG"));
+  const std::string* first = scan_first(env, scan, cfg.messages_dir, build_path("", "", "*", "MSG"));
   // Numbering from 1 in a directory that could not be read would write over
   // the messages still waiting there (one that is not there holds none).
-  if (scan.failed && run.env.entry_type(run.cfg.messages_dir) != EntryType::None)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read message directory \"%s\" -- %s",
-                shown_path(run.env, run.cfg.messages_dir).c_str(), scan.error.c_str());
+  if (scan.failed && env.entry_type(cfg.messages_dir) != EntryType::None)
+    return fault(ExitStatus::kFileFault, "Unable to read message directory \"%s\" -- %s",
+                 shown_path(env, cfg.messages_dir).c_str(), scan.error.c_str());
   for (const std::string* name = first; name != nullptr; name = scan_next(scan)) {
     int value = 0;
     parse_number(name->c_str(), value);
@@ -134,52 +135,55 @@ void init_messages(Run& run) {
   scan_end(scan);
   // Unix tossers keep 1.msg as their high-water mark and never send it: with
   // lower-case names the first message is 2.msg.
-  if (run.cfg.lower_case_names && highest < 1) highest = 1;
+  if (cfg.lower_case_names && highest < 1) highest = 1;
   w.message_number = static_cast<unsigned>(highest);
+  return Status::ok_status();
 }
 
-Stream* open_message(Run& run, NetAddress& dest) {
-  MessageWriter& w = run.messages;
+Result<Stream*> open_message(Env& env, const RunConfig& cfg, MessageWriter& w, NetAddress& dest,
+                             const std::string& file_name, int notify_flags) {
   w.header.attribute = NOTIFICATION_ATTRIBUTE;
-  w.header.subject = run.st.current_file_name + " received";
-  w.groups = run.st.notify_flags;
+  w.header.subject = file_name + " received";
+  w.groups = notify_flags;
   w.current.abandon();
   if (w.groups == 0) return nullptr;
-  if (!create_message(run, dest, w.current)) return nullptr;
+  const Result<bool> created = create_message(env, cfg, w, dest, w.current);
+  if (!created.ok()) return created.status();
+  if (!created.value()) return nullptr;
   return w.current.get();
 }
 
-bool open_message(Run& run, NetAddress& dest, const std::string& attached_path) {
-  MessageWriter& w = run.messages;
+Result<bool> open_message(Env& env, const RunConfig& cfg, MessageWriter& w, RunSummary& summary,
+                          NetAddress& dest, const std::string& attached_path) {
   // The tosser and mailer of this host open the file by the subject: it
   // names the file as the host does, not in the program's drive form.
-  const std::string host_path = run.env.host_path(attached_path);
+  const std::string host_path = env.host_path(attached_path);
   w.header.subject = host_path;
-  w.groups = (run.cfg.message_flags & MSG_SEND_MASK) >> 8;
+  w.groups = (cfg.message_flags & MSG_SEND_MASK) >> 8;
   w.header.attribute = SUBMISSION_ATTRIBUTE | group_attributes(w.groups);
   w.current.abandon();
   if (w.groups == 0) return false;
   // The subject is the path of the file to send: a path cut to fit would
   // send another file, or none, so such a message is not written.
   if (host_path.empty() || host_path.size() > kSubjectChars) {
-    run.out().printf("\nWARNING -- Path \"%s\" is too long for a file-attach message, not sent\n\n",
-                     host_path.empty() ? attached_path.c_str() : host_path.c_str());
+    Console(env.out()).printf("\nWARNING -- Path \"%s\" is too long for a file-attach message, not sent\n\n",
+                              host_path.empty() ? attached_path.c_str() : host_path.c_str());
     return false;
   }
 
   StagedFile message;
-  if (!create_message(run, dest, message)) return false;
+  const Result<bool> created = create_message(env, cfg, w, dest, message);
+  if (!created.ok() || !created.value()) return created;
   // A line that says what is attached: tossers kill a message without text
   // as empty, attachment and all.
-  message.stream().emitf("Nodelist update attached: %s\r\n", shown_name(run.env, attached_path).c_str());
+  message.stream().emitf("Nodelist update attached: %s\r\n", shown_name(env, attached_path).c_str());
   message.stream().emit(std::string_view("", 1));
-  put_message_in_place(run, message, "File attach");
+  if (Status placed = put_message_in_place(env, w, summary, message, "File attach"); !placed.ok()) return placed;
   return true;
 }
 
-Stream* close_message(Run& run, Severity severity) {
-  MessageWriter& w = run.messages;
-  if (!w.current.is_open()) return nullptr;
+Status close_message(Env& env, MessageWriter& w, RunSummary& summary, Severity severity) {
+  if (!w.current.is_open()) return Status::ok_status();
 
   const bool with_errors = severity != Severity::kNone;
   int group = w.groups & 0xF;
@@ -188,25 +192,23 @@ Stream* close_message(Run& run, Severity severity) {
     w.header.subject += " with errors";
   }
 
-  if (group != 0) {
-    w.current.stream().emit(std::string_view("", 1));
-    w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
-    // The header goes over the provisional one at the start; a seek that
-    // failed would put it behind the body.
-    if (!w.current.stream().seek(0))
-      fatal_abort(ExitStatus::kFileFault, 1, "Write error on %s -- %s",
-                  shown_path(run.env, w.current.final_path()).c_str(), w.current.stream().error_text().c_str());
-    write_header(w.current.stream(), w.header);
-    put_message_in_place(run, w.current, with_errors ? "Error report" : "Receipt");
-  } else {
+  if (group == 0) {
     // Nobody wants this outcome reported: the next message takes the number.
-    cancel_message(run);
+    cancel_message(w);
+    return Status::ok_status();
   }
-  return nullptr;
+  w.current.stream().emit(std::string_view("", 1));
+  w.header.attribute = static_cast<std::uint16_t>(w.header.attribute | group_attributes(group));
+  // The header goes over the provisional one at the start; a seek that
+  // failed would put it behind the body.
+  if (!w.current.stream().seek(0))
+    return fault(ExitStatus::kFileFault, "Write error on %s -- %s", shown_path(env, w.current.final_path()).c_str(),
+                 w.current.stream().error_text().c_str());
+  write_header(w.current.stream(), w.header);
+  return put_message_in_place(env, w, summary, w.current, with_errors ? "Error report" : "Receipt");
 }
 
-void cancel_message(Run& run) {
-  MessageWriter& w = run.messages;
+void cancel_message(MessageWriter& w) {
   if (!w.current.is_open()) return;
   w.current.abandon();
   --w.message_number;

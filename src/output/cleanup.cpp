@@ -91,9 +91,13 @@ void remove_old_generations(Run& run) {
   // A file sent through the outbound goes together with its line in the flow
   // file, under the node's busy flag: the mailer never finds a line whose
   // file is gone.
-  std::unique_ptr<BusyFlag> flag = hold_submission_node(run, "old issues not removed");
+  HeldFlag held = hold_submission_node(run.env, run.cfg, "old issues not removed");
+  if (!held.ok()) fatal_abort(exit_status_of(held.status()), 1, "%s", held.status().message().c_str());
+  std::unique_ptr<BusyFlag> flag = std::move(held.value());
   // So do the files hatched for the file-echo hub, with their TIC files.
-  std::unique_ptr<BusyFlag> hub_flag = hold_hatch_node(run, flag != nullptr, false, "old issues not removed");
+  HeldFlag hub_held = hold_hatch_node(run.env, run.cfg, flag != nullptr, false, "old issues not removed");
+  if (!hub_held.ok()) fatal_abort(exit_status_of(hub_held.status()), 1, "%s", hub_held.status().message().c_str());
+  std::unique_ptr<BusyFlag> hub_flag = std::move(hub_held.value());
   std::vector<std::string> removed;
   std::string failed;  // the first file that stays, and why
   for (const std::string& path : old_files) {
@@ -105,10 +109,18 @@ void remove_old_generations(Run& run) {
       failed = shown_path(run.env, path) + " -- " + gone.message();
     }
   }
-  if (flag) drop_from_outbound(run, removed);
-  if (hub_flag || flag) drop_hatched(run, removed);
-  if (hub_flag) hub_flag->release();
-  if (flag) flag->release();
+  if (flag) {
+    if (Status s = drop_from_outbound(run.env, run.cfg, removed); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+  }
+  if (hub_flag || flag) {
+    if (Status s = drop_hatched(run.env, run.cfg, removed); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+  }
+  if (hub_flag) {
+    if (Status s = hub_flag->release(); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+  }
+  if (flag) {
+    if (Status s = flag->release(); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+  }
   // A generation that stays would be taken for a current one later.
   if (!failed.empty()) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s", failed.c_str());
 }

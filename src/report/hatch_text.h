@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/run_summary.h"
+
 namespace vx {
-struct Run;
 
 // "Hatched "<file>" into <area> for <zone:net/node>", one line a file.
-std::vector<std::string> hatch_summary_lines(const Run& run);
+std::vector<std::string> hatch_summary_lines(const RunSummary& summary);
 
 // The report page's table of the files hatched (its HTML lines).
-std::vector<std::string> hatch_page_lines(const Run& run);
+std::vector<std::string> hatch_page_lines(const RunSummary& summary);
 
 }  // namespace vx

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/run_context.h"
+#include "core/entry_look.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
 #include "nodelist/entry_kind.h"
-#include "output/transfer.h"
+#include "platform/env.h"
 #include "report/report_page.h"
 #include "report/summary_text.h"
 
@@ -113,7 +113,7 @@ bool parse_history(const std::string& text, std::vector<HistoryRun>& runs, long*
   return true;
 }
 
-std::string run_kind(const Run& run, const std::vector<HistoryRun>& earlier) {
+std::string run_kind(const ReportSource& run, const std::vector<HistoryRun>& earlier) {
   if (!makes_list(run.cfg.process_mode)) return "checking";
   const std::string date = iso_date(run.st.publication);
   for (const HistoryRun& h : earlier)
@@ -121,7 +121,7 @@ std::string run_kind(const Run& run, const std::vector<HistoryRun>& earlier) {
   return "processing";
 }
 
-HistoryRun history_run(const Run& run, const std::string& run_time, int status, const std::string& kind) {
+HistoryRun history_run(const ReportSource& run, const std::string& run_time, int status, const std::string& kind) {
   HistoryRun h;
   h.date = iso_date(run.st.publication);
   h.issue = run.st.day_numbers[0];
@@ -149,11 +149,11 @@ HistoryRun history_run(const Run& run, const std::string& run_time, int status, 
   return h;
 }
 
-std::string history_json(const Run& run, const std::string& run_time, int status, const std::string& kind) {
+std::string history_json(const ReportSource& run, const std::string& run_time, int status, const std::string& kind) {
   return history_json(run, history_run(run, run_time, status, kind));
 }
 
-std::string history_json(const Run& run, const HistoryRun& h) {
+std::string history_json(const ReportSource& run, const HistoryRun& h) {
   OrderedJson j;
   j["date"] = h.date;
   j["issue"] = h.issue;
@@ -282,31 +282,46 @@ Status append_history_line(Env& env, const std::string& path, const HistoryTail&
   return ok ? Status() : Status::io_error(out->error_text());
 }
 
+// The first free name of history.bad, history.bad.1, ... history.bad.999
+// in dir; a failure when every one is taken.
+Result<std::string> free_history_name(Env& env, const std::string& dir) {
+  const std::string name = "history.bad";
+  for (int n = 0; n <= 999; ++n) {
+    const std::string candidate = n == 0 ? name : name + "." + std::to_string(n);
+    if (look_at_entry(env, build_path("", dir, candidate, "")) == EntryType::None) return candidate;
+  }
+  return Status::io_error("No free name for " + name + " in " + shown_path(env, dir));
+}
+
 // Moves a history that cannot be used out of the way, under the first free
 // name of history.bad, history.bad.1, ... (an older one stays); false, with
 // a line saying why, when it cannot be moved.
-bool set_aside_history(Run& run, const std::string& path, const std::string& why) {
-  const std::string shown = shown_path(run.env, path);
-  const std::string kept = build_path("", run.cfg.report_dir, free_name_in(run, run.cfg.report_dir, "history.bad"), "");
-  if (const Status moved = run.env.rename_file(path, kept); !moved) {
-    run.err().printf("The history file \"%s\" %s and cannot be set aside -- %s; it is not updated\n", shown.c_str(),
-                     why.c_str(), moved.message().c_str());
+bool set_aside_history(Env& env, const std::string& report_dir, const std::string& path, const std::string& why) {
+  const std::string shown = shown_path(env, path);
+  const Result<std::string> free_name = free_history_name(env, report_dir);
+  const std::string kept = free_name.ok() ? build_path("", report_dir, free_name.value(), "") : "";
+  const Status moved = free_name.ok() ? env.rename_file(path, kept) : free_name.status();
+  if (!moved) {
+    Console(env.err()).printf("The history file \"%s\" %s and cannot be set aside -- %s; it is not updated\n",
+                              shown.c_str(), why.c_str(), moved.message().c_str());
     return false;
   }
-  run.err().printf("WARNING -- The history file \"%s\" %s: it is kept as \"%s\" and a new history begins\n",
-                   shown.c_str(), why.c_str(), shown_path(run.env, kept).c_str());
+  Console(env.err()).printf("WARNING -- The history file \"%s\" %s: it is kept as \"%s\" and a new history begins\n",
+                            shown.c_str(), why.c_str(), shown_path(env, kept).c_str());
   return true;
 }
 
 }  // namespace
 
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
-                                       const std::string& stopped) {
-  const std::string path = build_path("", run.cfg.report_dir, "history", "jsonl");
-  const std::string shown = shown_path(run.env, path);
+std::vector<HistoryRun> update_history(Env& env, const ReportSource& run, const std::string& run_time, int status,
+                                       bool& failed, const std::string& stopped) {
+  const std::string& report_dir = run.cfg.report_dir;
+  const std::string path = build_path("", report_dir, "history", "jsonl");
+  const std::string shown = shown_path(env, path);
+  Console err(env.err());
   HistoryTail tail;
   FileStatus st;
-  const Status looked = run.env.file_status(path, st);
+  const Status looked = env.file_status(path, st);
   // A history is the page's memory, not the run's work: one that cannot be
   // used is set aside, never a reason for the run to fail.
   const auto this_run = [&](const std::vector<HistoryRun>& before) {
@@ -320,24 +335,25 @@ std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, in
     return runs;
   };
   if (looked && !st.exists) {
-    run.err().printf("WARNING -- No history file \"%s\" yet: a new history begins\n", shown.c_str());
+    err.printf("WARNING -- No history file \"%s\" yet: a new history begins\n", shown.c_str());
   } else if (looked && (st.symlink || !st.regular)) {
-    if (!set_aside_history(run, path, "is not a plain file")) return not_updated();
-  } else if (const Status read = looked ? read_history_tail(run.env, path, kHistoryWeeks, tail) : looked; !read) {
+    if (!set_aside_history(env, report_dir, path, "is not a plain file")) return not_updated();
+  } else if (const Status read = looked ? read_history_tail(env, path, kHistoryWeeks, tail) : looked; !read) {
     // Written to, the history would lose what could not be read.
-    run.err().printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
-                     read.message().c_str());
+    err.printf("Unable to read the history file \"%s\" -- %s; it is not updated\n", shown.c_str(),
+               read.message().c_str());
     return not_updated();
   } else if (tail.bad_line > 0) {
-    if (!set_aside_history(run, path, "is damaged (line " + std::to_string(tail.bad_line) + ")")) return not_updated();
+    const std::string why = "is damaged (line " + std::to_string(tail.bad_line) + ")";
+    if (!set_aside_history(env, report_dir, path, why)) return not_updated();
     tail = HistoryTail{};
   }
   std::vector<HistoryRun> runs = std::move(tail.runs);
   HistoryRun h = this_run(runs);
   const std::string line = history_json(run, h);
   runs.push_back(std::move(h));
-  if (const Status added = append_history_line(run.env, path, tail, line); !added) {
-    run.err().printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), added.message().c_str());
+  if (const Status added = append_history_line(env, path, tail, line); !added) {
+    err.printf("Unable to write the history file \"%s\" -- %s\n", shown.c_str(), added.message().c_str());
     failed = true;
   }
   return runs;

@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "core/run_summary.h"
+#include "report/report_source.h"
 
 namespace vx {
-struct Run;
+class Env;
 
 struct HistoryLine {
   std::string kind;
@@ -53,26 +54,26 @@ struct HistoryRun {
 
 // This run's kind, by the runs before it: a processing run of an issue
 // that one made already is a rerun.
-std::string run_kind(const Run& run, const std::vector<HistoryRun>& earlier);
+std::string run_kind(const ReportSource& run, const std::vector<HistoryRun>& earlier);
 
 // The runs of a history file's text; false (runs as far as they were read)
 // when a line is not a run, with its number in *bad_line.
 bool parse_history(const std::string& text, std::vector<HistoryRun>& runs, long* bad_line);
 
 // This run as a history line (without the line feed) and as a record.
-std::string history_json(const Run& run, const std::string& run_time, int status, const std::string& kind);
-std::string history_json(const Run& run, const HistoryRun& h);
-HistoryRun history_run(const Run& run, const std::string& run_time, int status, const std::string& kind);
+std::string history_json(const ReportSource& run, const std::string& run_time, int status, const std::string& kind);
+std::string history_json(const ReportSource& run, const HistoryRun& h);
+HistoryRun history_run(const ReportSource& run, const std::string& run_time, int status, const std::string& kind);
 
 // Reads the end of the history file of the report directory (the runs of
 // at least the last kHistoryWeeks dates, which the page shows) and appends
-// this run; returns those runs, this one last. A missing, damaged or
-// unreadable file is a warning: a damaged one, or one that is not a plain
-// file, is kept beside under the first free name of history.bad,
+// this run (through env); returns those runs, this one last. A missing,
+// damaged or unreadable file is a warning: a damaged one, or one that is not
+// a plain file, is kept beside under the first free name of history.bad,
 // history.bad.1, ... and a new history begins; a last line cut short by a
 // stopped run is dropped. Nothing here ends the run. stopped, when given, is
 // why the run stopped: its kind is "stopped" then.
-std::vector<HistoryRun> update_history(Run& run, const std::string& run_time, int status, bool& failed,
-                                       const std::string& stopped = "");
+std::vector<HistoryRun> update_history(Env& env, const ReportSource& run, const std::string& run_time, int status,
+                                       bool& failed, const std::string& stopped = "");
 
 }  // namespace vx

@@ -7,7 +7,7 @@
 #include <memory>
 #include <tuple>
 
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "fileutil/paths.h"
 #include "output/diff_list.h"
 #include "platform/env.h"
@@ -226,17 +226,15 @@ ListChanges compare_issues(Env& env, const std::string& old_path, const std::str
   return result;
 }
 
-void collect_list_changes(Run& run) {
-  const RunConfig& cfg = run.cfg;
+ListChanges collect_list_changes(Env& env, const RunConfig& cfg, const RunState& st) {
   std::string ext;
   get_extension(&ext, cfg.outfile_name);
   // Last week's issue for a generic name; the issue about to be replaced
   // for a name with an extension.
   const std::string previous =
-      ext.empty() ? build_path("", cfg.output_dir, cfg.outfile_name, run.st.day_numbers[1])
+      ext.empty() ? build_path("", cfg.output_dir, cfg.outfile_name, st.day_numbers[1])
                   : build_path("", cfg.output_dir, cfg.outfile_name, "");
-  run.summary.changes = compare_issues(run.env, previous, run.st.list_path, cfg.own_address.zone,
-                                       cfg.own_address.net);
+  return compare_issues(env, previous, st.list_path, cfg.own_address.zone, cfg.own_address.net);
 }
 
 }  // namespace vx

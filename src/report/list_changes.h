@@ -8,7 +8,8 @@
 
 namespace vx {
 class Env;
-struct Run;
+struct RunConfig;
+struct RunState;
 
 // At most this many changes are kept for the page.
 inline constexpr std::size_t kMaxListChanges = 1000;
@@ -19,8 +20,8 @@ inline constexpr std::size_t kMaxListChanges = 1000;
 ListChanges compare_issues(Env& env, const std::string& old_path, const std::string& new_path,
                            int zone, int net);
 
-// For the report: the new list (still under its temporary name) against
-// last week's issue, into the run's summary.
-void collect_list_changes(Run& run);
+// For the report: the new list of st (still under its temporary name)
+// against last week's issue, for the run's summary.
+ListChanges collect_list_changes(Env& env, const RunConfig& cfg, const RunState& st);
 
 }  // namespace vx

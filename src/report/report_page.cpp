@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/entry_state.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "nodelist/entry_kind.h"
 #include "report/hatch_text.h"
 #include "report/entries_chart.h"
@@ -94,13 +94,12 @@ class Page {
 };
 
 // "Network 123", "Region 24", or "Composite list".
-std::string list_title(const Run& run) {
-  const RunConfig& cfg = run.cfg;
+std::string list_title(const RunConfig& cfg) {
   if (cfg.make_kind < 1 || cfg.make_kind > 5) return "Composite list";
   return std::string(list_type_names[cfg.make_kind]) + " " + std::to_string(cfg.make_number);
 }
 
-void summary_section(Page& p, const Run& run) {
+void summary_section(Page& p, const ReportSource& run) {
   const bool processing = makes_list(run.cfg.process_mode);
   p.section("summary", "Submissions");
   if (run.summary.lines.empty()) {
@@ -131,22 +130,22 @@ void summary_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void refused_section(Page& p, const Run& run) {
+void refused_section(Page& p, const RunSummary& summary) {
   p.section("refused", "Refused entries and rejected files");
   // Uploads that were never read as a list (an archive not unpacked, a
   // difference file not applied) are rejected whole, with no line.
   std::vector<const SearchStep*> unused;
-  for (const TableOutcome& o : run.summary.lines)
+  for (const TableOutcome& o : summary.lines)
     for (const SearchStep& step : o.steps)
       if (step.what != SearchStep::PROCESSED) unused.push_back(&step);
-  if (run.summary.faults.empty() && unused.empty()) {
+  if (summary.faults.empty() && unused.empty()) {
     p.line("<p>No entry was refused and no file was rejected.</p>");
   } else {
     p.table("refused-table", "Every refused line, with its file and the reason",
             {"File", "Line", "Entry", "Reason", "Result"});
     for (const SearchStep* step : unused)
       p.row({esc(step->file), "", "", esc(step->reason), "file rejected"}, {"", "n", "", "", "refused"});
-    for (const RecordedFault& f : run.summary.faults) {
+    for (const RecordedFault& f : summary.faults) {
       const char* result = f.file_rejected ? "file rejected" : f.severity == Severity::kNone ? "published, with a warning" : "entry refused";
       p.row({esc(f.file), std::to_string(f.line_number), "<code>" + esc(f.line) + "</code>",
              esc(f.message), result},
@@ -182,7 +181,7 @@ void runs_table(Page& p, const std::string& id, const std::string& caption, cons
 
 // The runs of this issue, oldest first: what each submitter sent this week,
 // in every run (a rerun finds the week's uploads already filed).
-void week_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+void week_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& history) {
   p.section("week", "The runs of this issue");
   std::vector<const HistoryRun*> runs;
   for (const HistoryRun& h : history)
@@ -233,7 +232,7 @@ std::string marked_fields(const std::vector<std::string>& fields, const std::vec
 
 // Where the issue went: its file and CRC, what was made with it, and how it
 // was sent on.
-void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& history) {
+void issue_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& history) {
   p.section("issue", "Where the issue went");
   const IssueRecord* published = &run.summary.issue;
   if (published->unchanged) {
@@ -268,7 +267,7 @@ void issue_section(Page& p, const Run& run, const std::vector<HistoryRun>& histo
   p.end_section();
 }
 
-void changes_section(Page& p, const Run& run) {
+void changes_section(Page& p, const ReportSource& run) {
   p.section("changes", "Changes since last week");
   const ListChanges& c = run.summary.changes;
   if (!makes_list(run.cfg.process_mode)) {
@@ -314,7 +313,7 @@ void changes_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all_runs) {
+void history_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& all_runs) {
   p.section("history", "History of each submitter");
   // An issue's column is made from the runs that made its list: a checking
   // run saw only what had come so far, and marks no net missing.
@@ -359,7 +358,7 @@ void history_section(Page& p, const Run& run, const std::vector<HistoryRun>& all
   p.end_section();
 }
 
-void counts_section(Page& p, const Run& run) {
+void counts_section(Page& p, const ReportSource& run) {
   const EntryTally& tally = run.summary.accepted;
   p.section("counts", makes_list(run.cfg.process_mode) ? "The list in numbers" : "The accepted entries in numbers");
   p.line("<p id=\"internet-only\">" + plural(static_cast<std::size_t>(tally.internet_only), "entry is", "entries are") +
@@ -379,17 +378,17 @@ void counts_section(Page& p, const Run& run) {
   p.end_section();
 }
 
-void messages_section(Page& p, const Run& run) {
+void messages_section(Page& p, const RunSummary& summary) {
   p.section("messages", "Messages written");
-  if (run.summary.messages.empty()) {
+  if (summary.messages.empty()) {
     p.line("<p>No message was written.</p>");
   } else {
     p.table("messages-table", "Stored messages left for the mail program", {"Message", "To", "Subject"});
-    for (const WrittenMessage& m : run.summary.messages)
+    for (const WrittenMessage& m : summary.messages)
       p.row({std::to_string(m.number) + ".MSG", esc(m.to), esc(m.subject)});
     p.end_table();
   }
-  for (const std::string& line : hatch_page_lines(run)) p.line(line);
+  for (const std::string& line : hatch_page_lines(summary)) p.line(line);
   p.end_section();
 }
 
@@ -423,7 +422,7 @@ std::string week_outcome(const std::vector<HistoryRun>& runs, const std::string&
   return best < 0 ? "not listed" : kRank[best];
 }
 
-std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
+std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& history,
                         const std::string& run_time, int status) {
   const RunConfig& cfg = run.cfg;
   const RunState& st = run.st;
@@ -433,7 +432,7 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("<body>");
   p.line("<header>");
   p.line("<h1>" + esc(title) + "</h1>");
-  p.line("<p>" + esc(list_title(run)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
+  p.line("<p>" + esc(list_title(cfg)) + (cfg.net_name.empty() ? "" : " of " + esc(cfg.net_name)) +
          ", published " + esc(publication_text(st.publication)) + ". " +
          (makes_list(cfg.process_mode) ? "Processing run" : "Checking run (no list made)") + " of <time>" +
          esc(run_time) + "</time>, exit status " + std::to_string(status) + ": " + esc(status_words(status)) +
@@ -453,7 +452,7 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
   p.line("</header>");
   p.line("<main>");
   summary_section(p, run);
-  refused_section(p, run);
+  refused_section(p, run.summary);
   if (!checking) issue_section(p, run, history);
   changes_section(p, run);
   history_section(p, run, history);
@@ -463,7 +462,7 @@ std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
     week_section(p, run, history);
   }
   counts_section(p, run);
-  messages_section(p, run);
+  messages_section(p, run.summary);
   p.line("</main>");
   p.line("<footer><p>Written by Vorlix.</p></footer>");
   p.line("</body>\n</html>");

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "report/history.h"
+#include "report/report_source.h"
 
 namespace vx {
-struct Run;
 
 // At most this many weeks of history are shown.
 inline constexpr std::size_t kHistoryWeeks = 8;
 
 // The page; run_time is the only text that differs between two runs on the
 // same input, status the run's exit status.
-std::string report_page(const Run& run, const std::vector<HistoryRun>& history,
+std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& history,
                         const std::string& run_time, int status);
 
 struct IndexLink {

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "core/run_context.h"
+#include "core/run_config.h"
+#include "platform/env.h"
 #include "core/submission_source.h"
 #include "nodelist/entry_kind.h"
 #include "report/hatch_text.h"
@@ -112,33 +113,34 @@ std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally,
   return kinds;
 }
 
-std::vector<std::string> summary_lines(const Run& run) {
-  const bool processing = makes_list(run.cfg.process_mode);
+std::vector<std::string> summary_lines(const RunConfig& cfg, const RunSummary& summary) {
+  const bool processing = makes_list(cfg.process_mode);
   std::vector<std::string> lines;
   lines.push_back("Summary of the run:");
-  for (const TableOutcome& outcome : run.summary.lines) {
+  for (const TableOutcome& outcome : summary.lines) {
     const char* name = outcome.kind >= 0 && outcome.kind <= 5 ? list_type_names[outcome.kind] : "";
     char head[64];
     std::snprintf(head, sizeof head, "%-8s%5d -- ", name, outcome.number);
     lines.push_back(head + outcome_text(outcome, processing));
   }
-  const EntryTally& tally = run.summary.accepted;
+  const EntryTally& tally = summary.accepted;
   std::string entries = (processing ? "Entries in the list: " : "Entries accepted: ") +
                         std::to_string(tally.total);
   std::string kinds;
-  for (const auto& [label, count] : kinds_in_order(tally, run.cfg))
+  for (const auto& [label, count] : kinds_in_order(tally, cfg))
     kinds += (kinds.empty() ? "" : ", ") + label + " " + std::to_string(count);
   if (!kinds.empty()) entries += " -- " + kinds;
   lines.push_back(entries);
-  lines.push_back("Entries refused: " + std::to_string(run.summary.entries_refused));
-  lines.push_back("Messages written: " + std::to_string(run.summary.messages.size()));
-  for (std::string& line : hatch_summary_lines(run)) lines.push_back(std::move(line));
+  lines.push_back("Entries refused: " + std::to_string(summary.entries_refused));
+  lines.push_back("Messages written: " + std::to_string(summary.messages.size()));
+  for (std::string& line : hatch_summary_lines(summary)) lines.push_back(std::move(line));
   return lines;
 }
 
-void print_summary(Run& run) {
-  run.out().puts("\n");
-  for (const std::string& line : summary_lines(run)) run.out().puts(line + "\n");
+void print_summary(Env& env, const RunConfig& cfg, const RunSummary& summary) {
+  Console out(env.out());
+  out.puts("\n");
+  for (const std::string& line : summary_lines(cfg, summary)) out.puts(line + "\n");
 }
 
 }  // namespace vx

@@ -8,7 +8,7 @@
 #include "core/run_summary.h"
 
 namespace vx {
-struct Run;
+class Env;
 struct RunConfig;
 
 // What happened to one table line, after "Hub       500 -- ".
@@ -25,9 +25,9 @@ std::vector<std::pair<std::string, int>> kinds_in_order(const EntryTally& tally,
                                                         const RunConfig& cfg);
 
 // The lines of the summary block, each without its line feed.
-std::vector<std::string> summary_lines(const Run& run);
+std::vector<std::string> summary_lines(const RunConfig& cfg, const RunSummary& summary);
 
-// Prints the block on standard output (and so into the log).
-void print_summary(Run& run);
+// Prints the block on the standard output of env (and so into the log).
+void print_summary(Env& env, const RunConfig& cfg, const RunSummary& summary);
 
 }  // namespace vx

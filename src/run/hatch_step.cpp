@@ -13,6 +13,7 @@
 #include "msg/hatch_outbound.h"
 #include "msg/tic_file.h"
 #include "platform/env.h"
+#include "run/run_abort.h"
 #include "run/usage.h"
 
 namespace vx {
@@ -72,12 +73,13 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
   tic.when_utc = run.env.utc_time(tic.when);
   tic.password = cfg.hatch_password;
 
-  const std::string tic_path = tic_path_for(run, area, name);
+  const std::string tic_path = or_abort(tic_path_for(run.env, cfg, area, name));
   if (const Status written = write_whole_file(run.env, tic_path, tic_text(tic), StreamMode::Binary); !written)
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to write TIC file %s (%s) -- %s", shown_path(run.env, tic_path).c_str(),
                 written.message().c_str(), what_fails.c_str());
   // The file stays where it is published; the TIC goes once it is sent.
-  queue_entries_in_outbound(run, cfg.hatch_hub, cfg.hatch_flags, {{'\0', path}, {'^', tic_path}}, hub_flag, what_fails);
+  or_abort(queue_entries_in_outbound(run.env, cfg, cfg.hatch_hub, cfg.hatch_flags, {{'\0', path}, {'^', tic_path}},
+                                     hub_flag, what_fails));
   run.out().printf("\nHatching \"%s\" into %s for %s\n", shown_path(run.env, path).c_str(), area.c_str(), hub.c_str());
   run.summary.hatched.push_back({host, area, hub});
 }

@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "platform/stream.h"
+#include "run/run_abort.h"
 #include "run/run_steps.h"
 
 namespace vx {
@@ -54,7 +55,7 @@ void process_own_segment(Run& run) {
   if (cfg.test_switch == 0 && (cfg.message_flags & MSG_SELF) != 0) {
     st.notify_flags = MSG_ON << 4;
     NetAddress self = cfg.own_address;
-    st.message_out = open_message(run, self);
+    st.message_out = or_abort(open_message(run.env, cfg, run.messages, self, st.current_file_name, st.notify_flags));
   }
 
   st.run_result = Severity::kNone;
@@ -65,7 +66,8 @@ void process_own_segment(Run& run) {
     st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input,
                                    {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc}, options);
   }
-  st.message_out = close_message(run, st.run_result);
+  or_abort(close_message(run.env, run.messages, run.summary, st.run_result));
+  st.message_out = nullptr;
 
   if (st.run_result != Severity::kNone) fatal_abort(ExitStatus::kUsage, 1, "Fatal error in %s", st.shown_file().c_str());
 }

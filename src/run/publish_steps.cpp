@@ -17,6 +17,7 @@
 #include "output/difference.h"
 #include "core/run_context.h"
 #include "run/hatch_step.h"
+#include "run/run_abort.h"
 #include "run/run_steps.h"
 
 namespace vx {
@@ -94,8 +95,9 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
   if (!sends_issue(run)) return;
   NetAddress dest = cfg.submit_address;
   if (!cfg.outbound_dir.empty()) {
-    queue_in_outbound(run, dest, st.list_path, held);
-  } else if (!open_message(run, dest, st.list_path)) {
+    const std::string flow = or_abort(queue_in_outbound(run.env, cfg, dest, st.list_path, held));
+    run.summary.issue.sent_by = "flow file " + shown_path(run.env, flow);
+  } else if (!or_abort(open_message(run.env, cfg, run.messages, run.summary, dest, st.list_path))) {
     // The list is published, but the next coordinator will not get it: the
     // run must not end as if it had been sent.
     if (dest.zone == 0) dest.zone = cfg.own_address.zone;
@@ -116,12 +118,14 @@ std::unique_ptr<BusyFlag> hold_issue_flag(Run& run) {
   const RunConfig& cfg = run.cfg;
   if (!makes_list(cfg.process_mode) || (cfg.message_flags & MSG_SEND_MASK) == 0 || cfg.outbound_dir.empty())
     return nullptr;
-  return hold_queue_node(run, cfg.submit_address, "nothing was changed; the next run does this week's work");
+  return or_abort(
+      hold_queue_node(run.env, cfg, cfg.submit_address, "nothing was changed; the next run does this week's work"));
 }
 
 std::unique_ptr<BusyFlag> hold_hatch_flag(Run& run, bool issue_flag_held) {
   if (!makes_list(run.cfg.process_mode)) return nullptr;
-  return hold_hatch_node(run, issue_flag_held, true, "nothing was changed; the next run does this week's work");
+  return or_abort(hold_hatch_node(run.env, run.cfg, issue_flag_held, true,
+                                  "nothing was changed; the next run does this week's work"));
 }
 
 void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<BusyFlag> hub_flag) {
@@ -133,13 +137,13 @@ void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<Busy
   // changed, and the next run does the week (an issue already published
   // would be found unchanged and never sent).
   if (flag && !sends_issue(run)) {
-    flag->release();
+    or_abort(flag->release());
     flag.reset();
   }
   if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
-    if (hub_flag) hub_flag->release();
+    if (hub_flag) or_abort(hub_flag->release());
     run.summary.issue.unchanged = true;
-    if (flag) flag->release();
+    if (flag) or_abort(flag->release());
     return;
   }
   run.summary.issue.published = true;
@@ -160,8 +164,8 @@ void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<Busy
   normalize_path(st.list_path);
   send_to_next_coordinator(run, flag.get());
   if (st.output_accepted != 0) hatch_issue(run, published, hub_flag ? hub_flag.get() : flag.get());
-  if (hub_flag) hub_flag->release();
-  if (flag) flag->release();
+  if (hub_flag) or_abort(hub_flag->release());
+  if (flag) or_abort(flag->release());
 }
 
 }  // namespace vx

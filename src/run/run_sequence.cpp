@@ -53,7 +53,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     st.control_end = or_abort(read_control_file(StatementContext{run.env, cfg, st}, control));
     // Numbered after the messages already waiting, once the statements
     // asked for messages and the configuration was found usable.
-    if (cfg.message_flags != 0) init_messages(run);
+    if (cfg.message_flags != 0) or_abort(init_messages(run.env, cfg, run.messages));
     if (log != nullptr) log->settle(std::move(st.log_out));
     or_abort(read_control_rest(st, control, st.control_end));
   }
@@ -78,14 +78,14 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   const bool made_list = makes_list(cfg.process_mode);
   if (made_list) {
     close_list(run);
-    if (!cfg.report_dir.empty()) collect_list_changes(run);
+    if (!cfg.report_dir.empty()) run.summary.changes = collect_list_changes(run.env, cfg, st);
     publish_list(run, std::move(issue_flag), std::move(hub_flag));
     remove_old_generations(run);
   }
 
   int status = run_exit_code(st.run_result, made_list);
-  if (!write_report(run, status)) status = with_record_failed(status);
-  print_summary(run);
+  if (!write_report(run.env, {cfg, st, run.summary}, status)) status = with_record_failed(status);
+  print_summary(run.env, cfg, run.summary);
   run.out().printf("\nCRC = %05u\n\n", static_cast<unsigned>(st.list_crc));
   return status;
 }
@@ -121,7 +121,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       Console(console).printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
       remove_unfinished_files(run);
-      record_stopped_run(run, status, abort.message);
+      record_stopped_run(run.env, {run.cfg, run.st, run.summary}, status, abort.message);
     }
     log_name = run.cfg.log_file;
     // The lock's file goes while the lock is still held.

@@ -54,11 +54,11 @@ class ControlFileTest : public ::testing::Test {
       fatal_ = FatalAbort{exit_code(exit_status_of(end.status())), 1, end.status().message()};
       return std::nullopt;
     }
-    try {
-      if (run_.cfg.message_flags != 0) init_messages(run_);
-    } catch (const FatalAbort& abort) {
-      fatal_ = abort;
-      return std::nullopt;
+    if (run_.cfg.message_flags != 0) {
+      if (const Status s = init_messages(run_.env, run_.cfg, run_.messages); !s.ok()) {
+        fatal_ = FatalAbort{exit_code(exit_status_of(s)), 1, s.message()};
+        return std::nullopt;
+      }
     }
     return end.value();
   }

@@ -61,7 +61,7 @@ class IntakeTest : public RunTest {
   void enable_messages(int flags = 0x11) {
     run->cfg.messages_dir = dir.program("MSGS");
     run->cfg.message_flags = flags;
-    init_messages(*run);
+    ASSERT_TRUE(init_messages(run->env, run->cfg, run->messages).ok());
     run->st.notify_flags = flags & 0xFF;
     run->st.notify_address = {1, 123, 500};
   }

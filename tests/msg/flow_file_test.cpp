@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 
 #include "core/fatal.h"
@@ -51,6 +53,8 @@ class FlowFileTest : public test::RunTest {
   }
   std::string list() const { return dir.program("OUT\\NODELIST.Z77"); }
   std::string host_list() const { return dir.host("OUT/NODELIST.Z77"); }
+  // The list queued for dest in the outbound of the run.
+  Status queue(const NetAddress& dest) { return queue_in_outbound(*env, run->cfg, dest, list()).status(); }
 };
 
 TEST_F(FlowFileTest, EachFlavourAndAnotherZoneGetTheirFlowFile) {
@@ -68,7 +72,7 @@ TEST_F(FlowFileTest, EachFlavourAndAnotherZoneGetTheirFlowFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     run->cfg.message_flags = c.send_flags;
-    queue_in_outbound(*run, c.dest, list());
+    EXPECT_TRUE(queue(c.dest).ok());
     EXPECT_EQ(dir.read(c.file), host_list() + "\n");
   }
 }
@@ -78,14 +82,14 @@ TEST_F(FlowFileTest, EachFlavourAndAnotherZoneGetTheirFlowFile) {
 TEST_F(FlowFileTest, AppendsToAnExistingFlowFileOnce) {
   run->cfg.message_flags = 0x100;
   dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n#/srv/files/tic.zip");
-  queue_in_outbound(*run, {1, 1, 0}, list());
-  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"),
             "^/var/spool/ftn/out/mail.pkt\n#/srv/files/tic.zip\n" + host_list() + "\n");
 
   // A line that names the file with a deletion mark counts as there.
   dir.write("OUTBOUND/00010000.flo", "^" + host_list() + "\r\n");
-  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^" + host_list() + "\r\n");
 }
 
@@ -121,7 +125,7 @@ class FlowBusyFlagTest : public FlowFileTest {
 // the flag is gone afterwards.
 TEST_F(FlowBusyFlagTest, FlowFileIsWrittenUnderTheBusyFlag) {
   dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
-  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), "^/var/spool/ftn/out/mail.pkt\n" + host_list() + "\n");
   EXPECT_EQ(flag_seen_on_rename, std::vector<bool>{true});
   EXPECT_EQ(busy->pauses(), 0);
@@ -134,15 +138,14 @@ TEST_F(FlowBusyFlagTest, FlowFileIsWrittenUnderTheBusyFlag) {
 TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
   dir.write("OUTBOUND/00010000.bsy", "");
   dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
-  try {
-    queue_in_outbound(*run, {1, 1, 0}, list());
-    FAIL() << "the run went on";
-  } catch (const FatalAbort& abort) {
-    EXPECT_EQ(abort.code, 254);
+  {
+    const Status queued = queue({1, 1, 0});
+    ASSERT_FALSE(queued.ok()) << "the run went on";
+    EXPECT_EQ(exit_code(exit_status_of(queued)), 254);
     // Both named by their host paths.
-    EXPECT_NE(abort.message.find(dir.host("OUTBOUND/00010000.bsy")), std::string::npos) << abort.message;
-    EXPECT_NE(abort.message.find("issue \"" + host_list() + "\" not sent to 1:1/0"), std::string::npos)
-        << abort.message;
+    EXPECT_NE(queued.message().find(dir.host("OUTBOUND/00010000.bsy")), std::string::npos) << queued.message();
+    EXPECT_NE(queued.message().find("issue \"" + host_list() + "\" not sent to 1:1/0"), std::string::npos)
+        << queued.message();
   }
   EXPECT_EQ(busy->pauses(), kBusyFlagWaitSteps);
   EXPECT_EQ(busy->paused_ms(), 60000);
@@ -153,16 +156,38 @@ TEST_F(FlowBusyFlagTest, AFlagHeldForAMinuteStopsTheRun) {
       << out.data();
 }
 
+// A flow file that is there but cannot be read is not written over (what
+// the mailer queued would be lost): the failure names it and says the issue
+// was not sent, and the busy flag taken for it is gone again.
+TEST_F(FlowBusyFlagTest, AFlowFileThatCannotBeReadIsLeftAsItWas) {
+  dir.write("OUTBOUND/00010000.flo", "^/var/spool/ftn/out/mail.pkt\n");
+  busy->fail_matching(
+      [](const test::FaultOperation& op) {
+        return op.op == test::FaultOp::Open && op.access == Access::Read && op.path.size() > 4 &&
+               op.path.substr(op.path.size() - 4) == ".flo";
+      },
+      EACCES);
+  const Status queued = queue({1, 1, 0});
+  ASSERT_FALSE(queued.ok());
+  EXPECT_EQ(exit_code(exit_status_of(queued)), 254);
+  EXPECT_EQ(queued.message().rfind("Unable to read flow file " + dir.host("OUTBOUND/00010000.flo") + " (", 0), 0u)
+      << queued.message();
+  EXPECT_NE(queued.message().find(") -- issue \"" + host_list() + "\" not sent to 1:1/0"), std::string::npos)
+      << queued.message();
+  EXPECT_EQ(files_in("OUTBOUND"), (std::map<std::string, std::string>{
+                                      {"00010000.flo", "^/var/spool/ftn/out/mail.pkt\n"}}));
+}
+
 // The mailer ends its call within the minute: the line goes in then, once.
 TEST_F(FlowBusyFlagTest, AFlagGivenUpWithinTheMinuteLetsTheLineIn) {
   dir.write("OUTBOUND/00010000.bsy", "");
   release_at = 3;
-  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
   EXPECT_EQ(busy->pauses(), 3);
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");
   EXPECT_FALSE(dir.exists("OUTBOUND/00010000.bsy"));
   // A second run queues nothing twice.
-  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");
 }
 
@@ -200,7 +225,7 @@ TEST(FlowZoneDirectory, TheOutboundsOwnNamePlusTheZoneUnderBothNamesSettings) {
     run.cfg.message_flags = 0x100;
     run.cfg.lower_case_names = c.lower;
     env->set_lower_case_names(c.lower);
-    queue_in_outbound(run, {2, 261, 0}, tree.program("NODELIST.Z77"));
+    ASSERT_TRUE(queue_in_outbound(*env, run.cfg, {2, 261, 0}, tree.program("NODELIST.Z77")).ok());
     EXPECT_EQ(tree.read(std::string(c.zone_dir) + "/01050000.flo"), tree.host("NODELIST.Z77") + "\n");
     if (c.stale != nullptr && std::string(c.stale) != c.zone_dir) {
       EXPECT_TRUE(std::filesystem::is_empty(tree.path() / c.stale));
@@ -216,18 +241,21 @@ TEST_F(FlowBusyFlagTest, DroppingRemovedFilesFromTheFlowFiles) {
   dir.write("OUTBOUND/00020000.flo", "/srv/nl/nodelist.z70\n");  // another node
   run->cfg.submit_address = {0, 1, 0};
   {
-    std::unique_ptr<BusyFlag> flag = hold_submission_node(*run, "not cleaned");
-    ASSERT_TRUE(flag);
+    HeldFlag flag = hold_submission_node(*env, run->cfg, "not cleaned");
+    ASSERT_TRUE(flag.ok());
+    ASSERT_TRUE(flag.value());
     EXPECT_TRUE(dir.exists("OUTBOUND/00010000.bsy"));
-    drop_from_outbound(*run, {"/srv/nl/nodelist.z70", "/srv/nl/nodelist.z63"});
-    flag->release();
+    EXPECT_TRUE(drop_from_outbound(*env, run->cfg, {"/srv/nl/nodelist.z70", "/srv/nl/nodelist.z63"}).ok());
+    EXPECT_TRUE(flag.value()->release().ok());
   }
   EXPECT_EQ(files_in("OUTBOUND"), (std::map<std::string, std::string>{
                                       {"00010000.flo", "^/var/spool/ftn/out/mail.pkt\n"},
                                       {"00020000.flo", "/srv/nl/nodelist.z70\n"}}));
   // Without a submission through the outbound nothing is held.
   run->cfg.message_flags = 0;
-  EXPECT_FALSE(hold_submission_node(*run, "not cleaned"));
+  const HeldFlag none = hold_submission_node(*env, run->cfg, "not cleaned");
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none.value());
 }
 
 TEST_F(FlowFileTest, LowerCaseNamesStartMessagesAtTwo) {
@@ -236,17 +264,17 @@ TEST_F(FlowFileTest, LowerCaseNamesStartMessagesAtTwo) {
   run->cfg.lower_case_names = true;
   env->set_lower_case_names(true);
   run->cfg.message_flags = 0x011;
-  init_messages(*run);
-  run->st.notify_flags = 0x11;
-  run->st.current_file_name = "HUB500.077";
-  NetAddress to{1, 100, 500};
-  ASSERT_NE(open_message(*run, to), nullptr);
-  close_message(*run, vx::Severity::kNone);
+  const auto notify = [&](NetAddress to) {
+    ASSERT_TRUE(init_messages(*env, run->cfg, run->messages).ok());
+    const Result<Stream*> opened = open_message(*env, run->cfg, run->messages, to, "HUB500.077", 0x11);
+    ASSERT_TRUE(opened.ok());
+    ASSERT_NE(opened.value(), nullptr);
+    EXPECT_TRUE(close_message(*env, run->messages, run->summary, vx::Severity::kNone).ok());
+  };
+  notify({1, 100, 500});
   EXPECT_EQ(names_in("MSGS"), (std::set<std::string>{"2.msg"}));
   // With 2.msg there, the next is 3.msg.
-  init_messages(*run);
-  ASSERT_NE(open_message(*run, to), nullptr);
-  close_message(*run, vx::Severity::kNone);
+  notify({1, 100, 500});
   EXPECT_EQ(names_in("MSGS"), (std::set<std::string>{"2.msg", "3.msg"}));
 }
 
@@ -264,18 +292,18 @@ class FlagHolderTest : public FlowBusyFlagTest {};
 
 TEST_F(FlagHolderTest, TheFlagNamesItsHolder) {
   {
-    std::unique_ptr<BusyFlag> held = hold_queue_node(*run, {1, 1, 0}, "test");
+    HeldFlag held = hold_queue_node(*env, run->cfg, {1, 1, 0}, "test");
+    ASSERT_TRUE(held.ok());
     EXPECT_EQ(dir.read("OUTBOUND/00010000.bsy"), std::to_string(::getpid()) + "\n");
-    held->release();
+    EXPECT_TRUE(held.value()->release().ok());
   }
   EXPECT_FALSE(dir.exists("OUTBOUND/00010000.bsy"));
 
   dir.write("OUTBOUND/00010000.bsy", "1\n");
-  try {
-    queue_in_outbound(*run, {1, 1, 0}, list());
-    FAIL() << "the run went on";
-  } catch (const FatalAbort& abort) {
-    EXPECT_NE(abort.message.find("still held by process 1 after a minute"), std::string::npos) << abort.message;
+  {
+    const Status queued = queue({1, 1, 0});
+    ASSERT_FALSE(queued.ok()) << "the run went on";
+    EXPECT_NE(queued.message().find("still held by process 1 after a minute"), std::string::npos) << queued.message();
   }
   EXPECT_EQ(busy->pauses(), kBusyFlagWaitSteps);
   EXPECT_EQ(dir.read("OUTBOUND/00010000.bsy"), "1\n");
@@ -285,7 +313,7 @@ TEST_F(FlagHolderTest, TheFlagNamesItsHolder) {
 
   out.take();
   dir.write("OUTBOUND/00010000.bsy", std::to_string(::getpid()) + "\n");
-  queue_in_outbound(*run, {1, 1, 0}, list());
+  EXPECT_TRUE(queue({1, 1, 0}).ok());
   EXPECT_EQ(out.data(), "Removing busy flag " + dir.host("OUTBOUND/00010000.bsy") + ": process " +
                             std::to_string(::getpid()) + ", which made it, no longer runs\n");
   EXPECT_EQ(dir.read("OUTBOUND/00010000.flo"), host_list() + "\n");

@@ -49,16 +49,33 @@ class MessagesTest : public ::testing::Test {
   std::string message(unsigned number) { return tmp.read("msgs/" + std::to_string(number) + ".MSG"); }
   bool exists(unsigned number) { return tmp.exists("msgs/" + std::to_string(number) + ".MSG"); }
 
+  void init() { EXPECT_TRUE(init_messages(*env, run->cfg, run->messages).ok()); }
+  // A notification of the run's current file to dest (the groups of its
+  // notify flags); its body stream, or null.
+  Stream* notification(NetAddress& dest) {
+    Result<Stream*> opened =
+        open_message(*env, run->cfg, run->messages, dest, run->st.current_file_name, run->st.notify_flags);
+    EXPECT_TRUE(opened.ok()) << opened.status().message();
+    return opened.ok() ? opened.value() : nullptr;
+  }
+  // The file-attach message for path to dest: true when written.
+  bool attach(NetAddress& dest, const std::string& path) {
+    Result<bool> written = open_message(*env, run->cfg, run->messages, run->summary, dest, path);
+    EXPECT_TRUE(written.ok()) << written.status().message();
+    return written.ok() && written.value();
+  }
+  Status close(Severity severity) { return close_message(*env, run->messages, run->summary, severity); }
+
   // A notification to dest with the body text, finished with severity
   // (cancelled when there is none).
   void notify(NetAddress dest, std::optional<Severity> severity, const std::string& body = "Body\r\n") {
-    Stream* s = open_message(*run, dest);
+    Stream* s = notification(dest);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->puts(body));
     if (severity)
-      EXPECT_EQ(close_message(*run, *severity), nullptr);
+      EXPECT_TRUE(close(*severity).ok());
     else
-      cancel_message(*run);
+      cancel_message(run->messages);
   }
 
   ScopedEnvVar now_{"VORLIX_NOW", "953024700"};  // Tuesday 14 March 2000, 09:05:00
@@ -70,7 +87,7 @@ class MessagesTest : public ::testing::Test {
 };
 
 TEST_F(MessagesTest, FirstNumberInAnEmptyDirectory) {
-  init_messages(*run);
+  init();
   EXPECT_EQ(run->messages.message_number, 0u);
   run->st.notify_flags = MSG_ON;
   notify({0, 100, 5}, Severity::kNone);
@@ -80,17 +97,17 @@ TEST_F(MessagesTest, FirstNumberInAnEmptyDirectory) {
 TEST_F(MessagesTest, NextNumberFollowsTheHighestInUse) {
   for (const char* name : {"5.MSG", "12.MSG", "OLD.MSG", "7A.MSG", "40.TXT"}) tmp.write("msgs/" + std::string(name), "");
   tmp.mkdir("msgs/30.MSG");  // a directory is not a message
-  init_messages(*run);
+  init();
   EXPECT_EQ(run->messages.message_number, 12u);
   EXPECT_EQ(message_path(run->cfg, 13), tmp.program("MSGS\\13.MSG"));
   NetAddress to{0, 100, 5};
   run->cfg.message_flags = MSG_ON << 8;
-  EXPECT_TRUE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
+  EXPECT_TRUE(attach(to, "C:\\OUT\\NODELIST.A23"));
   EXPECT_TRUE(exists(13));
 }
 
 TEST_F(MessagesTest, ReceiptHeaderAndBody) {
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON | (MSG_ON << 4);
   notify({0, 100, 5}, Severity::kNone, "Your nodelist update, HUB500.123, has been received\r\n");
   ExpectedHeader h{"HUB500.123 received", 100, 5, 100, 0, 0x0181};
@@ -99,7 +116,7 @@ TEST_F(MessagesTest, ReceiptHeaderAndBody) {
 }
 
 TEST_F(MessagesTest, ErrorReportTakesTheErrorGroupsAttributes) {
-  init_messages(*run);
+  init();
   run->st.notify_flags = (MSG_ON | MSG_CRASH) | ((MSG_ON | MSG_HOLD) << 4);
   notify({0, 100, 5}, Severity::kRefused, "E\r\n");
   ExpectedHeader h{"HUB500.123 received with errors", 100, 5, 100, 0, 0x0381};
@@ -112,7 +129,7 @@ TEST_F(MessagesTest, ErrorReportTakesTheErrorGroupsAttributes) {
 
 TEST_F(MessagesTest, UnwantedOutcomeIsCancelledAndItsNumberReused) {
   tmp.write("msgs/3.MSG", "keep");
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON << 4;  // only errors are reported
   notify({0, 100, 5}, Severity::kNone);
   EXPECT_FALSE(exists(4));
@@ -127,12 +144,12 @@ TEST_F(MessagesTest, UnwantedOutcomeIsCancelledAndItsNumberReused) {
 }
 
 TEST_F(MessagesTest, NoGroupsNoMessage) {
-  init_messages(*run);
+  init();
   run->st.notify_flags = 0;
   NetAddress to{0, 100, 5};
-  EXPECT_EQ(open_message(*run, to), nullptr);
-  EXPECT_EQ(close_message(*run, Severity::kRefused), nullptr);  // nothing open: nothing happens
-  EXPECT_FALSE(open_message(*run, to, "C:\\OUT\\NODELIST.A23"));
+  EXPECT_EQ(notification(to), nullptr);
+  EXPECT_TRUE(close(Severity::kRefused).ok());  // nothing open: nothing happens
+  EXPECT_FALSE(attach(to, "C:\\OUT\\NODELIST.A23"));
   EXPECT_FALSE(exists(1));
   EXPECT_EQ(run->messages.message_number, 0u);
 }
@@ -146,11 +163,11 @@ class SubmissionAttribute : public MessagesTest,
                             public ::testing::WithParamInterface<SubmissionCase> {};
 
 TEST_P(SubmissionAttribute, HeaderOnly) {
-  init_messages(*run);
+  init();
   run->cfg.message_flags = (GetParam().send_group << 8) | MSG_ON | (MSG_ON << 4);
   NetAddress to{0, 10, 1};
   tmp.write("Out/NODELIST.A23", "archive");
-  ASSERT_TRUE(open_message(*run, to, tmp.program("OUT/NODELIST.A23")));
+  ASSERT_TRUE(attach(to, tmp.program("OUT/NODELIST.A23")));
   EXPECT_EQ(to, (NetAddress{1, 10, 1}));  // the caller's zone is filled in
   // The subject names the file as this host's tosser and mailer open it.
   ExpectedHeader h{tmp.host("Out/NODELIST.A23"), 10, 1, 100, 0, GetParam().attribute};
@@ -166,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, SubmissionAttribute,
                                            SubmissionCase{MSG_ON | MSG_CRASH | MSG_HOLD, 0x0393}));
 
 TEST_F(MessagesTest, AnotherZoneGoesThroughTheGatewayWithAnIntlLine) {
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON;
   notify({2, 250, 10}, Severity::kNone, "B");
   ExpectedHeader h{"HUB500.123 received", 1, 2, 100, 0, 0x0181};
@@ -174,11 +191,11 @@ TEST_F(MessagesTest, AnotherZoneGoesThroughTheGatewayWithAnIntlLine) {
 }
 
 TEST_F(MessagesTest, OwnZoneHasAnIntlLineOnlyWhenForced) {
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON;
   NetAddress to{0, 250, 10};
-  ASSERT_NE(open_message(*run, to), nullptr);
-  close_message(*run, Severity::kNone);
+  ASSERT_NE(notification(to), nullptr);
+  EXPECT_TRUE(close(Severity::kNone).ok());
   EXPECT_EQ(to, (NetAddress{1, 250, 10}));
   EXPECT_EQ(message(1).size(), kMessageHeaderSize + 1);
 
@@ -190,12 +207,12 @@ TEST_F(MessagesTest, OwnZoneHasAnIntlLineOnlyWhenForced) {
 
 TEST_F(MessagesTest, UnknownOwnZoneWarnsAndWritesNothing) {
   run->cfg.own_address = {0, 100, 0};
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON;
   NetAddress to{2, 250, 10};
-  EXPECT_EQ(open_message(*run, to), nullptr);
+  EXPECT_EQ(notification(to), nullptr);
   EXPECT_EQ(out.data(), "\nWARNING -- Don't know your zone, can't send interzone message to 2:250/10\n\n");
-  EXPECT_EQ(close_message(*run, Severity::kRefused), nullptr);
+  EXPECT_TRUE(close(Severity::kRefused).ok());
   EXPECT_FALSE(exists(1));
   EXPECT_EQ(run->messages.message_number, 0u);
   // Within the own (unknown) zone a message can still go.
@@ -204,7 +221,7 @@ TEST_F(MessagesTest, UnknownOwnZoneWarnsAndWritesNothing) {
 }
 
 TEST_F(MessagesTest, LongSubjectIsCut) {
-  init_messages(*run);
+  init();
   run->st.current_file_name = std::string(100, 'F');
   run->st.notify_flags = MSG_ON << 4;
   notify({0, 100, 5}, Severity::kRefused, "");
@@ -218,16 +235,16 @@ TEST_F(MessagesTest, LongSubjectIsCut) {
   // A host path of 71 characters, the most a subject holds.
   const std::string name(72 - tmp.host("X").size(), 'P');
   ASSERT_EQ(tmp.host(name).size(), 71u);
-  ASSERT_TRUE(open_message(*run, to, tmp.program(name)));
+  ASSERT_TRUE(attach(to, tmp.program(name)));
   EXPECT_EQ(message(2).substr(72, 72), tmp.host(name) + std::string(1, '\0'));
 }
 
 TEST_F(MessagesTest, FileAttachForAPathLongerThanTheSubjectIsNotWritten) {
-  init_messages(*run);
+  init();
   run->cfg.message_flags = MSG_ON << 8;
   NetAddress to{0, 10, 1};
   const std::string name(73 - tmp.host("X").size(), 'P');
-  EXPECT_FALSE(open_message(*run, to, tmp.program(name)));
+  EXPECT_FALSE(attach(to, tmp.program(name)));
   EXPECT_FALSE(exists(1));
   EXPECT_EQ(run->messages.message_number, 0u);
   EXPECT_EQ(out.data(),
@@ -236,7 +253,7 @@ TEST_F(MessagesTest, FileAttachForAPathLongerThanTheSubjectIsNotWritten) {
 
 TEST_F(MessagesTest, OriginAndNumbersAreCutToSixteenBits) {
   run->cfg.own_address = {1, 70000, 65537};
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON;
   notify({0, 65536 + 5, 3}, Severity::kNone, "");
   ExpectedHeader h{"HUB500.123 received", 5, 3, 70000 - 65536, 1, 0x0181};
@@ -245,16 +262,14 @@ TEST_F(MessagesTest, OriginAndNumbersAreCutToSixteenBits) {
 
 TEST_F(MessagesTest, MessageThatCannotBeCreatedEndsTheRun) {
   run->cfg.messages_dir = tmp.program("MISSING");
-  init_messages(*run);
+  init();
   run->st.notify_flags = MSG_ON;
   NetAddress to{0, 100, 5};
-  try {
-    open_message(*run, to);
-    FAIL() << "no abort";
-  } catch (const FatalAbort& a) {
-    EXPECT_EQ(a.code, 254);
-    EXPECT_EQ(a.message, "Cannot create " + tmp.host("MISSING/1.MSG"));
-  }
+  const Result<Stream*> opened =
+      open_message(*env, run->cfg, run->messages, to, run->st.current_file_name, run->st.notify_flags);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(exit_code(exit_status_of(opened.status())), 254);
+  EXPECT_EQ(opened.status().message(), "Cannot create " + tmp.host("MISSING/1.MSG"));
 }
 
 }  // namespace

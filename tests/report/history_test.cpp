@@ -47,10 +47,11 @@ class ReportHistory : public test::RunTest {
     run->summary.lines.push_back(gone);
   }
   std::string history_text() const { return dir.read("REP/history.jsonl"); }
+  ReportSource source() const { return {run->cfg, run->st, run->summary}; }
 };
 
 TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
-  const std::string line = history_json(*run, "2026-12-11 10:00", 1, "processing");
+  const std::string line = history_json(source(), "2026-12-11 10:00", 1, "processing");
   EXPECT_EQ(line,
             "{\"date\":\"2026-12-11\",\"issue\":\"345\",\"list\":\"REGION93\",\"run\":\"2026-12-11 10:00\","
             "\"mode\":\"processing\",\"kind\":\"processing\",\"status\":1,\"entries\":0,\"refused\":0,"
@@ -62,7 +63,7 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
 
   // No file yet: a warning, and the history begins with this run.
   bool failed = false;
-  std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 1, failed);
+  std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 1, failed);
   EXPECT_FALSE(failed);
   EXPECT_NE(err.data().find("No history file"), std::string::npos) << err.data();
   EXPECT_EQ(history_text(), line + "\n");
@@ -71,7 +72,7 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   // The next run is added behind it, and both come back.
   run->st.day_numbers[0] = "352";
   run->st.publication.mday = 18;
-  runs = update_history(*run, "2026-12-18 10:00", 1, failed);
+  runs = update_history(*env, source(), "2026-12-18 10:00", 1, failed);
   EXPECT_FALSE(failed);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].date, "2026-12-11");
@@ -85,11 +86,11 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   EXPECT_EQ(runs[1].status, 1);
   // The same issue run again is a rerun; a checking run is one whatever
   // came before it.
-  runs = update_history(*run, "2026-12-18 11:00", 0, failed);
+  runs = update_history(*env, source(), "2026-12-18 11:00", 0, failed);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[2].kind, "rerun");
   run->cfg.process_mode = ProcessMode::Checking;
-  runs = update_history(*run, "2026-12-18 12:00", 3, failed);
+  runs = update_history(*env, source(), "2026-12-18 12:00", 3, failed);
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[3].kind, "checking");
   EXPECT_EQ(runs[3].lines[1].text, "nothing received");
@@ -98,14 +99,14 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
   run->cfg.process_mode = ProcessMode::Normal;
   run->st.day_numbers[0] = "359";
   run->st.publication.mday = 25;
-  runs = update_history(*run, "2026-12-25 10:00", 254, failed, "Unable to read directory \"UP\"");
+  runs = update_history(*env, source(), "2026-12-25 10:00", 254, failed, "Unable to read directory \"UP\"");
   ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[4].kind, "stopped");
   EXPECT_FALSE(runs[4].makes_list());
   EXPECT_NE(history_text().find("\"kind\":\"stopped\",\"stopped\":\"Unable to read directory \\\"UP\\\"\",\"status\":254"),
             std::string::npos)
       << history_text();
-  runs = update_history(*run, "2026-12-25 11:00", 0, failed);
+  runs = update_history(*env, source(), "2026-12-25 11:00", 0, failed);
   EXPECT_EQ(runs[5].kind, "processing");
   EXPECT_EQ(runs[4].stopped, "Unable to read directory \"UP\"");
 
@@ -124,16 +125,16 @@ TEST_F(ReportHistory, EachRunAddsOneLineThatReadsBack) {
 }
 
 TEST_F(ReportHistory, DamagedFileIsKeptAsideAndANewHistoryBegins) {
-  const std::string good = history_json(*run, "2026-12-04 10:00", 0, "processing");
+  const std::string good = history_json(source(), "2026-12-04 10:00", 0, "processing");
   const std::string damaged = good + "\n{\"date\":\"2026-12-05\",\"issue\":\"339\",\"lines\":[{\"kind\":3}]}\n";
   dir.write("REP/history.jsonl", damaged);
   bool failed = false;
-  const std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
+  const std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 0, failed);
   EXPECT_FALSE(failed);  // a damaged history is a warning
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NE(err.data().find("is damaged (line 2)"), std::string::npos) << err.data();
   EXPECT_EQ(dir.read("REP/history.bad"), damaged);
-  EXPECT_EQ(history_text(), history_json(*run, "2026-12-11 10:00", 0, "processing") + "\n");
+  EXPECT_EQ(history_text(), history_json(source(), "2026-12-11 10:00", 0, "processing") + "\n");
 }
 
 // A second damaged history never replaces the first one set aside: it
@@ -142,11 +143,30 @@ TEST_F(ReportHistory, ASecondDamagedHistoryTakesAFreeName) {
   dir.write("REP/history.bad", "the first damaged history\n");
   dir.write("REP/history.jsonl", "not a run\n");
   bool failed = false;
-  update_history(*run, "2026-12-11 10:00", 0, failed);
+  update_history(*env, source(), "2026-12-11 10:00", 0, failed);
   EXPECT_FALSE(failed);
   EXPECT_EQ(dir.read("REP/history.bad"), "the first damaged history\n");
   EXPECT_EQ(dir.read("REP/history.bad.1"), "not a run\n");
   EXPECT_NE(err.data().find("it is kept as \"" + dir.host("REP/history.bad.1") + "\""), std::string::npos)
+      << err.data();
+}
+
+// With every name from history.bad to history.bad.999 taken, a damaged
+// history cannot be set aside: it is said, the history stays as it was and
+// is not updated, and the run goes on (a report's history never stops it).
+TEST_F(ReportHistory, NoFreeNameToSetAsideLeavesTheHistoryAlone) {
+  dir.write("REP/history.bad", "kept\n");
+  for (int n = 1; n <= 999; ++n) dir.write("REP/history.bad." + std::to_string(n), "kept\n");
+  dir.write("REP/history.jsonl", "not a run\n");
+  bool failed = false;
+  const std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 0, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(runs.size(), 1u);  // this run alone
+  EXPECT_EQ(history_text(), "not a run\n");
+  EXPECT_NE(err.data().find("The history file \"" + dir.host("REP/history.jsonl") +
+                            "\" is damaged (line 1) and cannot be set aside -- No free name for history.bad in " +
+                            dir.host("REP") + "; it is not updated\n"),
+            std::string::npos)
       << err.data();
 }
 
@@ -163,29 +183,29 @@ TEST_F(ReportHistory, OnlyTheLastWeeksAreReadAndTheRunIsAppended) {
   }
   dir.write("REP/history.jsonl", text);
   bool failed = false;
-  const std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
+  const std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 0, failed);
   EXPECT_FALSE(failed);
   EXPECT_EQ(err.data(), "");
   EXPECT_GT(runs.size(), kHistoryWeeks);
   EXPECT_LT(runs.size(), 3000u);  // not the whole history
   EXPECT_EQ(runs.back().date, "2026-12-11");
-  EXPECT_EQ(history_text(), text + history_json(*run, "2026-12-11 10:00", 0, "processing") + "\n");
+  EXPECT_EQ(history_text(), text + history_json(source(), "2026-12-11 10:00", 0, "processing") + "\n");
 }
 
 // A last line cut short (a run stopped while it added it) is dropped, and
 // the history goes on behind the runs before it; a damaged line among the
 // runs read is found by its line number in the file.
 TEST_F(ReportHistory, ALastLineCutShortIsDropped) {
-  const std::string good = history_json(*run, "2026-12-04 10:00", 0, "processing") + "\n";
+  const std::string good = history_json(source(), "2026-12-04 10:00", 0, "processing") + "\n";
   dir.write("REP/history.jsonl", good + good.substr(0, 40));
   bool failed = false;
-  std::vector<HistoryRun> runs = update_history(*run, "2026-12-11 10:00", 0, failed);
+  std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 0, failed);
   EXPECT_FALSE(failed);
   EXPECT_EQ(runs.size(), 2u);
-  EXPECT_EQ(history_text(), good + history_json(*run, "2026-12-11 10:00", 0, "rerun") + "\n");
+  EXPECT_EQ(history_text(), good + history_json(source(), "2026-12-11 10:00", 0, "rerun") + "\n");
 
   dir.write("REP/history.jsonl", good + good + "{\"broken\n" + good);
-  runs = update_history(*run, "2026-12-18 10:00", 0, failed);
+  runs = update_history(*env, source(), "2026-12-18 10:00", 0, failed);
   EXPECT_NE(err.data().find("is damaged (line 3)"), std::string::npos) << err.data();
   EXPECT_EQ(runs.size(), 1u);
 }
@@ -193,7 +213,7 @@ TEST_F(ReportHistory, ALastLineCutShortIsDropped) {
 // A history that is there but cannot be written is no warning: the run is
 // told, and the file keeps what it held.
 TEST_F(ReportHistory, AHistoryThatCannotBeWrittenFailsTheReport) {
-  const std::string kept = history_json(*run, "2026-12-04 10:00", 0, "processing") + "\n";
+  const std::string kept = history_json(source(), "2026-12-04 10:00", 0, "processing") + "\n";
   dir.write("REP/history.jsonl", kept);
   // A disk on which nothing more can be written.
   test::FaultEnv full(make_posix_env(&out, &err));
@@ -206,7 +226,7 @@ TEST_F(ReportHistory, AHistoryThatCannotBeWrittenFailsTheReport) {
   on_full.st.day_numbers = run->st.day_numbers;
   on_full.st.publication = run->st.publication;
   bool failed = false;
-  update_history(on_full, "2026-12-11 10:00", 0, failed);
+  update_history(full, {on_full.cfg, on_full.st, on_full.summary}, "2026-12-11 10:00", 0, failed);
   EXPECT_TRUE(failed);
   EXPECT_NE(err.data().find("Unable to write the history file \"" + dir.host("REP/history.jsonl") +
                             "\" -- No space left on device"),

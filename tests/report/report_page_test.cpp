@@ -21,7 +21,9 @@ class ReportPage : public test::RunTest {
     run->cfg.process_mode = ProcessMode::Normal;
     run->st.day_numbers = {"345", "338", "331", "324"};
   }
-  std::string page(int status = 0) { return report_page(*run, {}, "2026-12-11 10:00", status); }
+  std::string page(int status = 0) {
+    return report_page({run->cfg, run->st, run->summary}, {}, "2026-12-11 10:00", status);
+  }
 };
 
 struct ChangedFieldsCase {

@@ -126,9 +126,9 @@ bool apply_statements(Checker& c) {
   return ok;
 }
 
-// Copies at most limit bytes; false when the source has more (over is set)
-// or a read or write failed (why is set).
-bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::string& why) {
+// Copies at most limit bytes; a refusal (invalid) when the source has more,
+// a failure when a read or write failed.
+Status copy_limited(Stream& from, Stream& to, long long limit) {
   constexpr std::size_t kBlock = 65536;
   std::unique_ptr<char[]> buf(new char[kBlock]);
   long long total = 0;
@@ -137,24 +137,15 @@ bool copy_limited(Stream& from, Stream& to, long long limit, bool& over, std::st
     const std::size_t got = from.read(buf.get(), kBlock);
     if (got == 0) break;
     total += static_cast<long long>(got);
-    if (total > limit) {
-      over = true;
-      return false;
-    }
+    if (total > limit) return Status::invalid("larger than the limit");
     if (!to.write(buf.get(), got)) {
       written = false;
       break;
     }
   }
-  if (from.error()) {
-    why = from.error_text();
-    return false;
-  }
-  if (!to.close() || !written) {
-    why = "cannot be copied into the scratch directory";
-    return false;
-  }
-  return true;
+  if (from.error()) return Status::io_error(from.error_text());
+  if (!to.close() || !written) return Status::io_error("cannot be copied into the scratch directory");
+  return Status();
 }
 
 // Counts the lines and the entry lines (neither empty nor a comment) of a
@@ -347,14 +338,12 @@ bool receive_copy(Checker& c, const std::string& given, const std::string& name,
     reject(upload, CheckStatus::kNotRead, "It cannot be copied into the scratch directory -- " + opened.message());
     return false;
   }
-  bool over = false;
-  std::string why;
-  if (!copy_limited(*source, *copy, kCheckMaxBytes, over, why)) {
-    if (over) {
+  if (const Status copied = copy_limited(*source, *copy, kCheckMaxBytes); !copied) {
+    if (copied.code() == Status::Code::kInvalid) {
       reject(upload, CheckStatus::kRejected,
              "It is larger than " + std::to_string(kCheckMaxBytes / (1024 * 1024)) + " MB, or grows without end");
     } else {
-      reject(upload, CheckStatus::kNotRead, why);
+      reject(upload, CheckStatus::kNotRead, copied.message());
     }
     return false;
   }

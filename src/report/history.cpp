@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/fatal.h"
 #include "core/run_context.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
@@ -287,7 +288,9 @@ Status append_history_line(Env& env, const std::string& path, const HistoryTail&
 // a line saying why, when it cannot be moved.
 bool set_aside_history(Run& run, const std::string& path, const std::string& why) {
   const std::string shown = shown_path(run.env, path);
-  const std::string kept = build_path("", run.cfg.report_dir, free_name_in(run, run.cfg.report_dir, "history.bad"), "");
+  const Result<std::string> free = free_name_in(run.env, run.st.day_numbers[0], run.cfg.report_dir, "history.bad");
+  if (!free.ok()) fatal_abort(exit_status_of(free.status()), 1, "%s", free.status().message().c_str());
+  const std::string kept = build_path("", run.cfg.report_dir, free.value(), "");
   if (const Status moved = run.env.rename_file(path, kept); !moved) {
     run.err().printf("The history file \"%s\" %s and cannot be set aside -- %s; it is not updated\n", shown.c_str(),
                      why.c_str(), moved.message().c_str());

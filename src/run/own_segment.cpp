@@ -8,6 +8,7 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "platform/stream.h"
+#include "run/run_abort.h"
 #include "run/run_steps.h"
 
 namespace vx {
@@ -46,7 +47,7 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
 void process_own_segment(Run& run) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  st.merge_out = begin_merge(run);
+  st.merge_out = or_abort(begin_merge(run.env, cfg, st.day_numbers, run.merge));
 
   // Reports errors in the coordinator's own data to the coordinator; the
   // message is kept only when the segment has a fault.
@@ -61,8 +62,9 @@ void process_own_segment(Run& run) {
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
   if (Stream* input = own_segment_input(run, options)) {
-    st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input,
-                                   {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc}, options);
+    st.run_result = or_abort(process_source(run, cfg.make_kind, cfg.make_number, *input,
+                                            {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc},
+                                            options));
   }
   st.message_out = close_message(run, st.run_result);
 

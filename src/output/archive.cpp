@@ -31,7 +31,8 @@ const ArchiveFormat& archive_format(Env& env, const RunConfig& cfg) {
   return format != nullptr ? *format : *formats.front();
 }
 
-Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, std::string& path, int kind) {
+Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, std::string& path,
+                          ArchiveKind kind) {
   if (cfg.outdiff_name.empty() && !above_threshold(file_size(env, path), cfg.archive_threshold))
     return false;
 
@@ -40,7 +41,7 @@ Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, s
   split_path(path, nullptr, nullptr, &name, &ext);
 
   // A difference file named after the list (extension Dnn) goes into ADn
-  // (ZDn) and is moved into the archive, as is any file of a kind above 0;
+  // (ZDn) and is moved into the archive, as is the OUTDIFF difference file;
   // the list itself is added and stays. The ARC statement's digit goes with
   // it, for the formats that take one.
   const ArchiveFormat& format = archive_format(env, cfg);
@@ -51,7 +52,7 @@ Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, s
     ext[1] = 'D';
     how.move = true;
   } else {
-    how.move = kind > 0;
+    how.move = kind == ArchiveKind::Difference;
   }
   if (ext.empty())
     ext = std::string(1, format.letter());

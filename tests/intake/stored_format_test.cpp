@@ -140,13 +140,13 @@ TEST_F(StoredFormatTest, PublishedFilesArePackedAndOldArchivesCleanedUp) {
   dir.write("OUT/NODELIST.077", list);
   dir.write("OUT/NODEDIFF.077", "diff\r\n");
   std::string path = dir.program("OUT/NODELIST.077");
-  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, 0)), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List)), 1);
   EXPECT_EQ(path, dir.program("OUT/NODELIST.S77"));
   EXPECT_EQ(dir.read("OUT/NODELIST.S77"), stored_archive({{"NODELIST.077", list}}));
   EXPECT_TRUE(dir.exists("OUT/NODELIST.077")) << "an added file stays";
   run->cfg.outdiff_name = "NODEDIFF";
   path = dir.program("OUT/NODEDIFF.077");
-  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, 1)), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::Difference)), 1);
   EXPECT_EQ(dir.read("OUT/NODEDIFF.S77"), stored_archive({{"NODEDIFF.077", "diff\r\n"}}));
   EXPECT_FALSE(dir.exists("OUT/NODEDIFF.077")) << "a moved file is gone";
 

@@ -29,15 +29,15 @@ class ZipPublishTest : public test::RunTest {
 TEST_F(ZipPublishTest, NamesAddAndMove) {
   struct Case {
     const char* file;
-    int kind;
+    ArchiveKind kind;
     const char* archive;
     bool stays;
   };
   const Case cases[] = {
-      {"OUT/NODELIST.007", 0, "OUT/NODELIST.Z07", true},
-      {"OUT/NODELIST.D07", 0, "OUT/NODELIST.ZD7", false},
-      {"OUT/NODEDIFF.007", 1, "OUT/NODEDIFF.Z07", false},
-      {"WORK/NODELIST.007", 0, "OUT/NODELIST.Z07", true},
+      {"OUT/NODELIST.007", ArchiveKind::List, "OUT/NODELIST.Z07", true},
+      {"OUT/NODELIST.D07", ArchiveKind::List, "OUT/NODELIST.ZD7", false},
+      {"OUT/NODEDIFF.007", ArchiveKind::Difference, "OUT/NODEDIFF.Z07", false},
+      {"WORK/NODELIST.007", ArchiveKind::List, "OUT/NODELIST.Z07", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -64,7 +64,7 @@ TEST_F(ZipPublishTest, ArchiveThatCannotBeMadeEndsTheRunAndKeepsTheFile) {
   dir.write("OUT/NODEDIFF.007", std::string(300, 'x'));
   std::string path = dir.program("OUT/NODEDIFF.007");
   try {
-    or_abort(make_archive(run->env, run->cfg, run->summary, path, 1));
+    or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::Difference));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 253);

@@ -153,7 +153,12 @@ int make_difference_in(const std::string& dir) {
   run.cfg.outfile_name = "NODELIST";
   run.st.day_numbers = {"005", "363", "356", "349"};
   std::string list_path = program_path(dir + "/NODELIST.005");
-  int result = vx::make_difference(run, list_path);
+  const vx::Result<int> made = vx::make_difference(*env, run.cfg, run.st, list_path);
+  if (!made.ok()) {
+    std::fprintf(stderr, "make_difference failed: %s\n", made.status().message().c_str());
+    return 2;
+  }
+  const int result = made.value();
   if (result != vx::DIFF_REPLACES_LIST) {
     std::fprintf(stderr, "make_difference gave %d: %s%s\n", result, out.data().c_str(), err.data().c_str());
     return 2;

@@ -28,6 +28,7 @@
 #include "platform/env.h"
 #include "platform/stream.h"
 #include "check/check_env.h"
+#include "run/run_abort.h"
 
 namespace vx::fuzz {
 
@@ -132,8 +133,8 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
     SourceOptions options;
     options.first_line = run->st.own_data_line;
     try {
-      static_cast<void>(process_source(*run, run->cfg.make_kind, run->cfg.make_number, input,
-                                       {&list, nullptr, &merge, nullptr, crc}, options));
+      static_cast<void>(or_abort(process_source(*run, run->cfg.make_kind, run->cfg.make_number, input,
+                                       {&list, nullptr, &merge, nullptr, crc}, options)));
     } catch (const FatalAbort& abort) {
       return control_abort_code_ok(abort) ? "" : "the own segment ended the run with " + std::to_string(abort.code);
     }

@@ -23,6 +23,7 @@
 #include "nodelist/source.h"
 #include "platform/env.h"
 #include "platform/stream.h"
+#include "run/run_abort.h"
 
 namespace vx::fuzz {
 
@@ -107,7 +108,7 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   std::uint16_t crc = crc_before;
   try {
     r.severity = static_cast<int>(
-        process_source(*run, level, own_number, input, {&list, &comments, &merge, &message, crc}, options));
+        or_abort(process_source(*run, level, own_number, input, {&list, &comments, &merge, &message, crc}, options)));
   } catch (const FatalAbort& abort) {
     r.problem = "the check ended the run: " + abort.message;
     return r;

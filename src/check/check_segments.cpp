@@ -275,11 +275,13 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   SourceOptions options;
   options.needs_entry = true;
   options.faults = &c.sink;
-  try {
-    file.status = check_status(process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options));
+  const Result<Severity> checked =
+      process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options);
+  if (checked.ok()) {
+    file.status = check_status(checked.value());
     if (bytes == 0 && file.status == CheckStatus::kRejected) file.reason = "The file is empty";
-  } catch (const FatalAbort& abort) {
-    reject(file, CheckStatus::kNotRead, abort.message);
+  } else {
+    reject(file, CheckStatus::kNotRead, checked.status().message());
   }
   input.reset();
   c.env.take_said();  // the run's echo of the faults: shown here in the checker's words

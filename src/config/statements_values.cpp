@@ -73,7 +73,7 @@ bool do_names(StatementLine& s) {
 bool do_baudrate(StatementLine& s) {
   const std::string& arg = s.args[0];
   // The rate list must fit its text; a longer one is refused before it is copied.
-  if (arg.size() >= kBaudRateTextSize || set_baud_rates(s.cfg, arg) != 0) {
+  if (arg.size() >= kBaudRateTextSize || !set_baud_rates(s.cfg, arg)) {
     statement_error(s).printf("%s\n -- Bad baud rate table -- \"%s\"\n", s.line, arg.c_str());
     return false;
   }

@@ -61,6 +61,9 @@ struct EntryFault {
   Severity severity = Severity::kNone;
   int field = FIELD_LINE;
   std::string text;
+  // Memory ran out while its text was made: a failure that ends the run (see
+  // fault_failure), which the processing of the file returns.
+  bool no_memory = false;
   explicit operator bool() const { return severity != Severity::kNone; }
 };
 

@@ -25,12 +25,15 @@ void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
 
 void file_as_bad(Run& run, const std::string& path, const std::string& name) {
   const std::string& bad = run.cfg.badfiles_dir;
-  const std::string free = free_name_in(run, bad, name);
+  const Result<std::string> found = free_name_in(run.env, run.st.day_numbers[0], bad, name);
+  if (!found.ok()) fatal_abort(exit_status_of(found.status()), 1, "%s", found.status().message().c_str());
+  const std::string free = found.value();
   const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + run.st.day_numbers[0] : name;
   if (free != usual)
     run.out().printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
                      shown_path(run.env, bad).c_str(), free.c_str());
-  transfer_file(run, Transfer::Move, path, bad, free);
+  if (Status moved = transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, path, bad, free); !moved.ok())
+    fatal_abort(exit_status_of(moved), 1, "%s", moved.message().c_str());
 }
 
 void remove_used_upload(Run& run, const std::string& path) {

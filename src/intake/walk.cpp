@@ -142,8 +142,11 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     options.needs_entry = true;
     options.faults = &recorder;
     const int accepted_before = run.summary.accepted.total;
-    s.severity = process_source(run, line.kind, line.scan.number, *input,
-                                {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
+    const Result<Severity> processed = process_source(
+        run, line.kind, line.scan.number, *input,
+        {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
+    if (!processed.ok()) fatal_abort(exit_status_of(processed.status()), 1, "%s", processed.status().message().c_str());
+    s.severity = processed.value();
     step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
     if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_upload_unchanged(run, s.found_path, run.st.found_status);
@@ -197,16 +200,27 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
                          shown_path(run.env, s.found_path).c_str());
         break;
       }
-      if (s.source == SOURCE_UPLOADS) remove_files(run.env, cfg.mailfiles_dir, table_name, "");
-      if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok()) fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
-      remove_files(run.env, cfg.update_dir, table_name, "");
-      transfer_file(run, Transfer::Move, s.found_path, processing ? cfg.master_dir : cfg.update_dir,
-                    table_name);
+      if (s.source == SOURCE_UPLOADS) {
+        if (Status removed = remove_files(run.env, cfg.mailfiles_dir, table_name, ""); !removed.ok())
+          fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+      }
+      if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok())
+        fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
+      if (Status removed = remove_files(run.env, cfg.update_dir, table_name, ""); !removed.ok())
+        fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+      if (Status moved = transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, s.found_path,
+                                       processing ? cfg.master_dir : cfg.update_dir, table_name);
+          !moved.ok())
+        fatal_abort(exit_status_of(moved), 1, "%s", moved.message().c_str());
       break;
     case SOURCE_UPDATE:
       if (processing) {
-        remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
-        transfer_file(run, Transfer::Move, s.found_path, cfg.master_dir, table_name);
+        if (Status removed = remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]); !removed.ok())
+          fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+        if (Status moved = transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, s.found_path,
+                                         cfg.master_dir, table_name);
+            !moved.ok())
+          fatal_abort(exit_status_of(moved), 1, "%s", moved.message().c_str());
       }
       break;
     case SOURCE_MASTER:
@@ -220,7 +234,8 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
           fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
                       shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
                       renamed.message().c_str());
-        remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
+        if (Status removed = remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]); !removed.ok())
+          fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
       }
       break;
     default:  // SOURCE_ERROR: the line is passed over

@@ -6,7 +6,9 @@
 #include "merge/merge.h"
 #include "fileutil/shown_path.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "fileutil/paths.h"
 #include "nodelist/entry_fields.h"
@@ -15,7 +17,7 @@
 #include "core/entry_look.h"
 #include "core/day_numbers.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 
 namespace vx {
 
@@ -59,38 +61,37 @@ void classify_held_line(const RunConfig& cfg, const MergeState& m, int& kind, in
 }
 
 // Opens the newest distribution list among this issue and the two before it.
-bool open_distribution(Run& run) {
-  MergeState& m = run.merge;
+Result<bool> open_distribution(Env& env, const std::array<std::string, 4>& day_numbers, MergeState& m) {
   for (int k = 0; k < 3; ++k) {
-    m.list_name = replace_extension(m.list_name, run.st.day_numbers[static_cast<std::size_t>(k)]);
+    m.list_name = replace_extension(m.list_name, day_numbers[static_cast<std::size_t>(k)]);
     Status opened;
-    m.distribution = run.env.open(m.list_name, Access::Read, StreamMode::Binary, opened);
+    m.distribution = env.open(m.list_name, Access::Read, StreamMode::Binary, opened);
     if (m.distribution) return true;
     // One that is there but cannot be read must not make way for an older one.
-    if (look_at_entry(run.env, m.list_name) != EntryType::None)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input -- %s", shown_path(run.env, m.list_name).c_str(),
-                  opened.message().c_str());
+    if (look_at_entry(env, m.list_name) != EntryType::None)
+      return fault(ExitStatus::kFileFault, "Unable to open %s for input -- %s", shown_path(env, m.list_name).c_str(),
+                   opened.message().c_str());
   }
   m.list_name = replace_extension(m.list_name, "");
-  run.err().printf("Unable to find distribution file \"%s\"\n", shown_path(run.env, m.list_name).c_str());
-  run.err().puts("  less than 3 weeks old.  Processing continues without merging.\n");
+  Console err(env.err());
+  err.printf("Unable to find distribution file \"%s\"\n", shown_path(env, m.list_name).c_str());
+  err.puts("  less than 3 weeks old.  Processing continues without merging.\n");
   return false;
 }
 
-void write_local_header(Run& run) {
-  LocalTime t = run.env.local_time(run.env.now());
-  run.merge.merged.stream().emitf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
-                           month_names[t.mon], t.mday, t.year);
+void write_local_header(Env& env, MergeState& m) {
+  LocalTime t = env.local_time(env.now());
+  m.merged.stream().emitf(";A Local NODELIST update for %s, %s %d, %d\r\n", weekday_names[t.wday],
+                          month_names[t.mon], t.mday, t.year);
 }
 
 // Brings the current address up to date with a line of address part p.
-void update_current_address(Run& run, int part, int number) {
-  MergeState& m = run.merge;
+void update_current_address(Console err, MergeState& m, int part, int number) {
   if (part == 0) {
     m.current[0] = number;
     if (m.target[0] == 0) {
       m.target[0] = number;
-      run.err().printf("WARNING - Your Zone is unknown, assuming Zone %d for merge\n", number);
+      err.printf("WARNING - Your Zone is unknown, assuming Zone %d for merge\n", number);
     }
     part = 1;
   }
@@ -103,64 +104,66 @@ void update_current_address(Run& run, int part, int number) {
 }
 
 // Drops the own segment's old lines after its head line has been found.
-void drop_old_segment(Run& run, int head_kind) {
-  const int make_kind = run.cfg.make_kind;
+void drop_old_segment(const RunConfig& cfg, MergeState& m, int head_kind) {
+  const int make_kind = cfg.make_kind;
   if (make_kind == ENTRY_NODE) {
-    read_held_line(run.merge);
+    read_held_line(m);
     return;
   }
   if (head_kind < make_kind) return;  // the head stays, written after the segment
-  while (read_held_line(run.merge)) {
+  while (read_held_line(m)) {
     int kind = ENTRY_INVALID, number = 0;
-    classify_held_line(run.cfg, run.merge, kind, number);
+    classify_held_line(cfg, m, kind, number);
     if (kind <= make_kind) return;  // held: it follows the segment
   }
 }
 
 }  // namespace
 
-Stream* begin_merge(Run& run) {
-  MergeState& m = run.merge;
-  if (run.cfg.merge_list.empty()) return nullptr;
-  if (run.cfg.own_address.net == 0) {
-    run.err().puts("WARNING - Your Net or Region number is unknown, Merge cancled\n");
+Result<Stream*> begin_merge(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& day_numbers,
+                            MergeState& m) {
+  if (cfg.merge_list.empty()) return nullptr;
+  if (cfg.own_address.net == 0) {
+    Console(env.err()).puts("WARNING - Your Net or Region number is unknown, Merge cancled\n");
     return nullptr;
   }
-  m.list_name = run.cfg.merge_list;
-  if (!open_distribution(run)) return nullptr;
+  m.list_name = cfg.merge_list;
+  const Result<bool> found = open_distribution(env, day_numbers, m);
+  if (!found.ok()) return found.status();
+  if (!found.value()) return nullptr;
 
   // The merged copy is written under a temporary name and takes its final
   // name only when it is complete, so a run that ends early never leaves a
   // cut-off list in place of an earlier good one.
   m.list_name = replace_extension(m.list_name, "999");
-  if (const Status made = m.merged.open(run.env, m.list_name, StreamMode::Binary); !made)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\" -- %s", shown_path(run.env, m.list_name).c_str(),
-                made.message().c_str());
+  if (const Status made = m.merged.open(env, m.list_name, StreamMode::Binary); !made)
+    return fault(ExitStatus::kFileFault, "Unable to create \"%s\" -- %s", shown_path(env, m.list_name).c_str(),
+                 made.message().c_str());
 
   read_held_line(m);  // the distribution's own header line is dropped
-  write_local_header(run);
+  write_local_header(env, m);
 
-  const int segment_part = level_of_kind(run.cfg.make_kind);
-  m.current[0] = m.target[0] = run.cfg.own_address.zone;
-  m.current[1] = m.target[1] = run.cfg.own_address.net;
-  if (segment_part >= 0 && segment_part < 4) m.current[segment_part] = m.target[segment_part] = run.cfg.make_number;
+  const int segment_part = level_of_kind(cfg.make_kind);
+  m.current[0] = m.target[0] = cfg.own_address.zone;
+  m.current[1] = m.target[1] = cfg.own_address.net;
+  if (segment_part >= 0 && segment_part < 4) m.current[segment_part] = m.target[segment_part] = cfg.make_number;
   m.matched_depth = -1;
 
   while (m.distribution && read_held_line(m)) {
     int kind = ENTRY_INVALID, number = 0;
-    classify_held_line(run.cfg, run.merge, kind, number);
+    classify_held_line(cfg, m, kind, number);
     const int part = level_of_kind(kind);
     if (part <= m.matched_depth) return m.merged.get();  // the segment goes before this line
     if (part > segment_part) {
       write_held_line(m);
       continue;
     }
-    update_current_address(run, part, number);
+    update_current_address(Console(env.err()), m, part, number);
     while (m.matched_depth < part && m.current[m.matched_depth + 1] == m.target[m.matched_depth + 1]) {
       ++m.matched_depth;
     }
     if (m.matched_depth == segment_part) {
-      drop_old_segment(run, kind);
+      drop_old_segment(cfg, m, kind);
       return m.merged.get();
     }
     write_held_line(m);
@@ -168,9 +171,8 @@ Stream* begin_merge(Run& run) {
   return m.merged.get();  // the list ended: the segment goes at the end
 }
 
-void finish_merge(Run& run) {
-  MergeState& m = run.merge;
-  if (!m.merged.is_open()) return;
+Status finish_merge(Env& env, MergeState& m) {
+  if (!m.merged.is_open()) return Status();
   while (m.distribution) {
     write_held_line(m);
     read_held_line(m, false);
@@ -180,9 +182,10 @@ void finish_merge(Run& run) {
                                               : m.merged.put_in_place(true);
   if (!placed) {
     m.merged.abandon();
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create \"%s\" -- %s", shown_path(run.env, m.list_name).c_str(),
-                placed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to create \"%s\" -- %s", shown_path(env, m.list_name).c_str(),
+                 placed.message().c_str());
   }
+  return Status();
 }
 
 }  // namespace vx

@@ -7,8 +7,8 @@
 
 namespace vx {
 
-// Replaces the baud-rate table from a comma-separated list: 0, or 2 when the
+// Replaces the baud-rate table from a comma-separated list; false when the
 // text is not a valid rate list (the table is then left as it was).
-int set_baud_rates(RunConfig& cfg, std::string_view text);
+bool set_baud_rates(RunConfig& cfg, std::string_view text);
 
 }  // namespace vx

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "platform/format_text.h"
-#include "core/fatal.h"
 
 namespace vx {
 
@@ -21,10 +20,17 @@ EntryFault entry_fault(Severity severity, int field, const char* fmt, ...) {
     if (!format_text([&](const char* data, std::size_t len) { text.assign(data, len); }, fmt, args)) text.clear();
   } catch (const std::bad_alloc&) {
     va_end(args);
-    fatal_abort(ExitStatus::kArchiverFailed, 1, "No memory left for error message buffer!\n");
+    fault.text.clear();
+    fault.severity = Severity::kRejected;
+    fault.no_memory = true;
+    return fault;
   }
   va_end(args);
   return fault;
+}
+
+Status fault_failure(const EntryFault& fault) {
+  return fault.no_memory ? Status::out_of_memory("No memory left for error message buffer!\n") : Status();
 }
 
 const char* kind_word(const RunConfig& cfg, int kind) {

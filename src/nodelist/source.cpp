@@ -112,18 +112,19 @@ void copy_comment(Outputs& out, char* line, bool into_list) {
 // Takes back everything a rejected file wrote to the list and the merge
 // output: the streams go back to where the file began and are cut there, so
 // nothing of it lingers behind what is written next.
-void take_back(Outputs& out) {
+Status take_back(Outputs& out) {
   out.tap->end();
   out.crc = out.saved_crc;
   // A list that cannot be taken back would be published with the rejected
   // lines in it, or with the next lines written over the wrong place.
   if (out.list != nullptr && (!out.list->truncate(out.list_start) || !out.list->seek(out.list_start)))
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take back the lines of a rejected file from the list -- %s",
-                out.list->error_text().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to take back the lines of a rejected file from the list -- %s",
+                 out.list->error_text().c_str());
   if (out.merge != nullptr &&
       (!out.merge->truncate(out.merge_start) || !out.merge->seek(out.merge_start)))
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to take back the lines of a rejected file from the merged list -- %s",
-                out.merge->error_text().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to take back the lines of a rejected file from the merged list -- %s",
+                 out.merge->error_text().c_str());
+  return Status();
 }
 
 bool is_statement(int kind) { return kind <= ENTRY_POINT; }
@@ -147,13 +148,19 @@ long read_line(Stream& input, char* line, bool& too_long) {
 }
 
 // Reports a fault of the current line (echoed by its fields, as read, or
-// not at all) everywhere it goes.
+// not at all) everywhere it goes. A fault that stands for a failure (memory
+// ran out for its text) is kept as the failure, and nothing more is reported
+// or read after it.
 class Reporter {
  public:
   Reporter(Stream& console, const SourceOptions& options, Outputs& out, const char* file_name)
       : console_(console), sink_(options.faults), out_(out), file_name_(file_name) {}
 
   Severity report(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault, Severity so_far) {
+    if (fault.no_memory) [[unlikely]] {
+      failure_ = fault_failure(fault);
+      return Severity::kRejected;
+    }
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
     return report_error(console_, file_name_, echo, fault, so_far, out_.list, out_.message);
   }
@@ -161,6 +168,10 @@ class Reporter {
   // Something to say of an entry that is published all the same: on the
   // console as it is found, in the message at its end.
   void warn(const SourceLine& line, const FaultEcho& echo, const EntryFault& fault) {
+    if (fault.no_memory) [[unlikely]] {
+      failure_ = fault_failure(fault);
+      return;
+    }
     if (sink_ != nullptr) sink_->fault(line.number, line.raw, fault);
     write_error(console_, echo, fault.text, "", warned_name_.c_str(), "\n");
     if (out_.message != nullptr) {
@@ -178,12 +189,16 @@ class Reporter {
     return report(line, FaultEcho{nullptr, line.text}, fault, so_far);
   }
 
+  bool failed() const { return !failure_.ok(); }
+  const Status& failure() const { return failure_; }
+
  private:
   Stream& console_;
   FaultSink* sink_;
   Outputs& out_;
   std::string file_name_;
   std::string warned_name_ = file_name_ + " -- Warning";
+  Status failure_;
 };
 
 // Splits the line of the given length in its buffer.
@@ -235,7 +250,10 @@ struct SourcePass {
 // seldom.
 void warn_accepted(SourcePass& pass) {
   add_entry_warnings(pass.line.fields, pass.high_names, pass.warnings);
-  for (const EntryFault& w : pass.warnings) pass.reporter.warn(pass.line, pass.as_split(), w);
+  for (const EntryFault& w : pass.warnings) {
+    pass.reporter.warn(pass.line, pass.as_split(), w);
+    if (pass.reporter.failed()) break;
+  }
   pass.warnings.clear();
 }
 
@@ -272,6 +290,7 @@ void take_first_statement(SourcePass& pass, EntryFault fault, int kind, int numb
     pass.context = pass.level;
     fault.severity = Severity::kRejected;
     pass.severity = pass.reporter.report(pass.line, pass.as_split(), fault, pass.severity);
+    if (pass.reporter.failed()) return;
   }
   write_statement(pass.out, pass.line.fields, pass.detailed, false, kind, number);
   if (!fault && entry_has_warnings(pass.line.fields, pass.high_names)) [[unlikely]]
@@ -283,7 +302,7 @@ void read_head(SourcePass& pass, Stream& input, const SourceOptions& options) {
   char* const text = pass.line.text;
   bool first_line = true;
   long length = 0;
-  while (!pass.first_done && (length = read_line(input, text, pass.too_long)) >= 0) {
+  while (!pass.first_done && !pass.reporter.failed() && (length = read_line(input, text, pass.too_long)) >= 0) {
     // A byte-order mark in front of the file is no part of its first line.
     if (first_line) {
       skip_byte_order_mark(text);
@@ -353,7 +372,7 @@ struct BodySteps {
 void read_body(SourcePass& pass, Stream& input, const SourceOptions& options) {
   const BodySteps k{pass.cfg, pass.hierarchy, pass.err, pass.out, pass.cpu, pass.level, pass.detailed};
   long length = 0;
-  while ((length = read_line(input, pass.line.text, pass.too_long)) >= 0) {
+  while (!pass.reporter.failed() && (length = read_line(input, pass.line.text, pass.too_long)) >= 0) {
     note_line(options, pass.line, pass.next_line);
     if (pass.too_long) {
       ++k.out.refused;
@@ -366,7 +385,7 @@ void read_body(SourcePass& pass, Stream& input, const SourceOptions& options) {
 
 // A rejected file: nothing of it stays in the list, the merge output or the
 // stack of numbers.
-void reject_file(Run& run, SourcePass& pass, const char* file_name) {
+Status reject_file(Run& run, SourcePass& pass, const char* file_name) {
   // The numbers recorded since this file's first statement go again (a
   // file without one recorded none).
   if (pass.first_done) restore_duplicates(pass.numbers());
@@ -374,7 +393,7 @@ void reject_file(Run& run, SourcePass& pass, const char* file_name) {
   if (pass.out.message != nullptr) {
     pass.out.message->emitf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
   }
-  take_back(pass.out);
+  return take_back(pass.out);
 }
 
 // An accepted file: its entries count into the run's tally.
@@ -412,8 +431,8 @@ Severity report_error(Stream& console, const std::string& file_name, const Fault
   return worse(fault.severity, so_far);
 }
 
-Severity process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
-                        const SourceOptions& options) {
+Result<Severity> process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
+                                const SourceOptions& options) {
   Outputs out{outputs.list, outputs.comments, outputs.merge, outputs.message, outputs.crc};
   out.place = run.summary.place;
   const char* file_name = run.st.shown_file().c_str();
@@ -432,11 +451,12 @@ Severity process_source(Run& run, int level, int own_number, Stream& input, cons
 
   read_head(pass, input, options);
   if (pass.first_done) read_body(pass, input, options);
+  if (reporter.failed()) return reporter.failure();
 
   // A read error is not the end of the file: what was read of it is not
   // published as if it were all.
   if (input.error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
+    return fault(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", file_name, input.error_text().c_str());
 
   if (!pass.first_done && options.needs_entry) {
     // Nothing to echo: the error stands alone, the file's fault, not a line's.
@@ -445,10 +465,11 @@ Severity process_source(Run& run, int level, int own_number, Stream& input, cons
                                     pass.severity);
   }
 
-  if (pass.severity == Severity::kRejected)
-    reject_file(run, pass, file_name);
-  else
+  if (pass.severity == Severity::kRejected) {
+    if (Status taken_back = reject_file(run, pass, file_name); !taken_back.ok()) return taken_back;
+  } else {
     accept_file(run, pass);
+  }
 
   input.close_read();
   tell_outcome(out, pass.severity);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/entry_state.h"
+#include "platform/status.h"
 
 namespace vx {
 struct Run;
@@ -34,9 +35,11 @@ struct SourceOutputs {
 };
 
 // Returns the file's severity: clean, accepted with entries refused, or
-// rejected. input is closed on return.
-Severity process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
-                        const SourceOptions& options = {});
+// rejected; input is closed then. A file that cannot be read to its end, a
+// rejected file whose lines cannot be taken back, or memory that ran out is
+// a failure that ends the run.
+Result<Severity> process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
+                                const SourceOptions& options = {});
 
 // A faulty line as it is echoed: its fields as split, or the text of a line
 // too long to be split as read (raw), or neither (a fault of the file, or of

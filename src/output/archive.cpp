@@ -10,7 +10,8 @@
 #include "platform/archive_format.h"
 #include "platform/env.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
+#include "core/run_summary.h"
 
 namespace vx {
 
@@ -30,20 +31,20 @@ const ArchiveFormat& archive_format(Env& env, const RunConfig& cfg) {
   return format != nullptr ? *format : *formats.front();
 }
 
-int make_archive(Run& run, std::string& path, int kind) {
-  const RunConfig& cfg = run.cfg;
-  if (cfg.outdiff_name.empty() && !above_threshold(file_size(run.env, path), cfg.archive_threshold))
-    return 0;
+Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, std::string& path,
+                          ArchiveKind kind) {
+  if (cfg.outdiff_name.empty() && !above_threshold(file_size(env, path), cfg.archive_threshold))
+    return false;
 
   std::string name;
   std::string ext;
   split_path(path, nullptr, nullptr, &name, &ext);
 
   // A difference file named after the list (extension Dnn) goes into ADn
-  // (ZDn) and is moved into the archive, as is any file of a kind above 0;
+  // (ZDn) and is moved into the archive, as is the OUTDIFF difference file;
   // the list itself is added and stays. The ARC statement's digit goes with
   // it, for the formats that take one.
-  const ArchiveFormat& format = archive_format(run.env, cfg);
+  const ArchiveFormat& format = archive_format(env, cfg);
   PackRequest how;
   how.variant = cfg.archive_switch.size() > 1 ? cfg.archive_switch.substr(1) : std::string();
   if (!ext.empty() && ext[0] == 'D') {
@@ -51,7 +52,7 @@ int make_archive(Run& run, std::string& path, int kind) {
     ext[1] = 'D';
     how.move = true;
   } else {
-    how.move = kind > 0;
+    how.move = kind == ArchiveKind::Difference;
   }
   if (ext.empty())
     ext = std::string(1, format.letter());
@@ -63,25 +64,25 @@ int make_archive(Run& run, std::string& path, int kind) {
   std::string file = path;
   normalize_path(file);
 
-  Console out = run.out();
-  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(run.env, archive).c_str(), shown_path(run.env, file).c_str());
+  Console out(env.out());
+  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(env, archive).c_str(), shown_path(env, file).c_str());
   out.flush();  // the archiver writes to the same console
 
-  const Status made = run.env.pack_archive(format, archive, {file}, how);
+  const Status made = env.pack_archive(format, archive, {file}, how);
   if (!made) {
     // A reason found in the archive made goes into the abort line; any
     // other is told on a line of its own (an archiver's own complaint is
     // on the console already).
-    const std::string shown = shown_path(run.env, archive);
+    const std::string shown = shown_path(env, archive);
     if (made.code() == Status::Code::kInvalid)
-      fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\" -- %s", shown.c_str(), made.message().c_str());
-    if (!made.message().empty()) run.err().printf("%s\n", made.message().c_str());
-    fatal_abort(ExitStatus::kArchiverFailed, 1, "Unable to create archive \"%s\"", shown.c_str());
+      return fault(ExitStatus::kArchiverFailed, "Unable to create archive \"%s\" -- %s", shown.c_str(), made.message().c_str());
+    if (!made.message().empty()) Console(env.err()).printf("%s\n", made.message().c_str());
+    return fault(ExitStatus::kArchiverFailed, "Unable to create archive \"%s\"", shown.c_str());
   }
 
-  run.summary.issue.made.push_back("archive " + archive.substr(last_component(archive)));
+  summary.issue.made.push_back("archive " + archive.substr(last_component(archive)));
   path = archive;
-  return 1;
+  return true;
 }
 
 }  // namespace vx

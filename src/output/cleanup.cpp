@@ -24,40 +24,40 @@ namespace vx {
 namespace {
 
 // Removes path when it names a plain file; anything else is passed over.
-void remove_plain_file(Env& env, const std::string& path) {
+Status remove_plain_file(Env& env, const std::string& path) {
   // A generation that stays would be taken for a current one later.
-  if (look_at_entry(env, path) != EntryType::File) return;
+  if (look_at_entry(env, path) != EntryType::File) return Status();
   const Status removed = env.remove_file(path);
-  if (!removed) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+  if (!removed) return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+  return Status();
 }
 
 }  // namespace
 
-void remove_files(Env& env, const std::string& dir, const std::string& name, const std::string& ext) {
-  if (dir.empty()) return;
-  if (get_extension(nullptr, name) > 0) {
-    remove_plain_file(env, build_path("", dir, name, ""));
-    return;
-  }
-  if (!ext.empty()) {
-    remove_plain_file(env, build_path("", dir, name, ext));
-    return;
-  }
+Status remove_files(Env& env, const std::string& dir, const std::string& name, const std::string& ext) {
+  if (dir.empty()) return Status();
+  if (get_extension(nullptr, name) > 0) return remove_plain_file(env, build_path("", dir, name, ""));
+  if (!ext.empty()) return remove_plain_file(env, build_path("", dir, name, ext));
   std::string pattern = name + ".*";
   if (pattern.size() > kMaxPath) pattern.resize(kMaxPath);
   DirScan scan;
   const std::string* first = scan_first(env, scan, dir, pattern);
   if (scan.failed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
-  for (const std::string* found = first; found != nullptr; found = scan_next(scan))
-    remove_plain_file(env, build_path("", dir, *found, ""));
+    return fault(ExitStatus::kFileFault, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
+  for (const std::string* found = first; found != nullptr; found = scan_next(scan)) {
+    if (Status removed = remove_plain_file(env, build_path("", dir, *found, "")); !removed.ok()) {
+      scan_end(scan);
+      return removed;
+    }
+  }
   scan_end(scan);
+  return Status();
 }
 
-void remove_old_generations(Run& run) {
+Status remove_old_generations(Run& run) {
   const RunConfig& cfg = run.cfg;
-  if (cfg.cleanup == 0 || cfg.output_dir.empty()) return;
-  if (get_extension(nullptr, cfg.outfile_name) > 0) return;
+  if (cfg.cleanup == 0 || cfg.output_dir.empty()) return Status();
+  if (get_extension(nullptr, cfg.outfile_name) > 0) return Status();
 
   std::vector<std::string> old_files;
   auto add_generation = [&](const std::string& name, const std::string& ext) {
@@ -86,7 +86,7 @@ void remove_old_generations(Run& run) {
       add_generation(cfg.outfile_name, letter + ("D" + tail1));
     }
   }
-  if (old_files.empty()) return;
+  if (old_files.empty()) return Status();
 
   // A file sent through the outbound goes together with its line in the flow
   // file, under the node's busy flag: the mailer never finds a line whose
@@ -122,7 +122,8 @@ void remove_old_generations(Run& run) {
     if (Status s = flag->release(); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
   }
   // A generation that stays would be taken for a current one later.
-  if (!failed.empty()) fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s", failed.c_str());
+  if (!failed.empty()) return fault(ExitStatus::kFileFault, "Unable to remove %s", failed.c_str());
+  return Status();
 }
 
 }  // namespace vx

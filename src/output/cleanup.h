@@ -2,11 +2,18 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace vx {
 class Env;
 struct Run;
 
-void remove_files(Env& env, const std::string& dir, const std::string& name, const std::string& ext);
-void remove_old_generations(Run& run);
+// Removes dir/name (a name with an extension), dir/name.ext, or every
+// dir/name.* of a generic name; a file that cannot go is a failure that
+// ends the run.
+Status remove_files(Env& env, const std::string& dir, const std::string& name, const std::string& ext);
+// Removes the difference files and archives of earlier issues, with their
+// lines in the outbound; one that stays is a failure that ends the run.
+Status remove_old_generations(Run& run);
 
 }  // namespace vx

@@ -10,7 +10,6 @@
 #include "fileutil/staged_file.h"
 #include "core/entry_look.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
 
 namespace vx {
 
@@ -30,19 +29,20 @@ bool same_path_text(const std::string& a, const std::string& b) {
 
 // Copies source to dest through streams of the given mode. The copy is
 // written under a temporary name and put in place whole; the source is
-// untouched. The reason of a failure goes to the console before the abort.
-void copy_file(Env& env, const std::string& source, const std::string& dest, StreamMode mode) {
+// untouched. The reason of a failure to open goes to the console before the
+// failure is returned.
+Status copy_file(Env& env, const std::string& source, const std::string& dest, StreamMode mode) {
   StagedFile out;
   if (const Status made = out.open(env, dest, mode); !made) {
     Console(env.err()).printf("%s -- %s\n", shown_path(env, dest).c_str(), made.message().c_str());
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for output", shown_path(env, dest).c_str());
+    return fault(ExitStatus::kFileFault, "Unable to open %s for output", shown_path(env, dest).c_str());
   }
   Status opened;
   std::unique_ptr<Stream> in = env.open(source, Access::Read, mode, opened);
   if (!in) {
     Console(env.err()).printf("%s -- %s\n", shown_path(env, source).c_str(), opened.message().c_str());
     out.abandon();
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, source).c_str());
+    return fault(ExitStatus::kFileFault, "Unable to open %s for input", shown_path(env, source).c_str());
   }
   std::string block;
   block.reserve(8192);
@@ -56,32 +56,32 @@ void copy_file(Env& env, const std::string& source, const std::string& dest, Str
   }
   if (ok && !block.empty()) ok = out.stream().write(block.data(), block.size());
   if (in->error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
+    return fault(ExitStatus::kFileFault, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
   in->close_read();
   const Status placed = ok ? out.put_in_place(true) : Status::io_error(out.stream().error_text());
   if (!placed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write %s -- %s", shown_path(env, dest).c_str(),
-                placed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to write %s -- %s", shown_path(env, dest).c_str(),
+                 placed.message().c_str());
+  return Status();
 }
 
 }  // namespace
 
-void transfer_file(Run& run, Transfer how, const std::string& source, const std::string& dest_dir,
-                   const std::string& dest_name) {
-  if (dest_name.empty()) return;
-  Env& env = run.env;
+Status transfer_file(Env& env, const std::string& day_number, Transfer how, const std::string& source,
+                     const std::string& dest_dir, const std::string& dest_name) {
+  if (dest_name.empty()) return Status();
   const bool copy = how == Transfer::Copy;
 
   const bool generic = get_extension(nullptr, dest_name) == 0;
-  const std::string dest = build_path("", dest_dir, dest_name, generic ? run.st.day_numbers[0] : "");
+  const std::string dest = build_path("", dest_dir, dest_name, generic ? day_number : "");
 
   // The same file under another spelling: deleting the destination would
   // delete the source.
-  if (same_path_text(dest, source)) return;
+  if (same_path_text(dest, source)) return Status();
   const std::string host_dest = env.host_path(dest);
-  if (!host_dest.empty() && host_dest == env.host_path(source)) return;
+  if (!host_dest.empty() && host_dest == env.host_path(source)) return Status();
 
-  run.out().printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(), shown_path(env, dest).c_str());
+  Console(env.out()).printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(), shown_path(env, dest).c_str());
 
   // A file of that name is replaced: one that cannot go makes the rename
   // and the copy below fail, with their reason.
@@ -90,30 +90,33 @@ void transfer_file(Run& run, Transfer how, const std::string& source, const std:
     // Filed under the permissions of the files the run makes, not those the
     // uploader gave it.
     if (const Status moded = env.give_usual_mode(dest); !moded)
-      run.err().printf("Unable to set the permissions of %s -- %s\n", shown_path(env, dest).c_str(),
-                       moded.message().c_str());
-    return;
+      Console(env.err()).printf("Unable to set the permissions of %s -- %s\n", shown_path(env, dest).c_str(),
+                                moded.message().c_str());
+    return Status();
   }
 
   // A move the rename cannot do (another file system) copies every byte as
   // it is (a rejected file may hold anything, a 0x1A byte included), and the
   // source goes only once the copy stands in place.
-  copy_file(env, source, dest, copy ? StreamMode::Text : StreamMode::Binary);
-  if (copy) return;
+  if (Status copied = copy_file(env, source, dest, copy ? StreamMode::Text : StreamMode::Binary); !copied.ok())
+    return copied;
+  if (copy) return Status();
   const Status removed = env.remove_file(source);
   if (!removed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, source).c_str(), removed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, source).c_str(), removed.message().c_str());
+  return Status();
 }
 
-std::string free_name_in(Run& run, const std::string& dir, const std::string& dest_name) {
+Result<std::string> free_name_in(Env& env, const std::string& day_number, const std::string& dir,
+                                 const std::string& dest_name) {
   const bool generic = get_extension(nullptr, dest_name) == 0;
-  const std::string name = generic ? dest_name + "." + run.st.day_numbers[0] : dest_name;
-  if (look_at_entry(run.env, build_path("", dir, name, "")) == EntryType::None) return name;
+  const std::string name = generic ? dest_name + "." + day_number : dest_name;
+  if (look_at_entry(env, build_path("", dir, name, "")) == EntryType::None) return name;
   for (int n = 1; n <= 999; ++n) {
     const std::string candidate = name + "." + std::to_string(n);
-    if (look_at_entry(run.env, build_path("", dir, candidate, "")) == EntryType::None) return candidate;
+    if (look_at_entry(env, build_path("", dir, candidate, "")) == EntryType::None) return candidate;
   }
-  fatal_abort(ExitStatus::kFileFault, 1, "No free name for %s in %s", name.c_str(), shown_path(run.env, dir).c_str());
+  return fault(ExitStatus::kFileFault, "No free name for %s in %s", name.c_str(), shown_path(env, dir).c_str());
 }
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
 #include "nodelist/entry_kind.h"
+#include "output/transfer.h"
 #include "platform/env.h"
 #include "report/report_page.h"
 #include "report/summary_text.h"
@@ -282,23 +283,13 @@ Status append_history_line(Env& env, const std::string& path, const HistoryTail&
   return ok ? Status() : Status::io_error(out->error_text());
 }
 
-// The first free name of history.bad, history.bad.1, ... history.bad.999
-// in dir; a failure when every one is taken.
-Result<std::string> free_history_name(Env& env, const std::string& dir) {
-  const std::string name = "history.bad";
-  for (int n = 0; n <= 999; ++n) {
-    const std::string candidate = n == 0 ? name : name + "." + std::to_string(n);
-    if (look_at_entry(env, build_path("", dir, candidate, "")) == EntryType::None) return candidate;
-  }
-  return Status::io_error("No free name for " + name + " in " + shown_path(env, dir));
-}
-
 // Moves a history that cannot be used out of the way, under the first free
 // name of history.bad, history.bad.1, ... (an older one stays); false, with
 // a line saying why, when it cannot be moved.
 bool set_aside_history(Env& env, const std::string& report_dir, const std::string& path, const std::string& why) {
   const std::string shown = shown_path(env, path);
-  const Result<std::string> free_name = free_history_name(env, report_dir);
+  // The name has an extension: no day number is put to it.
+  const Result<std::string> free_name = free_name_in(env, "", report_dir, "history.bad");
   const std::string kept = free_name.ok() ? build_path("", report_dir, free_name.value(), "") : "";
   const Status moved = free_name.ok() ? env.rename_file(path, kept) : free_name.status();
   if (!moved) {

@@ -48,7 +48,7 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
 void process_own_segment(Run& run) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  st.merge_out = begin_merge(run);
+  st.merge_out = or_abort(begin_merge(run.env, cfg, st.day_numbers, run.merge));
 
   // Reports errors in the coordinator's own data to the coordinator; the
   // message is kept only when the segment has a fault.
@@ -63,8 +63,9 @@ void process_own_segment(Run& run) {
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
   if (Stream* input = own_segment_input(run, options)) {
-    st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input,
-                                   {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc}, options);
+    st.run_result = or_abort(process_source(run, cfg.make_kind, cfg.make_number, *input,
+                                            {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc},
+                                            options));
   }
   or_abort(close_message(run.env, run.messages, run.summary, st.run_result));
   st.message_out = nullptr;

@@ -29,9 +29,9 @@ namespace {
 void make_generic_products(Run& run, std::string& batch, PublishedFiles& published) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
-  remove_files(run.env, cfg.output_dir, cfg.outfile_name, st.day_numbers[2]);
-  const int diff = make_difference(run, st.list_path);
-  make_archive(run, st.list_path, 0);
+  or_abort(remove_files(run.env, cfg.output_dir, cfg.outfile_name, st.day_numbers[2]));
+  const int diff = or_abort(make_difference(run.env, cfg, st, st.list_path));
+  or_abort(make_archive(run.env, cfg, run.summary, st.list_path, ArchiveKind::List));
   if ((diff & DIFF_REPLACES_LIST) != 0) {
     // What goes up is the difference file named after the list; the list
     // itself stays beside it.
@@ -48,11 +48,11 @@ void make_generic_products(Run& run, std::string& batch, PublishedFiles& publish
   run.summary.issue.made.insert(run.summary.issue.made.begin(),
                                 "difference file " + cfg.outdiff_name + "." + st.day_numbers[0]);
   st.work_path = build_path("", cfg.output_dir, cfg.outdiff_name, st.day_numbers[0]);
-  make_archive(run, st.work_path, 1);
+  or_abort(make_archive(run.env, cfg, run.summary, st.work_path, ArchiveKind::Difference));
   published.diff = st.work_path;
   if ((diff & DIFF_REPLACES_LIST) != 0) {
     st.work_path = build_path("", cfg.output_dir, cfg.outfile_name, st.day_numbers[0]);
-    make_archive(run, st.work_path, 0);
+    or_abort(make_archive(run.env, cfg, run.summary, st.work_path, ArchiveKind::List));
     published.list = st.work_path;
   }
 }

@@ -19,6 +19,7 @@
 #include "fileutil/shown_path.h"
 #include "run/list_frame.h"
 #include "core/run_context.h"
+#include "run/run_abort.h"
 #include "run/run_steps.h"
 #include "run/usage.h"
 #include "config/control_file.h"
@@ -72,7 +73,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   process_own_segment(run);
 
   walk_submission_table(run, st.table_lines, st.list_out(), st.comments_out, st.merge_out, st.list_crc);
-  finish_merge(run);
+  or_abort(finish_merge(run.env, run.merge));
   close_comments_log(run);
 
   const bool made_list = makes_list(cfg.process_mode);
@@ -80,7 +81,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     close_list(run);
     if (!cfg.report_dir.empty()) run.summary.changes = collect_list_changes(run.env, cfg, st);
     publish_list(run, std::move(issue_flag), std::move(hub_flag));
-    remove_old_generations(run);
+    or_abort(remove_old_generations(run));
   }
 
   int status = run_exit_code(st.run_result, made_list);

@@ -21,6 +21,7 @@
 #include "platform/file_stream.h"
 #include "platform/stream.h"
 #include "support/temp_dir.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -114,7 +115,7 @@ std::string reader_processed(Stream& input) {
   run->st.current_file_name = "NET.CTL";
   MemoryStream list;
   std::uint16_t crc = 0;
-  const Severity severity = process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc});
+  const Severity severity = or_abort(process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc}));
   return list.data() + "|" + out.data() + "|" + std::to_string(static_cast<int>(severity)) + "|" + std::to_string(crc);
 }
 
@@ -227,7 +228,7 @@ TEST(ControlReader, DataFromMemoryIsProcessedAsFromTheFile) {
       MemoryStream input = way == 0 ? MemoryStream(StreamMode::Text, data) : MemoryStream(StreamMode::Binary, kept.text);
       MemoryStream list;
       std::uint16_t crc = 0;
-      severity[way] = process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc});
+      severity[way] = or_abort(process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc}));
       seen[way] = list.data() + "|" + out.data() + "|" + std::to_string(crc);
     }
     ASSERT_EQ(severity[1], severity[0]) << round;

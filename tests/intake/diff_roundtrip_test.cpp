@@ -10,6 +10,7 @@
 #include "intake/receive.h"
 #include "intake_fixture.h"
 #include "output/difference.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -88,7 +89,7 @@ class DiffRoundTripTest : public IntakeTest {
     dir.write("OUT/NODELIST.070", old_list);
     dir.write("OUT/NODELIST.077", new_list);
     std::string list_path = dir.program("OUT/NODELIST.077");
-    EXPECT_EQ(make_difference(*run, list_path), DIFF_NAMED_OUTDIFF);
+    EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_NAMED_OUTDIFF);
     Status why;
     auto base = env->open(dir.program("OUT/NODELIST.070"), Access::Read, StreamMode::Text, why);
     if (!base) return "<no base>";

@@ -18,6 +18,7 @@
 #include "platform/env_wrapper.h"
 #include "platform/host_paths.h"
 #include "platform/unpack_area.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -139,13 +140,13 @@ TEST_F(StoredFormatTest, PublishedFilesArePackedAndOldArchivesCleanedUp) {
   dir.write("OUT/NODELIST.077", list);
   dir.write("OUT/NODEDIFF.077", "diff\r\n");
   std::string path = dir.program("OUT/NODELIST.077");
-  ASSERT_EQ(make_archive(*run, path, 0), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List)), 1);
   EXPECT_EQ(path, dir.program("OUT/NODELIST.S77"));
   EXPECT_EQ(dir.read("OUT/NODELIST.S77"), stored_archive({{"NODELIST.077", list}}));
   EXPECT_TRUE(dir.exists("OUT/NODELIST.077")) << "an added file stays";
   run->cfg.outdiff_name = "NODEDIFF";
   path = dir.program("OUT/NODEDIFF.077");
-  ASSERT_EQ(make_archive(*run, path, 1), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::Difference)), 1);
   EXPECT_EQ(dir.read("OUT/NODEDIFF.S77"), stored_archive({{"NODEDIFF.077", "diff\r\n"}}));
   EXPECT_FALSE(dir.exists("OUT/NODEDIFF.077")) << "a moved file is gone";
 
@@ -155,7 +156,7 @@ TEST_F(StoredFormatTest, PublishedFilesArePackedAndOldArchivesCleanedUp) {
     dir.write(std::string("OUT/") + old, "old");
   run->cfg.cleanup = 1;
   run->cfg.outfile_name = "NODELIST";
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_EQ(test::names_in(dir.path() / "OUT"),
             (std::set<std::string>{"NODEDIFF.S77", "NODELIST.077", "NODELIST.S77", "NODELIST.Z70"}));
 

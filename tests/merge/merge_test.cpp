@@ -7,6 +7,7 @@
 
 #include "core/fatal.h"
 #include "support/run_fixture.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -28,10 +29,10 @@ class MergeTest : public test::RunTest {
 
   // Runs a merge in which the new segment consists of the given lines.
   std::string merge(const std::vector<std::string>& segment) {
-    Stream* list = begin_merge(*run);
+    Stream* list = or_abort(begin_merge(run->env, run->cfg, run->st.day_numbers, run->merge));
     if (list == nullptr) return "<no merge>";
     EXPECT_TRUE(list->puts(crlf_lines(segment)));
-    finish_merge(*run);
+    or_abort(finish_merge(run->env, run->merge));
     return dir.read("NODELIST.999");
   }
 
@@ -127,7 +128,7 @@ TEST_F(MergeTest, NewestListWithinThreeIssuesIsUsed) {
 
 TEST_F(MergeTest, NoRecentListMeansNoMerge) {
   dir.write("NODELIST.056", crlf_lines({";A h"}));
-  EXPECT_EQ(begin_merge(*run), nullptr);
+  EXPECT_EQ(or_abort(begin_merge(run->env, run->cfg, run->st.day_numbers, run->merge)), nullptr);
   EXPECT_EQ(err.data(), "Unable to find distribution file \"" + dir.host("NODELIST") +
                             "\"\n  less than 3 weeks old.  Processing continues without merging.\n");
   EXPECT_FALSE(dir.exists("NODELIST.999"));
@@ -135,27 +136,27 @@ TEST_F(MergeTest, NoRecentListMeansNoMerge) {
 
 TEST_F(MergeTest, UnknownNetCancelsTheMerge) {
   run->cfg.own_address.net = 0;
-  EXPECT_EQ(begin_merge(*run), nullptr);
+  EXPECT_EQ(or_abort(begin_merge(run->env, run->cfg, run->st.day_numbers, run->merge)), nullptr);
   EXPECT_EQ(err.data(), "WARNING - Your Net or Region number is unknown, Merge cancled\n");
 }
 
 TEST_F(MergeTest, NameWithAnExtensionIsSearchedByDayNumber) {
   run->cfg.merge_list = dir.program("ZONE2.TXT");
   dir.write("ZONE2.077", crlf_lines({";A h", "Zone,1,Z1,L,O,1-1-1,9600,"}));
-  Stream* list = begin_merge(*run);
+  Stream* list = or_abort(begin_merge(run->env, run->cfg, run->st.day_numbers, run->merge));
   ASSERT_NE(list, nullptr);
-  finish_merge(*run);
+  or_abort(finish_merge(run->env, run->merge));
   EXPECT_EQ(dir.read("ZONE2.999"), kHeader + crlf_lines({"Zone,1,Z1,L,O,1-1-1,9600,"}));
 }
 
 TEST_F(MergeTest, RunEndingEarlyLeavesTheEarlierMergedListInPlace) {
   dir.write("NODELIST.077", crlf_lines({";A h", "Zone,1,Z1,L,O,1-1-1,9600,", "Host,123,Old,L,O,1-1-1,9600,"}));
   dir.write("NODELIST.999", "earlier merged list\r\n");
-  ASSERT_NE(begin_merge(*run), nullptr);
+  ASSERT_NE(or_abort(begin_merge(run->env, run->cfg, run->st.day_numbers, run->merge)), nullptr);
   // Were the run to end here (a fatal error in the own data, say), the
   // earlier merged list would still stand.
   EXPECT_EQ(dir.read("NODELIST.999"), "earlier merged list\r\n");
-  finish_merge(*run);
+  or_abort(finish_merge(run->env, run->merge));
   EXPECT_FALSE(dir.exists("~NODELIST.999~"));
   EXPECT_NE(dir.read("NODELIST.999"), "earlier merged list\r\n");
 }

@@ -226,41 +226,41 @@ TEST_P(FieldTest, BaudRateTableReplaced) {
     return r;
   };
 
-  EXPECT_EQ(set_baud_rates(run.cfg, "300,1200,2400,9600,19200"), 0);
+  EXPECT_TRUE(set_baud_rates(run.cfg, "300,1200,2400,9600,19200"));
   EXPECT_EQ(rows(), (std::vector<std::string>{"300", "1200", "2400", "9600", "19200"}));
   EXPECT_TRUE(accepts("19200"));
   EXPECT_FALSE(accepts("4800"));
 
-  EXPECT_EQ(set_baud_rates(run.cfg, ",2400,,9600,"), 0);
+  EXPECT_TRUE(set_baud_rates(run.cfg, ",2400,,9600,"));
   EXPECT_EQ(rows(), (std::vector<std::string>{"2400", "9600"}));
 
   // A bad list leaves the table as it was.
-  EXPECT_EQ(set_baud_rates(run.cfg, "1200,96k"), 2);
-  EXPECT_EQ(set_baud_rates(run.cfg, "1200, 9600"), 2);
+  EXPECT_FALSE(set_baud_rates(run.cfg, "1200,96k"));
+  EXPECT_FALSE(set_baud_rates(run.cfg, "1200, 9600"));
   EXPECT_EQ(rows(), (std::vector<std::string>{"2400", "9600"}));
   EXPECT_FALSE(accepts("1200"));
 
   const std::string twelve = "1,2,3,4,5,6,7,8,9,10,11,12";
-  EXPECT_EQ(set_baud_rates(run.cfg, twelve + ",13"), 2);
-  EXPECT_EQ(set_baud_rates(run.cfg, twelve), 0);
+  EXPECT_FALSE(set_baud_rates(run.cfg, twelve + ",13"));
+  EXPECT_TRUE(set_baud_rates(run.cfg, twelve));
   EXPECT_EQ(rows().size(), 12u);
 
   // Longer than the text buffer holds: refused, nothing overrun.
-  EXPECT_EQ(set_baud_rates(run.cfg, "1," + std::string(70, '9')), 2);
+  EXPECT_FALSE(set_baud_rates(run.cfg, "1," + std::string(70, '9')));
   EXPECT_EQ(rows().size(), 12u);
   const std::string longest = "300,1200,2400,4800,9600,14400,19200,28800,33600,38400,57600,115200";
-  EXPECT_EQ(set_baud_rates(run.cfg, longest), 0);
+  EXPECT_TRUE(set_baud_rates(run.cfg, longest));
   EXPECT_EQ(rows().back(), "115200");
   for (const char* rate : {"300", "115200", "1152", "11520", "1152000", "57600", "5760O"}) accepts(rate);
   // Rates longer than eight characters are looked up in full.
-  EXPECT_EQ(set_baud_rates(run.cfg, "123456789,12345678,300"), 0);
+  EXPECT_TRUE(set_baud_rates(run.cfg, "123456789,12345678,300"));
   EXPECT_TRUE(accepts("123456789"));
   EXPECT_TRUE(accepts("12345678"));
   EXPECT_FALSE(accepts("123456780"));
   EXPECT_FALSE(accepts("1234567890"));
 
   // No rate at all: every field is rejected, the empty one too.
-  EXPECT_EQ(set_baud_rates(run.cfg, ",,"), 0);
+  EXPECT_TRUE(set_baud_rates(run.cfg, ",,"));
   EXPECT_TRUE(rows().empty());
   EXPECT_FALSE(accepts(""));
   EXPECT_FALSE(accepts("300"));

@@ -9,6 +9,7 @@
 #include "core/run_context.h"
 #include "support/expected_bytes.h"
 #include "support/temp_dir.h"
+#include "run/run_abort.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
   auto process = [&](const char* name, int level, int own, const std::string& text) {
     run.st.current_file_name = name;
     MemoryStream input(StreamMode::Text, text);
-    return process_source(run, level, own, input, {run.st.list_out(), nullptr, nullptr, nullptr, run.st.list_crc});
+    return or_abort(process_source(run, level, own, input, {run.st.list_out(), nullptr, nullptr, nullptr, run.st.list_crc}));
   };
 
   EXPECT_EQ(process("NET100", ENTRY_HOST, 100,

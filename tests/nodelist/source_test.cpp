@@ -9,6 +9,7 @@
 #include "core/crc16.h"
 #include "platform/file_stream.h"
 #include "support/temp_dir.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -19,10 +20,10 @@ class SourceTest : public test::NodelistTest {
 
   Severity process(const std::string& text, int level, int own) {
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    return process_source(run, level, own, *input,
+    return or_abort(process_source(run, level, own, *input,
                           {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
                            with_message ? &message : nullptr, crc},
-                          options);
+                          options));
   }
 
   std::uint16_t list_crc() const { return crc16_bytes(list.data().data(), list.data().size(), 0); }
@@ -198,7 +199,7 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
     if (net == 102) text += ",7,N,L,O,1-2,300\n";          // refused: accepted with errors
     if (net == 104) text += "Host,999,N,L,O,1-2-3,300\n";  // rejected, taken back
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    EXPECT_EQ(process_source(run, ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc}),
+    EXPECT_EQ(or_abort(process_source(run, ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc})),
               expected[net - 100])
         << net;
     // Nothing of the rejected file stays, and the CRC is the file's so far.
@@ -236,7 +237,7 @@ TEST_F(SourceTest, ListStreamWithoutItsOwnTapTakesTheSameCrc) {
   PlainStream plain;
   input = std::make_unique<MemoryStream>(StreamMode::Text,
                                          "Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2,300\n;E note\n");
-  EXPECT_EQ(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc}), Severity::kRefused);
+  EXPECT_EQ(or_abort(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc})), Severity::kRefused);
   EXPECT_NE(plain.bytes.find(";E  -- Phone number"), std::string::npos);
   EXPECT_EQ(crc, crc16_bytes(plain.bytes.data(), plain.bytes.size(), 0));
 }

@@ -12,6 +12,7 @@
 #include "core/fatal.h"
 #include "support/process.h"
 #include "support/run_fixture.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(ArchiveTest, SizeAgainstThreshold) {
     std::string path = dir.program("OUT/NODELIST.007");
     const std::string given = path;
 
-    int made = make_archive(*run, path, 0);
+    int made = or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List));
 
     if (c.archived) {
       EXPECT_EQ(made, 1);
@@ -98,29 +99,29 @@ TEST_F(ArchiveTest, SizeAgainstThreshold) {
 TEST_F(ArchiveTest, ArchiveNameAndCommand) {
   struct Case {
     const char* file;  // below the temporary directory
-    int kind;
+    ArchiveKind kind;
     const char* arc_digit;
     const char* archive;  // below the temporary directory
     const char* word;
   };
   const Case cases[] = {
-      {"OUT/NODELIST.007", 0, "", "OUT/NODELIST.A07", "A"},
-      {"OUT/NODELIST.007", 0, "5", "OUT/NODELIST.A07", "A5"},
-      {"OUT/NODELIST.D07", 0, "", "OUT/NODELIST.AD7", "M"},
-      {"OUT/NODELIST.D07", 0, "6", "OUT/NODELIST.AD7", "M6"},
-      {"OUT/NODEDIFF.007", 1, "", "OUT/NODEDIFF.A07", "M"},
-      {"OUT/NODEDIFF.007", 1, "5", "OUT/NODEDIFF.A07", "M5"},
+      {"OUT/NODELIST.007", ArchiveKind::List, "", "OUT/NODELIST.A07", "A"},
+      {"OUT/NODELIST.007", ArchiveKind::List, "5", "OUT/NODELIST.A07", "A5"},
+      {"OUT/NODELIST.D07", ArchiveKind::List, "", "OUT/NODELIST.AD7", "M"},
+      {"OUT/NODELIST.D07", ArchiveKind::List, "6", "OUT/NODELIST.AD7", "M6"},
+      {"OUT/NODEDIFF.007", ArchiveKind::Difference, "", "OUT/NODEDIFF.A07", "M"},
+      {"OUT/NODEDIFF.007", ArchiveKind::Difference, "5", "OUT/NODEDIFF.A07", "M5"},
       // A file elsewhere is archived into the output directory.
-      {"WORK/NODELIST.007", 0, "", "OUT/NODELIST.A07", "A"},
+      {"WORK/NODELIST.007", ArchiveKind::List, "", "OUT/NODELIST.A07", "A"},
   };
   start_with_recorder(0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " kind " + std::to_string(c.kind) + " digit " + c.arc_digit);
+    SCOPED_TRACE(std::string(c.file) + " kind " + std::to_string(static_cast<int>(c.kind)) + " digit " + c.arc_digit);
     dir.write(c.file, std::string(200, 'x'));
     run->cfg.archive_switch = std::string("A") + c.arc_digit;
     std::string path = dir.program(c.file);
 
-    ASSERT_EQ(make_archive(*run, path, c.kind), 1);
+    ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, c.kind)), 1);
 
     EXPECT_EQ(path, dir.program(c.archive));
     // The configuration is the same for every archive.
@@ -139,7 +140,7 @@ TEST_F(ArchiveTest, PathInLowerCaseWithSlashesIsHandedInNormalForm) {
     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   }
 
-  ASSERT_EQ(make_archive(*run, path, 0), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List)), 1);
 
   EXPECT_EQ(path, dir.program("OUT/NODELIST.A07"));
   EXPECT_EQ(out.take(), dir.shown(creating_line(dir.program("OUT/NODELIST.A07"), dir.program("OUT/NODELIST.007"))));
@@ -154,7 +155,7 @@ TEST_F(ArchiveTest, FailingArchiverEndsTheRunAfterTheAnnouncement) {
   std::string path = dir.program("OUT/NODELIST.007");
   const std::string archive = dir.program("OUT/NODELIST.A07");
   try {
-    make_archive(*run, path, 0);
+    or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 253);
@@ -171,7 +172,7 @@ TEST_F(ArchiveTest, MissingArchiverProgramEndsTheRun) {
   start();
   dir.write("OUT/NODELIST.007", std::string(200, 'x'));
   std::string path = dir.program("OUT/NODELIST.007");
-  EXPECT_THROW(make_archive(*run, path, 0), FatalAbort);
+  EXPECT_THROW(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List)), FatalAbort);
 }
 
 TEST_F(ArchiveTest, RealArchiverAddsAndMoves) {
@@ -185,7 +186,7 @@ TEST_F(ArchiveTest, RealArchiverAddsAndMoves) {
   dir.write("OUT/NODEDIFF.007", "header\r\nD1\r\nA1\r\nnew\r\n");
 
   std::string path = dir.program("OUT/NODELIST.007");
-  ASSERT_EQ(make_archive(*run, path, 0), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::List)), 1);
   EXPECT_TRUE(dir.exists("OUT/NODELIST.007")) << "an added file stays";
   ASSERT_TRUE(dir.exists("OUT/NODELIST.A07"));
 
@@ -200,7 +201,7 @@ TEST_F(ArchiveTest, RealArchiverAddsAndMoves) {
 
   run->cfg.outdiff_name = "NODEDIFF";
   path = dir.program("OUT/NODEDIFF.007");
-  ASSERT_EQ(make_archive(*run, path, 1), 1);
+  ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::Difference)), 1);
   EXPECT_FALSE(dir.exists("OUT/NODEDIFF.007")) << "a moved file is gone";
   auto moved = test::run_process(arc, {"x", dir.host("OUT/NODEDIFF.A07")}, dir.host("X"));
   EXPECT_EQ(moved.status, 0) << moved.err;

@@ -12,6 +12,7 @@
 #include "msg/flow_file.h"
 #include "support/fault_env.h"
 #include "support/run_fixture.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(CleanupTest, RemoveFiles) {
     std::filesystem::remove_all(dir.host("D"));
     make_files(before);
     dir.mkdir("D/NET500.OLD");
-    remove_files(run->env, c.empty_dir ? "" : dir.program("D"), c.name, c.ext);
+    or_abort(remove_files(run->env, c.empty_dir ? "" : dir.program("D"), c.name, c.ext));
     EXPECT_EQ(left(), c.left);
   }
   EXPECT_EQ(out.data(), "");
@@ -66,8 +67,8 @@ TEST_F(CleanupTest, RemoveFiles) {
 
 TEST_F(CleanupTest, NamedDirectoryIsNeverRemoved) {
   dir.mkdir("D/NET500.123");
-  remove_files(run->env, dir.program("D"), "NET500", "123");
-  remove_files(run->env, dir.program("D"), "NET500.123", "");
+  or_abort(remove_files(run->env, dir.program("D"), "NET500", "123"));
+  or_abort(remove_files(run->env, dir.program("D"), "NET500.123", ""));
   EXPECT_EQ(left(), (Names{"NET500.123/"}));
 }
 
@@ -100,7 +101,7 @@ class OldGenerationsTest : public CleanupTest {
 };
 
 TEST_F(OldGenerationsTest, RemovesDifferencesAndArchivesOfThreeEarlierIssues) {
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_EQ(left(), all_but({"NODEDIFF.070", "NODEDIFF.A70", "NODELIST.D70", "NODELIST.A70", "NODELIST.AD0",
                              "NODEDIFF.063", "NODEDIFF.A63", "NODELIST.D63", "NODELIST.A63", "NODELIST.AD3",
                              "NODEDIFF.056", "NODEDIFF.A56", "NODELIST.D56", "NODELIST.A56",
@@ -109,19 +110,19 @@ TEST_F(OldGenerationsTest, RemovesDifferencesAndArchivesOfThreeEarlierIssues) {
 
 TEST_F(OldGenerationsTest, WithoutOutdiffOnlyTheListsProducts) {
   run->cfg.outdiff_name.clear();
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_EQ(left(), all_but({"NODELIST.D70", "NODELIST.A70", "NODELIST.AD0", "NODELIST.D63", "NODELIST.A63",
                              "NODELIST.AD3", "NODELIST.D56", "NODELIST.A56", "NODELIST.AD6"}));
 }
 
 TEST_F(OldGenerationsTest, NothingWithoutCleanupOrWithAnExplicitExtension) {
   run->cfg.cleanup = 0;
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_EQ(left(), all);
 
   run->cfg.cleanup = 1;
   run->cfg.outfile_name = "NODELIST.TXT";
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_EQ(left(), all);
 }
 
@@ -154,7 +155,7 @@ class OldGenerationsOutboundTest : public OldGenerationsTest {
 };
 
 TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_FALSE(dir.exists("D/NODELIST.A70"));
   EXPECT_EQ(dir.read("OUTB/00010000.flo"), "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A77") + "\n");
   EXPECT_EQ(names_in("OUTB"), Names{"00010000.flo"});
@@ -167,7 +168,7 @@ TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
 TEST_F(OldGenerationsOutboundTest, AGenerationThatStaysEndsTheRun) {
   pausing->fail_matching(test::fault_on(test::FaultOp::Remove, "NODELIST.A63"), EIO);
   try {
-    remove_old_generations(*run);
+    or_abort(remove_old_generations(*run));
     FAIL() << "the run went on";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -187,7 +188,7 @@ TEST_F(OldGenerationsOutboundTest, AGenerationThatStaysEndsTheRun) {
 TEST_F(OldGenerationsOutboundTest, AHeldBusyFlagKeepsFilesAndLines) {
   dir.write("OUTB/00010000.bsy", "");
   try {
-    remove_old_generations(*run);
+    or_abort(remove_old_generations(*run));
     FAIL() << "the run went on";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);

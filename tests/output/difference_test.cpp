@@ -15,6 +15,7 @@
 #include "core/crc16.h"
 #include "support/fault_env.h"
 #include "support/run_fixture.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(DifferenceTest, IdenticalListsGiveTheReferenceLineAndOneKeep) {
   std::string list = difference_make_list("363", entries(0, 5));
   dir.write("OUT/NODELIST.363", list);
   dir.write("OUT/NODELIST.005", list);
-  EXPECT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
+  EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_REPLACES_LIST);
   EXPECT_EQ(list_path, diff_path());
   std::string header = list.substr(0, list.find('\n') + 1);
   EXPECT_EQ(dir.read("OUT/NODELIST.D05"), header + "C6\r\n");
@@ -81,7 +82,7 @@ TEST_F(DifferenceTest, NewHeaderAndCopyrightLinesAreInsertedInFull) {
   dir.write("OUT/NODELIST.363", old_list);
   dir.write("OUT/NODELIST.005", new_list);
   run->st.copyright_lines = 2;
-  ASSERT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
+  ASSERT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_REPLACES_LIST);
   std::string old_header = old_list.substr(0, old_list.find('\n') + 1);
   std::string new_header = new_list.substr(0, new_list.find('\n') + 1);
   EXPECT_EQ(dir.read("OUT/NODELIST.D05"), old_header + "D1\r\nA3\r\n" + new_header + crlf_lines(copyright) +
@@ -94,7 +95,7 @@ TEST_F(DifferenceTest, ShortReferenceLineWithoutLineFeedGetsOne) {
   dir.write("OUT/NODELIST.363", "H");
   dir.write("OUT/NODELIST.005", "H\r\nX\r\n");
   run->cfg.diff_threshold = 1;
-  ASSERT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
+  ASSERT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_REPLACES_LIST);
   EXPECT_EQ(dir.read("OUT/NODELIST.D05"), "H\r\nD1\r\nA2\r\nH\r\nX\r\n");
 }
 
@@ -103,7 +104,7 @@ TEST_F(DifferenceTest, ListOfExactlyTheThresholdMakesNoFile) {
   dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 2)));
   dir.write("OUT/NODELIST.005", list);
   run->cfg.diff_threshold = static_cast<std::uint32_t>(list.size());
-  EXPECT_EQ(make_difference(*run, list_path), DIFF_NONE);
+  EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_NONE);
   EXPECT_EQ(list_path, new_path());
   EXPECT_FALSE(dir.exists("OUT/NODELIST.D05"));
   EXPECT_EQ(out.data() + err.data(), "");
@@ -115,7 +116,7 @@ TEST_F(DifferenceTest, SmallListWithOutdiffNameGetsThatNameOnly) {
   dir.write("OUT/NODELIST.005", list);
   run->cfg.diff_threshold = static_cast<std::uint32_t>(list.size());
   run->cfg.outdiff_name = "NODEDIFF";
-  EXPECT_EQ(make_difference(*run, list_path), DIFF_NAMED_OUTDIFF);
+  EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_NAMED_OUTDIFF);
   EXPECT_EQ(list_path, new_path());
   EXPECT_TRUE(dir.exists("OUT/NODEDIFF.005"));
   EXPECT_FALSE(dir.exists("OUT/NODELIST.D05"));
@@ -125,7 +126,7 @@ TEST_F(DifferenceTest, LargeListWithOutdiffNameIsCopiedUnderIt) {
   dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 3)));
   dir.write("OUT/NODELIST.005", difference_make_list("005", entries(1, 3)));
   run->cfg.outdiff_name = "NODEDIFF";
-  EXPECT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST | DIFF_NAMED_OUTDIFF);
+  EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_REPLACES_LIST | DIFF_NAMED_OUTDIFF);
   EXPECT_EQ(list_path, diff_path());
   ASSERT_TRUE(dir.exists("OUT/NODEDIFF.005"));
   EXPECT_EQ(dir.read("OUT/NODEDIFF.005"), dir.read("OUT/NODELIST.D05"));
@@ -135,7 +136,7 @@ TEST_F(DifferenceTest, LargeListWithOutdiffNameIsCopiedUnderIt) {
 
 TEST_F(DifferenceTest, MissingPreviousIssueMakesNoFile) {
   dir.write("OUT/NODELIST.005", difference_make_list("005", entries(0, 3)));
-  EXPECT_EQ(make_difference(*run, list_path), DIFF_NONE);
+  EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_NONE);
   EXPECT_EQ(err.data(), dir.shown("\nOld file \"" + old_path() + "\" does not exist, no difference file made\n"));
   EXPECT_EQ(out.data(), "");
   EXPECT_FALSE(dir.exists("OUT/NODELIST.D05"));
@@ -149,7 +150,7 @@ TEST_F(DifferenceTest, EmptyListRemovesTheDifferenceFile) {
     dir.write("OUT/NODELIST.363", old_empty ? std::string("\x1A") : list);
     dir.write("OUT/NODELIST.005", old_empty ? list : std::string());
     list_path = new_path();
-    EXPECT_EQ(make_difference(*run, list_path), DIFF_NONE);
+    EXPECT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_NONE);
     EXPECT_FALSE(dir.exists("OUT/NODELIST.D05"));
     EXPECT_EQ(list_path, new_path());
     EXPECT_EQ(out.data() + err.data(), "");
@@ -159,7 +160,7 @@ TEST_F(DifferenceTest, EmptyListRemovesTheDifferenceFile) {
 TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
   dir.write("OUT/NODELIST.363", difference_make_list("363", entries(0, 3)));
   try {
-    make_difference(*run, list_path);  // the new list is missing: its size counts as larger
+    or_abort(make_difference(run->env, run->cfg, run->st, list_path));  // the new list is missing: its size counts as larger
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -168,7 +169,7 @@ TEST_F(DifferenceTest, FilesThatCannotBeOpenedEndTheRun) {
   dir.write("OUT/NODELIST.005", difference_make_list("005", entries(0, 3)));
   run->cfg.output_dir = dir.program("MISSING");
   try {
-    make_difference(*run, list_path);
+    or_abort(make_difference(run->env, run->cfg, run->st, list_path));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -196,7 +197,7 @@ TEST_F(DifferenceTest, AnAbortLeavesNoTemporaryFile) {
     run->cfg.diff_threshold = 10;
     run->st.day_numbers = {"005", "363", "356", "349"};
     list_path = new_path();
-    return make_difference(*run, list_path);
+    return or_abort(make_difference(run->env, run->cfg, run->st, list_path));
   };
   test::FaultEnv* faults = nullptr;
   attempt(0, faults);
@@ -236,7 +237,7 @@ TEST_F(DifferenceTest, ManyChunksRebuildTheNewListThroughTheApplier) {
   std::string new_list = difference_make_list("005", new_lines);
   dir.write("OUT/NODELIST.363", old_list);
   dir.write("OUT/NODELIST.005", new_list);
-  ASSERT_EQ(make_difference(*run, list_path), DIFF_REPLACES_LIST);
+  ASSERT_EQ(or_abort(make_difference(run->env, run->cfg, run->st, list_path)), DIFF_REPLACES_LIST);
 
   std::string diff = dir.read("OUT/NODELIST.D05");
   std::string reference;

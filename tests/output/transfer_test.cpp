@@ -13,6 +13,7 @@
 #include "core/fatal.h"
 #include "support/fault_env.h"
 #include "support/run_fixture.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(TransferTest, DestinationNamingAndConsoleLine) {
     std::string dest_dir = dir.program(c.dest_dir) + (c.trailing_separator ? "\\" : "");
     const long renames_before = transfer_renames(*watch);
 
-    transfer_file(*run, c.how, source, dest_dir, c.dest_name);
+    or_abort(transfer_file(run->env, run->st.day_numbers[0], c.how, source, dest_dir, c.dest_name));
 
     const std::string word = c.how == Transfer::Copy ? "Copying" : "Moving";
     EXPECT_EQ(out.take(), dir.shown(word + " \"" + source + "\" to \"" + dir.program(c.dest) + "\"\n"));
@@ -91,7 +92,7 @@ TEST_F(TransferTest, ExistingDestinationIsReplaced) {
   start();
   dir.write("UPLOADS/HUB500.123", kSegment);
   dir.write("MASTER/HUB500.077", "last week's copy\r\n");
-  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
+  or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500"));
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
 }
@@ -107,7 +108,7 @@ TEST_F(TransferTest, SameFileUnderAnotherSpellingIsLeftAlone) {
   for (const std::string& source : {lower, slashes}) {
     for (Transfer how : {Transfer::Move, Transfer::Copy}) {
       SCOPED_TRACE(source + (how == Transfer::Copy ? " copy" : " move"));
-      transfer_file(*run, how, source, dir.program("MASTER"), "HUB500");
+      or_abort(transfer_file(run->env, run->st.day_numbers[0], how, source, dir.program("MASTER"), "HUB500"));
       EXPECT_EQ(out.take(), "");
       EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
     }
@@ -119,7 +120,7 @@ TEST_F(TransferTest, SameFileByRelativePathIsLeftAlone) {
   dir.write("MASTER/HUB500.077", kSegment);
   ASSERT_TRUE(env->set_current_drive('C'));
   ASSERT_TRUE(env->change_dir(dir.program("MASTER")));
-  transfer_file(*run, Transfer::Move, "hub500.077", dir.program("MASTER"), "HUB500");
+  or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, "hub500.077", dir.program("MASTER"), "HUB500"));
   EXPECT_EQ(out.take(), "");
   EXPECT_EQ(dir.read("MASTER/HUB500.077"), kSegment);
 }
@@ -127,7 +128,7 @@ TEST_F(TransferTest, SameFileByRelativePathIsLeftAlone) {
 TEST_F(TransferTest, PathsOnAMissingDriveAreNotTakenForTheSameFile) {
   start();
   try {
-    transfer_file(*run, Transfer::Move, "Q:\\IN\\HUB500.123", "Q:\\MASTER", "HUB500");
+    or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, "Q:\\IN\\HUB500.123", "Q:\\MASTER", "HUB500"));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -139,7 +140,7 @@ TEST_F(TransferTest, PathsOnAMissingDriveAreNotTakenForTheSameFile) {
 TEST_F(TransferTest, EmptyDestinationNameDoesNothing) {
   start();
   dir.write("UPLOADS/HUB500.123", kSegment);
-  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "");
+  or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), ""));
   EXPECT_EQ(out.take(), "");
   EXPECT_TRUE(dir.exists("UPLOADS/HUB500.123"));
 }
@@ -148,7 +149,7 @@ TEST_F(TransferTest, MoveThatCannotRenameCopiesAndDeletesTheSource) {
   start();
   transfer_refuse_renames(*watch);
   dir.write("UPLOADS/HUB500.123", "first\nsecond\r\nthird\x1A trailing bytes");
-  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500");
+  or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("MASTER"), "HUB500"));
   EXPECT_EQ(transfer_renames(*watch), 1);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.123"));
   // Every byte, the 0x1A and what follows it included.
@@ -172,7 +173,7 @@ TEST_F(TransferTest, MoveToAnotherDrive) {
 
   dir.write("UPLOADS/HUB500.123", kSegment);
   std::filesystem::create_directory(std::string(other) + "/MASTER");
-  transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), "D:\\MASTER", "HUB500");
+  or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, dir.program("UPLOADS/HUB500.123"), "D:\\MASTER", "HUB500"));
 
   EXPECT_EQ(out.take(), "Moving \"" + dir.host("UPLOADS/HUB500.123") + "\" to \"" + std::string(other) +
                             "/MASTER/HUB500.077\"\n");
@@ -185,7 +186,7 @@ TEST_F(TransferTest, UnreadableSourceEndsTheRunWithoutLeavingAnEmptyFile) {
   dir.write("MASTER/HUB500.077", "kept until now\r\n");
   const std::string source = dir.program("UPLOADS/MISSING.123");
   try {
-    transfer_file(*run, Transfer::Copy, source, dir.program("MASTER"), "HUB500");
+    or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Copy, source, dir.program("MASTER"), "HUB500"));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -200,7 +201,7 @@ TEST_F(TransferTest, UnwritableDestinationEndsTheRunAndKeepsTheSource) {
   dir.write("UPLOADS/HUB500.123", kSegment);
   const std::string dest = dir.program("NO-SUCH-DIR") + "\\HUB500.077";
   try {
-    transfer_file(*run, Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("NO-SUCH-DIR"), "HUB500");
+    or_abort(transfer_file(run->env, run->st.day_numbers[0], Transfer::Move, dir.program("UPLOADS/HUB500.123"), dir.program("NO-SUCH-DIR"), "HUB500"));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);

@@ -9,6 +9,7 @@
 #include "output/cleanup.h"
 #include "support/run_fixture.h"
 #include "support/zip_maker.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -28,22 +29,22 @@ class ZipPublishTest : public test::RunTest {
 TEST_F(ZipPublishTest, NamesAddAndMove) {
   struct Case {
     const char* file;
-    int kind;
+    ArchiveKind kind;
     const char* archive;
     bool stays;
   };
   const Case cases[] = {
-      {"OUT/NODELIST.007", 0, "OUT/NODELIST.Z07", true},
-      {"OUT/NODELIST.D07", 0, "OUT/NODELIST.ZD7", false},
-      {"OUT/NODEDIFF.007", 1, "OUT/NODEDIFF.Z07", false},
-      {"WORK/NODELIST.007", 0, "OUT/NODELIST.Z07", true},
+      {"OUT/NODELIST.007", ArchiveKind::List, "OUT/NODELIST.Z07", true},
+      {"OUT/NODELIST.D07", ArchiveKind::List, "OUT/NODELIST.ZD7", false},
+      {"OUT/NODEDIFF.007", ArchiveKind::Difference, "OUT/NODEDIFF.Z07", false},
+      {"WORK/NODELIST.007", ArchiveKind::List, "OUT/NODELIST.Z07", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string bytes = std::string(300, 'x') + c.file;
     dir.write(c.file, bytes);
     std::string path = dir.program(c.file);
-    ASSERT_EQ(make_archive(*run, path, c.kind), 1);
+    ASSERT_EQ(or_abort(make_archive(run->env, run->cfg, run->summary, path, c.kind)), 1);
     EXPECT_EQ(path, dir.program(c.archive));
     EXPECT_EQ(out.take(), dir.shown("\nCreating archive \"" + dir.program(c.archive) + "\" containing \"" +
                               dir.program(c.file) + "\"\n"));
@@ -63,7 +64,7 @@ TEST_F(ZipPublishTest, ArchiveThatCannotBeMadeEndsTheRunAndKeepsTheFile) {
   dir.write("OUT/NODEDIFF.007", std::string(300, 'x'));
   std::string path = dir.program("OUT/NODEDIFF.007");
   try {
-    make_archive(*run, path, 1);
+    or_abort(make_archive(run->env, run->cfg, run->summary, path, ArchiveKind::Difference));
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 253);
@@ -82,7 +83,7 @@ TEST_F(ZipPublishTest, CleanupRemovesZipAndArcGenerations) {
   const std::vector<std::string> kept = {"NODELIST.365", "NODELIST.Z07", "NODEDIFF.Z07", "NODELIST.Z44"};
   for (const auto& n : old) dir.write("OUT/" + n, "x");
   for (const auto& n : kept) dir.write("OUT/" + n, "x");
-  remove_old_generations(*run);
+  or_abort(remove_old_generations(*run));
   EXPECT_EQ(names_in("OUT"), std::set<std::string>(kept.begin(), kept.end()));
 }
 

@@ -12,7 +12,7 @@
 #include "fileutil/paths.h"
 #include "core/entry_look.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "msg/flow_file.h"
 #include "msg/hatch_outbound.h"
 #include "output/archive.h"
@@ -54,25 +54,25 @@ Status remove_files(Env& env, const std::string& dir, const std::string& name, c
   return Status();
 }
 
-Status remove_old_generations(Run& run) {
-  const RunConfig& cfg = run.cfg;
-  if (cfg.cleanup == 0 || cfg.output_dir.empty()) return Status();
-  if (get_extension(nullptr, cfg.outfile_name) > 0) return Status();
+namespace {
 
+// The files of the three issues before this one that the clean-up removes:
+// the difference files and the archives of the list and of the difference.
+std::vector<std::string> old_generations(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& day_numbers) {
   std::vector<std::string> old_files;
   auto add_generation = [&](const std::string& name, const std::string& ext) {
     if (name.empty()) return;
     std::string path = build_path("", cfg.output_dir, name, ext);
-    if (look_at_entry(run.env, path) == EntryType::File) old_files.push_back(std::move(path));
+    if (look_at_entry(env, path) == EntryType::File) old_files.push_back(std::move(path));
   };
   // Archives in another format than the default (ARC) take the default
   // format's archives of earlier runs with them.
-  const ArchiveFormat& format = archive_format(run.env, cfg);
+  const ArchiveFormat& format = archive_format(env, cfg);
   std::string letters(1, format.letter());
-  const char default_letter = run.env.archive_formats().front()->letter();
+  const char default_letter = env.archive_formats().front()->letter();
   if (default_letter != format.letter()) letters.push_back(default_letter);
   for (int slot = 1; slot <= 3; ++slot) {
-    const std::string& day = run.st.day_numbers[static_cast<std::size_t>(slot)];
+    const std::string& day = day_numbers[static_cast<std::size_t>(slot)];
     if (day.size() != 3) continue;
     const std::string tail2 = day.substr(1);  // d2 d3
     const std::string tail1 = day.substr(2);  // d3
@@ -86,41 +86,56 @@ Status remove_old_generations(Run& run) {
       add_generation(cfg.outfile_name, letter + ("D" + tail1));
     }
   }
-  if (old_files.empty()) return Status();
+  return old_files;
+}
 
+// Removes the files and drops the lines of those that went from the flow
+// files (with their TIC files), the busy flags held the while; failed gets
+// the first file that stayed, and why.
+Status remove_under_flags(Env& env, const RunConfig& cfg, const std::vector<std::string>& old_files,
+                          std::string& failed) {
   // A file sent through the outbound goes together with its line in the flow
   // file, under the node's busy flag: the mailer never finds a line whose
   // file is gone.
-  HeldFlag held = hold_submission_node(run.env, run.cfg, "old issues not removed");
-  if (!held.ok()) fatal_abort(exit_status_of(held.status()), 1, "%s", held.status().message().c_str());
+  HeldFlag held = hold_submission_node(env, cfg, "old issues not removed");
+  if (!held.ok()) return held.status();
   std::unique_ptr<BusyFlag> flag = std::move(held.value());
   // So do the files hatched for the file-echo hub, with their TIC files.
-  HeldFlag hub_held = hold_hatch_node(run.env, run.cfg, flag != nullptr, false, "old issues not removed");
-  if (!hub_held.ok()) fatal_abort(exit_status_of(hub_held.status()), 1, "%s", hub_held.status().message().c_str());
+  HeldFlag hub_held = hold_hatch_node(env, cfg, flag != nullptr, false, "old issues not removed");
+  if (!hub_held.ok()) return hub_held.status();
   std::unique_ptr<BusyFlag> hub_flag = std::move(hub_held.value());
   std::vector<std::string> removed;
-  std::string failed;  // the first file that stays, and why
   for (const std::string& path : old_files) {
-    std::string host = run.env.host_path(path);
-    const Status gone = run.env.remove_file(path);
+    std::string host = env.host_path(path);
+    const Status gone = env.remove_file(path);
     if (gone) {
       removed.push_back(std::move(host));
     } else if (failed.empty()) {
-      failed = shown_path(run.env, path) + " -- " + gone.message();
+      failed = shown_path(env, path) + " -- " + gone.message();
     }
   }
   if (flag) {
-    if (Status s = drop_from_outbound(run.env, run.cfg, removed); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+    if (Status s = drop_from_outbound(env, cfg, removed); !s.ok()) return s;
   }
   if (hub_flag || flag) {
-    if (Status s = drop_hatched(run.env, run.cfg, removed); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+    if (Status s = drop_hatched(env, cfg, removed); !s.ok()) return s;
   }
   if (hub_flag) {
-    if (Status s = hub_flag->release(); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+    if (Status s = hub_flag->release(); !s.ok()) return s;
   }
-  if (flag) {
-    if (Status s = flag->release(); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
-  }
+  if (flag) return flag->release();
+  return Status();
+}
+
+}  // namespace
+
+Status remove_old_generations(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& day_numbers) {
+  if (!cfg.cleanup || cfg.output_dir.empty()) return Status();
+  if (get_extension(nullptr, cfg.outfile_name) > 0) return Status();
+  const std::vector<std::string> old_files = old_generations(env, cfg, day_numbers);
+  if (old_files.empty()) return Status();
+  std::string failed;  // the first file that stays, and why
+  if (Status s = remove_under_flags(env, cfg, old_files, failed); !s.ok()) return s;
   // A generation that stays would be taken for a current one later.
   if (!failed.empty()) return fault(ExitStatus::kFileFault, "Unable to remove %s", failed.c_str());
   return Status();

@@ -81,7 +81,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
     close_list(run);
     if (!cfg.report_dir.empty()) run.summary.changes = collect_list_changes(run.env, cfg, st);
     publish_list(run, std::move(issue_flag), std::move(hub_flag));
-    or_abort(remove_old_generations(run));
+    or_abort(remove_old_generations(run.env, run.cfg, run.st.day_numbers));
   }
 
   int status = run_exit_code(st.run_result, made_list);

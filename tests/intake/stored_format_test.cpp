@@ -156,7 +156,7 @@ TEST_F(StoredFormatTest, PublishedFilesArePackedAndOldArchivesCleanedUp) {
     dir.write(std::string("OUT/") + old, "old");
   run->cfg.cleanup = 1;
   run->cfg.outfile_name = "NODELIST";
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_EQ(test::names_in(dir.path() / "OUT"),
             (std::set<std::string>{"NODEDIFF.S77", "NODELIST.077", "NODELIST.S77", "NODELIST.Z70"}));
 

@@ -101,7 +101,7 @@ class OldGenerationsTest : public CleanupTest {
 };
 
 TEST_F(OldGenerationsTest, RemovesDifferencesAndArchivesOfThreeEarlierIssues) {
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_EQ(left(), all_but({"NODEDIFF.070", "NODEDIFF.A70", "NODELIST.D70", "NODELIST.A70", "NODELIST.AD0",
                              "NODEDIFF.063", "NODEDIFF.A63", "NODELIST.D63", "NODELIST.A63", "NODELIST.AD3",
                              "NODEDIFF.056", "NODEDIFF.A56", "NODELIST.D56", "NODELIST.A56",
@@ -110,19 +110,19 @@ TEST_F(OldGenerationsTest, RemovesDifferencesAndArchivesOfThreeEarlierIssues) {
 
 TEST_F(OldGenerationsTest, WithoutOutdiffOnlyTheListsProducts) {
   run->cfg.outdiff_name.clear();
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_EQ(left(), all_but({"NODELIST.D70", "NODELIST.A70", "NODELIST.AD0", "NODELIST.D63", "NODELIST.A63",
                              "NODELIST.AD3", "NODELIST.D56", "NODELIST.A56", "NODELIST.AD6"}));
 }
 
 TEST_F(OldGenerationsTest, NothingWithoutCleanupOrWithAnExplicitExtension) {
   run->cfg.cleanup = 0;
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_EQ(left(), all);
 
   run->cfg.cleanup = 1;
   run->cfg.outfile_name = "NODELIST.TXT";
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_EQ(left(), all);
 }
 
@@ -155,7 +155,7 @@ class OldGenerationsOutboundTest : public OldGenerationsTest {
 };
 
 TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_FALSE(dir.exists("D/NODELIST.A70"));
   EXPECT_EQ(dir.read("OUTB/00010000.flo"), "/var/spool/ftn/mail.pkt\n" + dir.host("D/NODELIST.A77") + "\n");
   EXPECT_EQ(names_in("OUTB"), Names{"00010000.flo"});
@@ -168,7 +168,7 @@ TEST_F(OldGenerationsOutboundTest, TheRemovedArchivesLeaveTheFlowFile) {
 TEST_F(OldGenerationsOutboundTest, AGenerationThatStaysEndsTheRun) {
   pausing->fail_matching(test::fault_on(test::FaultOp::Remove, "NODELIST.A63"), EIO);
   try {
-    or_abort(remove_old_generations(*run));
+    or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
     FAIL() << "the run went on";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
@@ -188,7 +188,7 @@ TEST_F(OldGenerationsOutboundTest, AGenerationThatStaysEndsTheRun) {
 TEST_F(OldGenerationsOutboundTest, AHeldBusyFlagKeepsFilesAndLines) {
   dir.write("OUTB/00010000.bsy", "");
   try {
-    or_abort(remove_old_generations(*run));
+    or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
     FAIL() << "the run went on";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);

@@ -83,7 +83,7 @@ TEST_F(ZipPublishTest, CleanupRemovesZipAndArcGenerations) {
   const std::vector<std::string> kept = {"NODELIST.365", "NODELIST.Z07", "NODEDIFF.Z07", "NODELIST.Z44"};
   for (const auto& n : old) dir.write("OUT/" + n, "x");
   for (const auto& n : kept) dir.write("OUT/" + n, "x");
-  or_abort(remove_old_generations(*run));
+  or_abort(remove_old_generations(run->env, run->cfg, run->st.day_numbers));
   EXPECT_EQ(names_in("OUT"), std::set<std::string>(kept.begin(), kept.end()));
 }
 

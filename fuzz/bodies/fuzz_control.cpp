@@ -41,7 +41,7 @@ const ControlLine* control_first_fault(Run& run, const std::vector<ControlLine>&
   TableLine line;
   for (const ControlLine& text : table) {
     if (text.too_long) return &text;
-    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) return &text;
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TableLineError::kOk) return &text;
   }
   return nullptr;
 }

@@ -104,7 +104,7 @@ bool read_check_config(Run& run, const std::string& path, CheckTable& table, Mem
       }
       TableLine entry;
       if (!read_table_line(line.text, run.cfg.make_kind, entry)) continue;
-      if (entry.error != TABLE_LINE_OK) {
+      if (entry.error != TableLineError::kOk) {
         err.printf("%s:%ld: %s\n", path.c_str(), line.number, entry.message.c_str());
         ok = false;
         continue;

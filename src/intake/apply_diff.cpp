@@ -140,17 +140,17 @@ std::string diff_fault_text(const DiffFault& fault, const std::string& base_name
   return {};
 }
 
-int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          StagedFile& result, DiffFault* fault) {
+Result<bool> apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                                   StagedFile& result, DiffFault* fault) {
   DiffFault none;
   if (fault == nullptr) fault = &none;
   *fault = DiffFault{};
-  if (!base) return -1;
+  if (!base) return false;
   std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text);
-  if (!diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
+  if (!diff) return vx::fault(ExitStatus::kFileFault, "Unable to open %s for input", shown_path(env, diff_path).c_str());
   if (const Status made = result.open(StreamMode::Binary); !made)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create %s -- %s", shown_path(env, result.final_path()).c_str(),
-                made.message().c_str());
+    return vx::fault(ExitStatus::kFileFault, "Unable to create %s -- %s", shown_path(env, result.final_path()).c_str(),
+                     made.message().c_str());
   Stream* out = result.get();
 
   auto applier = std::make_unique<DifferenceApplier>();
@@ -199,26 +199,27 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   diff->close_read();
   if (failed != nullptr) {
     result.abandon();
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
+    return vx::fault(ExitStatus::kFileFault, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
   }
   // Nor does a file that could not be written in full say anything of it.
   if (const Status finished = result.finish(); !finished)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write %s -- %s", shown_path(env, result.temp_path()).c_str(),
-                finished.message().c_str());
-  if (verified) return 0;
+    return vx::fault(ExitStatus::kFileFault, "Unable to write %s -- %s", shown_path(env, result.temp_path()).c_str(),
+                     finished.message().c_str());
+  if (verified) return true;
   result.abandon();
-  return -1;
+  return false;
 }
 
-int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          const std::string& out_path) {
+Result<bool> apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                                   const std::string& out_path) {
   StagedFile result(env, out_path);
-  if (apply_difference_into(env, std::move(base), diff_path, result) != 0) return -1;
+  Result<bool> verified = apply_difference_into(env, std::move(base), diff_path, result);
+  if (!verified.ok() || !*verified) return verified;
   // A file of that name is replaced, in one step.
   if (const Status placed = result.put_in_place(true); !placed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename %s to %s -- %s", shown_path(env, result.temp_path()).c_str(),
-                shown_path(env, out_path).c_str(), placed.message().c_str());
-  return 0;
+    return fault(ExitStatus::kFileFault, "Unable to rename %s to %s -- %s", shown_path(env, result.temp_path()).c_str(),
+                 shown_path(env, out_path).c_str(), placed.message().c_str());
+  return true;
 }
 
 }  // namespace vx

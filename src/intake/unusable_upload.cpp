@@ -9,18 +9,18 @@
 
 namespace vx {
 
-void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
-                      const std::string& reason) {
-  if (fault == UploadFault::Local) fatal_abort(ExitStatus::kFileFault, 1, "%s", reason.c_str());
-  run.st.run_result = Severity::kRejected;
+Status set_aside_upload(Run& run, const std::string& path, UploadFault fault,
+                        const std::string& reason) {
+  if (fault == UploadFault::Local) return vx::fault(ExitStatus::kFileFault, "%s", reason.c_str());
   if (run.cfg.badfiles_dir.empty()) {
     // One that stays is refused again, and said so, by the next run.
     run.env.remove_file(path).ignore();
-    return;
+    return Status();
   }
   std::string name = path.substr(last_component(path));
   normalize_path(name);
   file_as_bad(run, path, name);
+  return Status();
 }
 
 void file_as_bad(Run& run, const std::string& path, const std::string& name) {
@@ -33,10 +33,11 @@ void file_as_bad(Run& run, const std::string& path, const std::string& name) {
   transfer_file(run, Transfer::Move, path, bad, free);
 }
 
-void remove_used_upload(Run& run, const std::string& path) {
-  const Status removed = run.env.remove_file(path);
+Status remove_used_upload(Env& env, const std::string& path) {
+  const Status removed = env.remove_file(path);
   if (!removed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), removed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+  return Status();
 }
 
 }  // namespace vx

@@ -41,7 +41,8 @@ struct WalkStreams {
 // The outcome of the search for one sub-segment.
 struct Search {
   int source = SOURCE_NONE;
-  Severity severity = Severity::kNone;
+  Severity severity = Severity::kNone;  // of the file taken
+  Severity worst = Severity::kNone;     // of every file taken in or set aside on the way
   std::string found_path;
 };
 
@@ -98,15 +99,18 @@ void set_notification(Run& run, const TableLine& line) {
 
 // Finds the sub-segment and processes it; a rejected file is filed as bad and
 // the search goes on with the next directory.
-Search search_and_process(Run& run, const TableLine& line, std::string& table_name,
-                          WalkStreams& streams) {
+Result<Search> search_and_process(Run& run, const TableLine& line, std::string& table_name,
+                                  WalkStreams& streams) {
   Search s;
   const bool received_only = !makes_list(run.cfg.process_mode) && streams.merge_out == nullptr;
   int stage = SOURCE_NONE;
   for (;;) {
     std::unique_ptr<Stream> input;
     s.found_path.clear();
-    s.source = find_submission(run, input, table_name, s.found_path, stage, received_only);
+    Result<SubmissionSearch> found = find_submission(run, input, table_name, s.found_path, stage, received_only);
+    if (!found.ok()) return found.status();
+    s.source = found->source;
+    s.worst = worse(s.worst, found->set_aside);
     normalize_path(table_name);
     normalize_path(s.found_path);
     if (s.source == SOURCE_NONE || s.source == SOURCE_ERROR) return s;
@@ -144,15 +148,17 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
                                 {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
     step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
-    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_upload_unchanged(run, s.found_path, run.st.found_status);
+    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) {
+      if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())
+        return same;
+    }
     note_processed(run, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
+    s.worst = worse(s.worst, s.severity);
     if (s.severity != Severity::kRejected) {
-      run.st.run_result = worse(run.st.run_result, s.severity);
       if (!identity.empty() && leaves_uploads(run)) streams.receipts.now.push_back(identity);
       return s;
     }
-    run.st.run_result = Severity::kRejected;
     close_message(run, Severity::kRejected);
     if (!run.cfg.badfiles_dir.empty()) {
       file_as_bad(run, s.found_path, run.st.current_file_name);
@@ -171,7 +177,7 @@ bool same_walk_path(const std::string& a, const std::string& b) {
 }
 
 // Files the accepted update away by where it was found.
-void file_away(Run& run, const TableLine& line, const std::string& table_name, const Search& s) {
+Status file_away(Run& run, const TableLine& line, const std::string& table_name, const Search& s) {
   const RunConfig& cfg = run.cfg;
   const bool processing = makes_list(cfg.process_mode);
   switch (s.source) {
@@ -215,41 +221,44 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
         const Status renamed =
             same_walk_path(s.found_path, current) ? Status() : run.env.rename_file(s.found_path, current);
         if (!renamed)
-          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
-                      shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
-                      renamed.message().c_str());
+          return fault(ExitStatus::kFileFault, "Unable to rename \"%s\" to \"%s\" -- %s",
+                       shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
+                       renamed.message().c_str());
         remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]);
       }
       break;
     default:  // SOURCE_ERROR: the line is passed over
       break;
   }
+  return Status();
 }
 
 }  // namespace
 
-void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
+Status check_submission_table(const Run& run, const std::vector<ControlLine>& table) {
   TableLine line;
   for (const ControlLine& text : table) {
     if (text.too_long) {
-      fatal_abort(ExitStatus::kUsage, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
-                  control_line_place(run, text.number).c_str(), text.text.c_str(), kControlLineMax);
+      return fault(ExitStatus::kUsage, "%s%.60s...\n -- Line longer than %zu characters\n",
+                   control_line_place(run, text.number).c_str(), text.text.c_str(), kControlLineMax);
     }
-    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
-      fatal_abort(ExitStatus::kUsage, 1, "%s%s", control_line_place(run, text.number).c_str(), line.message.c_str());
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TableLineError::kOk) {
+      return fault(ExitStatus::kUsage, "%s%s", control_line_place(run, text.number).c_str(), line.message.c_str());
     }
   }
+  return Status();
 }
 
-void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
-                           Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
+Result<Severity> walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
+                                       Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
   ReceiptsSent receipts;
   WalkStreams streams{list_out, comments_out, merge_out, list_crc, receipts};
   TableLine line;
+  Severity worst = Severity::kNone;
   for (const ControlLine& text : table) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
     if (text.too_long || !read_table_line(text.text, run.cfg.make_kind, line)) continue;
-    if (line.error != TABLE_LINE_OK) fatal_abort(ExitStatus::kUsage, 1, "%s", line.message.c_str());
+    if (line.error != TableLineError::kOk) return fault(ExitStatus::kUsage, "%s", line.message.c_str());
     set_notification(run, line);
 
     std::string table_name = line.scan.file_name;
@@ -261,11 +270,14 @@ void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stre
     run.summary.lines.push_back(std::move(outcome));
     run.summary.pending_via.clear();
     run.summary.in_walk = true;
-    Search s = search_and_process(run, line, table_name, streams);
-    file_away(run, line, table_name, s);
+    Result<Search> s = search_and_process(run, line, table_name, streams);
+    if (!s.ok()) return s.status();
+    if (Status filed = file_away(run, line, table_name, *s); !filed.ok()) return filed;
+    worst = worse(worst, s->worst);
     run.summary.in_walk = false;
   }
   keep_receipts_sent(run, receipts);
+  return worst;
 }
 
 }  // namespace vx

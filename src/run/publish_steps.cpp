@@ -18,6 +18,7 @@
 #include "core/run_context.h"
 #include "run/hatch_step.h"
 #include "run/run_steps.h"
+#include "run/run_abort.h"
 
 namespace vx {
 
@@ -135,7 +136,7 @@ void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<Busy
     flag->release();
     flag.reset();
   }
-  if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
+  if (or_abort(compare_with_previous_output(run.env, cfg, st, st.list_path, st.outfile_ext)) == NewList::Unchanged) {
     if (hub_flag) hub_flag->release();
     run.summary.issue.unchanged = true;
     if (flag) flag->release();

@@ -77,7 +77,7 @@ struct BasesTried {
 };
 
 // Why the difference file fits no kept issue, in a few words.
-std::string not_applied_reason(const Run& run, const std::string& base, const BasesTried& bases) {
+std::string not_applied_reason(const RunState& st, const std::string& base, const BasesTried& bases) {
   // A base that began with the reference line says most: the fault came
   // later, in the commands or the rebuilt file.
   for (const auto& [name, fault] : bases.tried)
@@ -88,7 +88,7 @@ std::string not_applied_reason(const Run& run, const std::string& base, const Ba
   if (!names.empty()) return "No kept issue begins with its first line (tried " + names + ")";
   std::string looked;
   for (int k = 0; k < 3; ++k)
-    looked += (k == 0 ? "" : ", ") + upper_file_name(replace_extension(base, run.st.day_numbers[static_cast<std::size_t>(k)]));
+    looked += (k == 0 ? "" : ", ") + upper_file_name(replace_extension(base, st.day_numbers[static_cast<std::size_t>(k)]));
   return "No kept issue to apply it to (looked for " + looked + ")";
 }
 
@@ -200,7 +200,7 @@ Result<Severity> apply_received_difference(Run& run, const std::string& dir, con
   }
   const std::string reason =
       name_taken ? "Another file here has the name of the file it rebuilds, " + upper_file_name(result.final_path())
-                 : not_applied_reason(run, base, bases);
+                 : not_applied_reason(run.st, base, bases);
   run.out().printf("Unable to apply difference file \"%s\".  %s.\n", shown_path(run.env, diff_path).c_str(),
                    reason.c_str());
   set_current_file_name(run.st, run.env, diff_path);

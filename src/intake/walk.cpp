@@ -48,23 +48,23 @@ struct Search {
 
 // The generation (0 this week's, 1 last week's, 2 the week before) of a file
 // found in a kept directory under a generic table name; -1 otherwise.
-int kept_week(const Run& run, const std::string& table_name, const std::string& found_path) {
+int kept_week(const RunState& st, const std::string& table_name, const std::string& found_path) {
   if (get_extension(nullptr, table_name) != 0) return -1;
   std::string ext;
   get_extension(&ext, found_path);
   for (int k = 0; k < 3; ++k)
-    if (ext == run.st.day_numbers[static_cast<std::size_t>(k)]) return k;
+    if (ext == st.day_numbers[static_cast<std::size_t>(k)]) return k;
   return -1;
 }
 
 // Notes what processing the file found in the search step gave.
-void note_processed(Run& run, SearchStep& step, FaultRecorder& recorder, Severity severity) {
+void note_processed(RunSummary& summary, SearchStep& step, FaultRecorder& recorder, Severity severity) {
   step.severity = severity;
   for (RecordedFault& fault : recorder.faults) {
     if (fault.severity == Severity::kRefused) ++step.refused;
     if (fault.severity == Severity::kRejected && step.reason.empty()) step.reason = fault.message;
     fault.file_rejected = severity == Severity::kRejected;
-    run.summary.faults.push_back(std::move(fault));
+    summary.faults.push_back(std::move(fault));
   }
   if (severity == Severity::kRejected && step.reason.empty()) step.reason = "fatal errors";
 }
@@ -74,8 +74,7 @@ const char* console_name(int kind) {
 }
 
 // Sets the notify address and flags for a checked table line.
-void set_notification(Run& run, const TableLine& line) {
-  RunState& st = run.st;
+void set_notification(RunState& st, const RunConfig& cfg, const TableLine& line) {
   const int kind = line.kind;
   const int number = line.scan.number;
   if (kind == ENTRY_ZONE || kind == ENTRY_REGION || kind == ENTRY_HOST) {
@@ -83,17 +82,17 @@ void set_notification(Run& run, const TableLine& line) {
     // zone's in that zone (zone 1 at 1:1/0).
     st.notify_address.net = number;
     st.notify_address.node = 0;
-  } else if (run.cfg.make_kind == ENTRY_HUB || run.cfg.make_kind == ENTRY_NODE) {
+  } else if (cfg.make_kind == ENTRY_HUB || cfg.make_kind == ENTRY_NODE) {
     st.notify_flags = 0;  // no receipt unless the line names an address
   } else {
-    st.notify_address.net = run.cfg.make_number;
+    st.notify_address.net = cfg.make_number;
     st.notify_address.node = number;
   }
   if (line.scan.fields == 4) {
     st.notify_address = line.address;
-    st.notify_flags = run.cfg.message_flags & 0xFF;
+    st.notify_flags = cfg.message_flags & 0xFF;
   } else {
-    st.notify_address.zone = kind == ENTRY_ZONE ? number : run.cfg.own_address.zone;
+    st.notify_address.zone = kind == ENTRY_ZONE ? number : cfg.own_address.zone;
   }
 }
 
@@ -121,8 +120,9 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     const bool received = s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES;
     // An upload that stays where it lies is told of once, not by every
     // checking run that finds it there again, nor by the run that takes it.
-    const std::string identity =
-        received && receipts_remembered(run, streams.receipts) ? upload_identity(run, s.found_path) : "";
+    const std::string identity = received && receipts_remembered(run.env, run.cfg, streams.receipts)
+                                     ? upload_identity(run.env, s.found_path)
+                                     : "";
     const bool told = told_before(streams.receipts, identity);
     if (run.st.notify_flags != 0 && received && !told) {
       message = open_message(run, run.st.notify_address);
@@ -137,7 +137,7 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     step.via = std::move(run.summary.pending_via);
     run.summary.pending_via.clear();
     if (s.source == SOURCE_UPDATE || s.source == SOURCE_MASTER)
-      step.week = kept_week(run, table_name, s.found_path);
+      step.week = kept_week(run.st, table_name, s.found_path);
     FaultRecorder recorder(run.st.current_file_name);
     Stream* comments = s.source == SOURCE_MASTER ? nullptr : streams.comments_out;
     SourceOptions options;
@@ -152,11 +152,11 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
       if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())
         return same;
     }
-    note_processed(run, step, recorder, s.severity);
+    note_processed(run.summary, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
     s.worst = worse(s.worst, s.severity);
     if (s.severity != Severity::kRejected) {
-      if (!identity.empty() && leaves_uploads(run)) streams.receipts.now.push_back(identity);
+      if (!identity.empty() && leaves_uploads(run.cfg)) streams.receipts.now.push_back(identity);
       return s;
     }
     close_message(run, Severity::kRejected);
@@ -195,7 +195,7 @@ Status file_away(Run& run, const TableLine& line, const std::string& table_name,
     case SOURCE_MAILFILES:
       // A checking run files an accepted update into the update directory;
       // without one it stays where it is, for the next run to take.
-      if (leaves_uploads(run)) {
+      if (leaves_uploads(run.cfg)) {
         close_message(run, s.severity);
         run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
                          shown_path(run.env, s.found_path).c_str());
@@ -259,7 +259,7 @@ Result<Severity> walk_submission_table(Run& run, const std::vector<ControlLine>&
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
     if (text.too_long || !read_table_line(text.text, run.cfg.make_kind, line)) continue;
     if (line.error != TableLineError::kOk) return fault(ExitStatus::kUsage, "%s", line.message.c_str());
-    set_notification(run, line);
+    set_notification(run.st, run.cfg, line);
 
     std::string table_name = line.scan.file_name;
     TableOutcome outcome;
@@ -276,7 +276,7 @@ Result<Severity> walk_submission_table(Run& run, const std::vector<ControlLine>&
     worst = worse(worst, s->worst);
     run.summary.in_walk = false;
   }
-  keep_receipts_sent(run, receipts);
+  keep_receipts_sent(run.env, run.cfg, receipts);
   return worst;
 }
 

@@ -25,18 +25,18 @@ using test::kOldLines;
 using test::make_list;
 
 // Runs the reader over base and diff: the lines it yields, then its last
-// result (1 regular end, -1 error) as "<end>" or "<error>".
+// result (the regular end, an error) as "<end>" or "<error>".
 std::vector<std::string> read_new_lines(const std::string& base, const std::string& diff) {
   MemoryStream b(StreamMode::Text, base);
   MemoryStream d(StreamMode::Text, diff);
   DifferenceApplier a;
   std::vector<std::string> lines;
-  int r = next_difference_line(a, true, b, d);
-  while (r == 0) {
+  DiffStep r = next_difference_line(a, true, b, d);
+  while (r == DiffStep::kLine) {
     lines.emplace_back(a.line);
     r = next_difference_line(a, false, b, d);
   }
-  lines.emplace_back(r == 1 ? "<end>" : "<error>");
+  lines.emplace_back(r == DiffStep::kEnd ? "<end>" : "<error>");
   return lines;
 }
 

@@ -89,21 +89,16 @@ Result<std::vector<UploadCandidate>> usable_matches(Env& env, RunSummary& summar
   const std::string* first = scan_first(env, scan, dir, pattern);
   // A directory that cannot be read is not an empty one: its updates would
   // be passed over and the old data published as if nothing had come.
-  if (scan.failed) {
-    scan_end(scan);
+  if (scan.failed)
     return fault(ExitStatus::kFileFault, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(),
                  scan.error.c_str());
-  }
   if (first != nullptr) {
     const std::vector<std::string>& names = scan.names;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!name_unusable(dir, names[i], names, i)) {
         UploadCandidate c{names[i], {}};
         Result<bool> plain = plain_single_file(env, summary, build_path("", dir, names[i], ""), c.status);
-        if (!plain.ok()) {
-          scan_end(scan);
-          return plain.status();
-        }
+        if (!plain.ok()) return plain.status();
         if (*plain) found.push_back(std::move(c));
         continue;
       }

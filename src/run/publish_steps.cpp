@@ -78,7 +78,7 @@ void write_batch_file(Run& run, std::string batch) {
   const std::string& path = run.cfg.batch_file;
   std::string dir = path.substr(0, last_component(path));
   if (dir.size() > 1 && dir.back() != ':') strip_trailing_separator(dir);
-  if (!dir.empty() && look_at_entry(run.env, dir) != EntryType::Directory) return;
+  if (!dir.empty() && or_abort(look_at(run.env, dir)) != EntryType::Directory) return;
   std::string why;
   if (!write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text, &why))
     fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(), why.c_str());

@@ -135,7 +135,7 @@ Result<std::string> choose_upload(Run& run, const std::string& dir, std::vector<
     if (run.cfg.badfiles_dir.empty()) {
       if (Status removed = remove_used_upload(run.env, path); !removed.ok()) return removed;
     } else {
-      file_as_bad(run, path, upper_file_name(path));
+      if (Status filed = file_as_bad(run, path, upper_file_name(path)); !filed.ok()) return filed;
     }
   }
   const long long age = settle ? unsettled_age(newest.status, run.env.now()) : -1;
@@ -267,9 +267,9 @@ void note_unusable(RunSummary& summary, Env& env, const RunConfig& cfg, SearchSt
   outcome->steps.push_back(std::move(step));
 }
 
-void send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
+Status send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
   Stream* message = open_message(run, run.st.notify_address);
-  if (message == nullptr) return;
+  if (message == nullptr) return Status();
   message->emitf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
   message->emit(request);
   if (!why.empty()) {
@@ -278,6 +278,7 @@ void send_failure_notice(Run& run, const char* failure, const char* request, con
     message->emit("\r\n");
   }
   close_message(run, Severity::kRefused);
+  return Status();
 }
 
 Status clear_receiving_scratch(Env& env, const RunConfig& cfg) {

@@ -206,7 +206,10 @@ Result<Severity> apply_received_difference(Run& run, const std::string& dir, con
   set_current_file_name(run.st, run.env, diff_path);
   note_unusable(run.summary, run.env, run.cfg, SearchStep::NOT_APPLIED, dir, diff_path, reason,
                 "Unable to apply difference file \"" + diff_path.substr(last_component(diff_path)) + "\".  " + reason + ".");
-  send_failure_notice(run, "apply difference file", "Please submit your full update file.", reason + ".");
+  if (Status told = send_failure_notice(run, "apply difference file", "Please submit your full update file.",
+                                        reason + ".");
+      !told.ok())
+    return told;
   if (Status kept = set_aside_upload(run, diff_path, UploadFault::Submitter); !kept.ok()) return kept;
   return Severity::kRejected;
 }

@@ -49,7 +49,8 @@ std::string upper_file_name(const std::string& path);
 
 // Sends the failure notice "Unable to <failure> "<current_file_name>".  "
 // and the request to notify_address, with the line why after them when one
-// is given, finished with the result 1.
-void send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why = "");
+// is given, finished with the result 1. A notice that cannot be written is
+// a failure that ends the run, passed on.
+Status send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why = "");
 
 }  // namespace vx

@@ -62,7 +62,7 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
   note_unusable(run.summary, run.env, run.cfg, SearchStep::NOT_UNPACKED, dir, archive_path, result.reason,
                 "Unable to unpack archive \"" + disk_name + "\"." +
                     (result.sentence.empty() ? std::string() : "  " + result.sentence));
-  send_failure_notice(run, "unpack archive", request.c_str());
+  if (Status told = send_failure_notice(run, "unpack archive", request.c_str()); !told.ok()) return told;
   // The upload is kept for the coordinator to look at, as a rejected file is.
   if (Status kept = set_aside_upload(run, archive_path, UploadFault::Submitter); !kept.ok()) return kept;
   return Severity::kRejected;

@@ -19,11 +19,10 @@ Status set_aside_upload(Run& run, const std::string& path, UploadFault fault,
   }
   std::string name = path.substr(last_component(path));
   normalize_path(name);
-  file_as_bad(run, path, name);
-  return Status();
+  return file_as_bad(run, path, name);
 }
 
-void file_as_bad(Run& run, const std::string& path, const std::string& name) {
+Status file_as_bad(Run& run, const std::string& path, const std::string& name) {
   const std::string& bad = run.cfg.badfiles_dir;
   const std::string free = free_name_in(run, bad, name);
   const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + run.st.day_numbers[0] : name;
@@ -31,6 +30,7 @@ void file_as_bad(Run& run, const std::string& path, const std::string& name) {
     run.out().printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
                      shown_path(run.env, bad).c_str(), free.c_str());
   transfer_file(run, Transfer::Move, path, bad, free);
+  return Status();
 }
 
 Status remove_used_upload(Env& env, const std::string& path) {

@@ -25,8 +25,9 @@ Status set_aside_upload(Run& run, const std::string& path, UploadFault fault,
 
 // Moves the file at path into the bad-file directory under name, or, beside
 // an older file of that name (which stays), under the free name of
-// free_name_in, saying so on the console.
-void file_as_bad(Run& run, const std::string& path, const std::string& name);
+// free_name_in, saying so on the console. A move that fails is a failure
+// that ends the run, passed on.
+Status file_as_bad(Run& run, const std::string& path, const std::string& name);
 
 // Removes an archive or difference file whose result is in place. A removal
 // that fails is a failure that ends the run (254, with the reason): the

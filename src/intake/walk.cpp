@@ -161,7 +161,7 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     }
     close_message(run, Severity::kRejected);
     if (!run.cfg.badfiles_dir.empty()) {
-      file_as_bad(run, s.found_path, run.st.current_file_name);
+      if (Status filed = file_as_bad(run, s.found_path, run.st.current_file_name); !filed.ok()) return filed;
     } else {
       // One that stays is refused again, and said so, by the next run.
       run.env.remove_file(s.found_path).ignore();

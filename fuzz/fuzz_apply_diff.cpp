@@ -97,12 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vx::Status opened;
   auto base = h.env->open(h.program_dir + "\\BASE.070", vx::Access::Read, vx::StreamMode::Text, opened);
   if (!base) std::abort();
-  int r = vx::apply_difference_file(h.run->env, std::move(base), h.program_dir + "\\NET5.D77",
-                                    h.program_dir + "\\NET5.077");
+  vx::Result<bool> r = vx::apply_difference_file(h.run->env, std::move(base), h.program_dir + "\\NET5.D77",
+                                                 h.program_dir + "\\NET5.077");
+  // A failure of this host cannot come from the data.
+  if (!r.ok()) std::abort();
   std::string result;
   bool made = h.read("/NET5.077", result);
-  if (r == 0 && (!made || !verified_list(result))) std::abort();
-  if (r != 0 && (r != -1 || made)) std::abort();
+  if (*r && (!made || !verified_list(result))) std::abort();
+  if (!*r && made) std::abort();
   ::unlink((h.host_dir + "/NET5.077").c_str());
   h.out.take();
   h.err.take();

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (f.fields < -1 || f.fields > 4 || f.type_word.size() > vx::kTableTypeWidth ||
       f.file_name.size() > vx::kTableNameWidth || f.address_text.size() > vx::kTableAddressWidth)
     std::abort();
-  if ((line.error == vx::TABLE_LINE_OK) != line.message.empty()) std::abort();
-  if (line.error == vx::TABLE_LINE_OK && (line.kind <= make_kind || f.number < 0 || f.fields < 3))
+  if ((line.error == vx::TableLineError::kOk) != line.message.empty()) std::abort();
+  if (line.error == vx::TableLineError::kOk && (line.kind <= make_kind || f.number < 0 || f.fields < 3))
     std::abort();
 
   if (!f.number_overflow) {

@@ -48,7 +48,7 @@ const ControlLine* control_first_fault(Run& run, const std::vector<ControlLine>&
   TableLine line;
   for (const ControlLine& text : table) {
     if (text.too_long) return &text;
-    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) return &text;
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TableLineError::kOk) return &text;
   }
   return nullptr;
 }
@@ -110,12 +110,10 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
 
   const ControlLine* faulty = control_first_fault(*run, table);
   std::string check_message;
-  try {
-    check_submission_table(*run, table);
-  } catch (const FatalAbort& abort) {
-    if (abort.code != 255 || abort.message.empty())
-      return "the table check ended the run with " + std::to_string(abort.code);
-    check_message = abort.message;
+  if (const Status checked = check_submission_table(*run, table); !checked.ok()) {
+    if (exit_status_of(checked) != ExitStatus::kUsage || checked.message().empty())
+      return "the table check ended the run with " + std::to_string(exit_code(exit_status_of(checked)));
+    check_message = checked.message();
   }
   if (faulty == nullptr && !check_message.empty()) return "the table check failed on a table the walk takes";
   if (faulty != nullptr) {

@@ -110,7 +110,7 @@ bool read_check_config(const StatementContext& ctx, const std::string& path, Che
       }
       TableLine entry;
       if (!read_table_line(line.text, ctx.cfg.make_kind, entry)) continue;
-      if (entry.error != TABLE_LINE_OK) {
+      if (entry.error != TableLineError::kOk) {
         err.printf("%s:%ld: %s\n", path.c_str(), line.number, entry.message.c_str());
         ok = false;
         continue;

@@ -408,10 +408,14 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
   record.in_walk = true;
   try {
     for (;;) {
-      c.run.st.run_result = Severity::kNone;
       std::unique_ptr<Stream> input;
       std::string found;
-      const int r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
+      const Result<DirectorySearch> r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
+      if (!r.ok()) {
+        // A failure that would end a run: the upload is not read.
+        reject(upload, CheckStatus::kNotRead, r.status().message());
+        break;
+      }
       c.env.take_said();  // the run's console lines: the record says the same
       TableOutcome& outcome = record.lines.back();
       if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
@@ -422,9 +426,9 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
       for (const SearchStep& step : outcome.steps) reject(upload, CheckStatus::kRejected, step.told);
       outcome.notices.clear();
       outcome.steps.clear();
-      if (c.run.st.run_result == Severity::kRejected && upload.status < CheckStatus::kRejected)
+      if (r.value().set_aside == Severity::kRejected && upload.status < CheckStatus::kRejected)
         reject(upload, CheckStatus::kRejected, "A run would not take it");
-      if (r <= 0) break;
+      if (r.value().found != Found::Opened) break;
       std::string member = found.substr(last_component(found));
       if (rebuilt) member = named_by_its_header(c, found, member);
       CheckedFile file;

@@ -5,13 +5,19 @@
 
 namespace vx {
 
-EntryType look_at_entry(Env& env, const std::string& path) {
+Result<EntryType> look_at(Env& env, const std::string& path) {
   FileStatus st;
   const Status looked = env.file_status(path, st);
-  if (!looked) fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(env, path).c_str(), looked.message().c_str());
+  if (!looked) return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(), looked.message().c_str());
   if (!st.exists) return EntryType::None;
   if (st.directory) return EntryType::Directory;
   return st.regular || st.device ? EntryType::File : EntryType::None;
+}
+
+EntryType look_at_entry(Env& env, const std::string& path) {
+  Result<EntryType> entry = look_at(env, path);
+  if (!entry.ok()) fatal_abort(exit_status_of(entry.status()), 1, "%s", entry.status().message().c_str());
+  return *entry;
 }
 
 }  // namespace vx

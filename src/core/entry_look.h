@@ -6,11 +6,16 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/status.h"
 
 namespace vx {
 
-// The kind of entry at path (a symbolic link counts as what it points to).
-// A look that fails ends the run with 254 and the reason.
+// The kind of entry at path (a symbolic link counts as what it points to),
+// or the failure (254) of a look that could not be made, with its reason.
+Result<EntryType> look_at(Env& env, const std::string& path);
+
+// The same for the steps that do not yet pass a failure on: a look that
+// fails ends the run with 254 and the reason.
 EntryType look_at_entry(Env& env, const std::string& path);
 
 }  // namespace vx

@@ -20,50 +20,53 @@ namespace vx {
 
 namespace {
 
-// Reads one whole line into line: 1, 0 at the end of the data, -1 for a line
-// longer than kDiffLineLimit.
-int read_line(Stream& in, std::string& line) {
-  if (!get_line(in, line, kDiffLineLimit)) return 0;
-  return line.size() > kDiffLineLimit ? -1 : 1;
+// What reading one line gave.
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// Reads one whole line into line; a line longer than kDiffLineLimit is
+// kTooLong.
+LineRead read_line(Stream& in, std::string& line) {
+  if (!get_line(in, line, kDiffLineLimit)) return LineRead::kEnd;
+  return line.size() > kDiffLineLimit ? LineRead::kTooLong : LineRead::kLine;
 }
 
-int fail_with(DifferenceApplier& a, DiffFault::Kind kind, long line = 0) {
+DiffStep fail_with(DifferenceApplier& a, DiffFault::Kind kind, long line = 0) {
   a.fault = DiffFault{};
   a.fault.kind = kind;
   a.fault.line = line;
-  return -1;
+  return DiffStep::kFault;
 }
 
-int read_diff_line(DifferenceApplier& a, Stream& diff, std::string& line) {
-  const int got = read_line(diff, line);
-  if (got != 0) ++a.diff_lines;
+LineRead read_diff_line(DifferenceApplier& a, Stream& diff, std::string& line) {
+  const LineRead got = read_line(diff, line);
+  if (got != LineRead::kEnd) ++a.diff_lines;
   return got;
 }
 
-int drop_lines(DifferenceApplier& a, bool first, Stream& base) {
+DiffStep drop_lines(DifferenceApplier& a, bool first, Stream& base) {
   for (int i = 0; i < a.count; ++i) {
-    if (read_line(base, a.line) <= 0) return fail_with(a, DiffFault::BASE_ENDED);
+    if (read_line(base, a.line) != LineRead::kLine) return fail_with(a, DiffFault::BASE_ENDED);
     if (first && a.reference_pending) {
       a.reference_pending = false;
       if (a.line != a.reference) return fail_with(a, DiffFault::NO_REFERENCE);
     }
   }
   a.count = 0;
-  return 0;
+  return DiffStep::kLine;
 }
 
-int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
+DiffStep next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
   if (first) {
     a.count = 0;
     a.reference_pending = true;
     a.diff_lines = 0;
-    if (read_diff_line(a, diff, a.reference) <= 0) return fail_with(a, DiffFault::EMPTY);
+    if (read_diff_line(a, diff, a.reference) != LineRead::kLine) return fail_with(a, DiffFault::EMPTY);
   }
   while (a.count == 0) {
-    const int got = read_diff_line(a, diff, a.line);
-    if (got == 0) return 1;
+    const LineRead got = read_diff_line(a, diff, a.line);
+    if (got == LineRead::kEnd) return DiffStep::kEnd;
     a.command_line = a.diff_lines;
-    if (got < 0 || a.line.empty()) return fail_with(a, DiffFault::BAD_COMMAND, a.command_line);
+    if (got == LineRead::kTooLong || a.line.empty()) return fail_with(a, DiffFault::BAD_COMMAND, a.command_line);
     int value = 0;
     parse_number(a.line.c_str() + 1, value);
     // A count below 0 is no command the writer makes; refusing it keeps the
@@ -74,18 +77,18 @@ int next_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
       case 'A': a.add_mode = true; break;
       case 'C': a.add_mode = false; break;
       case 'D':
-        if (drop_lines(a, first, base) != 0) return -1;
+        if (drop_lines(a, first, base) != DiffStep::kLine) return DiffStep::kFault;
         break;
       default: return fail_with(a, DiffFault::BAD_COMMAND, a.command_line);
     }
   }
   if (a.add_mode) {
-    if (read_diff_line(a, diff, a.line) <= 0) return fail_with(a, DiffFault::DIFF_ENDED, a.command_line);
-  } else if (read_line(base, a.line) <= 0) {
+    if (read_diff_line(a, diff, a.line) != LineRead::kLine) return fail_with(a, DiffFault::DIFF_ENDED, a.command_line);
+  } else if (read_line(base, a.line) != LineRead::kLine) {
     return fail_with(a, DiffFault::BASE_ENDED);
   }
   --a.count;
-  return 0;
+  return DiffStep::kLine;
 }
 
 // The CRC stated at the end of a header line: the digits after its last
@@ -113,8 +116,8 @@ void finish_line(const std::string& line, std::string& out) {
 
 }  // namespace
 
-int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
-  int r = next_line(a, first, base, diff);
+DiffStep next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff) {
+  const DiffStep r = next_line(a, first, base, diff);
   if (first) a.reference_pending = false;
   return r;
 }
@@ -140,25 +143,25 @@ std::string diff_fault_text(const DiffFault& fault, const std::string& base_name
   return {};
 }
 
-int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          StagedFile& result, DiffFault* fault) {
+Result<bool> apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                                   StagedFile& result, DiffFault* fault) {
   DiffFault none;
   if (fault == nullptr) fault = &none;
   *fault = DiffFault{};
-  if (!base) return -1;
+  if (!base) return false;
   Status opened;
   std::unique_ptr<Stream> diff = env.open(diff_path, Access::Read, StreamMode::Text, opened);
-  if (!diff) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input", shown_path(env, diff_path).c_str());
+  if (!diff) return vx::fault(ExitStatus::kFileFault, "Unable to open %s for input", shown_path(env, diff_path).c_str());
   if (const Status made = result.open(StreamMode::Binary); !made)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to create %s -- %s", shown_path(env, result.final_path()).c_str(),
-                made.message().c_str());
+    return vx::fault(ExitStatus::kFileFault, "Unable to create %s -- %s", shown_path(env, result.final_path()).c_str(),
+                     made.message().c_str());
   Stream* out = result.get();
 
   auto applier = std::make_unique<DifferenceApplier>();
   DifferenceApplier& a = *applier;
   bool verified = false;
-  int step = next_difference_line(a, true, *base, *diff);
-  if (step == 0) {
+  DiffStep step = next_difference_line(a, true, *base, *diff);
+  if (step == DiffStep::kLine) {
     std::string text;
     finish_line(a.line, text);
     text.resize(text.size() - 2);
@@ -168,7 +171,7 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
     out->emit(text);
 
     std::uint16_t crc = 0;
-    while ((step = next_difference_line(a, false, *base, *diff)) == 0) {
+    while ((step = next_difference_line(a, false, *base, *diff)) == DiffStep::kLine) {
       finish_line(a.line, text);
       crc = crc16_text(text.c_str(), crc);
       out->emit(text);
@@ -180,14 +183,14 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
     crc = crc16_step(static_cast<unsigned char>(stated >> 8), crc);
     crc = crc16_step(static_cast<unsigned char>(stated & 0xFF), crc);
     // A command that failed midway leaves a file cut short, whatever its CRC.
-    verified = step > 0 && has_crc && crc == 0;
-    if (step > 0 && has_crc && crc != 0) {
+    verified = step == DiffStep::kEnd && has_crc && crc == 0;
+    if (step == DiffStep::kEnd && has_crc && crc != 0) {
       fault->kind = DiffFault::CRC_MISMATCH;
       fault->stated_crc = stated;
       fault->computed_crc = computed;
     }
   }
-  if (step < 0) {
+  if (step == DiffStep::kFault) {
     *fault = a.fault;
   } else if (!verified && fault->kind == DiffFault::NONE) {
     fault->kind = DiffFault::NO_HEADER_CRC;  // no first line, or one that states no CRC
@@ -200,26 +203,27 @@ int apply_difference_into(Env& env, std::unique_ptr<Stream> base, const std::str
   diff->close_read();
   if (failed != nullptr) {
     result.abandon();
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
+    return vx::fault(ExitStatus::kFileFault, "Unable to apply %s -- %s", shown_path(env, diff_path).c_str(), why.c_str());
   }
   // Nor does a file that could not be written in full say anything of it.
   if (const Status finished = result.finish(); !finished)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write %s -- %s", shown_path(env, result.temp_path()).c_str(),
-                finished.message().c_str());
-  if (verified) return 0;
+    return vx::fault(ExitStatus::kFileFault, "Unable to write %s -- %s", shown_path(env, result.temp_path()).c_str(),
+                     finished.message().c_str());
+  if (verified) return true;
   result.abandon();
-  return -1;
+  return false;
 }
 
-int apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
-                          const std::string& out_path) {
+Result<bool> apply_difference_file(Env& env, std::unique_ptr<Stream> base, const std::string& diff_path,
+                                   const std::string& out_path) {
   StagedFile result(env, out_path);
-  if (apply_difference_into(env, std::move(base), diff_path, result) != 0) return -1;
+  Result<bool> verified = apply_difference_into(env, std::move(base), diff_path, result);
+  if (!verified.ok() || !*verified) return verified;
   // A file of that name is replaced, in one step.
   if (const Status placed = result.put_in_place(true); !placed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename %s to %s -- %s", shown_path(env, result.temp_path()).c_str(),
-                shown_path(env, out_path).c_str(), placed.message().c_str());
-  return 0;
+    return fault(ExitStatus::kFileFault, "Unable to rename %s to %s -- %s", shown_path(env, result.temp_path()).c_str(),
+                 shown_path(env, out_path).c_str(), placed.message().c_str());
+  return true;
 }
 
 }  // namespace vx

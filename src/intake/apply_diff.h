@@ -39,15 +39,17 @@ struct DifferenceApplier {
   std::string reference;                  // the difference file's first line
   long diff_lines = 0;                    // lines of the difference file read so far
   long command_line = 0;                  // the line of the command under way
-  DiffFault fault;                        // why the last call gave -1
+  DiffFault fault;                        // why the last call gave kFault
 };
 
-// first: true on the first call for a difference file. 0 when the next line
-// of the new file is in a.line, 1 at the regular end of the difference file,
-// -1 on an error (unknown or negative command, a file that ends too early, a
-// reference line that differs from the first dropped line, a line too long),
-// told in a.fault.
-int next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff);
+// What one step of the applier gave: the next line of the new file (in
+// a.line), the regular end of the difference file, or an error (unknown or
+// negative command, a file that ends too early, a reference line that
+// differs from the first dropped line, a line too long), told in a.fault.
+enum class DiffStep { kLine, kEnd, kFault };
+
+// first: true on the first call for a difference file.
+DiffStep next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff);
 
 // The fault in a few words for the submitter and the coordinator, against
 // the base named base_name: "The CRC stated in ... is 12345, the CRC of the

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_summary.h"
 #include "core/upload_decision.h"
 #include "fileutil/shown_path.h"
 #include "intake/receive_steps.h"
@@ -11,24 +11,27 @@
 
 namespace vx {
 
-FileStatus upload_status(Run& run, const std::string& path) {
+Result<FileStatus> upload_status(Env& env, const std::string& path) {
   FileStatus st;
-  if (const Status looked = run.env.file_status(path, st); !looked)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(),
-                looked.message().c_str());
+  if (const Status looked = env.file_status(path, st); !looked)
+    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(),
+                 looked.message().c_str());
   return st;
 }
 
-void end_on_changed_upload(Run& run, const std::string& path) {
+Status end_on_changed_upload(Env& env, RunSummary& summary, const std::string& path) {
   const std::string name = upper_file_name(path);
   const char* const rest = "changed while it was read: it is left where it is for the next run, and nothing is published";
-  run.summary.upload_decisions.push_back({UploadDecision::CHANGED_WHILE_READ, name, {}, 0});
-  note_notice(run, "\"" + name + "\" " + rest);
-  fatal_abort(ExitStatus::kFileFault, 1, "\"%s\" %s", shown_path(run.env, path).c_str(), rest);
+  summary.upload_decisions.push_back({UploadDecision::CHANGED_WHILE_READ, name, {}, 0});
+  note_notice(summary, "\"" + name + "\" " + rest);
+  return fault(ExitStatus::kFileFault, "\"%s\" %s", shown_path(env, path).c_str(), rest);
 }
 
-void check_upload_unchanged(Run& run, const std::string& path, const FileStatus& before) {
-  if (!upload_unchanged(before, upload_status(run, path))) end_on_changed_upload(run, path);
+Status check_upload_unchanged(Env& env, RunSummary& summary, const std::string& path, const FileStatus& before) {
+  Result<FileStatus> now = upload_status(env, path);
+  if (!now.ok()) return now.status();
+  if (!upload_unchanged(before, *now)) return end_on_changed_upload(env, summary, path);
+  return Status();
 }
 
 }  // namespace vx

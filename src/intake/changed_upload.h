@@ -7,19 +7,20 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/status.h"
 
 namespace vx {
-struct Run;
+struct RunSummary;
 
-// The status of the upload at path as the run finds it; a status that
-// cannot be had ends the run.
-FileStatus upload_status(Run& run, const std::string& path);
+// The status of the upload at path as the run finds it, or the failure
+// (254) of a look that cannot be made.
+Result<FileStatus> upload_status(Env& env, const std::string& path);
 
-// Ends the run, with the line and the record's decision and notice, for the
-// upload at path that changed while it was read.
-[[noreturn]] void end_on_changed_upload(Run& run, const std::string& path);
+// The failure that ends the run (254), with the line and the record's
+// decision and notice, for the upload at path that changed while it was read.
+Status end_on_changed_upload(Env& env, RunSummary& summary, const std::string& path);
 
-// Ends the run as above unless the upload at path is the one seen before.
-void check_upload_unchanged(Run& run, const std::string& path, const FileStatus& before);
+// The same failure unless the upload at path is the one seen before.
+Status check_upload_unchanged(Env& env, RunSummary& summary, const std::string& path, const FileStatus& before);
 
 }  // namespace vx

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
 #include "fileutil/staged_file.h"
@@ -16,15 +16,15 @@ namespace vx {
 
 namespace {
 
-std::string memory_path(const Run& run) { return build_path("", run.cfg.messages_dir, kReceiptsSentName, ""); }
+std::string memory_path(const RunConfig& cfg) { return build_path("", cfg.messages_dir, kReceiptsSentName, ""); }
 
 }  // namespace
 
-bool leaves_uploads(const Run& run) { return !makes_list(run.cfg.process_mode) && run.cfg.update_dir.empty(); }
+bool leaves_uploads(const RunConfig& cfg) { return !makes_list(cfg.process_mode) && cfg.update_dir.empty(); }
 
-std::string upload_identity(Run& run, const std::string& path) {
+std::string upload_identity(Env& env, const std::string& path) {
   Status opened;  // an upload that cannot be read has no identity to remember
-  std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, opened);
+  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in) return {};
   // FNV-1a, 64 bits: a changed upload of the same size differs in it.
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -45,40 +45,41 @@ std::string upload_identity(Run& run, const std::string& path) {
   return name + tail;
 }
 
-bool receipts_remembered(Run& run, ReceiptsSent& sent) {
-  if (run.cfg.messages_dir.empty()) return false;
+bool receipts_remembered(Env& env, const RunConfig& cfg, ReceiptsSent& sent) {
+  if (cfg.messages_dir.empty()) return false;
   if (!sent.read) {
     sent.read = true;
     Status opened;  // no memory yet: nothing was told
-    std::unique_ptr<Stream> in = run.env.open(memory_path(run), Access::Read, StreamMode::Text, opened);
+    std::unique_ptr<Stream> in = env.open(memory_path(cfg), Access::Read, StreamMode::Text, opened);
     std::string line;
     while (in && get_line(*in, line, 1024)) {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       if (!line.empty()) sent.before.push_back(line);
     }
   }
-  return leaves_uploads(run) || !sent.before.empty();
+  return leaves_uploads(cfg) || !sent.before.empty();
 }
 
 bool told_before(const ReceiptsSent& sent, const std::string& identity) {
   return !identity.empty() && std::find(sent.before.begin(), sent.before.end(), identity) != sent.before.end();
 }
 
-void keep_receipts_sent(Run& run, const ReceiptsSent& sent) {
-  if (run.cfg.messages_dir.empty()) return;
-  const std::string path = memory_path(run);
-  if (!leaves_uploads(run) || sent.now.empty()) {
-    if (run.env.entry_type(path) == EntryType::None) return;
-    if (const Status removed = run.env.remove_file(path); !removed)
-      run.err().printf("WARNING -- Unable to remove \"%s\" -- %s\n", shown_path(run.env, path).c_str(),
-                       removed.message().c_str());
+void keep_receipts_sent(Env& env, const RunConfig& cfg, const ReceiptsSent& sent) {
+  if (cfg.messages_dir.empty()) return;
+  const std::string path = memory_path(cfg);
+  if (!leaves_uploads(cfg) || sent.now.empty()) {
+    if (env.entry_type(path) == EntryType::None) return;
+    if (const Status removed = env.remove_file(path); !removed)
+      Console(env.err()).printf("WARNING -- Unable to remove \"%s\" -- %s\n", shown_path(env, path).c_str(),
+                                removed.message().c_str());
     return;
   }
   std::string text;
   for (const std::string& identity : sent.now) text += identity + "\r\n";
-  if (const Status written = write_whole_file(run.env, path, text, StreamMode::Binary); !written)
-    run.err().printf("WARNING -- Unable to write \"%s\" -- %s: the next checking run may receipt its uploads again\n",
-                     shown_path(run.env, path).c_str(), written.message().c_str());
+  if (const Status written = write_whole_file(env, path, text, StreamMode::Binary); !written)
+    Console(env.err()).printf(
+        "WARNING -- Unable to write \"%s\" -- %s: the next checking run may receipt its uploads again\n",
+        shown_path(env, path).c_str(), written.message().c_str());
 }
 
 }  // namespace vx

@@ -12,7 +12,8 @@
 #include <vector>
 
 namespace vx {
-struct Run;
+class Env;
+struct RunConfig;
 
 // The file that holds the memory, in the messages directory.
 inline constexpr const char* kReceiptsSentName = "RECEIPTS.DAT";
@@ -24,17 +25,17 @@ struct ReceiptsSent {
 };
 
 // True when this run leaves accepted uploads in place.
-bool leaves_uploads(const Run& run);
+bool leaves_uploads(const RunConfig& cfg);
 
 // The upload at path as the memory knows it: its name, size and a hash of
 // its bytes ("" when it cannot be read).
-std::string upload_identity(Run& run, const std::string& path);
+std::string upload_identity(Env& env, const std::string& path);
 
 // True when uploads are to be known by their identity in this run: it
 // leaves them in place, or an earlier run that did has told of some (the
 // run that takes them then sends no second receipt either). Reads the
 // memory at the first call.
-bool receipts_remembered(Run& run, ReceiptsSent& sent);
+bool receipts_remembered(Env& env, const RunConfig& cfg, ReceiptsSent& sent);
 
 // True when an earlier run told the submitter of this very upload.
 bool told_before(const ReceiptsSent& sent, const std::string& identity);
@@ -42,6 +43,6 @@ bool told_before(const ReceiptsSent& sent, const std::string& identity);
 // Writes what this run left in place (or removes the memory when the run
 // took the uploads away). A memory that cannot be written is a warning: the
 // worst it does is a second receipt.
-void keep_receipts_sent(Run& run, const ReceiptsSent& sent);
+void keep_receipts_sent(Env& env, const RunConfig& cfg, const ReceiptsSent& sent);
 
 }  // namespace vx

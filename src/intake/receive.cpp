@@ -1,6 +1,7 @@
 #include "intake/receive.h"
 #include "core/keywords.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,45 +68,43 @@ std::string printable(const std::string& s) {
 // A file the run may take: a plain file under its only name. A symbolic
 // link, a second name of a file elsewhere (a hard link) or a device is left
 // alone, with a line on the console. Its status is left in st.
-bool plain_single_file(Run& run, const std::string& path, FileStatus& st) {
-  if (const Status looked = run.env.file_status(path, st); !looked)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, path).c_str(), looked.message().c_str());
+Result<bool> plain_single_file(Env& env, RunSummary& summary, const std::string& path, FileStatus& st) {
+  if (const Status looked = env.file_status(path, st); !looked)
+    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(), looked.message().c_str());
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
                                                         : nullptr;
   if (what == nullptr) return true;
-  run.err().printf("Ignoring \"%s\": %s\n", printable(shown_path(run.env, path)).c_str(), what);
-  note_notice(run, "Ignoring \"" + printable(path.substr(last_component(path))) + "\": " + what);
+  Console(env.err()).printf("Ignoring \"%s\": %s\n", printable(shown_path(env, path)).c_str(), what);
+  note_notice(summary, "Ignoring \"" + printable(path.substr(last_component(path))) + "\": " + what);
   return false;
 }
 
-bool plain_single_file(Run& run, const std::string& path) {
-  FileStatus st;
-  return plain_single_file(run, path, st);
-}
-
 // The usable files of dir, in sorted order, that match pattern.
-std::vector<UploadCandidate> usable_matches(Run& run, const std::string& dir, const std::string& pattern) {
+Result<std::vector<UploadCandidate>> usable_matches(Env& env, RunSummary& summary, const std::string& dir,
+                                                    const std::string& pattern) {
   DirScan scan;
   std::vector<UploadCandidate> found;
-  const std::string* first = scan_first(run.env, scan, dir, pattern);
+  const std::string* first = scan_first(env, scan, dir, pattern);
   // A directory that cannot be read is not an empty one: its updates would
   // be passed over and the old data published as if nothing had come.
   if (scan.failed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read directory \"%s\" -- %s", shown_path(run.env, dir).c_str(),
-                scan.error.c_str());
+    return fault(ExitStatus::kFileFault, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(),
+                 scan.error.c_str());
   if (first != nullptr) {
     const std::vector<std::string>& names = scan.names;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!name_unusable(dir, names[i], names, i)) {
         UploadCandidate c{names[i], {}};
-        if (plain_single_file(run, build_path("", dir, names[i], ""), c.status)) found.push_back(std::move(c));
+        Result<bool> plain = plain_single_file(env, summary, build_path("", dir, names[i], ""), c.status);
+        if (!plain.ok()) return plain.status();
+        if (*plain) found.push_back(std::move(c));
         continue;
       }
-      run.err().printf("Ignoring \"%s\" in \"%s\": its name cannot be handled\n",
-                       printable(names[i]).c_str(), shown_path(run.env, dir).c_str());
-      note_notice(run, "Ignoring \"" + printable(names[i]) + "\": its name cannot be handled");
+      Console(env.err()).printf("Ignoring \"%s\" in \"%s\": its name cannot be handled\n",
+                                printable(names[i]).c_str(), shown_path(env, dir).c_str());
+      note_notice(summary, "Ignoring \"" + printable(names[i]) + "\": its name cannot be handled");
     }
   }
   scan_end(scan);
@@ -119,8 +118,8 @@ std::vector<UploadCandidate> usable_matches(Run& run, const std::string& dir, co
 // (settle) and is left where it lies for the next run. The files that an
 // archive or a difference file of this run gave (made) came at one moment
 // and are whole: the first of them in name order is taken.
-std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCandidate>& found, bool made,
-                          bool settle) {
+Result<std::string> choose_upload(Run& run, const std::string& dir, std::vector<UploadCandidate>& found, bool made,
+                                  bool settle) {
   const std::size_t taken = made ? 0 : static_cast<std::size_t>(newest_upload(found));
   const UploadCandidate& newest = found[taken];
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -131,12 +130,12 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
                           : "Passing over \"%s\": \"%s\" is a newer upload of the same file\n",
                      shown_path(run.env, path).c_str(), printable(newest.name).c_str());
     run.summary.upload_decisions.push_back({UploadDecision::SUPERSEDED, upper_file_name(path), upper_text(newest.name), 0});
-    note_notice(run, "Passing over \"" + printable(found[i].name) + "\": \"" + printable(newest.name) +
-                         (made ? "\" is taken from the same upload" : "\" is a newer upload of the same file"));
+    note_notice(run.summary, "Passing over \"" + printable(found[i].name) + "\": \"" + printable(newest.name) +
+                                 (made ? "\" is taken from the same upload" : "\" is a newer upload of the same file"));
     if (run.cfg.badfiles_dir.empty()) {
-      remove_used_upload(run, path);
+      if (Status removed = remove_used_upload(run.env, path); !removed.ok()) return removed;
     } else {
-      file_as_bad(run, path, upper_file_name(path));
+      if (Status filed = file_as_bad(run, path, upper_file_name(path)); !filed.ok()) return filed;
     }
   }
   const long long age = settle ? unsettled_age(newest.status, run.env.now()) : -1;
@@ -146,9 +145,9 @@ std::string choose_upload(Run& run, const std::string& dir, std::vector<UploadCa
   run.out().printf("Leaving \"%s\" for the next run: it changed %lld seconds ago and may not be whole yet\n",
                    shown_path(run.env, path).c_str(), age);
   run.summary.upload_decisions.push_back({UploadDecision::LEFT_UNSETTLED, upper_file_name(path), {}, age});
-  note_notice(run, "Leaving \"" + printable(newest.name) + "\" for the next run: it changed " + std::to_string(age) +
-                       " seconds ago and may not be whole yet");
-  return {};
+  note_notice(run.summary, "Leaving \"" + printable(newest.name) + "\" for the next run: it changed " +
+                               std::to_string(age) + " seconds ago and may not be whole yet");
+  return std::string();
 }
 
 // The status, as the directory was read, of the candidate named name.
@@ -160,27 +159,71 @@ const FileStatus& chosen_status(const std::vector<UploadCandidate>& found, const
 
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
-int open_found(Run& run, std::unique_ptr<Stream>& input, std::string& found_path) {
+Result<Found> open_found(Env& env, RunState& st, std::unique_ptr<Stream>& input, std::string& found_path) {
   // As it stood before it was opened, for the look after it is read.
-  if (const Status looked = run.env.file_status(found_path, run.st.found_status); !looked)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to look at %s -- %s", shown_path(run.env, found_path).c_str(),
-                looked.message().c_str());
+  if (const Status looked = env.file_status(found_path, st.found_status); !looked)
+    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, found_path).c_str(),
+                 looked.message().c_str());
   Status opened;
-  input = run.env.open(found_path, Access::Read, StreamMode::Text, opened);
+  input = env.open(found_path, Access::Read, StreamMode::Text, opened);
   if (!input) {
     // A file that is there but cannot be opened is not a missing one.
-    if (look_at_entry(run.env, found_path) != EntryType::None)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to open %s for input -- %s", shown_path(run.env, found_path).c_str(),
-                  opened.message().c_str());
-    return -1;
+    Result<EntryType> there = look_at(env, found_path);
+    if (!there.ok()) return there.status();
+    if (*there != EntryType::None)
+      return fault(ExitStatus::kFileFault, "Unable to open %s for input -- %s", shown_path(env, found_path).c_str(),
+                   opened.message().c_str());
+    return Found::Gone;
   }
   std::size_t pos = last_component(found_path);
   std::string name = found_path.substr(pos);
   normalize_path(name);
   found_path.replace(pos, std::string::npos, name);
-  run.st.current_file_name = name;
-  run.st.current_file_shown = shown_name(run.env, found_path);
-  return 1;
+  st.current_file_name = name;
+  st.current_file_shown = shown_name(env, found_path);
+  return Found::Opened;
+}
+
+// The search's outcome once the file found is opened (or gone).
+Result<DirectorySearch> opened_search(Env& env, RunState& st, std::unique_ptr<Stream>& input, std::string& found_path,
+                                      Severity set_aside) {
+  Result<Found> opened = open_found(env, st, input, found_path);
+  if (!opened.ok()) return opened.status();
+  return DirectorySearch{*opened, set_aside};
+}
+
+// Unpacks the upload at found_path (named name) when it is an archive, or
+// applies it when it is a difference file: the severity of the upload then
+// (2 when it was set aside), or none when it is to be opened as it is.
+// before, when given, is its status as the directory was read.
+Result<std::optional<Severity>> convert_upload(Run& run, const std::string& dir, const std::string& found_path,
+                                               const std::string& base, const std::string& name,
+                                               const FileStatus* before) {
+  // An archive is known by its first bytes whatever its name (ZIP), or
+  // by the first letter of its extension (ARC); a file whose first
+  // bytes cannot be read here is not taken for a list.
+  std::string head;
+  const Status read = run.env.read_head(found_path, kArchiveHeadBytes, head);
+  if (!read)
+    return fault(ExitStatus::kFileFault, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
+                 read.message().c_str());
+  // Its kind is told by what was read: a file still being written is
+  // not taken for what it seemed.
+  if (before != nullptr) {
+    if (Status same = check_upload_unchanged(run.env, run.summary, found_path, *before); !same.ok()) return same;
+  }
+  std::string found_ext;
+  get_extension(&found_ext, name);
+  Result<Severity> done = Severity::kNone;
+  if (const ArchiveFormat* format = received_format(run.env.archive_formats(), head, found_ext)) {
+    done = unpack_received_archive(run, *format, dir, found_path, base);
+  } else if (!found_ext.empty() && ascii_upper(found_ext[0]) == 'D') {
+    done = apply_received_difference(run, dir, found_path, base);
+  } else {
+    return std::optional<Severity>();
+  }
+  if (!done.ok()) return done.status();
+  return std::optional<Severity>(*done);
 }
 
 }  // namespace
@@ -191,43 +234,44 @@ std::string upper_file_name(const std::string& path) {
   return name;
 }
 
-void set_current_file_name(Run& run, const std::string& path) {
-  run.st.current_file_name = upper_file_name(path);
-  run.st.current_file_shown = shown_name(run.env, path);
+void set_current_file_name(RunState& st, Env& env, const std::string& path) {
+  st.current_file_name = upper_file_name(path);
+  st.current_file_shown = shown_name(env, path);
 }
 
-void note_received_via(Run& run, const std::string& what) {
-  if (run.summary.current() != nullptr) run.summary.pending_via.push_back(what);
+void note_received_via(RunSummary& summary, const std::string& what) {
+  if (summary.current() != nullptr) summary.pending_via.push_back(what);
 }
 
-void note_notice(Run& run, const std::string& notice) {
-  if (TableOutcome* outcome = run.summary.current()) outcome->notices.push_back(notice);
+void note_notice(RunSummary& summary, const std::string& notice) {
+  if (TableOutcome* outcome = summary.current()) outcome->notices.push_back(notice);
 }
 
-void note_unusable(Run& run, int what, const std::string& dir, const std::string& path,
-                   const std::string& reason, const std::string& told) {
-  TableOutcome* outcome = run.summary.current();
+void note_unusable(RunSummary& summary, Env& env, const RunConfig& cfg, SearchStep::What what,
+                   const std::string& dir, const std::string& path, const std::string& reason,
+                   const std::string& told) {
+  TableOutcome* outcome = summary.current();
   if (outcome == nullptr) return;
   SearchStep step;
-  step.what = static_cast<SearchStep::What>(what);
+  step.what = what;
   std::string a = dir;
-  std::string b = run.cfg.uploads_dir;
+  std::string b = cfg.uploads_dir;
   step.source = normalize_path(a) == normalize_path(b) ? SOURCE_UPLOADS : SOURCE_MAILFILES;
-  step.file = shown_name(run.env, path);  // as on disk
+  step.file = shown_name(env, path);  // as on disk
   step.disk_name = path.substr(last_component(path));
   step.told = told;
-  step.via = std::move(run.summary.pending_via);
-  run.summary.pending_via.clear();
+  step.via = std::move(summary.pending_via);
+  summary.pending_via.clear();
   step.severity = Severity::kRejected;
   step.reason = reason;
   outcome->steps.push_back(std::move(step));
 }
 
-void send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
+Status send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
   Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address, run.st.current_file_name, run.st.notify_flags);
-  if (!opened.ok()) fatal_abort(exit_status_of(opened.status()), 1, "%s", opened.status().message().c_str());
+  if (!opened.ok()) return opened.status();
   Stream* message = opened.value();
-  if (message == nullptr) return;
+  if (message == nullptr) return Status();
   message->emitf("Unable to %s \"%s\".  ", failure, run.st.shown_file().c_str());
   message->emit(request);
   if (!why.empty()) {
@@ -235,31 +279,32 @@ void send_failure_notice(Run& run, const char* failure, const char* request, con
     message->emit(why);
     message->emit("\r\n");
   }
-  if (Status s = close_message(run.env, run.messages, run.summary, Severity::kRefused); !s.ok()) fatal_abort(exit_status_of(s), 1, "%s", s.message().c_str());
+  return close_message(run.env, run.messages, run.summary, Severity::kRefused);
 }
 
-void clear_receiving_scratch(Run& run) {
-  for (const std::string* dir : {&run.cfg.uploads_dir, &run.cfg.mailfiles_dir}) {
+Status clear_receiving_scratch(Env& env, const RunConfig& cfg) {
+  for (const std::string* dir : {&cfg.uploads_dir, &cfg.mailfiles_dir}) {
     if (dir->empty()) continue;
     std::vector<std::string> finished;
-    const Status cleared = run.env.clear_unpack_scratch(*dir, &finished);
+    const Status cleared = env.clear_unpack_scratch(*dir, &finished);
     // Said even when the clearing fails after it: those files are there now.
     for (const std::string& name : finished) {
       std::string path = build_path("", *dir, name, "");
       to_backslashes(path);
-      run.out().printf("Finishing the unpacking of \"%s\" left by a run that was stopped\n",
-                       printable(shown_path(run.env, path)).c_str());
+      Console(env.out()).printf("Finishing the unpacking of \"%s\" left by a run that was stopped\n",
+                                printable(shown_path(env, path)).c_str());
     }
     if (!cleared)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to clear the unpacking left in \"%s\" -- %s", shown_path(run.env, *dir).c_str(),
-                  cleared.message().c_str());
+      return fault(ExitStatus::kFileFault, "Unable to clear the unpacking left in \"%s\" -- %s",
+                   shown_path(env, *dir).c_str(), cleared.message().c_str());
   }
+  return Status();
 }
 
-int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
-                      std::string& found_path, const std::string& base, const std::string& ext,
-                      bool kept_directory, bool settle) {
-  if (dir.empty()) return 0;
+Result<DirectorySearch> find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::string& dir,
+                                          std::string& found_path, const std::string& base, const std::string& ext,
+                                          bool kept_directory, bool settle) {
+  if (dir.empty()) return DirectorySearch{};
   if (kept_directory && ext.empty()) {
     for (int k = 0; k < 3; ++k) {
       std::string path = build_path("", dir, base, run.st.day_numbers[k]);
@@ -267,52 +312,44 @@ int find_in_directory(Run& run, std::unique_ptr<Stream>& input, const std::strin
       // Looked at through its status, which tells a file that is not there
       // from one that cannot be looked at (an older issue must not stand in
       // for a newer one that this host could not see).
-      if (plain_single_file(run, path)) {
+      FileStatus status;
+      Result<bool> plain = plain_single_file(run.env, run.summary, path, status);
+      if (!plain.ok()) return plain.status();
+      if (*plain) {
         found_path = path;
-        return open_found(run, input, found_path);
+        return opened_search(run.env, run.st, input, found_path, Severity::kNone);
       }
     }
-    return 0;
+    return DirectorySearch{};
   }
 
   const std::string pattern = build_path("", "", base, ext.empty() ? "*" : ext);
+  Severity set_aside = Severity::kNone;
   for (int handled = 0;; ++handled) {
-    std::vector<UploadCandidate> found = usable_matches(run, dir, pattern);
-    if (found.empty()) return 0;
-    const std::string name = choose_upload(run, dir, found, handled > 0, settle && handled == 0);
-    if (name.empty()) return 0;
+    Result<std::vector<UploadCandidate>> found = usable_matches(run.env, run.summary, dir, pattern);
+    if (!found.ok()) return found.status();
+    if (found->empty()) return DirectorySearch{Found::Nothing, set_aside};
+    Result<std::string> chosen = choose_upload(run, dir, *found, handled > 0, settle && handled == 0);
+    if (!chosen.ok()) return chosen.status();
+    const std::string name = *chosen;
+    if (name.empty()) return DirectorySearch{Found::Nothing, set_aside};
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);
     if (ext.empty() && handled < kMaxConversions) {
-      // An archive is known by its first bytes whatever its name (ZIP), or
-      // by the first letter of its extension (ARC); a file whose first
-      // bytes cannot be read here is not taken for a list.
-      std::string head;
-      const Status read = run.env.read_head(found_path, kArchiveHeadBytes, head);
-      if (!read)
-        fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s -- %s", shown_path(run.env, found_path).c_str(),
-                    read.message().c_str());
-      // Its kind is told by what was read: a file still being written is
-      // not taken for what it seemed.
-      if (handled == 0) check_upload_unchanged(run, found_path, chosen_status(found, name));
-      std::string found_ext;
-      get_extension(&found_ext, name);
-      if (const ArchiveFormat* format = received_format(run.env.archive_formats(), head, found_ext)) {
-        unpack_received_archive(run, *format, dir, found_path, base);
-        continue;
-      }
-      char kind = found_ext.empty() ? '\0' : ascii_upper(found_ext[0]);
-      if (kind == 'D') {
-        apply_received_difference(run, dir, found_path, base);
+      Result<std::optional<Severity>> converted = convert_upload(run, dir, found_path, base, name,
+                                                                 handled == 0 ? &chosen_status(*found, name) : nullptr);
+      if (!converted.ok()) return converted.status();
+      if (*converted) {
+        set_aside = worse(set_aside, **converted);
         continue;
       }
     }
-    return open_found(run, input, found_path);
+    return opened_search(run.env, run.st, input, found_path, set_aside);
   }
 }
 
-int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string& table_name,
-                    std::string& found_path, int stage, bool received_only) {
+Result<SubmissionSearch> find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string& table_name,
+                                         std::string& found_path, int stage, bool received_only) {
   std::string base;
   std::string ext;
   split_path(table_name, nullptr, nullptr, &base, &ext);
@@ -328,15 +365,24 @@ int find_submission(Run& run, std::unique_ptr<Stream>& input, const std::string&
       {SOURCE_UPDATE, &run.cfg.update_dir, true},
       {SOURCE_MASTER, &run.cfg.master_dir, true},
   };
-  if (stage < SOURCE_NONE) return SOURCE_NONE;
+  SubmissionSearch search;
+  if (stage < SOURCE_NONE) return search;
   for (const Place& place : places) {
     if (place.source <= stage) continue;
-    if (place.kept && received_only) return SOURCE_NONE;
-    int r = find_in_directory(run, input, *place.dir, found_path, base, ext, place.kept);
-    if (r < 0) return SOURCE_ERROR;
-    if (r > 0) return place.source;
+    if (place.kept && received_only) return search;
+    Result<DirectorySearch> r = find_in_directory(run, input, *place.dir, found_path, base, ext, place.kept);
+    if (!r.ok()) return r.status();
+    search.set_aside = worse(search.set_aside, r->set_aside);
+    if (r->found == Found::Gone) {
+      search.source = SOURCE_ERROR;
+      return search;
+    }
+    if (r->found == Found::Opened) {
+      search.source = place.source;
+      return search;
+    }
   }
-  return SOURCE_NONE;
+  return search;
 }
 
 }  // namespace vx

@@ -126,31 +126,31 @@ bool read_table_line(std::string_view raw, int make_kind, TableLine& out) {
   static constexpr const char* kStatementAfterFiles =
       "\n -- A statement after FILES: statements go before the FILES line\n";
   if (out.scan.fields < 3) {
-    out.error = TABLE_LINE_TOO_FEW;
+    out.error = TableLineError::kTooFew;
     out.message = out.text + (statement ? kStatementAfterFiles : "\n -- Too few parameters\n");
     return true;
   }
   out.kind = kind;
   if (make_kind >= out.kind) {
-    out.error = TABLE_LINE_BAD_TYPE;
+    out.error = TableLineError::kBadType;
     out.message = statement && kind < 0 ? out.text + kStatementAfterFiles
                                         : out.text + "\n -- \"" + out.scan.type_word + "\" is invalid list type\n";
     return true;
   }
   if (out.scan.fields == 4 && parse_net_address(out.scan.address_text, out.address) != 0) {
-    out.error = TABLE_LINE_BAD_ADDRESS;
+    out.error = TableLineError::kBadAddress;
     out.message = "Invalid NOTIFY address \"" + out.scan.address_text + "\"\n";
     return true;
   }
   // A number beyond the range of int would stand for another sub-segment
   // than the one written.
   if (out.scan.number_overflow && out.scan.number > 0) {
-    out.error = TABLE_LINE_BAD_NUMBER;
+    out.error = TableLineError::kBadNumber;
     out.message = out.text + "\n -- \"" + out.scan.number_text + "\" is invalid list number\n";
     return true;
   }
   if (out.scan.number < 0) {
-    out.error = TABLE_LINE_BAD_NUMBER;
+    out.error = TableLineError::kBadNumber;
     out.message = out.text + "\n -- \"" + std::to_string(out.scan.number) + "\" is invalid list number\n";
     return true;
   }

@@ -1,8 +1,8 @@
 // One line of the submission table that follows the FILES statement:
 // list type, number, file name and an optional notify address.
 //
-// The reading is pure: it reports which fatal message a faulty line calls
-// for instead of ending the run, so that the walk (and the fuzzer) can use it.
+// The reading is pure: it reports which failure a faulty line calls for
+// instead of ending the run, so that the walk (and the fuzzer) can use it.
 #pragma once
 
 #include <string>
@@ -20,12 +20,12 @@ inline constexpr std::size_t kTableAddressWidth = 17;
 // The list-type words, looked up with lookup_keyword after upper-casing.
 extern const KeywordEntry list_type_keywords[];
 
-enum TableLineError : int {
-  TABLE_LINE_OK = 0,
-  TABLE_LINE_TOO_FEW = 1,      // fewer than three fields
-  TABLE_LINE_BAD_TYPE = 2,     // type unknown or not below make_kind
-  TABLE_LINE_BAD_ADDRESS = 3,  // notify address text not parsable
-  TABLE_LINE_BAD_NUMBER = 4,   // negative number, or one beyond the range of int
+enum class TableLineError {
+  kOk,
+  kTooFew,      // fewer than three fields
+  kBadType,     // type unknown or not below make_kind
+  kBadAddress,  // notify address text not parsable
+  kBadNumber,   // negative number, or one beyond the range of int
 };
 
 // What the scan "%7s %d %12s %17s" read from a line. fields counts the
@@ -49,8 +49,8 @@ struct TableLine {
   TableFields scan;
   int kind = -1;            // list-type value, -1 when the word matches nothing
   NetAddress address;       // the parsed notify address (fields == 4)
-  int error = TABLE_LINE_OK;
-  std::string message;      // the fatal_abort text when error is set
+  TableLineError error = TableLineError::kOk;
+  std::string message;      // the text of the failure that ends the run when error is set
 };
 
 // Cuts raw at the first NUL (the end of the C text), then at its first ';',

@@ -10,7 +10,9 @@
 #include "fileutil/paths.h"
 #include "core/entry_look.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
+#include "fileutil/staged_file.h"
+#include "platform/stream.h"
 
 namespace vx {
 
@@ -37,10 +39,13 @@ bool same_list(Stream& old_list, Stream& new_list) {
 
 // An issue that is there but cannot be opened is not a missing one: an
 // older one would be compared in its place, or none.
-void unreadable_issue(Env& env, const std::string& path, const Status& why) {
-  if (look_at_entry(env, path) != EntryType::None)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(),
-                why.message().c_str());
+Status unreadable_issue(Env& env, const std::string& path, const Status& why) {
+  Result<EntryType> there = look_at(env, path);
+  if (!there.ok()) return there.status();
+  if (*there != EntryType::None)
+    return fault(ExitStatus::kFileFault, "Unable to open \"%s\" for input -- %s", shown_path(env, path).c_str(),
+                 why.message().c_str());
+  return Status();
 }
 
 // The name of the generic issue of generation g (0 this week, 1..2 the
@@ -57,84 +62,88 @@ struct PreviousIssue {
   int generation = 0;
 };
 
-PreviousIssue open_previous_issue(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& days, bool generic,
-                                  std::string& list_path) {
-  PreviousIssue previous;
+Status open_previous_issue(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& days, bool generic,
+                           std::string& list_path, PreviousIssue& previous) {
   Status opened;
   if (generic) {
     for (int& g = previous.generation; g < 3; ++g) {
       list_path = generation_path(cfg, days, g);
       previous.list = env.open(list_path, Access::Read, StreamMode::Text, opened);
       if (previous.list) break;
-      unreadable_issue(env, list_path, opened);
+      if (Status s = unreadable_issue(env, list_path, opened); !s.ok()) return s;
     }
   } else {
     list_path = build_path("", cfg.output_dir, cfg.outfile_name, "");
     previous.list = env.open(list_path, Access::Read, StreamMode::Text, opened);
-    if (!previous.list) unreadable_issue(env, list_path, opened);
+    if (!previous.list) return unreadable_issue(env, list_path, opened);
   }
-  return previous;
+  return Status();
 }
 
 // The new list is the same as the old issue of generation g: the new one is
 // dropped, the old one stands under this week's name and the older
 // generations go.
-void keep_previous_issue(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& days, StagedFile& made,
+Status keep_previous_issue(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& days, StagedFile& made,
                          bool generic, int g, std::string& list_path) {
   // A new list left beside the old issue would be taken for a list not
   // yet finished by the next run: a failure here ends the run as any other.
   const std::string temp_path = made.temp_path();
   const Status removed = made.give_up();
   if (!removed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(), removed.message().c_str());
-  if (!generic) return;
+    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, temp_path).c_str(),
+                 removed.message().c_str());
+  if (!generic) return Status();
   if (g == 1 || g == 2) {
     // The issue kept must stand under this week's name, or the week
     // would pass without one.
     const std::string current = generation_path(cfg, days, 0);
     const Status renamed = env.rename_file(list_path, current);
     if (!renamed)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
-                  shown_path(env, current).c_str(), renamed.message().c_str());
+      return fault(ExitStatus::kFileFault, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, list_path).c_str(),
+                   shown_path(env, current).c_str(), renamed.message().c_str());
     list_path = current;
   }
   for (int older = g + 1; older <= 2; ++older) {
     const std::string path = generation_path(cfg, days, older);
     const Status removed_older = env.remove_file(path);
-    if (!removed_older && look_at_entry(env, path) != EntryType::None)
-      fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
-                  removed_older.message().c_str());
+    if (removed_older) continue;
+    Result<EntryType> there = look_at(env, path);
+    if (!there.ok()) return there.status();
+    if (*there != EntryType::None)
+      return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
+                   removed_older.message().c_str());
   }
+  return Status();
 }
 
 }  // namespace
 
-int compare_with_previous_output(Run& run, std::string& list_path, std::string& outfile_ext) {
-  const RunConfig& cfg = run.cfg;
-  const auto& days = run.st.day_numbers;
-  Env& env = run.env;
+Result<NewList> compare_with_previous_output(Env& env, const RunConfig& cfg, RunState& st, std::string& list_path,
+                                             std::string& outfile_ext) {
+  const auto& days = st.day_numbers;
 
   get_extension(&outfile_ext, cfg.outfile_name);
   const bool generic = outfile_ext.empty();
-  PreviousIssue previous = open_previous_issue(env, cfg, days, generic, list_path);
+  PreviousIssue previous;
+  if (Status s = open_previous_issue(env, cfg, days, generic, list_path, previous); !s.ok()) return s;
   std::unique_ptr<Stream>& old_list = previous.list;
   const int g = previous.generation;
 
   // The new list must be there before anything of the old issue is touched.
-  StagedFile& made = run.st.list_file;
+  StagedFile& made = st.list_file;
   const std::string temp_path = made.temp_path();
   Status opened;
   std::unique_ptr<Stream> new_list = env.open(temp_path, Access::Read, StreamMode::Text, opened);
   if (!new_list)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open new list \"%s\" for input -- %s\n",
-                shown_path(env, temp_path).c_str(), opened.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to open new list \"%s\" for input -- %s\n",
+                 shown_path(env, temp_path).c_str(), opened.message().c_str());
 
   const bool unchanged = old_list && cfg.outdiff_name.empty() && same_list(*old_list, *new_list);
   // A list that could not be read to its end is not known to be the same.
   if ((old_list && old_list->error()) || new_list->error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Read error comparing \"%s\" with \"%s\" -- %s", shown_path(env, temp_path).c_str(),
-                shown_path(env, list_path).c_str(),
-                (new_list->error() ? new_list : old_list)->error_text().c_str());
+    return fault(ExitStatus::kFileFault, "Read error comparing \"%s\" with \"%s\" -- %s",
+                 shown_path(env, temp_path).c_str(), shown_path(env, list_path).c_str(),
+                 (new_list->error() ? new_list : old_list)->error_text().c_str());
   if (old_list) old_list->close_read();
   new_list->close_read();
   old_list.reset();
@@ -142,9 +151,9 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
 
   // From here on the new list is either dropped or given its final name.
   if (unchanged) {
-    keep_previous_issue(env, cfg, days, made, generic, g, list_path);
-    run.out().puts("Unchanged output file will NOT be submitted.\n");
-    return 1;
+    if (Status s = keep_previous_issue(env, cfg, days, made, generic, g, list_path); !s.ok()) return s;
+    Console(env.out()).puts("Unchanged output file will NOT be submitted.\n");
+    return NewList::Unchanged;
   }
 
   if (g != 0) list_path = generation_path(cfg, days, 0);
@@ -152,9 +161,9 @@ int compare_with_previous_output(Run& run, std::string& list_path, std::string& 
   // the new name is on the disk before the issue is sent anywhere.
   const Status placed = made.put_in_place_as(list_path, true);
   if (!placed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
-                shown_path(env, list_path).c_str(), placed.message().c_str());
-  return 0;
+    return fault(ExitStatus::kFileFault, "Unable to rename \"%s\" to \"%s\" -- %s", shown_path(env, temp_path).c_str(),
+                 shown_path(env, list_path).c_str(), placed.message().c_str());
+  return NewList::Placed;
 }
 
 }  // namespace vx

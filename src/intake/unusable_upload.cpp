@@ -9,37 +9,36 @@
 
 namespace vx {
 
-void set_aside_upload(Run& run, const std::string& path, UploadFault fault,
-                      const std::string& reason) {
-  if (fault == UploadFault::Local) fatal_abort(ExitStatus::kFileFault, 1, "%s", reason.c_str());
-  run.st.run_result = Severity::kRejected;
+Status set_aside_upload(Run& run, const std::string& path, UploadFault fault,
+                        const std::string& reason) {
+  if (fault == UploadFault::Local) return vx::fault(ExitStatus::kFileFault, "%s", reason.c_str());
   if (run.cfg.badfiles_dir.empty()) {
     // One that stays is refused again, and said so, by the next run.
     run.env.remove_file(path).ignore();
-    return;
+    return Status();
   }
   std::string name = path.substr(last_component(path));
   normalize_path(name);
-  file_as_bad(run, path, name);
+  return file_as_bad(run, path, name);
 }
 
-void file_as_bad(Run& run, const std::string& path, const std::string& name) {
+Status file_as_bad(Run& run, const std::string& path, const std::string& name) {
   const std::string& bad = run.cfg.badfiles_dir;
   const Result<std::string> found = free_name_in(run.env, run.st.day_numbers[0], bad, name);
-  if (!found.ok()) fatal_abort(exit_status_of(found.status()), 1, "%s", found.status().message().c_str());
+  if (!found.ok()) return found.status();
   const std::string free = found.value();
   const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + run.st.day_numbers[0] : name;
   if (free != usual)
     run.out().printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
                      shown_path(run.env, bad).c_str(), free.c_str());
-  if (Status moved = transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, path, bad, free); !moved.ok())
-    fatal_abort(exit_status_of(moved), 1, "%s", moved.message().c_str());
+  return transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, path, bad, free);
 }
 
-void remove_used_upload(Run& run, const std::string& path) {
-  const Status removed = run.env.remove_file(path);
+Status remove_used_upload(Env& env, const std::string& path) {
+  const Status removed = env.remove_file(path);
   if (!removed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(), removed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+  return Status();
 }
 
 }  // namespace vx

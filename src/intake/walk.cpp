@@ -41,29 +41,30 @@ struct WalkStreams {
 // The outcome of the search for one sub-segment.
 struct Search {
   int source = SOURCE_NONE;
-  Severity severity = Severity::kNone;
+  Severity severity = Severity::kNone;  // of the file taken
+  Severity worst = Severity::kNone;     // of every file taken in or set aside on the way
   std::string found_path;
 };
 
 // The generation (0 this week's, 1 last week's, 2 the week before) of a file
 // found in a kept directory under a generic table name; -1 otherwise.
-int kept_week(const Run& run, const std::string& table_name, const std::string& found_path) {
+int kept_week(const RunState& st, const std::string& table_name, const std::string& found_path) {
   if (get_extension(nullptr, table_name) != 0) return -1;
   std::string ext;
   get_extension(&ext, found_path);
   for (int k = 0; k < 3; ++k)
-    if (ext == run.st.day_numbers[static_cast<std::size_t>(k)]) return k;
+    if (ext == st.day_numbers[static_cast<std::size_t>(k)]) return k;
   return -1;
 }
 
 // Notes what processing the file found in the search step gave.
-void note_processed(Run& run, SearchStep& step, FaultRecorder& recorder, Severity severity) {
+void note_processed(RunSummary& summary, SearchStep& step, FaultRecorder& recorder, Severity severity) {
   step.severity = severity;
   for (RecordedFault& fault : recorder.faults) {
     if (fault.severity == Severity::kRefused) ++step.refused;
     if (fault.severity == Severity::kRejected && step.reason.empty()) step.reason = fault.message;
     fault.file_rejected = severity == Severity::kRejected;
-    run.summary.faults.push_back(std::move(fault));
+    summary.faults.push_back(std::move(fault));
   }
   if (severity == Severity::kRejected && step.reason.empty()) step.reason = "fatal errors";
 }
@@ -73,8 +74,7 @@ const char* console_name(int kind) {
 }
 
 // Sets the notify address and flags for a checked table line.
-void set_notification(Run& run, const TableLine& line) {
-  RunState& st = run.st;
+void set_notification(RunState& st, const RunConfig& cfg, const TableLine& line) {
   const int kind = line.kind;
   const int number = line.scan.number;
   if (kind == ENTRY_ZONE || kind == ENTRY_REGION || kind == ENTRY_HOST) {
@@ -82,31 +82,34 @@ void set_notification(Run& run, const TableLine& line) {
     // zone's in that zone (zone 1 at 1:1/0).
     st.notify_address.net = number;
     st.notify_address.node = 0;
-  } else if (run.cfg.make_kind == ENTRY_HUB || run.cfg.make_kind == ENTRY_NODE) {
+  } else if (cfg.make_kind == ENTRY_HUB || cfg.make_kind == ENTRY_NODE) {
     st.notify_flags = 0;  // no receipt unless the line names an address
   } else {
-    st.notify_address.net = run.cfg.make_number;
+    st.notify_address.net = cfg.make_number;
     st.notify_address.node = number;
   }
   if (line.scan.fields == 4) {
     st.notify_address = line.address;
-    st.notify_flags = run.cfg.message_flags & 0xFF;
+    st.notify_flags = cfg.message_flags & 0xFF;
   } else {
-    st.notify_address.zone = kind == ENTRY_ZONE ? number : run.cfg.own_address.zone;
+    st.notify_address.zone = kind == ENTRY_ZONE ? number : cfg.own_address.zone;
   }
 }
 
 // Finds the sub-segment and processes it; a rejected file is filed as bad and
 // the search goes on with the next directory.
-Search search_and_process(Run& run, const TableLine& line, std::string& table_name,
-                          WalkStreams& streams) {
+Result<Search> search_and_process(Run& run, const TableLine& line, std::string& table_name,
+                                  WalkStreams& streams) {
   Search s;
   const bool received_only = !makes_list(run.cfg.process_mode) && streams.merge_out == nullptr;
   int stage = SOURCE_NONE;
   for (;;) {
     std::unique_ptr<Stream> input;
     s.found_path.clear();
-    s.source = find_submission(run, input, table_name, s.found_path, stage, received_only);
+    Result<SubmissionSearch> found = find_submission(run, input, table_name, s.found_path, stage, received_only);
+    if (!found.ok()) return found.status();
+    s.source = found->source;
+    s.worst = worse(s.worst, found->set_aside);
     normalize_path(table_name);
     normalize_path(s.found_path);
     if (s.source == SOURCE_NONE || s.source == SOURCE_ERROR) return s;
@@ -117,12 +120,13 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     const bool received = s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES;
     // An upload that stays where it lies is told of once, not by every
     // checking run that finds it there again, nor by the run that takes it.
-    const std::string identity =
-        received && receipts_remembered(run, streams.receipts) ? upload_identity(run, s.found_path) : "";
+    const std::string identity = received && receipts_remembered(run.env, run.cfg, streams.receipts)
+                                     ? upload_identity(run.env, s.found_path)
+                                     : "";
     const bool told = told_before(streams.receipts, identity);
     if (run.st.notify_flags != 0 && received && !told) {
       Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address, run.st.current_file_name, run.st.notify_flags);
-      if (!opened.ok()) fatal_abort(exit_status_of(opened.status()), 1, "%s", opened.status().message().c_str());
+      if (!opened.ok()) return opened.status();
       message = opened.value();
       if (message != nullptr) {
         message->emitf("Your nodelist update, %s, has been received",
@@ -135,7 +139,7 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     step.via = std::move(run.summary.pending_via);
     run.summary.pending_via.clear();
     if (s.source == SOURCE_UPDATE || s.source == SOURCE_MASTER)
-      step.week = kept_week(run, table_name, s.found_path);
+      step.week = kept_week(run.st, table_name, s.found_path);
     FaultRecorder recorder(run.st.current_file_name);
     Stream* comments = s.source == SOURCE_MASTER ? nullptr : streams.comments_out;
     SourceOptions options;
@@ -145,22 +149,24 @@ Search search_and_process(Run& run, const TableLine& line, std::string& table_na
     const Result<Severity> processed = process_source(
         run, line.kind, line.scan.number, *input,
         {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
-    if (!processed.ok()) fatal_abort(exit_status_of(processed.status()), 1, "%s", processed.status().message().c_str());
+    if (!processed.ok()) return processed.status();
     s.severity = processed.value();
     step.entries = run.summary.accepted.total - accepted_before;
     input.reset();
-    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) check_upload_unchanged(run, s.found_path, run.st.found_status);
-    note_processed(run, step, recorder, s.severity);
+    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) {
+      if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())
+        return same;
+    }
+    note_processed(run.summary, step, recorder, s.severity);
     if (TableOutcome* outcome = run.summary.current()) outcome->steps.push_back(std::move(step));
+    s.worst = worse(s.worst, s.severity);
     if (s.severity != Severity::kRejected) {
-      run.st.run_result = worse(run.st.run_result, s.severity);
-      if (!identity.empty() && leaves_uploads(run)) streams.receipts.now.push_back(identity);
+      if (!identity.empty() && leaves_uploads(run.cfg)) streams.receipts.now.push_back(identity);
       return s;
     }
-    run.st.run_result = Severity::kRejected;
-    if (Status m = close_message(run.env, run.messages, run.summary, Severity::kRejected); !m.ok()) fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
+    if (Status m = close_message(run.env, run.messages, run.summary, Severity::kRejected); !m.ok()) return m;
     if (!run.cfg.badfiles_dir.empty()) {
-      file_as_bad(run, s.found_path, run.st.current_file_name);
+      if (Status filed = file_as_bad(run, s.found_path, run.st.current_file_name); !filed.ok()) return filed;
     } else {
       // One that stays is refused again, and said so, by the next run.
       run.env.remove_file(s.found_path).ignore();
@@ -176,7 +182,7 @@ bool same_walk_path(const std::string& a, const std::string& b) {
 }
 
 // Files the accepted update away by where it was found.
-void file_away(Run& run, const TableLine& line, const std::string& table_name, const Search& s) {
+Status file_away(Run& run, const TableLine& line, const std::string& table_name, const Search& s) {
   const RunConfig& cfg = run.cfg;
   const bool processing = makes_list(cfg.process_mode);
   switch (s.source) {
@@ -194,33 +200,33 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
     case SOURCE_MAILFILES:
       // A checking run files an accepted update into the update directory;
       // without one it stays where it is, for the next run to take.
-      if (leaves_uploads(run)) {
-        if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok()) fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
+      if (leaves_uploads(run.cfg)) {
+        if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok()) return m;
         run.out().printf("Leaving \"%s\" where it is: a checking run without an UPDATE directory\n",
                          shown_path(run.env, s.found_path).c_str());
         break;
       }
       if (s.source == SOURCE_UPLOADS) {
         if (Status removed = remove_files(run.env, cfg.mailfiles_dir, table_name, ""); !removed.ok())
-          fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+          return removed;
       }
       if (Status m = close_message(run.env, run.messages, run.summary, s.severity); !m.ok())
-        fatal_abort(exit_status_of(m), 1, "%s", m.message().c_str());
+        return m;
       if (Status removed = remove_files(run.env, cfg.update_dir, table_name, ""); !removed.ok())
-        fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+        return removed;
       if (Status moved = transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, s.found_path,
                                        processing ? cfg.master_dir : cfg.update_dir, table_name);
           !moved.ok())
-        fatal_abort(exit_status_of(moved), 1, "%s", moved.message().c_str());
+        return moved;
       break;
     case SOURCE_UPDATE:
       if (processing) {
         if (Status removed = remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]); !removed.ok())
-          fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+          return removed;
         if (Status moved = transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, s.found_path,
                                          cfg.master_dir, table_name);
             !moved.ok())
-          fatal_abort(exit_status_of(moved), 1, "%s", moved.message().c_str());
+          return moved;
       }
       break;
     case SOURCE_MASTER:
@@ -231,43 +237,46 @@ void file_away(Run& run, const TableLine& line, const std::string& table_name, c
         const Status renamed =
             same_walk_path(s.found_path, current) ? Status() : run.env.rename_file(s.found_path, current);
         if (!renamed)
-          fatal_abort(ExitStatus::kFileFault, 1, "Unable to rename \"%s\" to \"%s\" -- %s",
-                      shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
-                      renamed.message().c_str());
+          return fault(ExitStatus::kFileFault, "Unable to rename \"%s\" to \"%s\" -- %s",
+                       shown_path(run.env, s.found_path).c_str(), shown_path(run.env, current).c_str(),
+                       renamed.message().c_str());
         if (Status removed = remove_files(run.env, cfg.master_dir, table_name, run.st.day_numbers[2]); !removed.ok())
-          fatal_abort(exit_status_of(removed), 1, "%s", removed.message().c_str());
+          return removed;
       }
       break;
     default:  // SOURCE_ERROR: the line is passed over
       break;
   }
+  return Status();
 }
 
 }  // namespace
 
-void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
+Status check_submission_table(const Run& run, const std::vector<ControlLine>& table) {
   TableLine line;
   for (const ControlLine& text : table) {
     if (text.too_long) {
-      fatal_abort(ExitStatus::kUsage, 1, "%s%.60s...\n -- Line longer than %zu characters\n",
-                  control_line_place(run.st, text.number).c_str(), text.text.c_str(), kControlLineMax);
+      return fault(ExitStatus::kUsage, "%s%.60s...\n -- Line longer than %zu characters\n",
+                   control_line_place(run.st, text.number).c_str(), text.text.c_str(), kControlLineMax);
     }
-    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) {
-      fatal_abort(ExitStatus::kUsage, 1, "%s%s", control_line_place(run.st, text.number).c_str(), line.message.c_str());
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TableLineError::kOk) {
+      return fault(ExitStatus::kUsage, "%s%s", control_line_place(run.st, text.number).c_str(), line.message.c_str());
     }
   }
+  return Status();
 }
 
-void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
-                           Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
+Result<Severity> walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
+                                       Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
   ReceiptsSent receipts;
   WalkStreams streams{list_out, comments_out, merge_out, list_crc, receipts};
   TableLine line;
+  Severity worst = Severity::kNone;
   for (const ControlLine& text : table) {
     run.st.notify_flags = run.cfg.message_flags & 0xFF;
     if (text.too_long || !read_table_line(text.text, run.cfg.make_kind, line)) continue;
-    if (line.error != TABLE_LINE_OK) fatal_abort(ExitStatus::kUsage, 1, "%s", line.message.c_str());
-    set_notification(run, line);
+    if (line.error != TableLineError::kOk) return fault(ExitStatus::kUsage, "%s", line.message.c_str());
+    set_notification(run.st, run.cfg, line);
 
     std::string table_name = line.scan.file_name;
     TableOutcome outcome;
@@ -278,11 +287,14 @@ void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stre
     run.summary.lines.push_back(std::move(outcome));
     run.summary.pending_via.clear();
     run.summary.in_walk = true;
-    Search s = search_and_process(run, line, table_name, streams);
-    file_away(run, line, table_name, s);
+    Result<Search> s = search_and_process(run, line, table_name, streams);
+    if (!s.ok()) return s.status();
+    if (Status filed = file_away(run, line, table_name, *s); !filed.ok()) return filed;
+    worst = worse(worst, s->worst);
     run.summary.in_walk = false;
   }
-  keep_receipts_sent(run, receipts);
+  keep_receipts_sent(run.env, run.cfg, receipts);
+  return worst;
 }
 
 }  // namespace vx

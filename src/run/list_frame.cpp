@@ -11,6 +11,7 @@
 #include "core/day_numbers.h"
 #include "core/fatal.h"
 #include "core/run_context.h"
+#include "run/run_abort.h"
 
 namespace vx {
 
@@ -63,7 +64,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   if (!in) {
     // Only a text that is not there is left out; one that is there but
     // cannot be read would be published missing without a word.
-    if (look_at_entry(run.env, path) == EntryType::None) return 0;
+    if (or_abort(look_at(run.env, path)) == EntryType::None) return 0;
     fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(),
                 opened.message().c_str());
   }

@@ -19,6 +19,7 @@
 #include "run/hatch_step.h"
 #include "run/run_abort.h"
 #include "run/run_steps.h"
+#include "run/run_abort.h"
 
 namespace vx {
 
@@ -78,7 +79,7 @@ void write_batch_file(Run& run, std::string batch) {
   const std::string& path = run.cfg.batch_file;
   std::string dir = path.substr(0, last_component(path));
   if (dir.size() > 1 && dir.back() != ':') strip_trailing_separator(dir);
-  if (!dir.empty() && look_at_entry(run.env, dir) != EntryType::Directory) return;
+  if (!dir.empty() && or_abort(look_at(run.env, dir)) != EntryType::Directory) return;
   if (const Status written = write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text);
       !written)
     fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(),
@@ -140,7 +141,7 @@ void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<Busy
     or_abort(flag->release());
     flag.reset();
   }
-  if (compare_with_previous_output(run, st.list_path, st.outfile_ext) != 0) {
+  if (or_abort(compare_with_previous_output(run.env, cfg, st, st.list_path, st.outfile_ext)) == NewList::Unchanged) {
     if (hub_flag) or_abort(hub_flag->release());
     run.summary.issue.unchanged = true;
     if (flag) or_abort(flag->release());

@@ -1,4 +1,5 @@
 #include "run/run_sequence.h"
+#include "run/run_abort.h"
 
 #include <optional>
 
@@ -60,9 +61,9 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   }
   // Data too large to hold is read from the control file once more.
   if (!st.own_data_in_file) st.control_file.reset();
-  check_submission_table(run, st.table_lines);
+  or_abort(check_submission_table(run, st.table_lines));
   lock_output_directory(run);
-  clear_receiving_scratch(run);
+  or_abort(clear_receiving_scratch(run.env, run.cfg));
   clear_run_leftovers(run);
   compute_day_numbers(run.env, cfg.publish_day, st);
   announce_run(run);
@@ -72,7 +73,9 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   open_comments_log(run);
   process_own_segment(run);
 
-  walk_submission_table(run, st.table_lines, st.list_out(), st.comments_out, st.merge_out, st.list_crc);
+  // The run's result: the worst of its own data and the files taken in.
+  st.run_result = worse(st.run_result, or_abort(walk_submission_table(run, st.table_lines, st.list_out(),
+                                                                      st.comments_out, st.merge_out, st.list_crc)));
   or_abort(finish_merge(run.env, run.merge));
   close_comments_log(run);
 

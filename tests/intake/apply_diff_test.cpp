@@ -25,18 +25,18 @@ using test::kOldLines;
 using test::make_list;
 
 // Runs the reader over base and diff: the lines it yields, then its last
-// result (1 regular end, -1 error) as "<end>" or "<error>".
+// result (the regular end, an error) as "<end>" or "<error>".
 std::vector<std::string> read_new_lines(const std::string& base, const std::string& diff) {
   MemoryStream b(StreamMode::Text, base);
   MemoryStream d(StreamMode::Text, diff);
   DifferenceApplier a;
   std::vector<std::string> lines;
-  int r = next_difference_line(a, true, b, d);
-  while (r == 0) {
+  DiffStep r = next_difference_line(a, true, b, d);
+  while (r == DiffStep::kLine) {
     lines.emplace_back(a.line);
     r = next_difference_line(a, false, b, d);
   }
-  lines.emplace_back(r == 1 ? "<end>" : "<error>");
+  lines.emplace_back(r == DiffStep::kEnd ? "<end>" : "<error>");
   return lines;
 }
 
@@ -89,21 +89,21 @@ TEST(NextDifferenceLine, LongLinesAreReadWhole) {
 
 class ApplyDifferenceFileTest : public IntakeTest {
  protected:
-  int apply(const std::string& base, const std::string& diff) {
+  bool apply(const std::string& base, const std::string& diff) {
     dir.write("UPDATE/BASE.070", base);
     dir.write("UPLOADS/NET5.D77", diff);
     Status why;
     auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text, why);
     EXPECT_NE(input, nullptr);
-    return apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NET5.D77"),
-                                 dir.program("UPLOADS/NET5.077"));
+    return or_abort(apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NET5.D77"),
+                                          dir.program("UPLOADS/NET5.077")));
   }
   const std::string old_list = make_list("070", kOldLines);
   const std::string new_list = make_list("077", kNewLines);
 };
 
 TEST_F(ApplyDifferenceFileTest, RebuildsTheListWithCrLfAndEndOfFileByte) {
-  ASSERT_EQ(apply(old_list, diff_against(old_list, new_list)), 0);
+  ASSERT_TRUE(apply(old_list, diff_against(old_list, new_list)));
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_list);
 }
 
@@ -129,7 +129,7 @@ TEST_F(ApplyDifferenceFileTest, UnverifiedResultsAreDeleted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(apply(old_list, c.diff), -1);
+    EXPECT_FALSE(apply(old_list, c.diff));
     EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   }
 }
@@ -139,7 +139,7 @@ TEST_F(ApplyDifferenceFileTest, FirstDropOfAnotherReferenceLineIsRefused) {
   // result would verify.
   std::vector<std::string> other = kOldLines;
   std::string other_base = ";A Other header : 00000\r\n" + crlf_lines(other) + "\x1A";
-  EXPECT_EQ(apply(other_base, diff_against(old_list, new_list)), -1);
+  EXPECT_FALSE(apply(other_base, diff_against(old_list, new_list)));
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(ApplyDifferenceFileTest, LongLinesCountAsOneLine) {
     const std::string new_l = make_list("077", {kOldLines[0], kept, added, kOldLines[1]});
     const std::string diff =
         crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C2", "D1", "A1", added, "C1"});
-    ASSERT_EQ(apply(old_l, diff), 0);
+    ASSERT_TRUE(apply(old_l, diff));
     EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_l);
   }
 }
@@ -172,10 +172,10 @@ TEST_F(ApplyDifferenceFileTest, LinesCountedInPiecesAreRefused) {
   // The long line kept as its three pieces of 159 characters, then node 1
   // dropped.
   const std::string diff = crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C4", "D1", "C1"});
-  EXPECT_EQ(apply(old_l, diff), -1);
+  EXPECT_FALSE(apply(old_l, diff));
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   // Counted in whole lines, it applies.
-  EXPECT_EQ(apply(old_l, crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C2", "D1", "C1"})), 0);
+  EXPECT_TRUE(apply(old_l, crlf_lines({first_line(old_l), "D1", "A1", first_line(new_l), "C2", "D1", "C1"})));
   EXPECT_EQ(dir.read("UPLOADS/NET5.077"), new_l);
 }
 
@@ -184,8 +184,8 @@ TEST_F(ApplyDifferenceFileTest, MissingDifferenceFileEndsTheRun) {
   Status why;
   auto input = env->open(dir.program("UPDATE/BASE.070"), Access::Read, StreamMode::Text, why);
   try {
-    apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NONE.D77"),
-                          dir.program("UPLOADS/NET5.077"));
+    or_abort(apply_difference_file(run->env, std::move(input), dir.program("UPLOADS/NONE.D77"),
+                                   dir.program("UPLOADS/NET5.077")));
     FAIL() << "no abort";
   } catch (const FatalAbort& a) {
     EXPECT_EQ(a.code, 254);
@@ -204,7 +204,7 @@ class ReceivedDifferenceTest : public ApplyDifferenceFileTest {
   int find_net5(bool received_only = false) {
     input.reset();
     found.clear();
-    return find_submission(*run, input, "NET5", found, SOURCE_NONE, received_only);
+    return search_for(input, "NET5", found, SOURCE_NONE, received_only);
   }
   std::string content() {
     std::string text;
@@ -265,7 +265,7 @@ TEST_F(ReceivedDifferenceTest, NoVerifiedResultAsksForTheFullFile) {
   // Filed with the rejected files, never deleted; the run says so.
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.D77"));
   EXPECT_EQ(dir.read("BAD/NET5.D77"), diff);
-  EXPECT_EQ(run->st.run_result, Severity::kRejected);
+  EXPECT_EQ(set_aside, Severity::kRejected);
   EXPECT_FALSE(dir.exists("UPLOADS/NET5.077"));
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
   EXPECT_EQ(run->st.current_file_name, "NET5.D77");

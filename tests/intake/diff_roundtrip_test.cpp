@@ -3,6 +3,8 @@
 // small changes, lists of several chunks, long lines, forced copyright lines.
 #include <gtest/gtest.h>
 
+#include "run/run_abort.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,8 +95,8 @@ class DiffRoundTripTest : public IntakeTest {
     Status why;
     auto base = env->open(dir.program("OUT/NODELIST.070"), Access::Read, StreamMode::Text, why);
     if (!base) return "<no base>";
-    if (apply_difference_file(run->env, std::move(base), dir.program("OUT/NODEDIFF.077"),
-                              dir.program("UPLOADS/NODELIST.077")) != 0) {
+    if (!or_abort(apply_difference_file(run->env, std::move(base), dir.program("OUT/NODEDIFF.077"),
+                                        dir.program("UPLOADS/NODELIST.077")))) {
       return "<not applied>";
     }
     return dir.read("UPLOADS/NODELIST.077");

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "intake/receive.h"
 #include "msg/messages.h"
 #include "core/crc16.h"
+#include "run/run_abort.h"
 #include "support/run_fixture.h"
 
 namespace vx::test {
@@ -77,6 +79,24 @@ class IntakeTest : public RunTest {
   bool message_exists(unsigned number) const {
     return dir.exists("MSGS/" + std::to_string(number) + ".MSG");
   }
+
+  // The searches as the run takes them: a failure ends the run (FatalAbort,
+  // as at the top), and the severity of the uploads set aside on the way is
+  // kept in set_aside.
+  Found find_in(std::unique_ptr<Stream>& input, const std::string& where, std::string& found,
+                const std::string& base, const std::string& ext, bool kept, bool settle = true) {
+    const DirectorySearch search =
+        or_abort(find_in_directory(*run, input, where, found, base, ext, kept, settle));
+    set_aside = search.set_aside;
+    return search.found;
+  }
+  int search_for(std::unique_ptr<Stream>& input, const std::string& table_name, std::string& found, int stage,
+                 bool received_only) {
+    const SubmissionSearch search = or_abort(find_submission(*run, input, table_name, found, stage, received_only));
+    set_aside = search.set_aside;
+    return search.source;
+  }
+  Severity set_aside = Severity::kNone;  // of the last search
 
   ScopedEnvVar now_{"VORLIX_NOW", "953251200"};  // Friday 17 March 2000, 00:00 UTC
   ScopedEnvVar arc_{"VORLIX_ARC", std::nullopt};

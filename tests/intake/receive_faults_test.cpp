@@ -42,7 +42,7 @@ class ReceiveFaultTest : public test::IntakeTest {
   int find_net5() {
     input.reset();
     found.clear();
-    return find_submission(*run, input, "NET5", found, SOURCE_NONE, false);
+    return search_for(input, "NET5", found, SOURCE_NONE, false);
   }
   // The abort code of a search that ends the run, or 0.
   int aborted_search() {
@@ -160,7 +160,7 @@ class ArchiveFaultTest : public test::IntakeTest {
   int search() {
     input.reset();
     found.clear();
-    return find_submission(*run, input, "HUB500", found, SOURCE_NONE, false);
+    return search_for(input, "HUB500", found, SOURCE_NONE, false);
   }
   std::unique_ptr<Stream> input;
   std::string found;
@@ -194,7 +194,7 @@ TEST_F(ArchiveFaultTest, ArchiveOverTheLimitsIsSetAsideAndTheSubmitterToldWhy) {
   EXPECT_EQ(search(), SOURCE_NONE);
   EXPECT_EQ(dir.read("BAD/HUB500.A77"), "65 members");
   EXPECT_EQ(names_in("UPLOADS"), std::set<std::string>{});
-  EXPECT_EQ(run->st.run_result, Severity::kRejected);
+  EXPECT_EQ(set_aside, Severity::kRejected);
   EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + run->cfg.uploads_dir +
                             "\\HUB500.A77\".  It holds more than 64 files or more than 64 MB.\n"));
   EXPECT_EQ(message_body(1),

@@ -27,15 +27,15 @@ std::string read_all(Stream& s) {
 
 class ReceiveTest : public IntakeTest {
  protected:
-  int find(const std::string& where, const std::string& base, const std::string& ext, bool kept) {
+  Found find(const std::string& where, const std::string& base, const std::string& ext, bool kept) {
     input.reset();
     found.clear();
-    return find_in_directory(*run, input, where, found, base, ext, kept);
+    return find_in(input, where, found, base, ext, kept);
   }
   int search(const std::string& table_name, int stage, bool received_only = false) {
     input.reset();
     found.clear();
-    return find_submission(*run, input, table_name, found, stage, received_only);
+    return search_for(input, table_name, found, stage, received_only);
   }
   std::string content() { return input ? read_all(*input) : std::string("(none)"); }
 
@@ -52,7 +52,7 @@ TEST_F(ReceiveTest, ExplicitExtensionOpensTheFileEvenWhenItLooksLikeAnArchive) {
   };
   for (const Case& c : {Case{"A23", "HUB500.A23"}, Case{"d23", "HUB500.D23"}}) {
     SCOPED_TRACE(c.ext);
-    ASSERT_EQ(find(run->cfg.uploads_dir, "HUB500", c.ext, false), 1);
+    ASSERT_EQ(find(run->cfg.uploads_dir, "HUB500", c.ext, false), Found::Opened);
     EXPECT_EQ(found, run->cfg.uploads_dir + "\\" + c.name);
     EXPECT_EQ(run->st.current_file_name, c.name);
   }
@@ -65,16 +65,16 @@ TEST_F(ReceiveTest, KeptDirectoryGenericNameFindsOnlyTheThreeIssuesNewestFirst) 
   dir.write("MASTER/NET5.056", "three weeks\n");
   dir.write("MASTER/NET5.A70", "archive\n");
   dir.write("MASTER/NET5", "bare\n");
-  EXPECT_EQ(find(run->cfg.master_dir, "NET5", "", true), 0);
+  EXPECT_EQ(find(run->cfg.master_dir, "NET5", "", true), Found::Nothing);
   dir.write("MASTER/net5.063", "two weeks\n");
-  ASSERT_EQ(find(run->cfg.master_dir, "NET5", "", true), 1);
+  ASSERT_EQ(find(run->cfg.master_dir, "NET5", "", true), Found::Opened);
   EXPECT_EQ(content(), "two weeks\n");
   EXPECT_EQ(run->st.current_file_name, "NET5.063");
   dir.write("MASTER/NET5.070", "last week\n");
-  ASSERT_EQ(find(run->cfg.master_dir, "NET5", "", true), 1);
+  ASSERT_EQ(find(run->cfg.master_dir, "NET5", "", true), Found::Opened);
   EXPECT_EQ(content(), "last week\n");
   dir.write("MASTER/NET5.077", "this week\n");
-  ASSERT_EQ(find(run->cfg.master_dir, "net5", "", true), 1);
+  ASSERT_EQ(find(run->cfg.master_dir, "net5", "", true), Found::Opened);
   EXPECT_EQ(content(), "this week\n");
   EXPECT_EQ(found, run->cfg.master_dir + "\\NET5.077");
 }
@@ -83,15 +83,15 @@ TEST_F(ReceiveTest, ReceivingDirectoryTakesTheFirstMatchInDirectoryOrder) {
   dir.write("UPLOADS/NET5.B01", "b\n");
   dir.write("UPLOADS/net5.123", "digits\n");
   dir.write("UPLOADS/NET55.000", "other segment\n");
-  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), 1);
+  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), Found::Opened);
   EXPECT_EQ(content(), "digits\n");
   EXPECT_EQ(found, run->cfg.uploads_dir + "\\NET5.123");
   EXPECT_EQ(run->st.current_file_name, "NET5.123");
 }
 
 TEST_F(ReceiveTest, EmptyDirectorySettingFindsNothing) {
-  EXPECT_EQ(find("", "NET5", "", false), 0);
-  EXPECT_EQ(find("", "NET5", "", true), 0);
+  EXPECT_EQ(find("", "NET5", "", false), Found::Nothing);
+  EXPECT_EQ(find("", "NET5", "", true), Found::Nothing);
 }
 
 TEST_F(ReceiveTest, SearchOrderStagesAndReceivedOnly) {
@@ -127,7 +127,7 @@ TEST_F(ReceiveTest, ArchiveIsUnpackedDeletedAndItsFileFound) {
   ASSERT_EQ(made.status, 0) << made.err;
   std::filesystem::rename(dir.host("hub500.a23"), dir.host("UPLOADS/hub500.a23"));
 
-  ASSERT_EQ(find(run->cfg.uploads_dir, "HUB500", "", false), 1);
+  ASSERT_EQ(find(run->cfg.uploads_dir, "HUB500", "", false), Found::Opened);
   EXPECT_EQ(out.data(), dir.shown("Attempting to unpack archive \"" + run->cfg.uploads_dir + "\\hub500.a23\"\n"));
   EXPECT_FALSE(dir.exists("UPLOADS/hub500.a23"));
   EXPECT_EQ(content(), "HUB,500,Hub,Town,Op,-Unpublished-,300\n");
@@ -165,7 +165,7 @@ TEST_F(FailingArchiverTest, FailedUnpackTellsTheSubmitterAndTheSearchGoesOn) {
   EXPECT_EQ(dir.read("BAD/HUB500.A23"), "garbage");
   EXPECT_EQ(dir.read("BAD/HUB500.A24"), "more garbage");
   EXPECT_EQ(dir.read("BAD/HUB500.Z99"), "an older full file\n");
-  EXPECT_EQ(run->st.run_result, Severity::kRejected);
+  EXPECT_EQ(set_aside, Severity::kRejected);
   const std::string up = run->cfg.uploads_dir;
   EXPECT_EQ(err.data(), dir.shown("Unable to unpack archive \"" + up + "\\hub500.a23\".  "));
   EXPECT_EQ(message_body(1), "Unable to unpack archive \"hub500.a23\".  Please resubmit it." + std::string(1, '\0'));
@@ -193,7 +193,7 @@ TEST_F(ReceiveTest, ArchivesThatKeepBringingEachOtherBackAreCutShort) {
   arc_.set(dir.host("chain.sh"));
   start();
   dir.write("UPLOADS/NET5.A01", "first\n");
-  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), 1);
+  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), Found::Opened);
   EXPECT_EQ(content(), "chain\n");
   std::size_t unpacked = 0;
   for (std::size_t at = out.data().find("Attempting"); at != std::string::npos;
@@ -222,7 +222,7 @@ TEST_F(ReceiveTest, NamesThatCannotBeAddressedAreLeftAlone) {
   dir.write("UPLOADS/NET5.444", "one\n");
   dir.write("UPLOADS/net5.444", "its twin\n");
   dir.write("UPLOADS/NET5.5 $;'\"`x", "odd but plain\n");
-  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), 1);
+  ASSERT_EQ(find(run->cfg.uploads_dir, "NET5", "", false), Found::Opened);
   EXPECT_EQ(content(), "odd but plain\n");
   EXPECT_EQ(run->st.current_file_name, "NET5.5 $;'\"`X");
   for (const char* name : {"NET5.1\\..\\..\\X", "NET5.2\nX", "NET5.3:X", "NET5.444", "net5.444"}) {
@@ -241,7 +241,7 @@ TEST_F(ReceiveTest, NameThatWouldBeCutAt255CharactersIsLeftAlone) {
   ASSERT_EQ(up.size() + 1 + short_name.size(), 255u);
   dir.write("UPLOADS/" + long_name, "long\n");
   dir.write("UPLOADS/" + short_name, "short\n");
-  ASSERT_EQ(find(up, "NET5", "", false), 1);
+  ASSERT_EQ(find(up, "NET5", "", false), Found::Opened);
   EXPECT_EQ(content(), "short\n");
   EXPECT_TRUE(dir.exists("UPLOADS/" + long_name));
 }

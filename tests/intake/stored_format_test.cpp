@@ -103,9 +103,9 @@ class StoredFormatTest : public test::IntakeTest {
     run->cfg.archive_threshold = 100;
   }
   // Looks for HUB500 in the upload directory as a run does.
-  int find_hub500(std::string& found) {
+  Found find_hub500(std::string& found) {
     std::unique_ptr<Stream> input;
-    return find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false);
+    return find_in(input, run->cfg.uploads_dir, found, "HUB500", "", false);
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(StoredFormatTest, ReceivedArchiveIsKnownByItsFirstBytesAndUnpacked) {
   // Whatever its name: the first bytes tell.
   dir.write("UPLOADS/HUB500.X77", stored_archive({{"HUB500.077", kStoredSegment}}));
   std::string found;
-  ASSERT_EQ(find_hub500(found), 1) << err.data();
+  ASSERT_EQ(find_hub500(found), Found::Opened) << err.data();
   EXPECT_EQ(found, run->cfg.uploads_dir + "\\HUB500.077");
   EXPECT_EQ(dir.read("UPLOADS/HUB500.077"), kStoredSegment);
   EXPECT_FALSE(dir.exists("UPLOADS/HUB500.X77"));
@@ -124,7 +124,7 @@ TEST_F(StoredFormatTest, ReceivedArchiveIsKnownByItsFirstBytesAndUnpacked) {
 TEST_F(StoredFormatTest, MemberOfAnotherNameRefusesTheArchiveWhole) {
   dir.write("UPLOADS/HUB500.S77", stored_archive({{"HUB500.077", kStoredSegment}, {"HUB600.077", kStoredSegment}}));
   std::string found;
-  EXPECT_EQ(find_hub500(found), 0);
+  EXPECT_EQ(find_hub500(found), Found::Nothing);
   EXPECT_NE(err.data().find("Unable to unpack archive \"" + dir.host("UPLOADS/HUB500.S77") +
                             "\".  It holds \"HUB600.077\"; only files HUB500.* may be in it.\n"),
             std::string::npos)
@@ -166,7 +166,7 @@ TEST_F(StoredFormatTest, PublishedFilesArePackedAndOldArchivesCleanedUp) {
                                           {dir.program("OUT/HUB500.077")}, PackRequest{true, ""});
   ASSERT_TRUE(packed.ok()) << packed.message();
   std::string found;
-  ASSERT_EQ(find_hub500(found), 1) << err.data();
+  ASSERT_EQ(find_hub500(found), Found::Opened) << err.data();
   EXPECT_EQ(dir.read("UPLOADS/HUB500.077"), kStoredSegment);
 }
 

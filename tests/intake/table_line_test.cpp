@@ -93,51 +93,51 @@ TEST(TableFieldScan, NumbersBeyondIntAreHeldAtTheLimit) {
 struct LineCase {
   const char* raw;
   int make_kind;
-  int error;
+  TableLineError error;
   int kind;
   const char* message;
 };
 
 TEST(TableLine, ChecksInOrderAndGivesTheFatalMessage) {
   const LineCase cases[] = {
-      {"HUB 500", 3, TABLE_LINE_TOO_FEW, -1, "HUB 500\n -- Too few parameters\n"},
-      {"HUB 500 ; HUB500", 3, TABLE_LINE_TOO_FEW, -1,
+      {"HUB 500", 3, TableLineError::kTooFew, -1, "HUB 500\n -- Too few parameters\n"},
+      {"HUB 500 ; HUB500", 3, TableLineError::kTooFew, -1,
        "HUB 500\n -- Too few parameters\n"},
-      {"network 5 NET5", 3, TABLE_LINE_BAD_TYPE, 3,
+      {"network 5 NET5", 3, TableLineError::kBadType, 3,
        "network 5 NET5\n -- \"NETWORK\" is invalid list type\n"},
-      {"REGION 5 R5", 3, TABLE_LINE_BAD_TYPE, 2,
+      {"REGION 5 R5", 3, TableLineError::kBadType, 2,
        "REGION 5 R5\n -- \"REGION\" is invalid list type\n"},
-      {"MASTER 5 M5", 3, TABLE_LINE_BAD_TYPE, 0,
+      {"MASTER 5 M5", 3, TableLineError::kBadType, 0,
        "MASTER 5 M5\n -- \"MASTER\" is invalid list type\n"},
-      {"COMPOS 5 M5", 0, TABLE_LINE_BAD_TYPE, 0,
+      {"COMPOS 5 M5", 0, TableLineError::kBadType, 0,
        "COMPOS 5 M5\n -- \"COMPOS\" is invalid list type\n"},
       // Cut at seven characters, the rest of the word is no number.
-      {"COMPOSITE 5 M5", 0, TABLE_LINE_TOO_FEW, 0,
+      {"COMPOSITE 5 M5", 0, TableLineError::kTooFew, 0,
        "COMPOSITE 5 M5\n -- Too few parameters\n"},
-      {"N 5 N5", 3, TABLE_LINE_BAD_TYPE, 3, "N 5 N5\n -- \"N\" is invalid list type\n"},
-      {"BOGUS 5 B5", 0, TABLE_LINE_BAD_TYPE, -1,
+      {"N 5 N5", 3, TableLineError::kBadType, 3, "N 5 N5\n -- \"N\" is invalid list type\n"},
+      {"BOGUS 5 B5", 0, TableLineError::kBadType, -1,
        "BOGUS 5 B5\n -- \"BOGUS\" is invalid list type\n"},
-      {"N 5 N5", 2, TABLE_LINE_OK, 3, ""},
-      {"HUB 500 HUB500", 3, TABLE_LINE_OK, 4, ""},
-      {"NODE 7 NODE7.TXT", 3, TABLE_LINE_OK, 5, ""},
-      {"NODE 7 NODE7.TXT", 5, TABLE_LINE_BAD_TYPE, 5,
+      {"N 5 N5", 2, TableLineError::kOk, 3, ""},
+      {"HUB 500 HUB500", 3, TableLineError::kOk, 4, ""},
+      {"NODE 7 NODE7.TXT", 3, TableLineError::kOk, 5, ""},
+      {"NODE 7 NODE7.TXT", 5, TableLineError::kBadType, 5,
        "NODE 7 NODE7.TXT\n -- \"NODE\" is invalid list type\n"},
-      {"HUB 0 HUB0", 3, TABLE_LINE_OK, 4, ""},
-      {"HUB -1 HUBX", 3, TABLE_LINE_BAD_NUMBER, 4,
+      {"HUB 0 HUB0", 3, TableLineError::kOk, 4, ""},
+      {"HUB -1 HUBX", 3, TableLineError::kBadNumber, 4,
        "HUB -1 HUBX\n -- \"-1\" is invalid list number\n"},
-      {"HUB 500 HUB500 2:250", 3, TABLE_LINE_BAD_ADDRESS, 4, "Invalid NOTIFY address \"2:250\"\n"},
+      {"HUB 500 HUB500 2:250", 3, TableLineError::kBadAddress, 4, "Invalid NOTIFY address \"2:250\"\n"},
       // The address is checked before the number.
-      {"HUB -1 HUB500 x", 3, TABLE_LINE_BAD_ADDRESS, 4, "Invalid NOTIFY address \"x\"\n"},
+      {"HUB -1 HUB500 x", 3, TableLineError::kBadAddress, 4, "Invalid NOTIFY address \"x\"\n"},
       // A cut file name spills into the address field.
-      {"HUB 500 HUB500NAME.TXT", 3, TABLE_LINE_BAD_ADDRESS, 4, "Invalid NOTIFY address \"XT\"\n"},
-      {"HUB 500 HUB500 2:250/10   ; notify the hub", 3, TABLE_LINE_OK, 4, ""},
+      {"HUB 500 HUB500NAME.TXT", 3, TableLineError::kBadAddress, 4, "Invalid NOTIFY address \"XT\"\n"},
+      {"HUB 500 HUB500 2:250/10   ; notify the hub", 3, TableLineError::kOk, 4, ""},
       // A number beyond the range of int would stand for another sub-segment.
-      {"HUB 5000000000 HUB500", 3, TABLE_LINE_BAD_NUMBER, 4,
+      {"HUB 5000000000 HUB500", 3, TableLineError::kBadNumber, 4,
        "HUB 5000000000 HUB500\n -- \"5000000000\" is invalid list number\n"},
-      {"HUB 99999999999 HUB500", 3, TABLE_LINE_BAD_NUMBER, 4,
+      {"HUB 99999999999 HUB500", 3, TableLineError::kBadNumber, 4,
        "HUB 99999999999 HUB500\n -- \"99999999999\" is invalid list number\n"},
-      {"HUB +2147483647 HUB500", 3, TABLE_LINE_OK, 4, ""},
-      {"HUB -5000000000 HUB500", 3, TABLE_LINE_BAD_NUMBER, 4,
+      {"HUB +2147483647 HUB500", 3, TableLineError::kOk, 4, ""},
+      {"HUB -5000000000 HUB500", 3, TableLineError::kBadNumber, 4,
        "HUB -5000000000 HUB500\n -- \"-2147483648\" is invalid list number\n"},
   };
   for (const LineCase& c : cases) {
@@ -145,7 +145,7 @@ TEST(TableLine, ChecksInOrderAndGivesTheFatalMessage) {
     TableLine line;
     ASSERT_TRUE(read_table_line(c.raw, c.make_kind, line));
     EXPECT_EQ(line.error, c.error);
-    if (c.error != TABLE_LINE_TOO_FEW) {
+    if (c.error != TableLineError::kTooFew) {
       EXPECT_EQ(line.kind, c.kind);
     }
     EXPECT_EQ(line.message, c.message);

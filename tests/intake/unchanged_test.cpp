@@ -1,6 +1,7 @@
 // Whether a new list equals the issue already published, and what becomes
 // of the new list and of the old generations either way.
 #include "intake/unchanged.h"
+#include "run/run_abort.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,9 @@ TEST_F(UnchangedTest, Cases) {
     std::string list_path = "left over";
     std::string outfile_ext = "left over";
 
-    int result = compare_with_previous_output(*run, list_path, outfile_ext);
+    const NewList result = or_abort(compare_with_previous_output(run->env, run->cfg, run->st, list_path, outfile_ext));
 
-    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(result == NewList::Unchanged, c.result == 1);
     EXPECT_EQ(list_path, dir.program("OUT") + "\\" + c.final_name);
     EXPECT_EQ(outfile_ext, std::string(c.outfile) == "NODELIST.TXT" ? "TXT" : "");
     EXPECT_EQ(output_files(), c.after);
@@ -158,7 +159,7 @@ TEST_F(UnchangedTest, MissingNewListEndsTheRunBeforeAnythingIsDeleted) {
     std::string list_path;
     std::string outfile_ext;
     try {
-      compare_with_previous_output(*run, list_path, outfile_ext);
+      or_abort(compare_with_previous_output(run->env, run->cfg, run->st, list_path, outfile_ext));
       FAIL() << "no abort";
     } catch (const FatalAbort& abort) {
       EXPECT_EQ(abort.code, 254);
@@ -188,10 +189,10 @@ TEST_F(UnchangedTest, AFailedRenameOrRemovalEndsTheRunWith254) {
     if (at != 0) faults->fail_at(made_by_setup + at, EIO);
     std::string list_path;
     std::string outfile_ext;
-    return compare_with_previous_output(*run, list_path, outfile_ext);
+    return or_abort(compare_with_previous_output(run->env, run->cfg, run->st, list_path, outfile_ext));
   };
   test::FaultEnv* faults = nullptr;
-  ASSERT_EQ(attempt(0, faults), 1);
+  ASSERT_EQ(attempt(0, faults), NewList::Unchanged);
   const long operations = faults->operations() - made_by_setup;
   int failed_changes = 0;
   for (long at = 1; at <= operations; ++at) {

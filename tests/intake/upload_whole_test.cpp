@@ -133,7 +133,7 @@ class UploadWholeTest : public IntakeTest {
     MemoryStream control(StreamMode::Text, table);
     ControlReader reader(control);
     try {
-      walk_submission_table(*run, read_table_lines(reader), &list, nullptr, nullptr, crc);
+      or_abort(walk_submission_table(*run, read_table_lines(reader), &list, nullptr, nullptr, crc));
     } catch (const FatalAbort& a) {
       return a;
     }

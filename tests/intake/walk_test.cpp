@@ -32,13 +32,15 @@ class WalkTest : public IntakeTest {
     MemoryStream control(StreamMode::Text, table);
     ControlReader reader(control);
     try {
-      walk_submission_table(*run, read_table_lines(reader), processing() ? &list : nullptr, nullptr, nullptr, crc);
+      walk_result = or_abort(
+          walk_submission_table(*run, read_table_lines(reader), processing() ? &list : nullptr, nullptr, nullptr, crc));
     } catch (const FatalAbort& a) {
       return a;
     }
     return std::nullopt;
   }
   bool processing() const { return makes_list(run->cfg.process_mode); }
+  Severity walk_result = Severity::kNone;  // of the last walk that went to its end
   std::string processing_line(const char* type, int number, const std::string& path) {
     char buf[300];
     std::snprintf(buf, sizeof buf, "Processing %-8s%5d -- file %s\n", type, number, path.c_str());
@@ -170,7 +172,7 @@ TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
     ASSERT_TRUE(read_control_rest(run->st, reader, c.control_end).ok());
     std::string message;
     try {
-      check_submission_table(*run, run->st.table_lines);
+      or_abort(check_submission_table(*run, run->st.table_lines));
     } catch (const FatalAbort& a) {
       EXPECT_EQ(a.code, 255);
       message = a.message;
@@ -194,7 +196,7 @@ TEST_F(WalkTest, SegmentWithoutEntriesIsRejected) {
     ASSERT_FALSE(walk("HUB 500 HUB500\n"));
     EXPECT_EQ(dir.read("BAD/HUB500.077"), content);
     EXPECT_EQ(dir.read("MASTER/HUB500.077"), kHub500);
-    EXPECT_EQ(run->st.run_result, Severity::kRejected);
+    EXPECT_EQ(walk_result, Severity::kRejected);
     const std::string shown = out.take();
     EXPECT_NE(shown.find("HUB500.077 -- No nodelist entry in the file\n"
                          "Fatal error(s) caused file \"HUB500.077\" to be rejected\r\n"),
@@ -217,7 +219,7 @@ TEST_F(WalkTest, NoFileFoundIsReportedInAProcessingRunOnly) {
 
 TEST_F(WalkTest, EmptyTableDoesNothing) {
   dir.write("UPLOADS/HUB500.077", kHub500);
-  walk_submission_table(*run, {}, nullptr, nullptr, nullptr, crc);
+  EXPECT_EQ(or_abort(walk_submission_table(*run, {}, nullptr, nullptr, nullptr, crc)), Severity::kNone);
   EXPECT_EQ(out.data(), "");
   EXPECT_EQ(dir.read("UPLOADS/HUB500.077"), kHub500);
 }
@@ -238,7 +240,7 @@ TEST_F(WalkTest, AcceptedUploadGoesToTheMasterDirectory) {
   EXPECT_FALSE(dir.exists("MAILFILES/HUB500.122"));
   EXPECT_FALSE(dir.exists("UPDATE/HUB500.070"));
   EXPECT_EQ(list.data(), "Hub,500,Hub_Five,Town,Op,1-234-567,300,\r\n,501,Node,Town,Op,1-234-568,300,\r\n");
-  EXPECT_EQ(run->st.run_result, Severity::kNone);
+  EXPECT_EQ(walk_result, Severity::kNone);
   EXPECT_EQ(message_subject(1), "HUB500.123 received");
   EXPECT_EQ(message_body(1),
             "Your nodelist update, hub500.123, has been received and processed without error.\r\n" +
@@ -267,7 +269,7 @@ TEST_F(WalkTest, RejectedUploadThenUpdateCopy) {
   EXPECT_FALSE(dir.exists("MASTER/HUB500.063"));  // N2 removed
   EXPECT_TRUE(dir.exists("MASTER/HUB500.070"));
   EXPECT_FALSE(dir.exists("UPDATE/HUB500.070"));
-  EXPECT_EQ(run->st.run_result, Severity::kRejected);
+  EXPECT_EQ(walk_result, Severity::kRejected);
   EXPECT_EQ(message_subject(1), "HUB500.123 received with errors");
   EXPECT_FALSE(message_exists(2));  // no receipt for the update copy
   // The record of the line: the rejected upload, then the update copy
@@ -294,7 +296,7 @@ TEST_F(WalkTest, RejectedFileWithoutBadFileDirectoryIsDeleted) {
   EXPECT_EQ(console.find(dir.shown(processing_line("Hub", 500, run->cfg.mailfiles_dir + "\\HUB500.123"))), 0u);
   EXPECT_EQ(console.find("Moving"), std::string::npos);
   EXPECT_NE(console.find("to be rejected\r\nNo other file found for Hub 500 file HUB500\n"), std::string::npos);
-  EXPECT_EQ(run->st.run_result, Severity::kRejected);
+  EXPECT_EQ(walk_result, Severity::kRejected);
 }
 
 TEST_F(WalkTest, CheckingRunWithoutMergeSearchesTheReceivingDirectoriesOnly) {
@@ -323,7 +325,7 @@ TEST_F(WalkTest, MasterFileWithExtensionStaysAsItIs) {
   dir.write("MASTER/HUB500.TXT", kHub500);
   ASSERT_FALSE(walk("HUB 500 hub500.txt\n"));
   EXPECT_EQ(dir.read("MASTER/HUB500.TXT"), kHub500);
-  EXPECT_EQ(run->st.run_result, Severity::kNone);
+  EXPECT_EQ(walk_result, Severity::kNone);
 }
 
 // Odd names are plain data: the file is processed and filed under its name.
@@ -348,7 +350,7 @@ TEST_F(WalkTest, BinaryUploadIsRejectedAndKept) {
   dir.write("UPLOADS/HUB500.BIN", junk);
   ASSERT_FALSE(walk("HUB 500 HUB500\n"));
   EXPECT_EQ(dir.read("BAD/HUB500.BIN"), junk);
-  EXPECT_EQ(run->st.run_result, Severity::kRejected);
+  EXPECT_EQ(walk_result, Severity::kRejected);
   EXPECT_EQ(list.tell(), 0);  // everything the file wrote is taken back
   EXPECT_EQ(crc, 0);
 }

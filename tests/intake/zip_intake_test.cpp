@@ -134,10 +134,10 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
 
     std::unique_ptr<Stream> input;
     std::string found;
-    const int r = find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false);
+    const Found r = find_in(input, run->cfg.uploads_dir, found, "HUB500", "", false);
     const std::string up = run->cfg.uploads_dir;
     if (*c.opened != '\0') {
-      ASSERT_EQ(r, 1) << err.data();
+      ASSERT_EQ(r, Found::Opened) << err.data();
       EXPECT_EQ(found, up + "\\" + c.opened);
       if (c.upload[7] != 'A' && c.upload[7] != 'a') {
         EXPECT_EQ(new_err(), "");
@@ -152,7 +152,7 @@ TEST_F(ZipIntakeTest, ReceivedFilesTable) {
     // Not unpacked: nothing reached the directory, the upload is kept in the
     // bad-file directory, and the submitter is told why.
     const std::string upload = c.upload;
-    EXPECT_EQ(r, 0);
+    EXPECT_EQ(r, Found::Nothing);
     EXPECT_EQ(entries("UPLOADS"), std::vector<std::string>{});
     EXPECT_EQ(entries("BAD"), std::vector<std::string>{upload});
     EXPECT_EQ(dir.read("BAD/" + upload), c.bytes);
@@ -177,7 +177,7 @@ TEST_F(ZipIntakeTest, UnpackedArchiveLeavesOnlyItsFiles) {
   dir.write("UPLOADS/HUB500.Z23", test::make_zip({{"HUB500.TXT", "text\r\n"}, {"hub500.123", kZipSegment}}));
   std::unique_ptr<Stream> input;
   std::string found;
-  ASSERT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 1);
+  ASSERT_EQ(find_in(input, run->cfg.uploads_dir, found, "HUB500", "", false), Found::Opened);
   EXPECT_EQ(entries("UPLOADS"), (std::vector<std::string>{"hub500.123"}));
   EXPECT_EQ(entries("BAD"), (std::vector<std::string>{"HUB500.TXT"}));
   EXPECT_EQ(run->st.current_file_name, "HUB500.123");
@@ -195,7 +195,7 @@ TEST_F(ZipIntakeTest, RefusedArchiveWithoutBadFileDirectoryIsRemoved) {
                                    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   std::unique_ptr<Stream> input;
   std::string found;
-  EXPECT_EQ(find_in_directory(*run, input, run->cfg.uploads_dir, found, "HUB500", "", false), 0);
+  EXPECT_NE(find_in(input, run->cfg.uploads_dir, found, "HUB500", "", false), Found::Opened);
   EXPECT_EQ(entries("UPLOADS"), std::vector<std::string>{});
 }
 

@@ -253,7 +253,8 @@ TEST_F(DifferenceTest, ManyChunksRebuildTheNewListThroughTheApplier) {
   std::unique_ptr<Stream> base = env->open(old_path(), Access::Read, StreamMode::Text, why);
   ASSERT_TRUE(base);
   std::string rebuilt = dir.program("OUT/REBUILT.005");
-  ASSERT_EQ(apply_difference_file(run->env, std::move(base), list_path, rebuilt), 0);
+  const Result<bool> applied_here = apply_difference_file(run->env, std::move(base), list_path, rebuilt);
+  ASSERT_TRUE(applied_here.ok() && applied_here.value()) << applied_here.status().message();
   EXPECT_EQ(dir.read("OUT/REBUILT.005"), new_list);
 }
 

@@ -14,10 +14,4 @@ Result<EntryType> look_at(Env& env, const std::string& path) {
   return st.regular || st.device ? EntryType::File : EntryType::None;
 }
 
-EntryType look_at_entry(Env& env, const std::string& path) {
-  Result<EntryType> entry = look_at(env, path);
-  if (!entry.ok()) fatal_abort(exit_status_of(entry.status()), 1, "%s", entry.status().message().c_str());
-  return *entry;
-}
-
 }  // namespace vx

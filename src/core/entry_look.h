@@ -14,8 +14,4 @@ namespace vx {
 // or the failure (254) of a look that could not be made, with its reason.
 Result<EntryType> look_at(Env& env, const std::string& path);
 
-// The same for the steps that do not yet pass a failure on: a look that
-// fails ends the run with 254 and the reason.
-EntryType look_at_entry(Env& env, const std::string& path);
-
 }  // namespace vx

@@ -68,7 +68,9 @@ Result<bool> open_distribution(Env& env, const std::array<std::string, 4>& day_n
     m.distribution = env.open(m.list_name, Access::Read, StreamMode::Binary, opened);
     if (m.distribution) return true;
     // One that is there but cannot be read must not make way for an older one.
-    if (look_at_entry(env, m.list_name) != EntryType::None)
+    const Result<EntryType> there = look_at(env, m.list_name);
+    if (!there.ok()) return there.status();
+    if (there.value() != EntryType::None)
       return fault(ExitStatus::kFileFault, "Unable to open %s for input -- %s", shown_path(env, m.list_name).c_str(),
                    opened.message().c_str());
   }

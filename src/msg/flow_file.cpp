@@ -50,7 +50,9 @@ Result<std::string> read_flow_file(Env& env, const std::string& flow, const std:
   Status opened;
   std::unique_ptr<Stream> in = env.open(flow, Access::Read, StreamMode::Binary, opened);
   if (!in) {
-    if (look_at_entry(env, flow) == EntryType::None) return std::string();
+    const Result<EntryType> there = look_at(env, flow);
+    if (!there.ok()) return there.status();
+    if (there.value() == EntryType::None) return std::string();
     return fault(ExitStatus::kFileFault, "Unable to read flow file %s (%s) -- %s", shown_path(env, flow).c_str(),
                  opened.message().c_str(), what_fails.c_str());
   }
@@ -155,17 +157,22 @@ Status take_busy_flag(Env& env, const std::string& path, const std::string& what
     const Status placed = flag.put_in_place(false);
     if (placed) return Status::ok_status();
     flag.abandon();
-    if (look_at_entry(env, path) == EntryType::None)
+    const Result<EntryType> there = look_at(env, path);
+    if (!there.ok()) return there.status();
+    if (there.value() == EntryType::None)
       return fault(ExitStatus::kFileFault, "Unable to create busy flag %s (%s) -- %s", shown_path(env, path).c_str(),
                    placed.message().c_str(), what_fails.c_str());
     const long holder = flag_holder(env, path);
     if (holder > 0 && (holder == env.process_id() || !env.process_running(holder))) {
       Console(env.out()).printf("Removing busy flag %s: process %ld, which made it, no longer runs\n",
                                 shown_path(env, path).c_str(), holder);
-      const Status removed = env.remove_file(path);
-      if (!removed && look_at_entry(env, path) != EntryType::None)
-        return fault(ExitStatus::kFileFault, "Unable to remove busy flag %s (%s) -- %s", shown_path(env, path).c_str(),
-                     removed.message().c_str(), what_fails.c_str());
+      if (const Status removed = env.remove_file(path); !removed) {
+        const Result<EntryType> left = look_at(env, path);
+        if (!left.ok()) return left.status();
+        if (left.value() != EntryType::None)
+          return fault(ExitStatus::kFileFault, "Unable to remove busy flag %s (%s) -- %s", shown_path(env, path).c_str(),
+                       removed.message().c_str(), what_fails.c_str());
+      }
       continue;
     }
     const std::string who = holder > 0 ? "process " + std::to_string(holder) : "the mailer";
@@ -200,7 +207,10 @@ Status BusyFlag::release() {
   if (!held_) return Status::ok_status();
   held_ = false;
   const Status removed = env_.remove_file(path_);
-  if (removed || look_at_entry(env_, path_) == EntryType::None) return Status::ok_status();
+  if (removed) return Status::ok_status();
+  const Result<EntryType> left = look_at(env_, path_);
+  if (!left.ok()) return left.status();
+  if (left.value() == EntryType::None) return Status::ok_status();
   return fault(ExitStatus::kFileFault, "Unable to remove busy flag %s (%s): the mailer will not call that node",
                shown_path(env_, path_).c_str(), removed.message().c_str());
 }
@@ -217,10 +227,13 @@ Result<std::string> prepared_flow_file(Env& env, const RunConfig& cfg, const Net
   // Another zone's directory is made under the very name the mailer looks
   // for; the outbound itself was there when the control file was read.
   Status made;
-  if (to.zone != cfg.own_address.zone)
+  if (to.zone != cfg.own_address.zone) {
     made = env.make_directory_named(dir);
-  else if (look_at_entry(env, dir) != EntryType::Directory)
-    made = env.make_directory(dir);
+  } else {
+    const Result<EntryType> there = look_at(env, dir);
+    if (!there.ok()) return there.status();
+    if (there.value() != EntryType::Directory) made = env.make_directory(dir);
+  }
   if (!made)
     return fault(ExitStatus::kFileFault, "Unable to create outbound directory %s (%s) -- %s",
                  shown_path(env, dir).c_str(), made.message().c_str(), what_fails.c_str());
@@ -294,7 +307,9 @@ HeldFlag hold_queued_node(Env& env, const RunConfig& cfg, const NetAddress& to, 
   const std::string flow = flow_file_path(outbound_as_named(env, cfg.outbound_dir), cfg.own_address.zone, to, 0);
   const std::string dir = flow.substr(0, flow.find_last_of('\\'));
   // No directory for the node's zone: nothing was ever queued there.
-  if (look_at_entry(env, dir) != EntryType::Directory) return HeldFlag(nullptr);
+  const Result<EntryType> there = look_at(env, dir);
+  if (!there.ok()) return there.status();
+  if (there.value() != EntryType::Directory) return HeldFlag(nullptr);
   return taken_flag(env, busy_flag_path(flow), what_fails);
 }
 

@@ -78,7 +78,9 @@ Result<std::string> tic_path_for(Env& env, const RunConfig& cfg, const std::stri
     char name[16];
     std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(seed));
     const std::string path = build_path("", cfg.outbound_dir, name, "tic");
-    const EntryType there = look_at_entry(env, path);
+    const Result<EntryType> looked = look_at(env, path);
+    if (!looked.ok()) return looked.status();
+    const EntryType there = looked.value();
     if (there == EntryType::None) return path;
     std::string text;
     if (there == EntryType::File && read_small_file(env, path, text) && text.size() <= kTicReadLimit &&
@@ -116,7 +118,10 @@ Status drop_hatched(Env& env, const RunConfig& cfg, const std::vector<std::strin
   if (Status dropped = drop_flow_lines(env, cfg, cfg.hatch_hub, is_removed).status(); !dropped.ok()) return dropped;
   for (const auto& [host, program] : tics) {
     const Status gone = env.remove_file(program);
-    if (!gone && look_at_entry(env, program) != EntryType::None)
+    if (gone) continue;
+    const Result<EntryType> left = look_at(env, program);
+    if (!left.ok()) return left.status();
+    if (left.value() != EntryType::None)
       return fault(ExitStatus::kFileFault, "Unable to remove TIC file %s -- %s", shown_path(env, program).c_str(),
                    gone.message().c_str());
   }

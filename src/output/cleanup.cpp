@@ -26,7 +26,9 @@ namespace {
 // Removes path when it names a plain file; anything else is passed over.
 Status remove_plain_file(Env& env, const std::string& path) {
   // A generation that stays would be taken for a current one later.
-  if (look_at_entry(env, path) != EntryType::File) return Status();
+  const Result<EntryType> there = look_at(env, path);
+  if (!there.ok()) return there.status();
+  if (there.value() != EntryType::File) return Status();
   const Status removed = env.remove_file(path);
   if (!removed) return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
   return Status();
@@ -58,12 +60,16 @@ namespace {
 
 // The files of the three issues before this one that the clean-up removes:
 // the difference files and the archives of the list and of the difference.
-std::vector<std::string> old_generations(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& day_numbers) {
+Result<std::vector<std::string>> old_generations(Env& env, const RunConfig& cfg,
+                                                 const std::array<std::string, 4>& day_numbers) {
   std::vector<std::string> old_files;
+  Status looked;  // the first look that could not be made
   auto add_generation = [&](const std::string& name, const std::string& ext) {
-    if (name.empty()) return;
+    if (name.empty() || !looked.ok()) return;
     std::string path = build_path("", cfg.output_dir, name, ext);
-    if (look_at_entry(env, path) == EntryType::File) old_files.push_back(std::move(path));
+    const Result<EntryType> there = look_at(env, path);
+    if (!there.ok()) looked = there.status();
+    if (there.ok() && there.value() == EntryType::File) old_files.push_back(std::move(path));
   };
   // Archives in another format than the default (ARC) take the default
   // format's archives of earlier runs with them.
@@ -86,6 +92,7 @@ std::vector<std::string> old_generations(Env& env, const RunConfig& cfg, const s
       add_generation(cfg.outfile_name, letter + ("D" + tail1));
     }
   }
+  if (!looked.ok()) return looked;
   return old_files;
 }
 
@@ -132,10 +139,11 @@ Status remove_under_flags(Env& env, const RunConfig& cfg, const std::vector<std:
 Status remove_old_generations(Env& env, const RunConfig& cfg, const std::array<std::string, 4>& day_numbers) {
   if (!cfg.cleanup || cfg.output_dir.empty()) return Status();
   if (get_extension(nullptr, cfg.outfile_name) > 0) return Status();
-  const std::vector<std::string> old_files = old_generations(env, cfg, day_numbers);
-  if (old_files.empty()) return Status();
+  const Result<std::vector<std::string>> old_files = old_generations(env, cfg, day_numbers);
+  if (!old_files.ok()) return old_files.status();
+  if (old_files.value().empty()) return Status();
   std::string failed;  // the first file that stays, and why
-  if (Status s = remove_under_flags(env, cfg, old_files, failed); !s.ok()) return s;
+  if (Status s = remove_under_flags(env, cfg, old_files.value(), failed); !s.ok()) return s;
   // A generation that stays would be taken for a current one later.
   if (!failed.empty()) return fault(ExitStatus::kFileFault, "Unable to remove %s", failed.c_str());
   return Status();

@@ -72,7 +72,9 @@ Result<int> choose_difference(Env& env, const RunConfig& cfg, const std::array<s
   // list that is not there at all is reported when it is opened below.
   Status sized;
   const long long bytes = env.file_size(list_path, sized);
-  if (bytes < 0 && look_at_entry(env, list_path) != EntryType::None)
+  const Result<EntryType> there = bytes < 0 ? look_at(env, list_path) : Result<EntryType>(EntryType::File);
+  if (!there.ok()) return there.status();
+  if (bytes < 0 && there.value() != EntryType::None)
     return fault(ExitStatus::kFileFault, "Unable to take the size of \"%s\" -- %s", shown_path(env, list_path).c_str(),
                  sized.message().c_str());
   auto size = static_cast<unsigned long long>(bytes);

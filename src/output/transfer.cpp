@@ -111,10 +111,11 @@ Result<std::string> free_name_in(Env& env, const std::string& day_number, const 
                                  const std::string& dest_name) {
   const bool generic = get_extension(nullptr, dest_name) == 0;
   const std::string name = generic ? dest_name + "." + day_number : dest_name;
-  if (look_at_entry(env, build_path("", dir, name, "")) == EntryType::None) return name;
-  for (int n = 1; n <= 999; ++n) {
-    const std::string candidate = name + "." + std::to_string(n);
-    if (look_at_entry(env, build_path("", dir, candidate, "")) == EntryType::None) return candidate;
+  for (int n = 0; n <= 999; ++n) {
+    const std::string candidate = n == 0 ? name : name + "." + std::to_string(n);
+    const Result<EntryType> there = look_at(env, build_path("", dir, candidate, ""));
+    if (!there.ok()) return there.status();
+    if (there.value() == EntryType::None) return candidate;
   }
   return fault(ExitStatus::kFileFault, "No free name for %s in %s", name.c_str(), shown_path(env, dir).c_str());
 }

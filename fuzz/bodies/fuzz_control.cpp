@@ -40,7 +40,7 @@ bool control_abort_code_ok(const FatalAbort& abort) {
 
 // The end of the run that a failure makes.
 FatalAbort control_abort_of(const Status& failure) {
-  return FatalAbort{exit_code(exit_status_of(failure)), 1, failure.message()};
+  return FatalAbort{exit_code(exit_status_of(failure)), failure.message()};
 }
 
 // The first faulty table line, or null.

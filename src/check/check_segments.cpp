@@ -406,41 +406,37 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
   record.lines.assign(1, TableOutcome{});
   record.pending_via.clear();
   record.in_walk = true;
-  try {
-    for (;;) {
-      std::unique_ptr<Stream> input;
-      std::string found;
-      const Result<DirectorySearch> r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
-      if (!r.ok()) {
-        // A failure that would end a run: the upload is not read.
-        reject(upload, CheckStatus::kNotRead, r.status().message());
-        break;
-      }
-      c.env.take_said();  // the run's console lines: the record says the same
-      TableOutcome& outcome = record.lines.back();
-      if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
-      bool rebuilt = false;  // the file found is an issue a difference file rebuilt
-      for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
-      record.pending_via.clear();
-      for (const std::string& notice : outcome.notices) add_warning(upload, notice);
-      for (const SearchStep& step : outcome.steps) reject(upload, CheckStatus::kRejected, step.told);
-      outcome.notices.clear();
-      outcome.steps.clear();
-      if (r.value().set_aside == Severity::kRejected && upload.status < CheckStatus::kRejected)
-        reject(upload, CheckStatus::kRejected, "A run would not take it");
-      if (r.value().found != Found::Opened) break;
-      std::string member = found.substr(last_component(found));
-      if (rebuilt) member = named_by_its_header(c, found, member);
-      CheckedFile file;
-      file.upload = shown;
-      const bool itself = !converted && platform::equal_ignoring_case(member, name);
-      file.name = itself ? shown : shown + "(" + member + ")";
-      if (!itself) file.member = member;
-      check_found(c, file, std::move(input), found, line);
-      members.push_back(std::move(file));
+  for (;;) {
+    std::unique_ptr<Stream> input;
+    std::string found;
+    const Result<DirectorySearch> r = find_in_directory(c.run, input, c.in_dir, found, base, ext, false, false);
+    if (!r.ok()) {
+      // A failure that would end a run: the upload is not read.
+      reject(upload, CheckStatus::kNotRead, r.status().message());
+      break;
     }
-  } catch (const FatalAbort& abort) {
-    reject(upload, CheckStatus::kNotRead, abort.message);
+    c.env.take_said();  // the run's console lines: the record says the same
+    TableOutcome& outcome = record.lines.back();
+    if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
+    bool rebuilt = false;  // the file found is an issue a difference file rebuilt
+    for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
+    record.pending_via.clear();
+    for (const std::string& notice : outcome.notices) add_warning(upload, notice);
+    for (const SearchStep& step : outcome.steps) reject(upload, CheckStatus::kRejected, step.told);
+    outcome.notices.clear();
+    outcome.steps.clear();
+    if (r.value().set_aside == Severity::kRejected && upload.status < CheckStatus::kRejected)
+      reject(upload, CheckStatus::kRejected, "A run would not take it");
+    if (r.value().found != Found::Opened) break;
+    std::string member = found.substr(last_component(found));
+    if (rebuilt) member = named_by_its_header(c, found, member);
+    CheckedFile file;
+    file.upload = shown;
+    const bool itself = !converted && platform::equal_ignoring_case(member, name);
+    file.name = itself ? shown : shown + "(" + member + ")";
+    if (!itself) file.member = member;
+    check_found(c, file, std::move(input), found, line);
+    members.push_back(std::move(file));
   }
   record.in_walk = false;
   return converted;

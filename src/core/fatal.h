@@ -1,4 +1,5 @@
-// The fatal-error routine: every unrecoverable condition ends the run here.
+// How a run ends: its exit status, and the failures that end it, made
+// below the top as values (fault) and told back to their exit status there.
 #pragma once
 
 #include <string>
@@ -7,16 +8,6 @@
 #include "platform/status.h"
 
 namespace vx {
-
-// Thrown by fatal_abort and caught at the top of the run, which writes
-// "ABORT -- <message>\n" (to stderr when selector is nonzero, else stdout)
-// and ends the program with the code. Streams still open are closed on the
-// way out, as at program exit.
-struct FatalAbort {
-  int code;
-  int selector;
-  std::string message;
-};
 
 // How a run ends, as its exit status says. A run that makes no list (a
 // checking run, or not the PROCESS day) ends with 3, 4 or 5 in place of 0,
@@ -66,8 +57,5 @@ inline ExitStatus exit_status_of(const Status& failure) {
   }
 }
 
-// Ends the run with status; the message is formatted as printf does.
-[[noreturn]] void fatal_abort(ExitStatus status, int selector, const char* fmt, ...)
-    __attribute__((format(printf, 3, 4)));
 
 }  // namespace vx

@@ -26,7 +26,7 @@ void measure_file(Run& run, const std::string& path, const std::string& what_fai
   Status opened;
   std::unique_ptr<Stream> in = run.env.open(path, Access::Read, StreamMode::Binary, opened);
   if (!in)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
                 opened.message().c_str(), what_fails.c_str());
   size = 0;
   crc = 0;
@@ -36,7 +36,7 @@ void measure_file(Run& run, const std::string& path, const std::string& what_fai
     size += static_cast<long long>(got);
   }
   if (in->error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Unable to read %s (%s) -- %s", shown_path(run.env, path).c_str(),
                 in->error_text().c_str(), what_fails.c_str());
   in->close_read();
 }
@@ -58,7 +58,7 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
   const std::string hub = format_zone_net_node(cfg.hatch_hub);
   const std::string what_fails = "\"" + name + "\" not hatched into " + area + " for " + hub;
   if (!fits_tic_file_name(name))
-    fatal_abort(ExitStatus::kFileFault, 1, "The name of %s cannot stand in a TIC file -- %s", shown_path(run.env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "The name of %s cannot stand in a TIC file -- %s", shown_path(run.env, path).c_str(),
                 what_fails.c_str());
 
   TicFile tic;
@@ -75,7 +75,7 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
 
   const std::string tic_path = or_abort(tic_path_for(run.env, cfg, area, name));
   if (const Status written = write_whole_file(run.env, tic_path, tic_text(tic), StreamMode::Binary); !written)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to write TIC file %s (%s) -- %s", shown_path(run.env, tic_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Unable to write TIC file %s (%s) -- %s", shown_path(run.env, tic_path).c_str(),
                 written.message().c_str(), what_fails.c_str());
   // The file stays where it is published; the TIC goes once it is sent.
   or_abort(queue_entries_in_outbound(run.env, cfg, cfg.hatch_hub, cfg.hatch_flags, {{'\0', path}, {'^', tic_path}},

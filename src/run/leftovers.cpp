@@ -10,6 +10,7 @@
 #include "fileutil/shown_path.h"
 #include "platform/env.h"
 #include "run/run_steps.h"
+#include "run/run_abort.h"
 
 namespace vx {
 
@@ -29,7 +30,7 @@ void clear_directory(Run& run, const std::string& dir) {
       const std::string path = build_path("", dir, name, "");
       run.out().printf("Removing \"%s\", left by a run that was stopped\n", shown_path(run.env, path).c_str());
       if (const Status removed = run.env.remove_file(path); !removed)
-        fatal_abort(ExitStatus::kFileFault, 1, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(),
+        fatal_abort(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(run.env, path).c_str(),
                     removed.message().c_str());
     }
   }

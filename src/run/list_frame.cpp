@@ -25,8 +25,8 @@ constexpr int kPrefixLength = 3;  // room for ";S " in front of a piece
 
 [[noreturn]] void write_error(const RunConfig& cfg, const Stream* out = nullptr) {
   if (out != nullptr && out->error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
-  fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\"", cfg.outfile_name.c_str());
+    fatal_abort(ExitStatus::kFileFault, "Write error on \"%s\" -- %s", cfg.outfile_name.c_str(), out->error_text().c_str());
+  fatal_abort(ExitStatus::kFileFault, "Write error on \"%s\"", cfg.outfile_name.c_str());
 }
 
 // Makes one piece of an inserted text into a comment line ending in CR LF.
@@ -65,7 +65,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
     // Only a text that is not there is left out; one that is there but
     // cannot be read would be published missing without a word.
     if (or_abort(look_at(run.env, path)) == EntryType::None) return 0;
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Unable to open \"%s\" for input -- %s", shown_path(run.env, path).c_str(),
                 opened.message().c_str());
   }
 
@@ -81,7 +81,7 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   }
   // A text cut short by a read error is not published as if it were whole.
   if (in->error())
-    fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
   in->close_read();
   return count;
 }
@@ -119,7 +119,7 @@ void close_list(Run& run) {
   // with the issue before.
   const Status finished = run.st.list_file.finish();
   if (!finished)
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", run.cfg.outfile_name.c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Write error on \"%s\" -- %s", run.cfg.outfile_name.c_str(),
                 finished.message().c_str());
 }
 

@@ -23,7 +23,7 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
   RunState& st = run.st;
   if (st.control_end == ControlEnd::kData && st.own_data_in_file) {
     if (!st.control_file->seek(st.own_data_start))
-      fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(),
+      fatal_abort(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", st.shown_file().c_str(),
                   st.control_file->error_text().c_str());
     st.master_input = std::make_unique<StreamSection>(*st.control_file, st.own_data_end);
     options.first_line = st.own_data_line;
@@ -39,7 +39,7 @@ Stream* own_segment_input(Run& run, SourceOptions& options) {
   st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
   Status opened;
   st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text, opened);
-  if (!st.master_input) fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
+  if (!st.master_input) fatal_abort(ExitStatus::kFileFault, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
   return st.master_input.get();
 }
 
@@ -70,7 +70,7 @@ void process_own_segment(Run& run) {
   or_abort(close_message(run.env, run.messages, run.summary, st.run_result));
   st.message_out = nullptr;
 
-  if (st.run_result != Severity::kNone) fatal_abort(ExitStatus::kUsage, 1, "Fatal error in %s", st.shown_file().c_str());
+  if (st.run_result != Severity::kNone) fatal_abort(ExitStatus::kUsage, "Fatal error in %s", st.shown_file().c_str());
 }
 
 }  // namespace vx

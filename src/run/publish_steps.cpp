@@ -82,7 +82,7 @@ void write_batch_file(Run& run, std::string batch) {
   if (!dir.empty() && or_abort(look_at(run.env, dir)) != EntryType::Directory) return;
   if (const Status written = write_whole_file(run.env, run.cfg.batch_file, to_backslashes(batch), StreamMode::Text);
       !written)
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Write error on \"%s\" -- %s", shown_path(run.env, run.cfg.batch_file).c_str(),
                 written.message().c_str());
 }
 
@@ -102,7 +102,7 @@ void send_to_next_coordinator(Run& run, BusyFlag* held) {
     // The list is published, but the next coordinator will not get it: the
     // run must not end as if it had been sent.
     if (dest.zone == 0) dest.zone = cfg.own_address.zone;
-    fatal_abort(ExitStatus::kFileFault, 1, "Issue \"%s\" not sent to %s", shown_path(run.env, st.list_path).c_str(),
+    fatal_abort(ExitStatus::kFileFault, "Issue \"%s\" not sent to %s", shown_path(run.env, st.list_path).c_str(),
                 format_zone_net_node(dest).c_str());
   } else {
     run.summary.issue.sent_by = "file-attach message " + std::to_string(run.messages.message_number) + ".MSG";

@@ -46,7 +46,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   RunState& st = run.st;
 
   std::string wrong;
-  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(ExitStatus::kUsage, 1, "%s", wrong.c_str());
+  if (!parse_command_line(run.cfg, args, wrong)) fatal_abort(ExitStatus::kUsage, "%s", wrong.c_str());
   open_control_file(run);
   {
     // The control file is read once, to its end: the statements, the own
@@ -121,8 +121,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
       // A log file named before the control file went wrong still gets the
       // lines up to here.
       log.settle(std::move(run.st.log_out));
-      Stream& console = abort.selector != 0 ? env.err() : env.out();
-      Console(console).printf("ABORT -- %s\n", abort.message.c_str());
+      Console(env.err()).printf("ABORT -- %s\n", abort.message.c_str());
       status = abort.code;
       remove_unfinished_files(run);
       record_stopped_run(run.env, {run.cfg, run.st, run.summary}, status, abort.message);

@@ -11,6 +11,7 @@
 #include "run/list_frame.h"
 #include "core/run_context.h"
 #include "run/run_steps.h"
+#include "run/run_abort.h"
 
 namespace vx {
 
@@ -52,12 +53,12 @@ void open_control_file(Run& run) {
   // A device (a link to /dev/zero, say) would be read for ever.
   FileStatus status;
   if (run.env.file_status(name, status) && status.exists && !status.regular)
-    fatal_abort(ExitStatus::kFileFault, 1, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
+    fatal_abort(ExitStatus::kFileFault, "\"%s\" is not a plain file", shown_path(run.env, name).c_str());
   Status opened;
   st.control_file = run.env.open(name, Access::Read, StreamMode::Text, opened);
   // Most often a first try without a control file: the help tells what to name.
   if (!st.control_file)
-    fatal_abort(ExitStatus::kFileFault, 1, "Unable to open \"%s\" for Input\nTry 'vorlix --help' for more information.\n",
+    fatal_abort(ExitStatus::kFileFault, "Unable to open \"%s\" for Input\nTry 'vorlix --help' for more information.\n",
                 shown_path(run.env, name).c_str());
 
   // Messages about the own segment name the control file.
@@ -77,7 +78,7 @@ void lock_output_directory(Run& run) {
   run.st.run_lock = run.env.lock_file(path, false, why);
   if (run.st.run_lock) run.st.lock_path = path;
   if (!run.st.run_lock)
-    fatal_abort(ExitStatus::kFileFault, 1, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
+    fatal_abort(ExitStatus::kFileFault, "Another run may be working in \"%s\": cannot lock \"%s\" -- %s",
                 shown_path(run.env, dir).c_str(), shown_path(run.env, path).c_str(), why.message().c_str());
 }
 
@@ -107,7 +108,7 @@ void open_list(Run& run) {
   // Only this run (it holds the lock) writes here: a temporary list already
   // there is an interrupted run's; it is replaced, never written through.
   if (!st.list_file.open_named(run.env, st.list_path, StreamMode::Binary))
-    fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
+    fatal_abort(ExitStatus::kFileFault, kUnableToOpen, shown_path(run.env, st.list_path).c_str(), "Output");
 
   write_list_header(run);
   const std::string* copyright = cfg.copyright_file.empty() ? nullptr : &cfg.copyright_file;
@@ -127,7 +128,7 @@ void open_comments_log(Run& run) {
     st.comments_out = &run.env.err();
   } else {
     if (!st.comments_file.open(run.env, name, StreamMode::Text))
-      fatal_abort(ExitStatus::kFileFault, 1, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
+      fatal_abort(ExitStatus::kFileFault, kUnableToOpen, shown_path(run.env, name).c_str(), "Output");
     st.comments_out = st.comments_file.get();
   }
 }
@@ -138,7 +139,7 @@ void close_comments_log(Run& run) {
   st.comments_out = nullptr;
   const Status placed = st.comments_file.put_in_place(true);
   if (!placed)
-    fatal_abort(ExitStatus::kFileFault, 1, "Write error on \"%s\" -- %s",
+    fatal_abort(ExitStatus::kFileFault, "Write error on \"%s\" -- %s",
                 shown_path(run.env, st.comments_file.final_path()).c_str(), placed.message().c_str());
 }
 

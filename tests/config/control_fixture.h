@@ -14,6 +14,7 @@
 #include "core/run_context.h"
 #include "msg/messages.h"
 #include "support/temp_dir.h"
+#include "run/run_abort.h"
 
 namespace vx::test {
 
@@ -51,12 +52,12 @@ class ControlFileTest : public ::testing::Test {
     reader_ = std::make_unique<ControlReader>(*control_);
     Result<ControlEnd> end = read_control_file(statements(), *reader_);
     if (!end.ok()) {
-      fatal_ = FatalAbort{exit_code(exit_status_of(end.status())), 1, end.status().message()};
+      fatal_ = FatalAbort{exit_code(exit_status_of(end.status())), end.status().message()};
       return std::nullopt;
     }
     if (run_.cfg.message_flags != 0) {
       if (const Status s = init_messages(run_.env, run_.cfg, run_.messages); !s.ok()) {
-        fatal_ = FatalAbort{exit_code(exit_status_of(s)), 1, s.message()};
+        fatal_ = FatalAbort{exit_code(exit_status_of(s)), s.message()};
         return std::nullopt;
       }
     }
@@ -89,7 +90,7 @@ class ControlFileTest : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<MemoryStream> control_;
   std::unique_ptr<ControlReader> reader_;
-  FatalAbort fatal_{0, 0, ""};
+  FatalAbort fatal_{0, ""};
 };
 
 }  // namespace vx::test

@@ -12,6 +12,7 @@
 #include "intake/receive.h"
 #include "intake_fixture.h"
 #include "core/fatal.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {

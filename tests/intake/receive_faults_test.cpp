@@ -15,6 +15,7 @@
 #include "intake_fixture.h"
 #include "core/fatal.h"
 #include "support/fault_env.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {

@@ -20,6 +20,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/zip_maker.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {

@@ -13,6 +13,7 @@
 #include "config/control_file.h"
 #include "core/fatal.h"
 #include "intake/receive.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {

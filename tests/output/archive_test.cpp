@@ -159,7 +159,6 @@ TEST_F(ArchiveTest, FailingArchiverEndsTheRunAfterTheAnnouncement) {
     FAIL() << "no abort";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 253);
-    EXPECT_NE(abort.selector, 0);
     EXPECT_EQ(abort.message, dir.shown("Unable to create archive \"" + archive + "\""));
   }
   EXPECT_EQ(out.take(), dir.shown(creating_line(archive, dir.program("OUT/NODELIST.007"))));

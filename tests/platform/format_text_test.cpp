@@ -10,6 +10,7 @@
 #include "nodelist/entry_error.h"
 #include "platform/stream.h"
 #include "core/fatal.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -29,7 +30,7 @@ TEST_P(FormatTextTest, WholeTextThroughEveryUser) {
   EXPECT_EQ(out.data(), expected(n));
 
   try {
-    fatal_abort(ExitStatus::kUsage, 1, "%s|%d", field.c_str(), number);
+    fatal_abort(ExitStatus::kUsage, "%s|%d", field.c_str(), number);
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.message, expected(n));
   }

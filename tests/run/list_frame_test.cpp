@@ -9,6 +9,7 @@
 #include "core/run_context.h"
 #include "support/fault_env.h"
 #include "support/temp_dir.h"
+#include "run/run_abort.h"
 
 namespace vx {
 namespace {
@@ -126,7 +127,6 @@ TEST_F(ListFrameTest, WriteErrorEndsTheRun) {
     FAIL() << "write error not reported";
   } catch (const FatalAbort& abort) {
     EXPECT_EQ(abort.code, 254);
-    EXPECT_NE(abort.selector, 0);
     EXPECT_EQ(abort.message, "Write error on \"NODELIST\"");
   }
 }

@@ -147,7 +147,7 @@ void read_control_rest(RunState& st, ControlReader& control, int control_end) {
   bool table = control_end == CONTROL_END_FILES;
   if (control_end == CONTROL_END_DATA) {
     OwnData data;
-    table = read_own_data(control, data);
+    table = read_own_data_once(control, data);
     if (in.error())
       fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
     st.own_data = std::move(data.text);
@@ -155,6 +155,8 @@ void read_control_rest(RunState& st, ControlReader& control, int control_end) {
     st.own_data_in_file = data.in_file;
     st.own_data_start = data.start;
     st.own_data_end = data.end;
+    st.own_data_end_guessed = data.end_guessed;
+    st.own_data_end_line = data.end_line;
   }
   if (table) st.table_lines = read_table_lines(control);
   if (in.error()) fatal_abort(ExitStatus::kFileFault, 1, "Read error on the control file -- %s", in.error_text().c_str());

@@ -241,6 +241,15 @@ void check_submission_table(Run& run, const std::vector<ControlLine>& table) {
   }
 }
 
+bool submission_table_sound(const Run& run, const std::vector<ControlLine>& table) {
+  TableLine line;
+  for (const ControlLine& text : table) {
+    if (text.too_long) return false;
+    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TABLE_LINE_OK) return false;
+  }
+  return true;
+}
+
 void walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
                            Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
   ReceiptsSent receipts;

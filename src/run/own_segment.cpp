@@ -1,5 +1,6 @@
 // The coordinator's own segment: merge begun, self-notification, the segment
 // from the control file's data stream or the master input file.
+#include "config/own_data_stream.h"
 #include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "merge/merge.h"
@@ -8,6 +9,7 @@
 #include "core/fatal.h"
 #include "core/run_context.h"
 #include "platform/stream.h"
+#include "run/own_data_table.h"
 #include "run/run_steps.h"
 
 namespace vx {
@@ -16,15 +18,22 @@ namespace {
 
 // The stream that holds the own segment, or null when there is none: the
 // data read with the control file, or the master input file. The data's
-// lines are numbered as lines of the control file.
-Stream* own_segment_input(Run& run, SourceOptions& options) {
+// lines are numbered as lines of the control file. Data whose end was
+// guessed is read to where it really ends (*guessed).
+Stream* own_segment_input(Run& run, SourceOptions& options, OwnDataStream*& guessed) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
   if (st.control_end == CONTROL_END_DATA && st.own_data_in_file) {
     if (!st.control_file->seek(st.own_data_start))
       fatal_abort(ExitStatus::kFileFault, 1, "Read error on \"%s\" -- %s", st.shown_file().c_str(),
                   st.control_file->error_text().c_str());
-    st.master_input = std::make_unique<StreamSection>(*st.control_file, st.own_data_end);
+    if (st.own_data_end_guessed) {
+      auto data = std::make_unique<OwnDataStream>(*st.control_file, st.own_data_line);
+      guessed = data.get();
+      st.master_input = std::move(data);
+    } else {
+      st.master_input = std::make_unique<StreamSection>(*st.control_file, st.own_data_end);
+    }
     options.first_line = st.own_data_line;
     return st.master_input.get();
   }
@@ -60,10 +69,12 @@ void process_own_segment(Run& run) {
   run.summary.place = {cfg.own_address.zone, cfg.own_address.net};
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
-  if (Stream* input = own_segment_input(run, options)) {
+  OwnDataStream* guessed = nullptr;
+  if (Stream* input = own_segment_input(run, options, guessed)) {
     st.run_result = process_source(run, cfg.make_kind, cfg.make_number, *input,
                                    {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc}, options);
   }
+  if (guessed != nullptr) settle_table_behind_data(run, *guessed);
   st.message_out = close_message(run, st.run_result);
 
   if (st.run_result != Severity::kNone) fatal_abort(ExitStatus::kUsage, 1, "Fatal error in %s", st.shown_file().c_str());

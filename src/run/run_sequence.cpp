@@ -16,6 +16,7 @@
 #include "core/fatal.h"
 #include "fileutil/shown_path.h"
 #include "run/list_frame.h"
+#include "run/own_data_table.h"
 #include "core/run_context.h"
 #include "run/run_steps.h"
 #include "run/usage.h"
@@ -54,7 +55,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   }
   // Data too large to hold is read from the control file once more.
   if (!st.own_data_in_file) st.control_file.reset();
-  check_submission_table(run, st.table_lines);
+  check_table_before_data(run);
   lock_output_directory(run);
   clear_receiving_scratch(run);
   clear_run_leftovers(run);

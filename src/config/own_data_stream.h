@@ -15,7 +15,7 @@ namespace vx {
 class OwnDataStream final : public Stream {
  public:
   // in stands at the data's first line, numbered first_line. The stream is
-  // borrowed and closed with this one.
+  // borrowed and stays open when this one is closed: the table follows.
   OwnDataStream(Stream& in, long first_line) : in_(in), line_number_(first_line - 1) {}
   int getc() override { return ended_ ? -1 : in_.getc(); }
   bool gets(char* buf, int n) override { return gets_length(buf, n) >= 0; }
@@ -41,7 +41,7 @@ class OwnDataStream final : public Stream {
   bool do_seek(long long) override { return false; }
   bool do_truncate(long long) override { return false; }
   bool do_flush() override { return false; }
-  bool do_close() override { return in_.close(); }
+  bool do_close() override { return true; }
 
  private:
   Stream& in_;

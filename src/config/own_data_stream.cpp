@@ -7,12 +7,12 @@ namespace vx {
 long OwnDataStream::gets_length(char* buf, int n) {
   if (n > 0) buf[0] = '\0';
   if (ended_) return -1;
-  const long long start = in_.tell();
+  const long long start = in().tell();
   // As the processing tells a line too long: the byte behind the longest
   // line is cleared by the read only when the read filled every place.
   const bool longest = n == kLineReadSize + 1;
   if (longest) buf[kLineReadSize] = 'x';
-  const long length = in_.gets_length(buf, n);
+  const long length = in().gets_length(buf, n);
   if (length < 0) {
     ended_ = true;
     return -1;

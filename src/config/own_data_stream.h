@@ -12,39 +12,29 @@
 
 namespace vx {
 
-class OwnDataStream final : public Stream {
+class OwnDataStream final : public BorrowedStream {
  public:
   // in stands at the data's first line, numbered first_line. The stream is
   // borrowed and stays open when this one is closed: the table follows.
-  OwnDataStream(Stream& in, long first_line) : in_(in), line_number_(first_line - 1) {}
-  int getc() override { return ended_ ? -1 : in_.getc(); }
-  bool gets(char* buf, int n) override { return gets_length(buf, n) >= 0; }
+  OwnDataStream(Stream& in, long first_line) : BorrowedStream(in), line_number_(first_line - 1) {}
+  int getc() override { return ended_ ? -1 : in().getc(); }
   // Reads as the processing reads a line: into n places, the longest line
   // (kLineReadSize) being too long when it fills them all.
   long gets_length(char* buf, int n) override;
-  long long tell() override { return in_.tell(); }
-  bool is_open() const override { return in_.is_open(); }
-  bool error() const override { return in_.error(); }
-  std::string error_text() const override { return in_.error_text(); }
 
   // Once the data has been read: where the line that ended it begins (-1
   // when the data ran to the end of the text), and the number of the last
   // line read (that line, when there was one).
   long long end() const { return end_; }
+  long line_number() const { return line_number_; }
   // Reads the rest of the data (what its processing left unread) to its
   // end, as the processing would.
   void read_to_end();
-  long line_number() const { return line_number_; }
 
  protected:
-  bool do_write(const char*, std::size_t) override { return false; }
-  bool do_seek(long long) override { return false; }
-  bool do_truncate(long long) override { return false; }
-  bool do_flush() override { return false; }
   bool do_close() override { return true; }
 
  private:
-  Stream& in_;
   long line_number_;
   DataEnd data_end_;
   bool ended_ = false;

@@ -149,7 +149,7 @@ Status read_control_rest(RunState& st, ControlReader& control, ControlEnd contro
   bool table = control_end == ControlEnd::kFiles;
   if (control_end == ControlEnd::kData) {
     OwnData data;
-    table = read_own_data(control, data);
+    table = read_own_data_once(control, data);
     if (in.error())
       return fault(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", st.shown_file().c_str(), in.error_text().c_str());
     st.own_data = std::move(data.text);
@@ -157,6 +157,8 @@ Status read_control_rest(RunState& st, ControlReader& control, ControlEnd contro
     st.own_data_in_file = data.in_file;
     st.own_data_start = data.start;
     st.own_data_end = data.end;
+    st.own_data_end_guessed = data.end_guessed;
+    st.own_data_end_line = data.end_line;
   }
   if (table) st.table_lines = read_table_lines(control);
   if (in.error()) return fault(ExitStatus::kFileFault, "Read error on the control file -- %s", in.error_text().c_str());

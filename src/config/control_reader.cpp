@@ -108,6 +108,17 @@ class DataBlocks {
 
 }  // namespace
 
+bool DataEnd::ends(const char* line, bool too_long) {
+  const bool first_line = first_line_;
+  first_line_ = false;
+  if (statement_seen_) return !too_long && ends_data_stream(line);
+  std::string seen = line;
+  // The processing skips a byte-order mark in front of the data.
+  if (first_line) skip_byte_order_mark(seen);
+  statement_seen_ = !before_first_statement(seen.c_str(), too_long);
+  return false;
+}
+
 bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit) {
   Stream& in = reader.stream();
   data = OwnData{};
@@ -120,17 +131,11 @@ bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit)
   DataBlocks blocks;
   std::string line;
   bool too_long = false;
-  bool first_line = true;
-  bool statement_seen = false;
+  DataEnd data_end;
   for (;;) {
     const long long line_start = data.in_file ? in.tell() : -1;
     if (!reader.next_data_line(line, too_long)) break;
-    if (!statement_seen) {
-      std::string seen = line;
-      // The processing skips a byte-order mark in front of the data.
-      if (first_line) skip_byte_order_mark(seen);
-      statement_seen = !before_first_statement(seen.c_str(), too_long);
-    } else if (!too_long && ends_data_stream(line.c_str())) {
+    if (data_end.ends(line.c_str(), too_long)) {
       if (data.in_file) {
         data.end = line_start;
       } else {
@@ -138,10 +143,9 @@ bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit)
       }
       return true;
     }
-    first_line = false;
     if (data.in_file) {
       // Only a line that begins with a blank or an F can end the data.
-      if (statement_seen) reader.skip_data_lines(" \t\v\f\rFf");
+      if (data_end.statement_seen()) reader.skip_data_lines(" \t\v\f\rFf");
       continue;
     }
     blocks.add(line);
@@ -153,6 +157,34 @@ bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit)
   }
   if (!data.in_file) blocks.join(data.text);
   return false;
+}
+
+bool read_own_data_once(ControlReader& reader, OwnData& data, std::size_t held_limit) {
+  Stream& in = reader.stream();
+  const long long start = in.tell();
+  const long long size = in.size();
+  if (start < 0 || size - start <= static_cast<long long>(held_limit)) return read_own_data(reader, data, held_limit);
+  data = OwnData{};
+  data.first_line = reader.line_number() + 1;
+  data.start = start;
+  data.in_file = true;
+  data.end_guessed = true;
+  // The last bytes from the first line that begins in them: the byte
+  // before them shows whether one begins with them.
+  if (!in.seek(size - static_cast<long long>(held_limit) - 1)) return false;
+  for (int c = in.getc(); c >= 0 && c != '\n'; c = in.getc()) {
+  }
+  std::string line;
+  bool too_long = false;
+  for (;;) {
+    const long long line_start = in.tell();
+    if (!reader.next_data_line(line, too_long)) return false;
+    if (!too_long && ends_data_stream(line.c_str())) {
+      data.end = line_start;
+      data.end_line = reader.line_number();
+      return true;
+    }
+  }
 }
 
 std::vector<ControlLine> read_table_lines(ControlReader& reader) {

@@ -16,7 +16,9 @@ class Stream;
 
 class ControlReader {
  public:
-  explicit ControlReader(Stream& in) : in_(in) {}
+  // line_number: the number of the line read last before the stream's
+  // place (0 at the start of the file).
+  explicit ControlReader(Stream& in, long line_number = 0) : in_(in), line_number_(line_number) {}
   ControlReader(const ControlReader&) = delete;
   ControlReader& operator=(const ControlReader&) = delete;
 
@@ -55,6 +57,13 @@ struct OwnData {
   bool in_file = false;
   long long start = -1;
   long long end = -1;
+  // Data in the file whose end was guessed from the file's last bytes
+  // (read_own_data_once): end is where the line stands that would end it
+  // there, end_line the number that line was given; the table's numbers
+  // count on from it. The data's own reading finds where it really ends
+  // (DataEnd).
+  bool end_guessed = false;
+  long end_line = 0;
 };
 
 inline constexpr std::size_t kHeldDataLimit = 4u << 20;
@@ -66,6 +75,30 @@ inline constexpr std::size_t kHeldDataLimit = 4u << 20;
 // data's first statement should is taken as that statement (and rejects
 // the data), as is any other line there.
 bool read_own_data(ControlReader& reader, OwnData& data, std::size_t held_limit = kHeldDataLimit);
+
+// As read_own_data, but data too large to hold (a file larger than the
+// held limit) is not read through for its end: the data is read once, by
+// its processing. The table is taken from behind the first line of the
+// file's last held_limit bytes that would end the data, and the end is
+// marked as guessed: the processing's reading (DataEnd) tells whether the
+// data really ends there.
+bool read_own_data_once(ControlReader& reader, OwnData& data, std::size_t held_limit = kHeldDataLimit);
+
+// Where the own data ends, told line by line as read_own_data reads it:
+// a line before the first statement (empty but for blanks, or a comment)
+// never ends it; behind that statement the first line that is not too long
+// and whose first field begins with FILES does.
+class DataEnd {
+ public:
+  // Whether the line (as next_data_line reads it, up to a NUL) ends the
+  // data.
+  bool ends(const char* line, bool too_long);
+  bool statement_seen() const { return statement_seen_; }
+
+ private:
+  bool first_line_ = true;
+  bool statement_seen_ = false;
+};
 
 // Reads the lines of the submission table to the end of the file.
 std::vector<ControlLine> read_table_lines(ControlReader& reader);

@@ -138,6 +138,12 @@ struct RunState {
   bool own_data_in_file = false;
   long long own_data_start = -1;
   long long own_data_end = -1;
+  // An end guessed from the file's last bytes (read_own_data_once): the
+  // line there that would end the data was given number own_data_end_line,
+  // the table's lines counting on from it. The data's processing tells
+  // where it really ends.
+  bool own_data_end_guessed = false;
+  long own_data_end_line = 0;
   std::vector<ControlLine> table_lines;
   std::unique_ptr<Stream> master_input;
   // The list while it is made, under NAME.$$$ (not open in a checking run);

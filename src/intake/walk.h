@@ -9,12 +9,15 @@
 
 namespace vx {
 struct Run;
+struct RunConfig;
 class Stream;
 
 // Checks every line of the submission table (the lines that the control
 // file holds behind FILES) before the run changes anything: a faulty line is
 // the failure (255) that ends the run, its place in the control file named.
 Status check_submission_table(const Run& run, const std::vector<ControlLine>& table);
+// Whether check_submission_table passes every line of the table.
+bool submission_table_sound(const RunConfig& cfg, const std::vector<ControlLine>& table);
 
 // Takes in the update of every line of the table: the worst severity of the
 // files it took in or set aside (2 when one was rejected whole), or the

@@ -45,7 +45,7 @@ long StreamSection::gets_length(char* buf, int n) {
     if (n > 0) buf[0] = '\0';
     return -1;
   }
-  return in_.gets_length(buf, n);
+  return in().gets_length(buf, n);
 }
 
 bool get_line(Stream& in, std::string& line, std::size_t max) {

@@ -155,15 +155,13 @@ bool get_line(Stream& in, std::string& line, std::size_t max = std::string::npos
 // end of the data.
 bool get_raw_line(Stream& in, std::string& line);
 
-// A part of another stream, from where that stream stands to the byte
-// offset end (-1: to its end), which must be the start of a line: reads
-// stop there. The stream is borrowed and closed with the section.
-class StreamSection final : public Stream {
+// A stream that reads lines of another one, which it borrows: where it
+// stands, whether it is open and whether it failed are the other's; it
+// cannot be written, moved or cut.
+class BorrowedStream : public Stream {
  public:
-  StreamSection(Stream& in, long long end) : in_(in), end_(end) {}
-  int getc() override { return ended() ? -1 : in_.getc(); }
+  explicit BorrowedStream(Stream& in) : in_(in) {}
   bool gets(char* buf, int n) override { return gets_length(buf, n) >= 0; }
-  long gets_length(char* buf, int n) override;
   long long tell() override { return in_.tell(); }
   bool is_open() const override { return in_.is_open(); }
   bool error() const override { return in_.error(); }
@@ -174,11 +172,26 @@ class StreamSection final : public Stream {
   bool do_seek(long long) override { return false; }
   bool do_truncate(long long) override { return false; }
   bool do_flush() override { return false; }
-  bool do_close() override { return in_.close(); }
+  Stream& in() { return in_; }
 
  private:
-  bool ended() { return end_ >= 0 && in_.tell() >= end_; }
   Stream& in_;
+};
+
+// A part of another stream, from where that stream stands to the byte
+// offset end (-1: to its end), which must be the start of a line: reads
+// stop there. The stream is borrowed and closed with the section.
+class StreamSection final : public BorrowedStream {
+ public:
+  StreamSection(Stream& in, long long end) : BorrowedStream(in), end_(end) {}
+  int getc() override { return ended() ? -1 : in().getc(); }
+  long gets_length(char* buf, int n) override;
+
+ protected:
+  bool do_close() override { return in().close(); }
+
+ private:
+  bool ended() { return end_ >= 0 && in().tell() >= end_; }
   long long end_;
 };
 

@@ -1,5 +1,6 @@
 // The coordinator's own segment: merge begun, self-notification, the segment
 // from the control file's data stream or the master input file.
+#include "config/own_data_stream.h"
 #include "fileutil/shown_path.h"
 #include "fileutil/paths.h"
 #include "merge/merge.h"
@@ -9,6 +10,7 @@
 #include "core/run_context.h"
 #include "platform/stream.h"
 #include "run/run_abort.h"
+#include "run/own_data_table.h"
 #include "run/run_steps.h"
 
 namespace vx {
@@ -17,15 +19,22 @@ namespace {
 
 // The stream that holds the own segment, or null when there is none: the
 // data read with the control file, or the master input file. The data's
-// lines are numbered as lines of the control file.
-Stream* own_segment_input(Run& run, SourceOptions& options) {
+// lines are numbered as lines of the control file. Data whose end was
+// guessed is read to where it really ends (*guessed).
+Stream* own_segment_input(Run& run, SourceOptions& options, OwnDataStream*& guessed) {
   RunConfig& cfg = run.cfg;
   RunState& st = run.st;
   if (st.control_end == ControlEnd::kData && st.own_data_in_file) {
     if (!st.control_file->seek(st.own_data_start))
       fatal_abort(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", st.shown_file().c_str(),
                   st.control_file->error_text().c_str());
-    st.master_input = std::make_unique<StreamSection>(*st.control_file, st.own_data_end);
+    if (st.own_data_end_guessed) {
+      auto data = std::make_unique<OwnDataStream>(*st.control_file, st.own_data_line);
+      guessed = data.get();
+      st.master_input = std::move(data);
+    } else {
+      st.master_input = std::make_unique<StreamSection>(*st.control_file, st.own_data_end);
+    }
     options.first_line = st.own_data_line;
     return st.master_input.get();
   }
@@ -62,11 +71,13 @@ void process_own_segment(Run& run) {
   run.summary.place = {cfg.own_address.zone, cfg.own_address.net};
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
-  if (Stream* input = own_segment_input(run, options)) {
+  OwnDataStream* guessed = nullptr;
+  if (Stream* input = own_segment_input(run, options, guessed)) {
     st.run_result = or_abort(process_source(run, cfg.make_kind, cfg.make_number, *input,
                                             {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc},
                                             options));
   }
+  if (guessed != nullptr) settle_table_behind_data(run, *guessed);
   or_abort(close_message(run.env, run.messages, run.summary, st.run_result));
   st.message_out = nullptr;
 

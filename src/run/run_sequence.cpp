@@ -19,6 +19,7 @@
 #include "core/fatal.h"
 #include "fileutil/shown_path.h"
 #include "run/list_frame.h"
+#include "run/own_data_table.h"
 #include "core/run_context.h"
 #include "run/run_abort.h"
 #include "run/run_steps.h"
@@ -61,7 +62,7 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   }
   // Data too large to hold is read from the control file once more.
   if (!st.own_data_in_file) st.control_file.reset();
-  or_abort(check_submission_table(run, st.table_lines));
+  check_table_before_data(run);
   lock_output_directory(run);
   or_abort(clear_receiving_scratch(run.env, run.cfg));
   clear_run_leftovers(run);

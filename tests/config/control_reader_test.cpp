@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config/control_file.h"
+#include "config/own_data_stream.h"
 #include "core/entry_state.h"
 #include "core/fatal.h"
 #include "core/run_config.h"
@@ -119,13 +120,12 @@ std::string reader_processed(Stream& input) {
   return list.data() + "|" + out.data() + "|" + std::to_string(static_cast<int>(severity)) + "|" + std::to_string(crc);
 }
 
-// Data too large to hold is found in the control file and read again from
-// there: the same lines processed, the same table behind it with the same
-// line numbers, whatever the lines that could end the data look like.
-TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
+// What follows DATA in the cases of data too large to hold: lines that
+// could end the data, in every form.
+std::vector<std::string> data_end_cases() {
   const std::string host = "Host,1,N,L,O,1-2-3,300\n";
   const std::string nodes = ",2,N,L,O,1-2-3,300\r\n,3,N,L,O,1-2-3,300\n";
-  const std::string cases[] = {
+  return {
       host + nodes + "FILES\nHUB 5 H5\n",
       host + nodes + " Files\nHUB 5 H5\n" + std::string(1100, 'h') + "\nHUB 6 H6",
       host + nodes + "\r\n\rFILES\r\nHUB 5 H5\r\n",
@@ -138,9 +138,15 @@ TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
       "FILES\n" + nodes + "FILES\n",
       ";A\n\n" + nodes + "\vFILES\n",
   };
+}
+
+// Data too large to hold is found in the control file and read again from
+// there: the same lines processed, the same table behind it with the same
+// line numbers, whatever the lines that could end the data look like.
+TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
   test::TempDir dir;
   int index = 0;
-  for (const std::string& behind_data : cases) {
+  for (const std::string& behind_data : data_end_cases()) {
     SCOPED_TRACE(index);
     const std::string text = "NAME X\nDATA\n" + behind_data;
     MemoryStream held_in(StreamMode::Text, text);
@@ -185,6 +191,87 @@ TEST(ControlReader, DataTooLargeToHoldIsReadAgainFromTheFile) {
     ASSERT_TRUE(file->seek(data.start));
     StreamSection section(*file, data.end);
     EXPECT_EQ(reader_processed(section), reader_processed(held_data));
+  }
+}
+
+// Data too large to hold read once, by its processing: the processing's
+// reading gives the lines the data's reading through would give and ends
+// where that ends it; the table guessed from the file's last bytes (any
+// number of them), where the guess meets that end, is the table read line
+// by line with the same numbers, and read again from behind the end it is
+// that table wherever the guess fell.
+TEST(ControlReader, DataReadOnceEndsWhereTheReadingThroughEndsIt) {
+  test::TempDir dir;
+  int index = 0;
+  for (const std::string& behind_data : data_end_cases()) {
+    SCOPED_TRACE(index);
+    const std::string text = "NAME X\nDATA\n" + behind_data;
+    const std::string path = dir.host("R" + std::to_string(index++) + ".CTL");
+    test::write_file(path, text);
+    // A reader behind the DATA line of its own open file.
+    struct AtData {
+      std::unique_ptr<Stream> file;
+      std::unique_ptr<ControlReader> reader;
+    };
+    auto at_data = [&path] {
+      Status opened;
+      AtData at{platform::open_file_stream(path, Access::Read, StreamMode::Text, processor_level(), opened), nullptr};
+      at.reader = std::make_unique<ControlReader>(*at.file);
+      std::string line;
+      bool too_long = false;
+      for (int i = 0; i < 2; ++i) EXPECT_TRUE(at.reader->next_line(line, kControlLineMax, too_long));
+      return at;
+    };
+    AtData through = at_data();
+    OwnData exact;
+    const bool exact_table = read_own_data(*through.reader, exact, 0);
+    const long exact_end_line = through.reader->line_number();
+    const std::vector<ControlLine> exact_lines =
+        exact_table ? read_table_lines(*through.reader) : std::vector<ControlLine>{};
+    ASSERT_TRUE(through.file->seek(exact.start));
+    StreamSection section(*through.file, exact.end);
+    const std::string expected = reader_processed(section);
+
+    AtData once = at_data();
+    OwnDataStream data(*once.file, 3);
+    EXPECT_EQ(reader_processed(data), expected);
+    data.read_to_end();
+    EXPECT_EQ(data.end(), exact.end);
+    EXPECT_EQ(data.line_number(), exact_end_line);
+    ControlReader behind(*once.file, data.line_number());
+    std::vector<ControlLine> lines = data.end() >= 0 ? read_table_lines(behind) : std::vector<ControlLine>{};
+    ASSERT_EQ(lines.size(), exact_lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].text, exact_lines[i].text);
+      EXPECT_EQ(lines[i].number, exact_lines[i].number);
+    }
+
+    const std::size_t data_size = text.size() - static_cast<std::size_t>(exact.start);
+    int met = 0;  // the guesses that met the end
+    for (std::size_t limit = 0; limit < data_size; ++limit) {
+      SCOPED_TRACE(limit);
+      AtData guess = at_data();
+      OwnData guessed;
+      const bool guessed_table = read_own_data_once(*guess.reader, guessed, limit);
+      ASSERT_TRUE(guessed.end_guessed);
+      EXPECT_EQ(guessed.start, exact.start);
+      EXPECT_EQ(guessed.first_line, 3);
+      if (guessed.end != exact.end) continue;
+      ++met;
+      EXPECT_EQ(guessed_table, exact_table);
+      lines = guessed_table ? read_table_lines(*guess.reader) : std::vector<ControlLine>{};
+      ASSERT_EQ(lines.size(), exact_lines.size());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, exact_lines[i].text);
+        EXPECT_EQ(lines[i].number + exact_end_line - guessed.end_line, exact_lines[i].number);
+      }
+    }
+    EXPECT_GT(met, 0);
+    // Data no larger than the limit is read through as before.
+    AtData small = at_data();
+    OwnData held;
+    EXPECT_EQ(read_own_data_once(*small.reader, held, data_size), exact_table);
+    EXPECT_FALSE(held.end_guessed);
   }
 }
 

@@ -2,6 +2,7 @@
 // below the top as values (fault) and told back to their exit status there.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "core/severity.h"
@@ -41,6 +42,8 @@ constexpr int with_record_failed(int status) {
 // exit status back (exit_status_of); the message is formatted as printf does.
 // Below the run's top a step returns it; the top ends the run with it.
 Status fault(ExitStatus status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The same with the arguments of a variadic caller.
+Status fault_of_list(ExitStatus status, const char* fmt, va_list args) __attribute__((format(printf, 2, 0)));
 
 // The exit status a failure ends the run with: the control file's and the
 // tables' errors with kUsage, the archiver's and memory's with

@@ -1,6 +1,6 @@
 #include "run/run_sequence.h"
-#include "run/run_abort.h"
 
+#include <new>
 #include <optional>
 
 #include "intake/receive.h"
@@ -95,6 +95,21 @@ int run_steps(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
   return status;
 }
 
+namespace {
+
+// The run's steps; memory that runs out in any of them ends the run as a
+// failure of its own (253), told and cleaned up as every other, not by a
+// crash that leaves the run's files behind.
+int run_steps_in_memory(Run& run, const std::vector<std::string>& args, ConsoleLog* log) {
+  try {
+    return run_steps(run, args, log);
+  } catch (const std::bad_alloc&) {
+    abort_run(Status::out_of_memory("No memory left"));
+  }
+}
+
+}  // namespace
+
 int run_vorlix(Env& host, const std::vector<std::string>& args) {
   if (const std::optional<int> status = run_other_command(host, args)) return *status;
   // A command line that cannot be taken is told the way of other Unix tools,
@@ -117,7 +132,7 @@ int run_vorlix(Env& host, const std::vector<std::string>& args) {
   {
     Run run(env);
     try {
-      status = run_steps(run, args, &log);
+      status = run_steps_in_memory(run, args, &log);
     } catch (const FatalAbort& abort) {
       // A log file named before the control file went wrong still gets the
       // lines up to here.

@@ -320,7 +320,9 @@ std::vector<HistoryRun> update_history(Env& env, const ReportSource& run, const 
     h.stopped = stopped;
     return h;
   };
+  // A history not updated lacks this run's line: the run's record failed.
   const auto not_updated = [&] {
+    failed = true;
     std::vector<HistoryRun> runs;
     runs.push_back(this_run(runs));
     return runs;

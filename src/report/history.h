@@ -71,7 +71,8 @@ HistoryRun history_run(const ReportSource& run, const std::string& run_time, int
 // damaged or unreadable file is a warning: a damaged one, or one that is not
 // a plain file, is kept beside under the first free name of history.bad,
 // history.bad.1, ... and a new history begins; a last line cut short by a
-// stopped run is dropped. Nothing here ends the run. stopped, when given, is
+// stopped run is dropped. Nothing here ends the run, but a history that
+// could not be written or was left as it was lacks this run: failed is set. stopped, when given, is
 // why the run stopped: its kind is "stopped" then.
 std::vector<HistoryRun> update_history(Env& env, const ReportSource& run, const std::string& run_time, int status,
                                        bool& failed, const std::string& stopped = "");

@@ -153,14 +153,15 @@ TEST_F(ReportHistory, ASecondDamagedHistoryTakesAFreeName) {
 
 // With every name from history.bad to history.bad.999 taken, a damaged
 // history cannot be set aside: it is said, the history stays as it was and
-// is not updated, and the run goes on (a report's history never stops it).
+// is not updated, and the run goes on (a report's history never stops it);
+// its record lacks this run, so the run does not end as a clean one.
 TEST_F(ReportHistory, NoFreeNameToSetAsideLeavesTheHistoryAlone) {
   dir.write("REP/history.bad", "kept\n");
   for (int n = 1; n <= 999; ++n) dir.write("REP/history.bad." + std::to_string(n), "kept\n");
   dir.write("REP/history.jsonl", "not a run\n");
   bool failed = false;
   const std::vector<HistoryRun> runs = update_history(*env, source(), "2026-12-11 10:00", 0, failed);
-  EXPECT_FALSE(failed);
+  EXPECT_TRUE(failed);
   EXPECT_EQ(runs.size(), 1u);  // this run alone
   EXPECT_EQ(history_text(), "not a run\n");
   EXPECT_NE(err.data().find("The history file \"" + dir.host("REP/history.jsonl") +
@@ -210,29 +211,44 @@ TEST_F(ReportHistory, ALastLineCutShortIsDropped) {
   EXPECT_EQ(runs.size(), 1u);
 }
 
-// A history that is there but cannot be written is no warning: the run is
-// told, and the file keeps what it held.
-TEST_F(ReportHistory, AHistoryThatCannotBeWrittenFailsTheReport) {
+// A history that is there but cannot be written, or cannot be read (written
+// to, it would lose what was not read), is no warning: the run is told, the
+// file keeps what it held, and the record of the run failed.
+TEST_F(ReportHistory, AHistoryThatCannotBeWrittenOrReadFailsTheReport) {
+  struct Case {
+    const char* what;
+    test::FaultPredicate when;
+    int error;
+    std::string said_before;  // what is said before the history's path, and after it
+    std::string said_after;
+  };
+  const Case cases[] = {
+      {"a disk on which nothing more can be written",
+       [](const test::FaultOperation& op) { return op.op == test::FaultOp::Open && op.access != Access::Read; },
+       ENOSPC, "Unable to write the history file \"", "\" -- No space left on device"},
+      {"a history whose reading fails", test::fault_on(test::FaultOp::Read, "history.jsonl"), EIO,
+       "Unable to read the history file \"", "\" -- Input/output error; it is not updated"},
+  };
   const std::string kept = history_json(source(), "2026-12-04 10:00", 0, "processing") + "\n";
-  dir.write("REP/history.jsonl", kept);
-  // A disk on which nothing more can be written.
-  test::FaultEnv full(make_posix_env(&out, &err));
-  full.fail_matching([](const test::FaultOperation& op) { return op.op == test::FaultOp::Open && op.access != Access::Read; },
-                     ENOSPC);
-  vx::Run on_full(full);
-  on_full.cfg.report_dir = run->cfg.report_dir;
-  on_full.cfg.outfile_name = run->cfg.outfile_name;
-  on_full.summary = run->summary;
-  on_full.st.day_numbers = run->st.day_numbers;
-  on_full.st.publication = run->st.publication;
-  bool failed = false;
-  update_history(full, {on_full.cfg, on_full.st, on_full.summary}, "2026-12-11 10:00", 0, failed);
-  EXPECT_TRUE(failed);
-  EXPECT_NE(err.data().find("Unable to write the history file \"" + dir.host("REP/history.jsonl") +
-                            "\" -- No space left on device"),
-            std::string::npos)
-      << err.data();
-  EXPECT_EQ(history_text(), kept);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("REP/history.jsonl", kept);
+    err.take();
+    test::FaultEnv faulty(make_posix_env(&out, &err));
+    faulty.fail_matching(c.when, c.error);
+    vx::Run on_faulty(faulty);
+    on_faulty.cfg.report_dir = run->cfg.report_dir;
+    on_faulty.cfg.outfile_name = run->cfg.outfile_name;
+    on_faulty.summary = run->summary;
+    on_faulty.st.day_numbers = run->st.day_numbers;
+    on_faulty.st.publication = run->st.publication;
+    bool failed = false;
+    update_history(faulty, {on_faulty.cfg, on_faulty.st, on_faulty.summary}, "2026-12-11 10:00", 0, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(err.data().find(c.said_before + dir.host("REP/history.jsonl") + c.said_after), std::string::npos)
+        << err.data();
+    EXPECT_EQ(history_text(), kept);
+  }
 }
 
 TEST(ReportHistoryParse, LinesThatAreNotRunsAreFound) {

@@ -131,8 +131,9 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
     SourceOptions options;
     options.first_line = run->st.own_data_line;
     try {
-      static_cast<void>(or_abort(process_source(*run, run->cfg.make_kind, run->cfg.make_number, input,
-                                       {&list, nullptr, &merge, nullptr, crc}, options)));
+      static_cast<void>(or_abort(process_source(run->env, run->cfg, run->hierarchy,
+                                                {run->st.shown_file(), run->cfg.make_kind, run->cfg.make_number}, input,
+                                                {&list, nullptr, &merge, nullptr, crc}, options)));
     } catch (const FatalAbort& abort) {
       return control_abort_code_ok(abort) ? "" : "the own segment ended the run with " + std::to_string(abort.code);
     }

@@ -145,13 +145,15 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     SourceOptions options;
     options.needs_entry = true;
     options.faults = &recorder;
-    const int accepted_before = run.summary.accepted.total;
-    const Result<Severity> processed = process_source(
-        run, line.kind, line.scan.number, *input,
-        {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
+    options.detailed = run.summary.detailed;
+    options.place = run.summary.place;
+    Result<SourceResult> processed =
+        process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), line.kind, line.scan.number}, *input,
+                       {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
     if (!processed.ok()) return processed.status();
-    s.severity = processed.value();
-    step.entries = run.summary.accepted.total - accepted_before;
+    count_source(*processed, run.summary, run.st);
+    s.severity = processed->severity;
+    step.entries = processed->accepted.total;
     input.reset();
     if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) {
       if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())

@@ -20,10 +20,19 @@ class SourceTest : public test::NodelistTest {
 
   Severity process(const std::string& text, int level, int own) {
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    return or_abort(process_source(run, level, own, *input,
-                          {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
-                           with_message ? &message : nullptr, crc},
-                          options));
+    return process_into_run(level, own, *input,
+                            {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
+                             with_message ? &message : nullptr, crc});
+  }
+
+  // The file processed as the run processes one, its count taken into the run.
+  Severity process_into_run(int level, int own, Stream& from, const SourceOutputs& outputs) {
+    options.detailed = run.summary.detailed;
+    options.place = run.summary.place;
+    const SourceResult result = or_abort(
+        process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), level, own}, from, outputs, options));
+    count_source(result, run.summary, run.st);
+    return result.severity;
   }
 
   std::uint16_t list_crc() const { return crc16_bytes(list.data().data(), list.data().size(), 0); }
@@ -199,7 +208,7 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
     if (net == 102) text += ",7,N,L,O,1-2,300\n";          // refused: accepted with errors
     if (net == 104) text += "Host,999,N,L,O,1-2-3,300\n";  // rejected, taken back
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    EXPECT_EQ(or_abort(process_source(run, ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc})),
+    EXPECT_EQ(process_into_run(ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc}),
               expected[net - 100])
         << net;
     // Nothing of the rejected file stays, and the CRC is the file's so far.
@@ -237,7 +246,7 @@ TEST_F(SourceTest, ListStreamWithoutItsOwnTapTakesTheSameCrc) {
   PlainStream plain;
   input = std::make_unique<MemoryStream>(StreamMode::Text,
                                          "Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2,300\n;E note\n");
-  EXPECT_EQ(or_abort(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc})), Severity::kRefused);
+  EXPECT_EQ(process_into_run(ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc}), Severity::kRefused);
   EXPECT_NE(plain.bytes.find(";E  -- Phone number"), std::string::npos);
   EXPECT_EQ(crc, crc16_bytes(plain.bytes.data(), plain.bytes.size(), 0));
 }

@@ -110,7 +110,7 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
 
   const ControlLine* faulty = control_first_fault(*run, table);
   std::string check_message;
-  if (const Status checked = check_submission_table(*run, table); !checked.ok()) {
+  if (const Status checked = check_submission_table(run->cfg, run->st, table); !checked.ok()) {
     if (exit_status_of(checked) != ExitStatus::kUsage || checked.message().empty())
       return "the table check ended the run with " + std::to_string(exit_code(exit_status_of(checked)));
     check_message = checked.message();

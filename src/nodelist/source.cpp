@@ -59,8 +59,8 @@ struct Outputs {
   std::uint16_t& crc;
   // The list's stream taking the CRC.
   ListCrc* tap = nullptr;
-  // The entries this file wrote, counted into the run's tally once the
-  // file is accepted, and the lines it had refused.
+  // The entries this file wrote and the lines it refused, told to the
+  // caller once the file is accepted.
   EntryTally tally{};
   TallyPlace place{};
   int refused = 0;
@@ -397,7 +397,7 @@ Status reject_file(Console out, SourcePass& pass, const char* file_name) {
   return take_back(pass.out);
 }
 
-// An accepted file: its entries count into the run's tally.
+// An accepted file: its entries and refused lines go into the result.
 void accept_file(SourcePass& pass, SourceResult& result) {
   Outputs& out = pass.out;
   result.accepted = std::move(out.tally);

@@ -89,14 +89,14 @@ int main(int argc, char** argv) {
 
   const std::clock_t c0 = std::clock();
   const auto t0 = std::chrono::steady_clock::now();
-  const vx::Result<vx::Severity> processed = vx::process_source(
-      run, vx::ENTRY_GLOBAL, 0, *input,
+  const vx::Result<vx::SourceResult> processed = vx::process_source(
+      run.env, run.cfg, run.hierarchy, {run.st.shown_file(), vx::ENTRY_GLOBAL, 0}, *input,
       {list.get(), nullptr, std::getenv("BENCH_NO_MERGE") ? nullptr : merge.get(), nullptr, crc});
   if (!processed.ok()) {
     std::fprintf(stderr, "process_source failed: %s\n", processed.status().message().c_str());
     return 2;
   }
-  const vx::Severity severity = processed.value();
+  const vx::Severity severity = processed.value().severity;
   const long long list_size = list->tell();
   if (!list->close() || !merge->close()) {
     std::fprintf(stderr, "write error on the bench's output\n");

@@ -110,7 +110,7 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
 
   const ControlLine* faulty = control_first_fault(*run, table);
   std::string check_message;
-  if (const Status checked = check_submission_table(*run, table); !checked.ok()) {
+  if (const Status checked = check_submission_table(run->cfg, run->st, table); !checked.ok()) {
     if (exit_status_of(checked) != ExitStatus::kUsage || checked.message().empty())
       return "the table check ended the run with " + std::to_string(exit_code(exit_status_of(checked)));
     check_message = checked.message();
@@ -131,8 +131,9 @@ std::string check_control_input(const std::uint8_t* data, std::size_t size) {
     SourceOptions options;
     options.first_line = run->st.own_data_line;
     try {
-      static_cast<void>(or_abort(process_source(*run, run->cfg.make_kind, run->cfg.make_number, input,
-                                       {&list, nullptr, &merge, nullptr, crc}, options)));
+      static_cast<void>(or_abort(process_source(run->env, run->cfg, run->hierarchy,
+                                                {run->st.shown_file(), run->cfg.make_kind, run->cfg.make_number}, input,
+                                                {&list, nullptr, &merge, nullptr, crc}, options)));
     } catch (const FatalAbort& abort) {
       return control_abort_code_ok(abort) ? "" : "the own segment ended the run with " + std::to_string(abort.code);
     }

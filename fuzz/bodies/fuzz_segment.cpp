@@ -108,7 +108,9 @@ SegmentResult check_segment_once(int level, int own_number, bool check_flags, in
   std::uint16_t crc = crc_before;
   try {
     r.severity = static_cast<int>(
-        or_abort(process_source(*run, level, own_number, input, {&list, &comments, &merge, &message, crc}, options)));
+        or_abort(process_source(run->env, run->cfg, run->hierarchy, {run->st.shown_file(), level, own_number}, input,
+                                {&list, &comments, &merge, &message, crc}, options))
+            .severity);
   } catch (const FatalAbort& abort) {
     r.problem = "the check ended the run: " + abort.message;
     return r;

@@ -275,10 +275,10 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   SourceOptions options;
   options.needs_entry = true;
   options.faults = &c.sink;
-  const Result<Severity> checked =
-      process_source(run, level, number, *input, {nullptr, nullptr, nullptr, nullptr, crc}, options);
+  Result<SourceResult> checked = process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), level, number},
+                                                *input, {nullptr, nullptr, nullptr, nullptr, crc}, options);
   if (checked.ok()) {
-    file.status = check_status(checked.value());
+    file.status = check_status(checked->severity);
     if (bytes == 0 && file.status == CheckStatus::kRejected) file.reason = "The file is empty";
   } else {
     reject(file, CheckStatus::kNotRead, checked.status().message());

@@ -135,7 +135,8 @@ Result<std::string> choose_upload(Run& run, const std::string& dir, std::vector<
     if (run.cfg.badfiles_dir.empty()) {
       if (Status removed = remove_used_upload(run.env, path); !removed.ok()) return removed;
     } else {
-      if (Status filed = file_as_bad(run, path, upper_file_name(path)); !filed.ok()) return filed;
+      if (Status filed = file_as_bad(run.env, run.cfg, run.st.day_numbers[0], path, upper_file_name(path)); !filed.ok())
+        return filed;
     }
   }
   const long long age = settle ? unsettled_age(newest.status, run.env.now()) : -1;

@@ -212,7 +212,9 @@ Result<Severity> apply_received_difference(Run& run, const std::string& dir, con
                                         reason + ".");
       !told.ok())
     return told;
-  if (Status kept = set_aside_upload(run, diff_path, UploadFault::Submitter); !kept.ok()) return kept;
+  if (Status kept = set_aside_upload(run.env, run.cfg, run.st.day_numbers[0], diff_path, UploadFault::Submitter);
+      !kept.ok())
+    return kept;
   return Severity::kRejected;
 }
 

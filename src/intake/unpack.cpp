@@ -47,7 +47,7 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
   if (result.is_host_fault()) {
     // This host's fault, not the submitter's: the run ends, the archive stays.
     const std::string& why = result.status.message();
-    return set_aside_upload(run, archive_path, UploadFault::Local,
+    return set_aside_upload(run.env, run.cfg, run.st.day_numbers[0], archive_path, UploadFault::Local,
                             "Unable to unpack archive \"" + shown + "\" here" +
                                 (why.empty() ? std::string() : " -- " + why) + "; it is left where it is");
   }
@@ -64,7 +64,9 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
                     (result.sentence.empty() ? std::string() : "  " + result.sentence));
   if (Status told = send_failure_notice(run, "unpack archive", request.c_str()); !told.ok()) return told;
   // The upload is kept for the coordinator to look at, as a rejected file is.
-  if (Status kept = set_aside_upload(run, archive_path, UploadFault::Submitter); !kept.ok()) return kept;
+  if (Status kept = set_aside_upload(run.env, run.cfg, run.st.day_numbers[0], archive_path, UploadFault::Submitter);
+      !kept.ok())
+    return kept;
   return Severity::kRejected;
 }
 

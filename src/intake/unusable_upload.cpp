@@ -4,34 +4,36 @@
 #include "fileutil/paths.h"
 #include "output/transfer.h"
 #include "platform/env.h"
+#include "platform/stream.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 
 namespace vx {
 
-Status set_aside_upload(Run& run, const std::string& path, UploadFault fault,
-                        const std::string& reason) {
+Status set_aside_upload(Env& env, const RunConfig& cfg, const std::string& day_number, const std::string& path,
+                        UploadFault fault, const std::string& reason) {
   if (fault == UploadFault::Local) return vx::fault(ExitStatus::kFileFault, "%s", reason.c_str());
-  if (run.cfg.badfiles_dir.empty()) {
+  if (cfg.badfiles_dir.empty()) {
     // One that stays is refused again, and said so, by the next run.
-    run.env.remove_file(path).ignore();
+    env.remove_file(path).ignore();
     return Status();
   }
   std::string name = path.substr(last_component(path));
   normalize_path(name);
-  return file_as_bad(run, path, name);
+  return file_as_bad(env, cfg, day_number, path, name);
 }
 
-Status file_as_bad(Run& run, const std::string& path, const std::string& name) {
-  const std::string& bad = run.cfg.badfiles_dir;
-  const Result<std::string> found = free_name_in(run.env, run.st.day_numbers[0], bad, name);
+Status file_as_bad(Env& env, const RunConfig& cfg, const std::string& day_number, const std::string& path,
+                   const std::string& name) {
+  const std::string& bad = cfg.badfiles_dir;
+  const Result<std::string> found = free_name_in(env, day_number, bad, name);
   if (!found.ok()) return found.status();
   const std::string free = found.value();
-  const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + run.st.day_numbers[0] : name;
+  const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + day_number : name;
   if (free != usual)
-    run.out().printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
-                     shown_path(run.env, bad).c_str(), free.c_str());
-  return transfer_file(run.env, run.st.day_numbers[0], Transfer::Move, path, bad, free);
+    Console(env.out()).printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
+                              shown_path(env, bad).c_str(), free.c_str());
+  return transfer_file(env, day_number, Transfer::Move, path, bad, free);
 }
 
 Status remove_used_upload(Env& env, const std::string& path) {

@@ -10,7 +10,7 @@
 
 namespace vx {
 class Env;
-struct Run;
+struct RunConfig;
 
 enum class UploadFault { Submitter, Local };
 
@@ -19,15 +19,17 @@ enum class UploadFault { Submitter, Local };
 // only where no bad-file directory is set); the caller counts it as a file
 // rejected (severity 2). Telling the submitter why is the caller's part, as
 // it knows the reason. Local: the file is left alone and the failure (254,
-// with reason) that ends the run is returned.
-Status set_aside_upload(Run& run, const std::string& path, UploadFault fault,
-                      const std::string& reason = "");
+// with reason) that ends the run is returned. day_number is this issue's, as
+// file_as_bad takes it.
+Status set_aside_upload(Env& env, const RunConfig& cfg, const std::string& day_number, const std::string& path,
+                        UploadFault fault, const std::string& reason = "");
 
 // Moves the file at path into the bad-file directory under name, or, beside
 // an older file of that name (which stays), under the free name of
-// free_name_in, saying so on the console. A move that fails is a failure
-// that ends the run, passed on.
-Status file_as_bad(Run& run, const std::string& path, const std::string& name);
+// free_name_in for this day_number, saying so on the console. A move
+// that fails is a failure that ends the run, passed on.
+Status file_as_bad(Env& env, const RunConfig& cfg, const std::string& day_number, const std::string& path,
+                   const std::string& name);
 
 // Removes an archive or difference file whose result is in place. A removal
 // that fails is a failure that ends the run (254, with the reason): the

@@ -145,13 +145,15 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     SourceOptions options;
     options.needs_entry = true;
     options.faults = &recorder;
-    const int accepted_before = run.summary.accepted.total;
-    const Result<Severity> processed = process_source(
-        run, line.kind, line.scan.number, *input,
-        {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
+    options.detailed = run.summary.detailed;
+    options.place = run.summary.place;
+    Result<SourceResult> processed =
+        process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), line.kind, line.scan.number}, *input,
+                       {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
     if (!processed.ok()) return processed.status();
-    s.severity = processed.value();
-    step.entries = run.summary.accepted.total - accepted_before;
+    count_source(*processed, run.summary, run.st);
+    s.severity = processed->severity;
+    step.entries = processed->accepted.total;
     input.reset();
     if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) {
       if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())
@@ -166,7 +168,9 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     }
     if (Status m = close_message(run.env, run.messages, run.summary, Severity::kRejected); !m.ok()) return m;
     if (!run.cfg.badfiles_dir.empty()) {
-      if (Status filed = file_as_bad(run, s.found_path, run.st.current_file_name); !filed.ok()) return filed;
+      if (Status filed = file_as_bad(run.env, run.cfg, run.st.day_numbers[0], s.found_path, run.st.current_file_name);
+          !filed.ok())
+        return filed;
     } else {
       // One that stays is refused again, and said so, by the next run.
       run.env.remove_file(s.found_path).ignore();
@@ -252,15 +256,15 @@ Status file_away(Run& run, const TableLine& line, const std::string& table_name,
 
 }  // namespace
 
-Status check_submission_table(const Run& run, const std::vector<ControlLine>& table) {
+Status check_submission_table(const RunConfig& cfg, const RunState& st, const std::vector<ControlLine>& table) {
   TableLine line;
   for (const ControlLine& text : table) {
     if (text.too_long) {
       return fault(ExitStatus::kUsage, "%s%.60s...\n -- Line longer than %zu characters\n",
-                   control_line_place(run.st, text.number).c_str(), text.text.c_str(), kControlLineMax);
+                   control_line_place(st, text.number).c_str(), text.text.c_str(), kControlLineMax);
     }
-    if (read_table_line(text.text, run.cfg.make_kind, line) && line.error != TableLineError::kOk) {
-      return fault(ExitStatus::kUsage, "%s%s", control_line_place(run.st, text.number).c_str(), line.message.c_str());
+    if (read_table_line(text.text, cfg.make_kind, line) && line.error != TableLineError::kOk) {
+      return fault(ExitStatus::kUsage, "%s%s", control_line_place(st, text.number).c_str(), line.message.c_str());
     }
   }
   return Status();

@@ -10,12 +10,14 @@
 namespace vx {
 struct Run;
 struct RunConfig;
+struct RunState;
 class Stream;
 
 // Checks every line of the submission table (the lines that the control
 // file holds behind FILES) before the run changes anything: a faulty line is
-// the failure (255) that ends the run, its place in the control file named.
-Status check_submission_table(const Run& run, const std::vector<ControlLine>& table);
+// the failure (255) that ends the run, its place in the control file (st)
+// named.
+Status check_submission_table(const RunConfig& cfg, const RunState& st, const std::vector<ControlLine>& table);
 // Whether check_submission_table passes every line of the table.
 bool submission_table_sound(const RunConfig& cfg, const std::vector<ControlLine>& table);
 

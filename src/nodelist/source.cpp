@@ -12,8 +12,9 @@
 #include "platform/stream.h"
 #include "core/crc16.h"
 #include "core/fatal.h"
-#include "core/run_context.h"
+#include "core/run_config.h"
 #include "core/text_lines.h"
+#include "platform/env.h"
 
 namespace vx {
 
@@ -58,8 +59,8 @@ struct Outputs {
   std::uint16_t& crc;
   // The list's stream taking the CRC.
   ListCrc* tap = nullptr;
-  // The entries this file wrote, counted into the run's tally once the
-  // file is accepted, and the lines it had refused.
+  // The entries this file wrote and the lines it refused, told to the
+  // caller once the file is accepted.
   EntryTally tally{};
   TallyPlace place{};
   int refused = 0;
@@ -385,25 +386,25 @@ void read_body(SourcePass& pass, Stream& input, const SourceOptions& options) {
 
 // A rejected file: nothing of it stays in the list, the merge output or the
 // stack of numbers.
-Status reject_file(Run& run, SourcePass& pass, const char* file_name) {
+Status reject_file(Console out, SourcePass& pass, const char* file_name) {
   // The numbers recorded since this file's first statement go again (a
   // file without one recorded none).
   if (pass.first_done) restore_duplicates(pass.numbers());
-  run.out().printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
+  out.printf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
   if (pass.out.message != nullptr) {
     pass.out.message->emitf("Fatal error(s) caused file \"%s\" to be rejected\r\n", file_name);
   }
   return take_back(pass.out);
 }
 
-// An accepted file: its entries count into the run's tally.
-void accept_file(Run& run, SourcePass& pass) {
+// An accepted file: its entries and refused lines go into the result.
+void accept_file(SourcePass& pass, SourceResult& result) {
   Outputs& out = pass.out;
-  run.summary.accepted.add(out.tally);
-  run.summary.place = out.place;
-  run.summary.entries_refused += out.refused;
+  result.accepted = std::move(out.tally);
+  result.place = out.place;
+  result.refused = out.refused;
   out.tap->end();
-  if (out.list != nullptr) run.st.output_accepted = 1;
+  result.listed = out.list != nullptr;
   if (out.merge != nullptr && pass.sectioned()) write_separator(*out.merge);
 }
 
@@ -431,15 +432,16 @@ Severity report_error(Stream& console, const std::string& file_name, const Fault
   return worse(fault.severity, so_far);
 }
 
-Result<Severity> process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
-                                const SourceOptions& options) {
+Result<SourceResult> process_source(Env& env, const RunConfig& cfg, HierarchyState& hierarchy,
+                                    const SourceFile& file, Stream& input, const SourceOutputs& outputs,
+                                    const SourceOptions& options) {
   Outputs out{outputs.list, outputs.comments, outputs.merge, outputs.message, outputs.crc};
-  out.place = run.summary.place;
-  const char* file_name = run.st.shown_file().c_str();
-  Reporter reporter(run.env.out(), options, out, file_name);
-  SourcePass pass{run.cfg, run.hierarchy, run.err(), reporter, out, level, own_number, run.summary.detailed};
+  out.place = options.place;
+  const char* file_name = file.name.c_str();
+  Reporter reporter(env.out(), options, out, file_name);
+  SourcePass pass{cfg, hierarchy, env.err(), reporter, out, file.level, file.own_number, options.detailed};
   pass.next_line = options.first_line;
-  pass.cpu = run.env.cpu_level();
+  pass.cpu = env.cpu_level();
 
   out.saved_crc = out.crc;
   if (out.list != nullptr) out.list_start = out.list->tell();
@@ -465,15 +467,25 @@ Result<Severity> process_source(Run& run, int level, int own_number, Stream& inp
                                     pass.severity);
   }
 
+  SourceResult result;
+  result.severity = pass.severity;
+  result.place = options.place;
   if (pass.severity == Severity::kRejected) {
-    if (Status taken_back = reject_file(run, pass, file_name); !taken_back.ok()) return taken_back;
+    if (Status taken_back = reject_file(env.out(), pass, file_name); !taken_back.ok()) return taken_back;
   } else {
-    accept_file(run, pass);
+    accept_file(pass, result);
   }
 
   input.close_read();
   tell_outcome(out, pass.severity);
-  return pass.severity;
+  return result;
+}
+
+void count_source(const SourceResult& result, RunSummary& summary, RunState& st) {
+  summary.accepted.add(result.accepted);
+  summary.place = result.place;
+  summary.entries_refused += result.refused;
+  if (result.listed) st.output_accepted = true;
 }
 
 }  // namespace vx

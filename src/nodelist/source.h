@@ -5,11 +5,24 @@
 #include <string>
 
 #include "core/entry_state.h"
+#include "core/run_summary.h"
 #include "platform/status.h"
 
 namespace vx {
-struct Run;
+class Env;
 class Stream;
+struct HierarchyState;
+struct RunConfig;
+struct RunState;
+
+// The file being processed: its name as the coordinator sees it, the level
+// it stands at and the number its first statement must have (0: a composite
+// list, whose first statement is numbered like any other).
+struct SourceFile {
+  const std::string& name;
+  int level;
+  int own_number;
+};
 
 // How one source file is read and where its faults go besides the outputs.
 struct SourceOptions {
@@ -21,6 +34,11 @@ struct SourceOptions {
   long first_line = 1;
   // Told of every fault, with the number and text of its line.
   FaultSink* faults = nullptr;
+  // How the entries are counted: nets, flags and Internet-only entries too
+  // (a report), and where the count stands when the file begins (the zone
+  // and net of the list's last line).
+  bool detailed = false;
+  TallyPlace place{};
 };
 
 // Where one file's processing writes: the list (whose CRC goes on in crc),
@@ -34,12 +52,28 @@ struct SourceOutputs {
   std::uint16_t& crc;
 };
 
-// Returns the file's severity: clean, accepted with entries refused, or
-// rejected; input is closed then. A file that cannot be read to its end, a
-// rejected file whose lines cannot be taken back, or memory that ran out is
-// a failure that ends the run.
-Result<Severity> process_source(Run& run, int level, int own_number, Stream& input, const SourceOutputs& outputs,
-                                const SourceOptions& options = {});
+// What one file's processing adds to the run's account. A rejected file
+// adds nothing: no entries, none refused, the count's place as it was.
+struct SourceResult {
+  Severity severity = Severity::kNone;  // clean, accepted with entries refused, or rejected
+  EntryTally accepted;                  // the entries it wrote
+  TallyPlace place;                     // where the count stands behind them
+  int refused = 0;                      // the lines it refused
+  bool listed = false;                  // its entries went into the list
+};
+
+// Processes the file read from input (closed at the end), checking its
+// numbers against hierarchy and writing to outputs; the console lines go to
+// env. A file that cannot be read to its end, a rejected file whose lines
+// cannot be taken back, or memory that ran out is a failure that ends the
+// run.
+Result<SourceResult> process_source(Env& env, const RunConfig& cfg, HierarchyState& hierarchy,
+                                    const SourceFile& file, Stream& input, const SourceOutputs& outputs,
+                                    const SourceOptions& options = {});
+
+// Adds what a file's processing counted to the run's summary; a file taken
+// into the list marks the list as holding an accepted file.
+void count_source(const SourceResult& result, RunSummary& summary, RunState& st);
 
 // A faulty line as it is echoed: its fields as split, or the text of a line
 // too long to be split as read (raw), or neither (a fault of the file, or of

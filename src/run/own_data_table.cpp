@@ -33,7 +33,7 @@ void check_table_before_data(Run& run) {
     if (table) st.table_lines = read_table_lines(reader);
     if (in.error()) read_failed(st, in);
   }
-  or_abort(check_submission_table(run, st.table_lines));
+  or_abort(check_submission_table(run.cfg, st, st.table_lines));
 }
 
 void settle_table_behind_data(Run& run, OwnDataStream& data) {
@@ -57,7 +57,7 @@ void settle_table_behind_data(Run& run, OwnDataStream& data) {
     st.table_lines = read_table_lines(reader);
     if (in.error()) read_failed(st, in);
   }
-  or_abort(check_submission_table(run, st.table_lines));
+  or_abort(check_submission_table(run.cfg, st, st.table_lines));
 }
 
 }  // namespace vx

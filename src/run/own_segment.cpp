@@ -71,11 +71,15 @@ void process_own_segment(Run& run) {
   run.summary.place = {cfg.own_address.zone, cfg.own_address.net};
   run.summary.detailed = !cfg.report_dir.empty();
   SourceOptions options;
+  options.detailed = run.summary.detailed;
+  options.place = run.summary.place;
   OwnDataStream* guessed = nullptr;
   if (Stream* input = own_segment_input(run, options, guessed)) {
-    st.run_result = or_abort(process_source(run, cfg.make_kind, cfg.make_number, *input,
-                                            {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc},
-                                            options));
+    const SourceResult own =
+        or_abort(process_source(run.env, cfg, run.hierarchy, {st.shown_file(), cfg.make_kind, cfg.make_number}, *input,
+                                {st.list_out(), nullptr, st.merge_out, st.message_out, st.list_crc}, options));
+    count_source(own, run.summary, st);
+    st.run_result = own.severity;
   }
   if (guessed != nullptr) settle_table_behind_data(run, *guessed);
   or_abort(close_message(run.env, run.messages, run.summary, st.run_result));

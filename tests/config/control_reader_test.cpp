@@ -116,7 +116,9 @@ std::string reader_processed(Stream& input) {
   run->st.current_file_name = "NET.CTL";
   MemoryStream list;
   std::uint16_t crc = 0;
-  const Severity severity = or_abort(process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc}));
+  const Severity severity = or_abort(process_source(run->env, run->cfg, run->hierarchy, {run->st.shown_file(), ENTRY_HOST, 100},
+                                                    input, {&list, nullptr, nullptr, nullptr, crc}))
+                                .severity;
   return list.data() + "|" + out.data() + "|" + std::to_string(static_cast<int>(severity)) + "|" + std::to_string(crc);
 }
 
@@ -315,7 +317,9 @@ TEST(ControlReader, DataFromMemoryIsProcessedAsFromTheFile) {
       MemoryStream input = way == 0 ? MemoryStream(StreamMode::Text, data) : MemoryStream(StreamMode::Binary, kept.text);
       MemoryStream list;
       std::uint16_t crc = 0;
-      severity[way] = or_abort(process_source(*run, ENTRY_HOST, 100, input, {&list, nullptr, nullptr, nullptr, crc}));
+      severity[way] = or_abort(process_source(run->env, run->cfg, run->hierarchy, {run->st.shown_file(), ENTRY_HOST, 100},
+                                              input, {&list, nullptr, nullptr, nullptr, crc}))
+                          .severity;
       seen[way] = list.data() + "|" + out.data() + "|" + std::to_string(crc);
     }
     ASSERT_EQ(severity[1], severity[0]) << round;

@@ -173,7 +173,7 @@ TEST_F(WalkTest, WholeTableIsCheckedBeforehand) {
     ASSERT_TRUE(read_control_rest(run->st, reader, c.control_end).ok());
     std::string message;
     try {
-      or_abort(check_submission_table(*run, run->st.table_lines));
+      or_abort(check_submission_table(run->cfg, run->st, run->st.table_lines));
     } catch (const FatalAbort& a) {
       EXPECT_EQ(a.code, 255);
       message = a.message;

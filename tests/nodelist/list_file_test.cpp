@@ -35,7 +35,10 @@ TEST(ListFile, SegmentsWithErrorsAndARejectedLastFile) {
   auto process = [&](const char* name, int level, int own, const std::string& text) {
     run.st.current_file_name = name;
     MemoryStream input(StreamMode::Text, text);
-    return or_abort(process_source(run, level, own, input, {run.st.list_out(), nullptr, nullptr, nullptr, run.st.list_crc}));
+    const SourceResult result = or_abort(process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), level, own},
+                                                        input, {run.st.list_out(), nullptr, nullptr, nullptr, run.st.list_crc}));
+    count_source(result, run.summary, run.st);
+    return result.severity;
   };
 
   EXPECT_EQ(process("NET100", ENTRY_HOST, 100,

@@ -2,6 +2,7 @@
 // console, the comments log and the message, and what a rejection takes back.
 #include "nodelist/source.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -20,10 +21,19 @@ class SourceTest : public test::NodelistTest {
 
   Severity process(const std::string& text, int level, int own) {
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    return or_abort(process_source(run, level, own, *input,
-                          {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
-                           with_message ? &message : nullptr, crc},
-                          options));
+    return process_into_run(level, own, *input,
+                            {with_list ? &list : nullptr, with_comments ? &comments : nullptr, &merge,
+                             with_message ? &message : nullptr, crc});
+  }
+
+  // The file processed as the run processes one, its count taken into the run.
+  Severity process_into_run(int level, int own, Stream& from, const SourceOutputs& outputs) {
+    options.detailed = run.summary.detailed;
+    options.place = run.summary.place;
+    const SourceResult result = or_abort(
+        process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), level, own}, from, outputs, options));
+    count_source(result, run.summary, run.st);
+    return result.severity;
   }
 
   std::uint16_t list_crc() const { return crc16_bytes(list.data().data(), list.data().size(), 0); }
@@ -67,6 +77,49 @@ TEST_F(SourceTest, AcceptedNetworkFile) {
 // A byte-order mark in front of a segment (as many editors write one) is no
 // part of its first line and never reaches the list; one in front of a later
 // line is that line's first bytes, and the line is refused.
+// What a file adds to the run's count comes back with its severity: an
+// accepted file's entries, lines refused and place; nothing of a rejected
+// one, whose place stays where the count stood.
+TEST_F(SourceTest, ResultCountsOnlyWhatAnAcceptedFileAdds) {
+  auto take = [&](const std::string& text, int net) {
+    MemoryStream from(StreamMode::Text, text);
+    return or_abort(process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), ENTRY_HOST, net}, from,
+                                   {&list, nullptr, nullptr, nullptr, crc}, options));
+  };
+  options.detailed = true;
+  options.place = {1, 50};
+  const SourceResult accepted =
+      take("Host,100,N,L,O,1-2-3,300,CM\n,1,N,L,O,1-2-3,300,CM\n,2,N,L,O,1-2,300\n", 100);
+  EXPECT_EQ(accepted.severity, Severity::kRefused);
+  EXPECT_EQ(accepted.accepted.total, 2);
+  EXPECT_EQ(accepted.accepted.by_kind[ENTRY_HOST], 1);
+  EXPECT_EQ(accepted.accepted.by_kind[ENTRY_NODE], 1);
+  EXPECT_EQ(accepted.accepted.by_net, (std::map<std::pair<int, int>, int>{{{1, 100}, 2}}));
+  EXPECT_EQ(accepted.accepted.flags.at("CM"), 2);
+  EXPECT_EQ(accepted.refused, 1);
+  EXPECT_EQ(accepted.place.zone, 1);
+  EXPECT_EQ(accepted.place.net, 100);
+  EXPECT_TRUE(accepted.listed);
+
+  options.place = accepted.place;
+  const SourceResult rejected = take("Host,200,N,L,O,1-2-3,300\n,1,N,L,O,1-2,300\nHost,201,N,L,O,1-2-3,300\n", 200);
+  EXPECT_EQ(rejected.severity, Severity::kRejected);
+  EXPECT_EQ(rejected.accepted.total, 0);
+  EXPECT_TRUE(rejected.accepted.by_net.empty());
+  EXPECT_EQ(rejected.refused, 0);
+  EXPECT_EQ(rejected.place.net, 100);
+  EXPECT_FALSE(rejected.listed);
+
+  // Folded into the run: the accepted file's count, the list marked as
+  // holding an accepted file.
+  count_source(accepted, run.summary, run.st);
+  count_source(rejected, run.summary, run.st);
+  EXPECT_EQ(run.summary.accepted.total, 2);
+  EXPECT_EQ(run.summary.entries_refused, 1);
+  EXPECT_EQ(run.summary.place.net, 100);
+  EXPECT_TRUE(run.st.output_accepted);
+}
+
 TEST_F(SourceTest, ByteOrderMarkInFrontOfTheSegmentIsSkipped) {
   const Severity severity = process(
       "\xEF\xBB\xBFHost,100,Net_100,Somewhere,Op,1-234-567-890,9600\n"
@@ -199,7 +252,7 @@ TEST_F(SourceTest, ListFileTakesItsCrcOverItsBlocks) {
     if (net == 102) text += ",7,N,L,O,1-2,300\n";          // refused: accepted with errors
     if (net == 104) text += "Host,999,N,L,O,1-2-3,300\n";  // rejected, taken back
     input = std::make_unique<MemoryStream>(StreamMode::Text, text);
-    EXPECT_EQ(or_abort(process_source(run, ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc})),
+    EXPECT_EQ(process_into_run(ENTRY_HOST, net, *input, {file.get(), nullptr, nullptr, nullptr, crc}),
               expected[net - 100])
         << net;
     // Nothing of the rejected file stays, and the CRC is the file's so far.
@@ -237,7 +290,7 @@ TEST_F(SourceTest, ListStreamWithoutItsOwnTapTakesTheSameCrc) {
   PlainStream plain;
   input = std::make_unique<MemoryStream>(StreamMode::Text,
                                          "Host,100,N,L,O,1-2-3,300\n,1,N,L,O,1-2-3,300\n,2,N,L,O,1-2,300\n;E note\n");
-  EXPECT_EQ(or_abort(process_source(run, ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc})), Severity::kRefused);
+  EXPECT_EQ(process_into_run(ENTRY_HOST, 100, *input, {&plain, nullptr, nullptr, nullptr, crc}), Severity::kRefused);
   EXPECT_NE(plain.bytes.find(";E  -- Phone number"), std::string::npos);
   EXPECT_EQ(crc, crc16_bytes(plain.bytes.data(), plain.bytes.size(), 0));
 }

@@ -70,7 +70,8 @@ std::string printable(const std::string& s) {
 // alone, with a line on the console. Its status is left in st.
 Result<bool> plain_single_file(Env& env, RunSummary& summary, const std::string& path, FileStatus& st) {
   if (const Status looked = env.file_status(path, st); !looked)
-    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(), looked.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(),
+                 looked.message().c_str());
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
@@ -269,7 +270,8 @@ void note_unusable(RunSummary& summary, Env& env, const RunConfig& cfg, SearchSt
 }
 
 Status send_failure_notice(Run& run, const char* failure, const char* request, const std::string& why) {
-  Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address, run.st.current_file_name, run.st.notify_flags);
+  Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address,
+                                        run.st.current_file_name, run.st.notify_flags);
   if (!opened.ok()) return opened.status();
   Stream* message = opened.value();
   if (message == nullptr) return Status();

@@ -39,7 +39,8 @@ Status file_as_bad(Env& env, const RunConfig& cfg, const std::string& day_number
 Status remove_used_upload(Env& env, const std::string& path) {
   const Status removed = env.remove_file(path);
   if (!removed)
-    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
+                 removed.message().c_str());
   return Status();
 }
 

@@ -125,7 +125,8 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
                                      : "";
     const bool told = told_before(streams.receipts, identity);
     if (run.st.notify_flags != 0 && received && !told) {
-      Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address, run.st.current_file_name, run.st.notify_flags);
+      Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address,
+                                            run.st.current_file_name, run.st.notify_flags);
       if (!opened.ok()) return opened.status();
       message = opened.value();
       if (message != nullptr) {

@@ -65,7 +65,8 @@ Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, s
   normalize_path(file);
 
   Console out(env.out());
-  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(env, archive).c_str(), shown_path(env, file).c_str());
+  out.printf("\nCreating archive \"%s\" containing \"%s\"\n", shown_path(env, archive).c_str(),
+             shown_path(env, file).c_str());
   out.flush();  // the archiver writes to the same console
 
   const Status made = env.pack_archive(format, archive, {file}, how);
@@ -75,7 +76,8 @@ Result<bool> make_archive(Env& env, const RunConfig& cfg, RunSummary& summary, s
     // on the console already).
     const std::string shown = shown_path(env, archive);
     if (made.code() == Status::Code::kInvalid)
-      return fault(ExitStatus::kArchiverFailed, "Unable to create archive \"%s\" -- %s", shown.c_str(), made.message().c_str());
+      return fault(ExitStatus::kArchiverFailed, "Unable to create archive \"%s\" -- %s", shown.c_str(),
+                   made.message().c_str());
     if (!made.message().empty()) Console(env.err()).printf("%s\n", made.message().c_str());
     return fault(ExitStatus::kArchiverFailed, "Unable to create archive \"%s\"", shown.c_str());
   }

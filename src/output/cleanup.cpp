@@ -30,7 +30,8 @@ Status remove_plain_file(Env& env, const std::string& path) {
   if (!there.ok()) return there.status();
   if (there.value() != EntryType::File) return Status();
   const Status removed = env.remove_file(path);
-  if (!removed) return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(), removed.message().c_str());
+  if (!removed) return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, path).c_str(),
+                             removed.message().c_str());
   return Status();
 }
 
@@ -45,7 +46,8 @@ Status remove_files(Env& env, const std::string& dir, const std::string& name, c
   DirScan scan;
   const std::string* first = scan_first(env, scan, dir, pattern);
   if (scan.failed)
-    return fault(ExitStatus::kFileFault, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(), scan.error.c_str());
+    return fault(ExitStatus::kFileFault, "Unable to read directory \"%s\" -- %s", shown_path(env, dir).c_str(),
+                 scan.error.c_str());
   for (const std::string* found = first; found != nullptr; found = scan_next(scan)) {
     if (Status removed = remove_plain_file(env, build_path("", dir, *found, "")); !removed.ok()) {
       scan_end(scan);

@@ -107,8 +107,11 @@ Result<bool> open_diff_files(Env& env, DiffFiles& files, const std::string& old_
     return false;
   }
   files.new_list = env.open(list_path, Access::Read, StreamMode::Binary, opened);
-  if (!files.new_list) return fault(ExitStatus::kFileFault, "Unable to open new node list -- \"%s\"\n", shown_path(env, list_path).c_str());
-  if (!files.diff.open(env, diff_path, StreamMode::Text)) return fault(ExitStatus::kFileFault, "Unable to create difference file -- \"%s\"\n", shown_path(env, diff_path).c_str());
+  if (!files.new_list) return fault(ExitStatus::kFileFault, "Unable to open new node list -- \"%s\"\n",
+                                    shown_path(env, list_path).c_str());
+  if (!files.diff.open(env, diff_path, StreamMode::Text))
+    return fault(ExitStatus::kFileFault, "Unable to create difference file -- \"%s\"\n",
+                 shown_path(env, diff_path).c_str());
   return true;
 }
 

@@ -56,7 +56,8 @@ Status copy_file(Env& env, const std::string& source, const std::string& dest, S
   }
   if (ok && !block.empty()) ok = out.stream().write(block.data(), block.size());
   if (in->error())
-    return fault(ExitStatus::kFileFault, "Read error on %s -- %s", shown_path(env, source).c_str(), in->error_text().c_str());
+    return fault(ExitStatus::kFileFault, "Read error on %s -- %s", shown_path(env, source).c_str(),
+                 in->error_text().c_str());
   in->close_read();
   const Status placed = ok ? out.put_in_place(true) : Status::io_error(out.stream().error_text());
   if (!placed)
@@ -81,7 +82,8 @@ Status transfer_file(Env& env, const std::string& day_number, Transfer how, cons
   const std::string host_dest = env.host_path(dest);
   if (!host_dest.empty() && host_dest == env.host_path(source)) return Status();
 
-  Console(env.out()).printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(), shown_path(env, dest).c_str());
+  Console(env.out()).printf("%sing \"%s\" to \"%s\"\n", copy ? "Copy" : "Mov", shown_path(env, source).c_str(),
+                            shown_path(env, dest).c_str());
 
   // A file of that name is replaced: one that cannot go makes the rename
   // and the copy below fail, with their reason.
@@ -103,7 +105,8 @@ Status transfer_file(Env& env, const std::string& day_number, Transfer how, cons
   if (copy) return Status();
   const Status removed = env.remove_file(source);
   if (!removed)
-    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, source).c_str(), removed.message().c_str());
+    return fault(ExitStatus::kFileFault, "Unable to remove %s -- %s", shown_path(env, source).c_str(),
+                 removed.message().c_str());
   return Status();
 }
 

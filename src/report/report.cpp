@@ -36,7 +36,8 @@ bool write_page(Env& env, const RunConfig& cfg, const std::string& name, const s
   const std::string path = build_path("", cfg.report_dir, name, "");
   const Status written = write_whole_file(env, path, html, StreamMode::Binary);
   if (written) return true;
-  Console(env.err()).printf("Unable to write the report \"%s\" -- %s\n", shown_path(env, path).c_str(), written.message().c_str());
+  Console(env.err()).printf("Unable to write the report \"%s\" -- %s\n", shown_path(env, path).c_str(),
+                            written.message().c_str());
   return false;
 }
 

@@ -81,7 +81,8 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   }
   // A text cut short by a read error is not published as if it were whole.
   if (in->error())
-    fatal_abort(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(), in->error_text().c_str());
+    fatal_abort(ExitStatus::kFileFault, "Read error on \"%s\" -- %s", shown_path(run.env, path).c_str(),
+                in->error_text().c_str());
   in->close_read();
   return count;
 }

@@ -48,7 +48,8 @@ Stream* own_segment_input(Run& run, SourceOptions& options, OwnDataStream*& gues
   st.work_path = build_path("", cfg.master_dir, cfg.master_input_file, "");
   Status opened;
   st.master_input = run.env.open(st.work_path, Access::Read, StreamMode::Text, opened);
-  if (!st.master_input) fatal_abort(ExitStatus::kFileFault, "Unable to open \"%s\" for %s\n", shown_path(run.env, st.work_path).c_str(), "Input");
+  if (!st.master_input) fatal_abort(ExitStatus::kFileFault, "Unable to open \"%s\" for %s\n",
+                                    shown_path(run.env, st.work_path).c_str(), "Input");
   return st.master_input.get();
 }
 

@@ -327,8 +327,8 @@ class FlagScan {
 
 // The bytes of a flags field of up to 64 characters by class, a bit each.
 struct FieldMasks {
-  FieldMasks(const char* field, std::size_t length) {
-    const ByteBlock64 block(field, length);
+  FieldMasks(CpuLevel level, const char* field, std::size_t length) {
+    const ByteBlock64 block(level, field, length);
     commas = block.equal(',');
     colons = block.equal(':');
     ats = block.equal('@');
@@ -412,7 +412,7 @@ EntryFault check_flags_field(CpuLevel level, const char* flags, std::size_t leng
     // The common field: its ',', ':' and '@' found at once, flag by flag
     // from the commas. Without the processor's instructions the classes
     // cost more than they save: the field then takes the way below.
-    const FieldMasks masks(flags, length);
+    const FieldMasks masks(level, flags, length);
     std::uint64_t commas = masks.commas;
     std::size_t from = 0;
     for (;;) {

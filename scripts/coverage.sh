@@ -45,12 +45,14 @@ echo "== coverage by file (regions, functions, lines, branches)"
 llvm-cov report "$build/vorlix_tests" -object "$build/vorlix" -instr-profile="$build/coverage.profdata" \
   -show-branch-summary $paths | sed "s|$here/||"
 echo
-echo "== coverage by function"
+echo "== coverage by function: lines (count, missed, cover), branches (count, missed, cover)"
 # shellcheck disable=SC2086
 llvm-cov report "$build/vorlix_tests" -object "$build/vorlix" -instr-profile="$build/coverage.profdata" \
-  -show-functions -show-branch-summary $paths | sed "s|$here/||" | c++filt |
-  awk '/^File / || /^---/ || /^Name/ { print; next } NF >= 10 { printf "%-90.90s %s\n", $0, "" }' |
-  cut -c1-90,130-
+  -show-functions -show-branch-summary $paths 2>/dev/null | sed "s|$here/||" | c++filt |
+  awk '/^File / { print; next }
+       NF >= 10 && $(NF) ~ /%$/ && $1 != "Name" {
+         name = $1; for (i = 2; i <= NF - 9; ++i) name = name " " $i
+         printf "  %-72.72s %6s %4s %8s %6s %4s %8s\n", name, $(NF-5), $(NF-4), $(NF-3), $(NF-2), $(NF-1), $NF }'
 echo
 echo "== lines and branches that never ran (each instance of a template by itself)"
 # shellcheck disable=SC2086

@@ -262,11 +262,12 @@ class FlagScan {
     const std::size_t length = static_cast<std::size_t>(end - start);
     if (length == 0) return empty_flag();
     std::uint64_t key = 0;
+    const std::size_t head = length < 7 ? length : 7;  // the bytes in the key
     if (std::endian::native == std::endian::little && field_end_ - start >= 8) {
       // The word may take bytes of the next flags: they are masked off.
-      key = load_word(start) & bits_below(8 * (length < 7 ? length : 7));
+      key = load_word(start) & bits_below(8 * head);
     } else {
-      for (std::size_t k = 0; k < length && k < 7; ++k)
+      for (std::size_t k = 0; k < head; ++k)
         key |= static_cast<std::uint64_t>(static_cast<unsigned char>(start[k])) << (8 * k);
     }
     key |= static_cast<std::uint64_t>(length < 255 ? length : 255) << 56;

@@ -61,6 +61,7 @@ llvm-cov show "$build/vorlix_tests" -object "$build/vorlix" -instr-profile="$bui
   awk -v root="$here/" '
     /^\// { file = substr($0, length(root) + 1); sub(/:$/, "", file); where = ""; next }
     /^  \| [^ |]/ { where = substr($0, 5); sub(/:$/, "", where); next }
-    /^ *(\| *)*[0-9]+\| *0\|/ { print file " (" where "): line " $0; next }
-    /Branch \(/ && (/True: 0,/ || /False: 0\]/) { print file " (" where "): " $0 }' |
+    /^ *[0-9]+\|/ { where = "" }
+    /^ *(\| *)*[0-9]+\| *0\|/ { print file (where != "" ? " (" where ")" : "") ": line " $0; next }
+    /Branch \(/ && (/True: 0,/ || /False: 0\]/) { print file (where != "" ? " (" where ")" : "") ": " $0 }' |
   sed 's/  */ /g'

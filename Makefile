@@ -20,7 +20,7 @@ TEST_TMPDIR ?= $(shell scripts/test_tmpdir.sh)
 # a disk takes to sync the list they write (BENCH_TMPDIR=/tmp shows that).
 BENCH_TMPDIR ?= $(TEST_TMPDIR)
 
-.PHONY: all deps build test check-layers test-release test-asan demo screenshot bench fuzz install clean
+.PHONY: all deps build test check-layers test-release test-asan demo screenshot bench coverage fuzz install clean
 
 all: build
 
@@ -87,6 +87,12 @@ bench:
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@TMPDIR=$(BENCH_TMPDIR) bench/run.sh $(BENCH_BUILD)
 
+# The line and branch coverage of the fast paths by the tests (a clang build
+# of its own in build-coverage; not part of make test).
+coverage:
+	@scripts/deps.sh test
+	@TMPDIR=$(TEST_TMPDIR) JOBS=$(JOBS) scripts/coverage.sh build-coverage
+
 fuzz:
 	@scripts/deps.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_FUZZ=ON -DVORLIX_TESTS=OFF >/dev/null
@@ -94,4 +100,4 @@ fuzz:
 	@fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) build-fuzz build-coverage

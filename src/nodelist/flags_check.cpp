@@ -262,11 +262,12 @@ class FlagScan {
     const std::size_t length = static_cast<std::size_t>(end - start);
     if (length == 0) return empty_flag();
     std::uint64_t key = 0;
+    const std::size_t head = length < 7 ? length : 7;  // the bytes in the key
     if (std::endian::native == std::endian::little && field_end_ - start >= 8) {
       // The word may take bytes of the next flags: they are masked off.
-      key = load_word(start) & bits_below(8 * (length < 7 ? length : 7));
+      key = load_word(start) & bits_below(8 * head);
     } else {
-      for (std::size_t k = 0; k < length && k < 7; ++k)
+      for (std::size_t k = 0; k < head; ++k)
         key |= static_cast<std::uint64_t>(static_cast<unsigned char>(start[k])) << (8 * k);
     }
     key |= static_cast<std::uint64_t>(length < 255 ? length : 255) << 56;
@@ -327,8 +328,8 @@ class FlagScan {
 
 // The bytes of a flags field of up to 64 characters by class, a bit each.
 struct FieldMasks {
-  FieldMasks(const char* field, std::size_t length) {
-    const ByteBlock64 block(field, length);
+  FieldMasks(CpuLevel level, const char* field, std::size_t length) {
+    const ByteBlock64 block(level, field, length);
     commas = block.equal(',');
     colons = block.equal(':');
     ats = block.equal('@');
@@ -412,7 +413,7 @@ EntryFault check_flags_field(CpuLevel level, const char* flags, std::size_t leng
     // The common field: its ',', ':' and '@' found at once, flag by flag
     // from the commas. Without the processor's instructions the classes
     // cost more than they save: the field then takes the way below.
-    const FieldMasks masks(flags, length);
+    const FieldMasks masks(level, flags, length);
     std::uint64_t commas = masks.commas;
     std::size_t from = 0;
     for (;;) {

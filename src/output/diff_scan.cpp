@@ -98,17 +98,19 @@ std::uint32_t line_hash_more(std::uint32_t r, const char* text, std::size_t len)
       std::memcpy(&w, text + i, 8);
       r = rotl31(r, 8) ^ block_value(w);
     }
+    if (i < len && len >= 8) {
+      // The last t characters, as the high bytes of the last 8, moved down:
+      // as a block of their own, each one's distance to the end is 8 - t too
+      // large, which a rotation back puts right.
+      const auto t = static_cast<int>(len - i);
+      std::uint64_t w;
+      std::memcpy(&w, text + len - 8, 8);
+      w >>= 8 * (8 - t);
+      return rotl31(r, t) ^ rotl31(block_value(w), 31 - (8 - t));
+    }
   }
-  if (i < len && len >= 8) {
-    // The last t characters, as the high bytes of the last 8, moved down:
-    // as a block of their own, each one's distance to the end is 8 - t too
-    // large, which a rotation back puts right.
-    const auto t = static_cast<int>(len - i);
-    std::uint64_t w;
-    std::memcpy(&w, text + len - 8, 8);
-    w >>= 8 * (8 - t);
-    return rotl31(r, t) ^ rotl31(block_value(w), 31 - (8 - t));
-  }
+  // Character by character: the last few of a short line, and every line
+  // on a host whose words hold their bytes the other way round.
   for (; i < len; ++i) r = rotl31(r, 1) ^ char_value(static_cast<unsigned char>(text[i]));
   return r;
 }

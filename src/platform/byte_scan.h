@@ -1,7 +1,8 @@
 // Scans and classes of bytes: the first of a few byte values in a range
 // (eight bytes a word, or sixteen a step where the run's level allows: see
-// cpu_level.h), and the classes of up to 64 bytes as bit masks where the
-// level has the instructions. Nothing outside the range is read.
+// cpu_level.h), and the classes of up to 64 bytes as bit masks (sixteen
+// bytes a step where the level allows, one by one otherwise). Every
+// portable way is compiled on every host. Nothing outside the range is read.
 #pragma once
 
 #include <bit>
@@ -122,15 +123,77 @@ inline bool byte_blocks_run(CpuLevel level) {
 }
 
 // Up to 64 bytes of a text, classified 64 at a time: each test gives one bit
-// per byte of the text, bit i for byte i (none beyond the text). The bytes
-// are read where they stand, sixteen at a time, never outside the text (one
-// by one on a host without the instructions).
+// per byte of the text, bit i for byte i (none beyond the text). Where the
+// level classifies blocks (byte_blocks_run) the bytes are loaded sixteen at a
+// time when the block is made; otherwise each test reads them one by one
+// where they stand, so the text must outlive the block. Nothing outside the
+// text is read. Both ways are compiled on every host, the portable one
+// tested at the baseline level.
 class ByteBlock64 {
  public:
-  ByteBlock64(const char* p, std::size_t n) : length_(n < 64 ? n : 64) {
+  ByteBlock64(CpuLevel level, const char* p, std::size_t n)
+      : text_(p), length_(n < 64 ? n : 64), wide_(byte_blocks_run(level)) {
 #if defined(VX_HAVE_SSE)
+    if (wide_) load_pieces();
+#endif
+  }
+
+  // The bytes equal to c.
+  std::uint64_t equal(char c) const {
+#if defined(VX_HAVE_SSE)
+    if (wide_) {
+      const __m128i vc = _mm_set1_epi8(c);
+      return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
+    }
+#endif
+    return each_byte([c](char b) { return b == c; });
+  }
+
+  // The bytes from lo to hi (both below 128).
+  std::uint64_t between(char lo, char hi) const {
+#if defined(VX_HAVE_SSE)
+    if (wide_) {
+      const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
+      const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
+      // Bytes of 128 and up compare as negative: never in range.
+      return gather([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
+    }
+#endif
+    return each_byte([lo, hi](char b) { return b >= lo && b <= hi; });
+  }
+
+  // The ASCII letters, either case.
+  std::uint64_t letters() const {
+#if defined(VX_HAVE_SSE)
+    if (wide_) {
+      const __m128i lower = _mm_set1_epi8(0x20);
+      const __m128i below = _mm_set1_epi8('a' - 1);
+      const __m128i above = _mm_set1_epi8('z' + 1);
+      return gather([&](__m128i v) {
+        const __m128i folded = _mm_or_si128(v, lower);
+        return _mm_and_si128(_mm_cmpgt_epi8(folded, below), _mm_cmplt_epi8(folded, above));
+      });
+    }
+#endif
+    return each_byte([](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); });
+  }
+
+ private:
+  // The portable way: the text's bytes one by one.
+  template <typename Test>
+  std::uint64_t each_byte(Test test) const {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < length_; ++i) bits |= static_cast<std::uint64_t>(test(text_[i]) ? 1 : 0) << i;
+    return bits;
+  }
+
+#if defined(VX_HAVE_SSE)
+  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+  void load_pieces() {
     // Each piece loaded by itself (a loop of loads is taken for a copy of
     // memory, which costs far more for a few pieces).
+    const char* const p = text_;
     const std::size_t whole = length_ / 16;
     const __m128i zero = _mm_setzero_si128();
     pieces_[0] = whole > 0 ? load(p) : zero;
@@ -151,51 +214,7 @@ class ByteBlock64 {
         pieces_[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
       }
     }
-#else
-    if (length_ != 0) std::memcpy(bytes_, p, length_);
-#endif
   }
-
-  // The bytes equal to c.
-  std::uint64_t equal(char c) const {
-#if defined(VX_HAVE_SSE)
-    const __m128i vc = _mm_set1_epi8(c);
-    return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, vc); });
-#else
-    return scalar([c](char b) { return b == c; });
-#endif
-  }
-
-  // The bytes from lo to hi (both below 128).
-  std::uint64_t between(char lo, char hi) const {
-#if defined(VX_HAVE_SSE)
-    const __m128i below = _mm_set1_epi8(static_cast<char>(lo - 1));
-    const __m128i above = _mm_set1_epi8(static_cast<char>(hi + 1));
-    // Bytes of 128 and up compare as negative: never in range.
-    return gather([&](__m128i v) { return _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above)); });
-#else
-    return scalar([lo, hi](char b) { return b >= lo && b <= hi; });
-#endif
-  }
-
-  // The ASCII letters, either case.
-  std::uint64_t letters() const {
-#if defined(VX_HAVE_SSE)
-    const __m128i lower = _mm_set1_epi8(0x20);
-    const __m128i below = _mm_set1_epi8('a' - 1);
-    const __m128i above = _mm_set1_epi8('z' + 1);
-    return gather([&](__m128i v) {
-      const __m128i folded = _mm_or_si128(v, lower);
-      return _mm_and_si128(_mm_cmpgt_epi8(folded, below), _mm_cmplt_epi8(folded, above));
-    });
-#else
-    return scalar([](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); });
-#endif
-  }
-
- private:
-#if defined(VX_HAVE_SSE)
-  static __m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
   template <typename Test>
   [[gnu::always_inline]] std::uint64_t gather(Test test) const {
@@ -207,20 +226,14 @@ class ByteBlock64 {
     return bits & bits_below(length_);
   }
 
-  // The pieces beyond the text are zero; their bits are dropped.
+  // Loaded only where the level classifies blocks; the pieces beyond the
+  // text are zero, their bits dropped.
   __m128i pieces_[4];
   unsigned drops_[4];
-#else
-  template <typename Test>
-  std::uint64_t scalar(Test test) const {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < length_; ++i) bits |= static_cast<std::uint64_t>(test(bytes_[i]) ? 1 : 0) << i;
-    return bits;
-  }
-
-  char bytes_[64];
 #endif
+  const char* text_;
   std::size_t length_;
+  bool wide_;
 };
 
 }  // namespace vx

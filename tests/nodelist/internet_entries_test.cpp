@@ -120,6 +120,8 @@ TEST_P(InternetEntries, FaultyFlagsAreRefused) {
       {",CM", "Empty flag in \",CM\""},
       {"CM,XA,CM", "Flag \"CM\" written twice"},
       {"IBN:24555,INA,IBN:24555", "Flag \"IBN:24555\" written twice"},
+      // Seven bytes to the field's end: the flag's key taken byte by byte.
+      {"IBN:245,CM,IBN:245", "Flag \"IBN:245\" written twice"},
       {"IBN:0", "Invalid flag \"IBN:0\" -- port not in range 1 to 65535"},
       {"IBN:65536", "Invalid flag \"IBN:65536\" -- port not in range 1 to 65535"},
       {"ITN:99999999999999999999", "Invalid flag \"ITN:99999999999999999999\" -- port not in range 1 to 65535"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -135,6 +136,9 @@ TEST_F(ReceiveFaultTest, LeftoverDifferenceFileNeverWinsOverANewerUpload) {
   dir.write("MASTER/NET5.070", result);  // filed last week
   dir.write("UPLOADS/NET5.D70", diff_against(base, result));
   dir.write("UPLOADS/NET5.TXT", "the newer full upload\n");
+  // Left last week: written in the same instant, either could be the newer.
+  std::filesystem::last_write_time(dir.host("UPLOADS/NET5.D70"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7));
 
   ASSERT_EQ(find_net5(), SOURCE_UPLOADS);
   std::string text;

@@ -96,6 +96,16 @@ void set_notification(RunState& st, const RunConfig& cfg, const TableLine& line)
   }
 }
 
+// The submitter's receipt for the file found, begun; null when the line's
+// notices write none.
+Result<Stream*> begin_receipt(Run& run) {
+  Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address,
+                                        run.st.current_file_name, run.st.notify_flags);
+  if (opened.ok() && opened.value() != nullptr)
+    opened.value()->emitf("Your nodelist update, %s, has been received", run.st.shown_file().c_str());
+  return opened;
+}
+
 // Finds the sub-segment and processes it; a rejected file is filed as bad and
 // the search goes on with the next directory.
 Result<Search> search_and_process(Run& run, const TableLine& line, std::string& table_name,
@@ -125,14 +135,9 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
                                      : "";
     const bool told = told_before(streams.receipts, identity);
     if (run.st.notify_flags != 0 && received && !told) {
-      Result<Stream*> opened = open_message(run.env, run.cfg, run.messages, run.st.notify_address,
-                                            run.st.current_file_name, run.st.notify_flags);
+      Result<Stream*> opened = begin_receipt(run);
       if (!opened.ok()) return opened.status();
       message = opened.value();
-      if (message != nullptr) {
-        message->emitf("Your nodelist update, %s, has been received",
-                        run.st.shown_file().c_str());
-      }
     }
     SearchStep step;
     step.source = s.source;

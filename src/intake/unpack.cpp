@@ -28,7 +28,16 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
   // taken (the format saw it change while it read it), and a failure is not
   // held against it.
   if (result.changed_while_read) return end_on_changed_upload(run.env, run.summary, archive_path);
-  if (!result.ok()) {
+  // An archive that this host failed on after the unpacking took it (its
+  // members delivered, its directory not removed) is no longer where it was:
+  // it has not changed, and the next run finishes what was begun.
+  bool taken = false;
+  if (result.is_host_fault()) {
+    Result<EntryType> there = look_at(run.env, archive_path);
+    if (!there.ok()) return there.status();
+    taken = *there == EntryType::None;
+  }
+  if (!result.ok() && !taken) {
     if (Status same = check_upload_unchanged(run.env, run.summary, archive_path, before.value()); !same.ok())
       return same;
   }
@@ -49,7 +58,8 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
     const std::string& why = result.status.message();
     return set_aside_upload(run.env, run.cfg, run.st.day_numbers[0], archive_path, UploadFault::Local,
                             "Unable to unpack archive \"" + shown + "\" here" +
-                                (why.empty() ? std::string() : " -- " + why) + "; it is left where it is");
+                                (why.empty() ? std::string() : " -- " + why) +
+                                (taken ? "; the next run finishes its unpacking" : "; it is left where it is"));
   }
   run.err().printf("Unable to unpack archive \"%s\".  ", shown.c_str());
   std::string request = "Please resubmit it.";

@@ -377,6 +377,8 @@ ArcUnpack extract(const ArchiveHost& host, const std::string& archive, const std
     return ArcUnpack::kChanged;
   if (ran != ArcUnpack::kUnpacked) return ran;
   const Delivery delivered = deliver_members(area, archive, dir, pattern);
+  if (const Status removed = area.remove(); !removed.ok() && delivered.kind != Delivery::Kind::kFault)
+    return host_fault(diag, fault, removed.message());
   switch (delivered.kind) {
     case Delivery::Kind::kMoved:
       return ArcUnpack::kUnpacked;

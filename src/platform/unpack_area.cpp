@@ -194,6 +194,16 @@ UnpackArea::UnpackArea(const std::string& dir) {
 
 std::string UnpackArea::taken() const { return host_join(holder_, UNPACK_TAKEN); }
 
+Status UnpackArea::remove() {
+  if (!made()) return Status();
+  const bool removed = remove_tree(holder_);
+  const int error = errno;
+  const std::string holder = std::move(holder_);
+  holder_.clear();
+  if (removed) return Status();
+  return Status::io_error("cannot remove " + holder + " -- " + std::strerror(error));
+}
+
 UnpackArea::~UnpackArea() {
   if (made()) remove_tree(holder_);
 }

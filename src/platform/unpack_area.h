@@ -32,8 +32,8 @@ Status read_file_head(const std::string& host_file, std::size_t n, std::string& 
 // characters shown as "?", cut after 40 characters) and what is wrong.
 std::string member_refusal(const std::string& name, const std::string& pattern, bool plain_file);
 
-// The private directory of one unpacking, removed with everything in it
-// when the object goes.
+// The private directory of one unpacking, removed with everything in it by
+// remove(), or when the object goes.
 class UnpackArea {
  public:
   // Makes it below the host directory dir; on failure made() is false and
@@ -49,6 +49,10 @@ class UnpackArea {
   const std::string& work() const { return work_; }
   // Where the archive lies once it is taken (see take_members).
   std::string taken() const;
+  // Removes the directory with everything in it: once the members are
+  // delivered, one that stays is a fault of this host (the next run clears
+  // it), not an unpacking that went well.
+  Status remove();
 
  private:
   std::string holder_;

@@ -382,6 +382,7 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
   // already stays behind.
   if (why.empty() && take_members(area, archive_path, dir, "*.*", &local) == MoveResult::kFault)
     why = "It cannot be unpacked here.";
+  if (const Status removed = area.remove(); !removed.ok() && local.empty()) local = removed.message();
   return why;
 }
 

@@ -275,7 +275,7 @@ void check_found(Checker& c, CheckedFile& file, std::unique_ptr<Stream> input, c
   SourceOptions options;
   options.needs_entry = true;
   options.faults = &c.sink;
-  Result<SourceResult> checked = process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), level, number},
+  const Result<SourceResult> checked = process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), level, number},
                                                 *input, {nullptr, nullptr, nullptr, nullptr, crc}, options);
   if (checked.ok()) {
     file.status = check_status(checked->severity);

@@ -153,7 +153,7 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     options.faults = &recorder;
     options.detailed = run.summary.detailed;
     options.place = run.summary.place;
-    Result<SourceResult> processed =
+    const Result<SourceResult> processed =
         process_source(run.env, run.cfg, run.hierarchy, {run.st.shown_file(), line.kind, line.scan.number}, *input,
                        {streams.list_out, comments, streams.merge_out, message, streams.list_crc}, options);
     if (!processed.ok()) return processed.status();

@@ -90,7 +90,7 @@ bench:
 # The line and branch coverage of the fast paths by the tests (a clang build
 # of its own in build-coverage; not part of make test).
 coverage:
-	@scripts/deps.sh test
+	@scripts/deps.sh coverage
 	@TMPDIR=$(TEST_TMPDIR) JOBS=$(JOBS) scripts/coverage.sh build-coverage
 
 fuzz:

@@ -213,7 +213,8 @@ TEST_F(ReportHistory, ALastLineCutShortIsDropped) {
 
 // A history that is there but cannot be written, or cannot be read (written
 // to, it would lose what was not read), is no warning: the run is told, the
-// file keeps what it held, and the record of the run failed.
+// file keeps what it held, and the record of the run failed. The next run
+// goes on from what was kept.
 TEST_F(ReportHistory, AHistoryThatCannotBeWrittenOrReadFailsTheReport) {
   struct Case {
     const char* what;
@@ -248,6 +249,11 @@ TEST_F(ReportHistory, AHistoryThatCannotBeWrittenOrReadFailsTheReport) {
     EXPECT_NE(err.data().find(c.said_before + dir.host("REP/history.jsonl") + c.said_after), std::string::npos)
         << err.data();
     EXPECT_EQ(history_text(), kept);
+    // The next run, on a host that works again, adds its line to what was kept.
+    bool next_failed = false;
+    update_history(*env, source(), "2026-12-12 10:00", 0, next_failed);
+    EXPECT_FALSE(next_failed);
+    EXPECT_EQ(history_text(), kept + history_json(source(), "2026-12-12 10:00", 0, "rerun") + "\n");
   }
 }
 

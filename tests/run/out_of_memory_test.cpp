@@ -1,6 +1,7 @@
 // Memory that runs out in the middle of a run ends it as a failure of its
 // own: "ABORT -- No memory left", 253, nothing published, the upload where it
-// lay and the list's staged file gone.
+// lay and the list's staged file gone; the next run, with memory enough,
+// takes the upload and publishes the week.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +52,12 @@ TEST(OutOfMemoryRun, EndsWith253AndLeavesNothingHalfDone) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path() / "OUT")) made.push_back(e.path().filename().string());
   EXPECT_EQ(made, std::vector<std::string>{});
   EXPECT_EQ(dir.read("UP/HUB500.TXT"), upload);
+
+  std::unique_ptr<Env> enough = make_posix_env(&out, &err);
+  EXPECT_EQ(run_vorlix(*enough, {"vorlix", dir.program("NET.CTL")}), 0) << err.data();
+  EXPECT_EQ(dir.read("MASTER/HUB500.077"), upload);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "OUT/NODELIST.077"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "UP/HUB500.TXT"));
 }
 
 }  // namespace

@@ -276,15 +276,6 @@ Status check_submission_table(const RunConfig& cfg, const RunState& st, const st
   return Status();
 }
 
-bool submission_table_sound(const RunConfig& cfg, const std::vector<ControlLine>& table) {
-  TableLine line;
-  for (const ControlLine& text : table) {
-    if (text.too_long) return false;
-    if (read_table_line(text.text, cfg.make_kind, line) && line.error != TableLineError::kOk) return false;
-  }
-  return true;
-}
-
 Result<Severity> walk_submission_table(Run& run, const std::vector<ControlLine>& table, Stream* list_out,
                                        Stream* comments_out, Stream* merge_out, std::uint16_t& list_crc) {
   ReceiptsSent receipts;

@@ -18,8 +18,6 @@ class Stream;
 // the failure (255) that ends the run, its place in the control file (st)
 // named.
 Status check_submission_table(const RunConfig& cfg, const RunState& st, const std::vector<ControlLine>& table);
-// Whether check_submission_table passes every line of the table.
-bool submission_table_sound(const RunConfig& cfg, const std::vector<ControlLine>& table);
 
 // Takes in the update of every line of the table: the worst severity of the
 // files it took in or set aside (2 when one was rejected whole), or the

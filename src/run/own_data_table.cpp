@@ -20,19 +20,24 @@ namespace {
 
 void check_table_before_data(Run& run) {
   RunState& st = run.st;
-  if (st.own_data_end_guessed && !submission_table_sound(run.cfg, st.table_lines)) {
-    Stream& in = *st.control_file;
-    if (!in.seek(st.own_data_start)) read_failed(st, in);
-    ControlReader reader(in, st.own_data_line - 1);
-    OwnData data;
-    const bool table = read_own_data(reader, data);
-    if (in.error()) read_failed(st, in);
-    st.own_data_end = data.end;
-    st.own_data_end_guessed = false;
-    st.table_lines.clear();
-    if (table) st.table_lines = read_table_lines(reader);
-    if (in.error()) read_failed(st, in);
+  const Status checked = check_submission_table(run.cfg, st, st.table_lines);
+  if (checked.ok() || !st.own_data_end_guessed) {
+    or_abort(checked);
+    return;
   }
+  // A faulty line behind a guessed end: the table is found exactly, the data
+  // read through for its end, so that the run ends on the right line.
+  Stream& in = *st.control_file;
+  if (!in.seek(st.own_data_start)) read_failed(st, in);
+  ControlReader reader(in, st.own_data_line - 1);
+  OwnData data;
+  const bool table = read_own_data(reader, data);
+  if (in.error()) read_failed(st, in);
+  st.own_data_end = data.end;
+  st.own_data_end_guessed = false;
+  st.table_lines.clear();
+  if (table) st.table_lines = read_table_lines(reader);
+  if (in.error()) read_failed(st, in);
   or_abort(check_submission_table(run.cfg, st, st.table_lines));
 }
 

@@ -57,7 +57,7 @@ bool do_hatchto(StatementLine& s) {
     const std::string word = upper_case(s.args[2]);
     const int bits = word == "NORMAL" ? 0 : lookup_keyword(word, message_flag_keywords);
     // The flavour words of SUBMIT that choose a flow file: CRASH and HOLD.
-    if (bits == -1 || (bits & 0xF00 & ~((MSG_CRASH | MSG_HOLD) << 8)) != 0) {
+    if (bits == -1 || (bits & MSG_SEND_MASK & ~((MSG_CRASH | MSG_HOLD) << 8)) != 0) {
       statement_error(s).printf("%s\n -- Bad HATCHTO flavour -- %s\n", s.line, s.args[2].c_str());
       return false;
     }

@@ -103,8 +103,7 @@ std::uint16_t crc16_bytes(const char* data, std::size_t len, std::uint16_t crc) 
     }
     const unsigned shift = x_power_bytes(8 * words);
     r = multiply_mod(multiply_mod(multiply_mod(r, shift) ^ r1, shift) ^ r2, shift) ^ r3;
-    u = w;
-    p = u;
+    p = w;
     len -= 32 * words;
   }
   while (len >= 8) {

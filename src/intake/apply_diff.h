@@ -52,8 +52,8 @@ enum class DiffStep { kLine, kEnd, kFault };
 DiffStep next_difference_line(DifferenceApplier& a, bool first, Stream& base, Stream& diff);
 
 // The fault in a few words for the submitter and the coordinator, against
-// the base named base_name: "The CRC stated in ... is 12345, the CRC of the
-// rebuilt file 23456".
+// the base named base_name: "Applied to NET5.070, it rebuilds a file whose
+// first line states CRC 12345, but its CRC is 23456", say.
 std::string diff_fault_text(const DiffFault& fault, const std::string& base_name);
 
 }  // namespace vx

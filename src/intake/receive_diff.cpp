@@ -182,11 +182,9 @@ Result<Severity> apply_received_difference(Run& run, const std::string& dir, con
   // What a difference file still being written rebuilt, or failed to, says
   // nothing of what its sender sent: nothing is put in place.
   if (!name_taken) {
-    const Result<FileStatus> after = upload_status(run.env, diff_path);
-    if (!after.ok()) return after.status();
-    if (!upload_unchanged(before.value(), after.value())) {
+    if (Status same = check_upload_unchanged(run.env, run.summary, diff_path, before.value()); !same.ok()) {
       result.abandon();
-      return end_on_changed_upload(run.env, run.summary, diff_path);
+      return same;
     }
   }
   if (applied == Applied::Yes) {

@@ -29,7 +29,7 @@ Status file_as_bad(Env& env, const RunConfig& cfg, const std::string& day_number
   const Result<std::string> found = free_name_in(env, day_number, bad, name);
   if (!found.ok()) return found.status();
   const std::string free = found.value();
-  const std::string usual = get_extension(nullptr, name) == 0 ? name + "." + day_number : name;
+  const std::string usual = dated_name(name, day_number);
   if (free != usual)
     Console(env.out()).printf("Keeping the older \"%s\" in \"%s\": this one is filed as \"%s\"\n", usual.c_str(),
                               shown_path(env, bad).c_str(), free.c_str());

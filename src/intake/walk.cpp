@@ -161,7 +161,7 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     s.severity = processed->severity;
     step.entries = processed->accepted.total;
     input.reset();
-    if (s.source == SOURCE_UPLOADS || s.source == SOURCE_MAILFILES) {
+    if (received) {
       if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())
         return same;
     }
@@ -173,14 +173,9 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
       return s;
     }
     if (Status m = close_message(run.env, run.messages, run.summary, Severity::kRejected); !m.ok()) return m;
-    if (!run.cfg.badfiles_dir.empty()) {
-      if (Status filed = file_as_bad(run.env, run.cfg, run.st.day_numbers[0], s.found_path, run.st.current_file_name);
-          !filed.ok())
-        return filed;
-    } else {
-      // One that stays is refused again, and said so, by the next run.
-      run.env.remove_file(s.found_path).ignore();
-    }
+    if (Status filed = set_aside_upload(run.env, run.cfg, run.st.day_numbers[0], s.found_path, UploadFault::Submitter);
+        !filed.ok())
+      return filed;
     stage = s.source;
   }
 }

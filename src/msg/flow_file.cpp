@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "core/entry_look.h"
 #include "core/fatal.h"
 #include "fileutil/paths.h"
 #include "fileutil/staged_file.h"
 #include "msg/address.h"
+#include "platform/host_paths.h"
 #include "platform/env.h"
 
 namespace vx {
@@ -109,8 +109,7 @@ std::string outbound_as_named(Env& env, const std::string& outbound) {
   const std::size_t name_at = last_component(dir);
   if (name_at >= dir.size()) return dir;  // a drive's root has no name
   const std::string host = env.host_path(dir);
-  const std::size_t slash = host.find_last_of('/');
-  const std::string host_name = slash == std::string::npos ? host : host.substr(slash + 1);
+  const std::string host_name = platform::host_base_name(host);
   // Only a name that stands for the same component replaces it.
   if (host_name.size() != dir.size() - name_at) return dir;
   for (std::size_t i = 0; i < host_name.size(); ++i) {

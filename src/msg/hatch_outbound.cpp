@@ -6,12 +6,12 @@
 #include "core/crc32.h"
 #include "core/entry_look.h"
 #include "core/fatal.h"
-#include "core/keywords.h"
 #include "core/run_config.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
 #include "msg/tic_file.h"
 #include "platform/env.h"
+#include "platform/host_paths.h"
 
 namespace vx {
 
@@ -21,34 +21,10 @@ namespace {
 // name is not one.
 constexpr std::size_t kTicReadLimit = 4096;
 
-// The text of the file at path, up to kTicReadLimit bytes; false when it is
-// not there or cannot be read.
+// The text of the file at path, up to one byte past kTicReadLimit (empty when
+// it is not there); false when it cannot be read.
 bool read_small_file(Env& env, const std::string& path, std::string& text) {
-  text.clear();
-  Status opened;
-  std::unique_ptr<Stream> in = env.open(path, Access::Read, StreamMode::Binary, opened);
-  if (!in) return false;
-  for (int c = in->getc(); c >= 0 && text.size() <= kTicReadLimit; c = in->getc()) text.push_back(static_cast<char>(c));
-  const bool read = !in->error();
-  in->close_read();
-  return read;
-}
-
-bool same_text_any_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
-}
-
-std::string upper_copy(std::string text) {
-  for (char& c : text) c = ascii_upper(c);
-  return text;
-}
-
-std::string final_name(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  return env.read_head(path, kTicReadLimit + 1, text).ok();
 }
 
 }  // namespace
@@ -72,7 +48,7 @@ Result<std::string> tic_path_for(Env& env, const RunConfig& cfg, const std::stri
                                  const std::string& file_name) {
   // The name comes from the area and the file, so that a rerun finds its
   // own TIC again; a name that another file has already moves on by one.
-  const std::string key = upper_copy(area) + " " + upper_copy(file_name);
+  const std::string key = platform::upper_ascii(area) + " " + platform::upper_ascii(file_name);
   std::uint32_t seed = crc32_step(0, reinterpret_cast<const unsigned char*>(key.data()), key.size());
   for (int tries = 0; tries < 256; ++tries, ++seed) {
     char name[16];
@@ -84,7 +60,8 @@ Result<std::string> tic_path_for(Env& env, const RunConfig& cfg, const std::stri
     if (there == EntryType::None) return path;
     std::string text;
     if (there == EntryType::File && read_small_file(env, path, text) && text.size() <= kTicReadLimit &&
-        same_text_any_case(tic_field(text, "Area"), area) && same_text_any_case(tic_field(text, "File"), file_name))
+        platform::equal_ignoring_case(tic_field(text, "Area"), area) &&
+        platform::equal_ignoring_case(tic_field(text, "File"), file_name))
       return path;
   }
   return fault(ExitStatus::kFileFault, "No free name for a TIC file in %s -- \"%s\" not hatched into %s",
@@ -94,15 +71,15 @@ Result<std::string> tic_path_for(Env& env, const RunConfig& cfg, const std::stri
 Status drop_hatched(Env& env, const RunConfig& cfg, const std::vector<std::string>& removed_host_files) {
   if (!hatches(cfg) || cfg.outbound_dir.empty() || removed_host_files.empty()) return Status::ok_status();
   std::vector<std::string> removed_names;
-  for (const std::string& host : removed_host_files) removed_names.push_back(final_name(host));
+  for (const std::string& host : removed_host_files) removed_names.push_back(platform::host_base_name(host));
   // The TIC files in the outbound whose File is one of the removed files,
   // by their host paths.
   std::vector<std::pair<std::string, std::string>> tics;  // host path, program path
   auto is_removed = [&](const std::string& path) {
     for (const std::string& host : removed_host_files)
       if (path == host) return true;
-    const std::string name = final_name(path);
-    if (name.size() != 12 || !same_text_any_case(name.substr(8), ".tic")) return false;
+    const std::string name = platform::host_base_name(path);
+    if (name.size() != 12 || !platform::equal_ignoring_case(name.substr(8), ".tic")) return false;
     const std::string program = build_path("", cfg.outbound_dir, name, "");
     if (env.host_path(program) != path) return false;
     std::string text;

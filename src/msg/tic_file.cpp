@@ -2,18 +2,17 @@
 
 #include <cstdio>
 
+#include "core/day_numbers.h"
 #include "msg/address.h"
 #include "platform/host_paths.h"
 
 namespace vx {
 
 std::string utc_date_words(const LocalTime& t) {
-  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // The names' first three letters, as asctime writes them.
   char text[64];
-  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[t.wday % 7], kMonths[t.mon % 12], t.mday,
-                t.hour, t.min, t.sec, t.year);
+  std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", weekday_names[t.wday % 7], month_names[t.mon % 12],
+                t.mday, t.hour, t.min, t.sec, t.year);
   return text;
 }
 

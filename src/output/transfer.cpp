@@ -110,10 +110,13 @@ Status transfer_file(Env& env, const std::string& day_number, Transfer how, cons
   return Status();
 }
 
+std::string dated_name(const std::string& name, const std::string& day_number) {
+  return get_extension(nullptr, name) == 0 ? name + "." + day_number : name;
+}
+
 Result<std::string> free_name_in(Env& env, const std::string& day_number, const std::string& dir,
                                  const std::string& dest_name) {
-  const bool generic = get_extension(nullptr, dest_name) == 0;
-  const std::string name = generic ? dest_name + "." + day_number : dest_name;
+  const std::string name = dated_name(dest_name, day_number);
   for (int n = 0; n <= 999; ++n) {
     const std::string candidate = n == 0 ? name : name + "." + std::to_string(n);
     const Result<EntryType> there = look_at(env, build_path("", dir, candidate, ""));

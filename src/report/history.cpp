@@ -242,13 +242,11 @@ Status read_history_tail(Env& env, const std::string& path, std::size_t weeks, H
     if (start > 0) from = text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1;
     tail = HistoryTail{{}, 0, tail.size, -1};
     std::set<std::string> dates;
-    long line_in_text = 0;
     while (from < text.size()) {
       std::size_t end = text.find('\n', from);
       const bool whole = end != std::string::npos;
       if (!whole) end = text.size();
       std::string line = text.substr(from, end - from);
-      ++line_in_text;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.find_first_not_of(" \t") != std::string::npos) {
         HistoryRun run;

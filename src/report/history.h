@@ -40,7 +40,7 @@ struct HistoryRun {
   std::string date;
   std::string issue;
   std::string mode;
-  std::string kind;      // "processing", "rerun" or "checking"
+  std::string kind;      // "processing", "rerun", "checking" or "stopped"
   std::string run_time;  // "2026-12-11 10:00"
   int status = -1;
   int entries = -1;  // in the list (or accepted); -1 when the line does not say

@@ -11,7 +11,7 @@ class Env;
 
 // Writes the page NAME-DDD.html (the OUTFILE name in lower case and the day
 // number), index.html and the history, through env; status is the run's
-// exit status. Every file is written staged. A history that is not there yet, or is
+// exit status. The pages are written staged, the history appended to. A history that is not there yet, or is
 // damaged (then kept aside), is a warning; a file that cannot be read or
 // written is said on standard error and gives false (the run's results are
 // all in place by then, but the run must not end as a clean one).

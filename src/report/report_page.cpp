@@ -7,6 +7,7 @@
 #include "core/entry_state.h"
 #include "core/run_config.h"
 #include "nodelist/entry_kind.h"
+#include "platform/host_paths.h"
 #include "report/hatch_text.h"
 #include "report/entries_chart.h"
 #include "report/html_text.h"
@@ -388,7 +389,11 @@ void messages_section(Page& p, const RunSummary& summary) {
       p.row({std::to_string(m.number) + ".MSG", esc(m.to), esc(m.subject)});
     p.end_table();
   }
-  for (const std::string& line : hatch_page_lines(summary)) p.line(line);
+  if (!summary.hatched.empty()) {
+    p.table("hatched-table", "Files hatched into file echoes, with their TIC files", {"File", "Area", "File-echo hub"});
+    for (const HatchedFile& h : summary.hatched) p.row({esc(platform::host_base_name(h.file)), esc(h.area), esc(h.hub)});
+    p.end_table();
+  }
   p.end_section();
 }
 

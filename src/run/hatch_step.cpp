@@ -12,6 +12,7 @@
 #include "msg/flow_file.h"
 #include "msg/hatch_outbound.h"
 #include "msg/tic_file.h"
+#include "platform/host_paths.h"
 #include "platform/env.h"
 #include "run/run_abort.h"
 #include "run/usage.h"
@@ -54,7 +55,7 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
                 BusyFlag* hub_flag) {
   const RunConfig& cfg = run.cfg;
   const std::string host = run.env.host_path(path);
-  const std::string name = host.substr(host.find_last_of('/') + 1);
+  const std::string name = platform::host_base_name(host);
   const std::string hub = format_zone_net_node(cfg.hatch_hub);
   const std::string what_fails = "\"" + name + "\" not hatched into " + area + " for " + hub;
   if (!fits_tic_file_name(name))

@@ -19,7 +19,6 @@
 #include "run/hatch_step.h"
 #include "run/run_abort.h"
 #include "run/run_steps.h"
-#include "run/run_abort.h"
 
 namespace vx {
 
@@ -72,7 +71,7 @@ std::string day_digits(const RunState& st) {
 }
 
 void write_batch_file(Run& run, std::string batch) {
-  if (run.st.output_accepted == 0 || run.cfg.batch_file.empty()) return;
+  if (!run.st.output_accepted || run.cfg.batch_file.empty()) return;
   // The batch file is a convenience: one whose directory is not there is
   // passed over without a word. Any other failure ends the run, as a batch
   // file cut short or missing would not send the issue.
@@ -87,7 +86,7 @@ void write_batch_file(Run& run, std::string batch) {
 }
 
 bool sends_issue(const Run& run) {
-  return (run.cfg.message_flags & MSG_SEND_MASK) != 0 && run.st.output_accepted != 0;
+  return (run.cfg.message_flags & MSG_SEND_MASK) != 0 && run.st.output_accepted;
 }
 
 void send_to_next_coordinator(Run& run, BusyFlag* held) {
@@ -164,7 +163,7 @@ void publish_list(Run& run, std::unique_ptr<BusyFlag> flag, std::unique_ptr<Busy
 
   normalize_path(st.list_path);
   send_to_next_coordinator(run, flag.get());
-  if (st.output_accepted != 0) hatch_issue(run, published, hub_flag ? hub_flag.get() : flag.get());
+  if (st.output_accepted) hatch_issue(run, published, hub_flag ? hub_flag.get() : flag.get());
   if (hub_flag) or_abort(hub_flag->release());
   if (flag) or_abort(flag->release());
 }

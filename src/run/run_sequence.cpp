@@ -21,7 +21,6 @@
 #include "run/list_frame.h"
 #include "run/own_data_table.h"
 #include "core/run_context.h"
-#include "run/run_abort.h"
 #include "run/run_steps.h"
 #include "run/usage.h"
 #include "config/control_file.h"

@@ -24,6 +24,7 @@
 #include "core/text_numbers.h"
 #include "fileutil/paths.h"
 #include "intake/receive.h"
+#include "intake/receive_steps.h"
 #include "nodelist/entry_fields.h"
 #include "nodelist/entry_kind.h"
 #include "nodelist/hierarchy_state.h"
@@ -419,7 +420,7 @@ bool walk_upload(Checker& c, const std::string& shown, const std::string& name, 
     TableOutcome& outcome = record.lines.back();
     if (!record.pending_via.empty() || !outcome.steps.empty()) converted = true;
     bool rebuilt = false;  // the file found is an issue a difference file rebuilt
-    for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind("difference file ", 0) == 0;
+    for (const std::string& via : record.pending_via) rebuilt = rebuilt || via.rfind(kViaDifferenceFile, 0) == 0;
     record.pending_via.clear();
     for (const std::string& notice : outcome.notices) add_warning(upload, notice);
     for (const SearchStep& step : outcome.steps) reject(upload, CheckStatus::kRejected, step.told);

@@ -5,11 +5,18 @@
 
 namespace vx {
 
-Result<EntryType> look_at(Env& env, const std::string& path) {
+Result<FileStatus> status_at(Env& env, const std::string& path) {
   FileStatus st;
-  const Status looked = env.file_status(path, st);
-  if (!looked) return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(),
-                            looked.message().c_str());
+  if (const Status looked = env.file_status(path, st); !looked)
+    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(),
+                 looked.message().c_str());
+  return st;
+}
+
+Result<EntryType> look_at(Env& env, const std::string& path) {
+  const Result<FileStatus> looked = status_at(env, path);
+  if (!looked.ok()) return looked.status();
+  const FileStatus& st = *looked;
   if (!st.exists) return EntryType::None;
   if (st.directory) return EntryType::Directory;
   return st.regular || st.device ? EntryType::File : EntryType::None;

@@ -10,6 +10,10 @@
 
 namespace vx {
 
+// What stands at path (nothing there is a status too), or the failure (254)
+// of a look that could not be made, with its reason.
+Result<FileStatus> status_at(Env& env, const std::string& path);
+
 // The kind of entry at path (a symbolic link counts as what it points to),
 // or the failure (254) of a look that could not be made, with its reason.
 Result<EntryType> look_at(Env& env, const std::string& path);

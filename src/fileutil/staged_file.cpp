@@ -6,10 +6,10 @@ namespace vx {
 
 namespace {
 
-Status stream_failure(const Stream& stream) {
-  const std::string text = stream.error_text();
-  return Status::io_error(text.empty() ? "unknown error" : text);
-}
+// A failure of the host that said no reason is still one.
+Status io_failure(const std::string& text) { return Status::io_error(text.empty() ? "unknown error" : text); }
+
+Status stream_failure(const Stream& stream) { return io_failure(stream.error_text()); }
 
 // Syncs and closes the stream (released either way).
 Status sync_and_close(std::unique_ptr<Stream>& stream) {
@@ -70,7 +70,7 @@ Status StagedFile::open(StreamMode mode) {
   stream_ = create_temporary(*env_, temp_path(), mode, why);
   made_ = stream_ != nullptr;
   if (made_) return Status();
-  return Status::io_error(why.message().empty() ? "unknown error" : why.message());
+  return io_failure(why.message());
 }
 
 Status StagedFile::finish() {

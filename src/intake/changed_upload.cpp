@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/entry_look.h"
 #include "core/fatal.h"
 #include "core/run_summary.h"
 #include "core/upload_decision.h"
@@ -10,14 +11,6 @@
 #include "intake/upload_choice.h"
 
 namespace vx {
-
-Result<FileStatus> upload_status(Env& env, const std::string& path) {
-  FileStatus st;
-  if (const Status looked = env.file_status(path, st); !looked)
-    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(),
-                 looked.message().c_str());
-  return st;
-}
 
 Status end_on_changed_upload(Env& env, RunSummary& summary, const std::string& path) {
   const std::string name = upper_file_name(path);
@@ -28,7 +21,7 @@ Status end_on_changed_upload(Env& env, RunSummary& summary, const std::string& p
 }
 
 Status check_upload_unchanged(Env& env, RunSummary& summary, const std::string& path, const FileStatus& before) {
-  Result<FileStatus> now = upload_status(env, path);
+  Result<FileStatus> now = status_at(env, path);
   if (!now.ok()) return now.status();
   if (!upload_unchanged(before, *now)) return end_on_changed_upload(env, summary, path);
   return Status();

@@ -12,10 +12,6 @@
 namespace vx {
 struct RunSummary;
 
-// The status of the upload at path as the run finds it, or the failure
-// (254) of a look that cannot be made.
-Result<FileStatus> upload_status(Env& env, const std::string& path);
-
 // The failure that ends the run (254), with the line and the record's
 // decision and notice, for the upload at path that changed while it was read.
 Status end_on_changed_upload(Env& env, RunSummary& summary, const std::string& path);

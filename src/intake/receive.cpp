@@ -69,9 +69,9 @@ std::string printable(const std::string& s) {
 // link, a second name of a file elsewhere (a hard link) or a device is left
 // alone, with a line on the console. Its status is left in st.
 Result<bool> plain_single_file(Env& env, RunSummary& summary, const std::string& path, FileStatus& st) {
-  if (const Status looked = env.file_status(path, st); !looked)
-    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, path).c_str(),
-                 looked.message().c_str());
+  const Result<FileStatus> looked = status_at(env, path);
+  if (!looked.ok()) return looked.status();
+  st = *looked;
   if (!st.exists) return false;
   const char* what = st.symlink ? "a symbolic link" : !st.regular ? "not a plain file"
                      : st.links > 1                     ? "a link to a file elsewhere"
@@ -163,9 +163,9 @@ const FileStatus& chosen_status(const std::vector<UploadCandidate>& found, const
 // current_file_name.
 Result<Found> open_found(Env& env, RunState& st, std::unique_ptr<Stream>& input, std::string& found_path) {
   // As it stood before it was opened, for the look after it is read.
-  if (const Status looked = env.file_status(found_path, st.found_status); !looked)
-    return fault(ExitStatus::kFileFault, "Unable to look at %s -- %s", shown_path(env, found_path).c_str(),
-                 looked.message().c_str());
+  const Result<FileStatus> looked = status_at(env, found_path);
+  if (!looked.ok()) return looked.status();
+  st.found_status = *looked;
   Status opened;
   input = env.open(found_path, Access::Read, StreamMode::Text, opened);
   if (!input) {

@@ -144,7 +144,7 @@ Status finish_applied(Run& run, StagedFile& result, const std::string& diff_path
   const std::string name = shown_name(run.env, diff_path);  // as on disk, before it goes
   if (Status removed = remove_used_upload(run.env, diff_path); !removed.ok()) return removed;
   if (issue >= 0) {
-    note_received_via(run.summary, "difference file " + name + " on issue " +
+    note_received_via(run.summary, kViaDifferenceFile + name + " on issue " +
                                        run.st.day_numbers[static_cast<std::size_t>(issue)]);
   }
   return Status();
@@ -173,7 +173,7 @@ Result<Severity> apply_received_difference(Run& run, const std::string& dir, con
   const bool name_taken = *there != EntryType::None;
   int issue = 0;
   BasesTried bases;
-  const Result<FileStatus> before = upload_status(run.env, diff_path);
+  const Result<FileStatus> before = status_at(run.env, diff_path);
   if (!before.ok()) return before.status();
   Result<ApplyOutcome> tried = name_taken ? Result<ApplyOutcome>(ApplyOutcome{})
                                           : apply_to_kept_issues(run, diff_path, base, result, issue, bases);

@@ -34,6 +34,9 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
 Result<Severity> apply_received_difference(Run& run, const std::string& dir, const std::string& diff_path,
                                            const std::string& base);
 
+// How a "how it came" of a file rebuilt from a difference file begins.
+inline constexpr char kViaDifferenceFile[] = "difference file ";
+
 // For the run's record: the upload at path, in the receiving directory dir,
 // was received as what (an archive unpacked, a difference file applied);
 // or could not be used (what: SearchStep::NOT_UNPACKED or NOT_APPLIED) for

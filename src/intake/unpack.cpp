@@ -21,7 +21,7 @@ Result<Severity> unpack_received_archive(Run& run, const ArchiveFormat& format, 
   // upload, and one that holds anything else is refused whole.
   const std::string shown = shown_path(run.env, archive_path);
   run.out().printf("Attempting to unpack archive \"%s\"\n", shown.c_str());
-  const Result<FileStatus> before = upload_status(run.env, archive_path);
+  const Result<FileStatus> before = status_at(run.env, archive_path);
   if (!before.ok()) return before.status();
   const UnpackResult result = run.env.unpack_archive(format, archive_path, dir, base + ".*");
   // One still being written is neither damaged nor whole: nothing of it is

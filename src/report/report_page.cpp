@@ -180,13 +180,19 @@ void runs_table(Page& p, const std::string& id, const std::string& caption, cons
   p.end_table();
 }
 
+// Whether the run h of the history is one of this issue's: the same day
+// number in the same week as the newest run.
+bool of_this_issue(const HistoryRun& h, const ReportSource& run, const std::vector<HistoryRun>& history) {
+  return h.issue == run.st.day_numbers[0] && h.date == history.back().date;
+}
+
 // The runs of this issue, oldest first: what each submitter sent this week,
 // in every run (a rerun finds the week's uploads already filed).
 void week_section(Page& p, const ReportSource& run, const std::vector<HistoryRun>& history) {
   p.section("week", "The runs of this issue");
   std::vector<const HistoryRun*> runs;
   for (const HistoryRun& h : history)
-    if (h.issue == run.st.day_numbers[0] && h.date == history.back().date) runs.push_back(&h);
+    if (of_this_issue(h, run, history)) runs.push_back(&h);
   runs_table(p, "week-table", "Every run of this issue and what each submitter sent in it (oldest first)", runs);
   p.end_section();
 }
@@ -240,7 +246,7 @@ void issue_section(Page& p, const ReportSource& run, const std::vector<HistoryRu
     // A rerun: where the run that published the issue sent it.
     const HistoryRun* by = nullptr;
     for (const HistoryRun& h : history)
-      if (h.published.published && h.issue == run.st.day_numbers[0] && h.date == history.back().date) by = &h;
+      if (h.published.published && of_this_issue(h, run, history)) by = &h;
     if (by != nullptr) {
       published = &by->published;
       p.line("<p>The list is the issue the run of " + esc(by->run_time) + " published: nothing new was published or sent.</p>");
@@ -443,13 +449,15 @@ std::string report_page(const ReportSource& run, const std::vector<HistoryRun>& 
          esc(run_time) + "</time>, exit status " + std::to_string(status) + ": " + esc(status_words(status)) +
          ".</p>");
   const bool checking = !makes_list(cfg.process_mode);
+  // A checking run made no issue: it has no section of where one went.
   std::vector<std::pair<std::string, std::string>> sections = {
-      {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"},
-      {"issue", "Where the issue went"},
-      {"changes", "Changes since last week"}, {"history", "History of each submitter"},
-      {checking ? "checks" : "week", checking ? "Checking runs" : "The runs of this issue"},
-      {"counts", "The list in numbers"}, {"messages", "Messages written"}};
-  if (checking) sections.erase(sections.begin() + 2);
+      {"summary", "Submissions"}, {"refused", "Refused entries and rejected files"}};
+  if (!checking) sections.push_back({"issue", "Where the issue went"});
+  sections.insert(sections.end(), {{"changes", "Changes since last week"},
+                                   {"history", "History of each submitter"},
+                                   {checking ? "checks" : "week", checking ? "Checking runs" : "The runs of this issue"},
+                                   {"counts", "The list in numbers"},
+                                   {"messages", "Messages written"}});
   p.line("<nav aria-label=\"Sections\"><ul>");
   for (const auto& [id, name] : sections)
     p.line("<li><a href=\"#" + id + "-heading\">" + name + "</a></li>");

@@ -6,13 +6,13 @@ namespace vx {
 
 bool check_hatching(RunConfig& cfg, Console err) {
   const bool hatching = !cfg.hatch_list_area.empty() || !cfg.hatch_diff_area.empty();
-  if (!hatching && !cfg.hatch_to_given) return true;
+  if (!hatching && !cfg.hatch_to_given()) return true;
   bool ok = true;
-  if (hatching && !cfg.hatch_to_given) {
+  if (hatching && !cfg.hatch_to_given()) {
     err.puts("HATCH given without HATCHTO: no file-echo hub to hatch to\n");
     ok = false;
   }
-  if (cfg.hatch_to_given && cfg.outbound_dir.empty()) {
+  if (cfg.hatch_to_given() && cfg.outbound_dir.empty()) {
     err.puts("HATCHTO given without OUTBOUND: no outbound to queue the files for the hub in\n");
     ok = false;
   }

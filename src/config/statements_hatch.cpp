@@ -63,7 +63,6 @@ bool do_hatchto(StatementLine& s) {
     }
     flags = (bits & MSG_SEND_MASK) >> 8;
   }
-  cfg.hatch_to_given = true;
   cfg.hatch_hub = hub;
   cfg.hatch_password = s.args[1];
   cfg.hatch_flags = flags;

@@ -117,10 +117,10 @@ struct RunConfig {
   // node, the flavour (send-group bits, MSG_CRASH or MSG_HOLD, 0 normal).
   std::string hatch_list_area;
   std::string hatch_diff_area;
-  bool hatch_to_given = false;
   NetAddress hatch_hub;
-  std::string hatch_password;
+  std::string hatch_password;  // never empty once HATCHTO was given
   int hatch_flags = 0;
+  bool hatch_to_given() const { return !hatch_password.empty(); }
 };
 
 struct RunState {

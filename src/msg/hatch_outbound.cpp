@@ -30,7 +30,7 @@ bool read_small_file(Env& env, const std::string& path, std::string& text) {
 }  // namespace
 
 bool hatches(const RunConfig& cfg) {
-  return cfg.hatch_to_given && (!cfg.hatch_list_area.empty() || !cfg.hatch_diff_area.empty());
+  return cfg.hatch_to_given() && (!cfg.hatch_list_area.empty() || !cfg.hatch_diff_area.empty());
 }
 
 HeldFlag hold_hatch_node(Env& env, const RunConfig& cfg, bool submission_held, bool make_dir,

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "nodelist/entry_warnings.h"
 #include "nodelist/source.h"
 #include "platform/byte_scan.h"
 #include "platform/stream.h"
@@ -48,8 +49,7 @@ bool write_entry(const EntryFields& f, Stream& stream, const char* prefix, const
                                      f.operator_name, f.phone,  f.baud_rate,   f.flags};
   const std::size_t prefix_length = std::strlen(prefix);
   const std::size_t end_length = std::strlen(line_end);
-  std::size_t size = prefix_length + 7 + end_length;
-  for (const std::string_view text : texts) size += text.size();
+  const std::size_t size = prefix_length + published_length(f) + end_length;
   // Built where the stream keeps its bytes, when it lets it.
   char* const room = stream.reserve(size);
   LineBuilder local(room == nullptr ? size : 0);

@@ -16,7 +16,7 @@ TEST_F(HatchStatementTest, NothingIsHatchedWithoutTheStatements) {
   accepted(base());
   EXPECT_EQ(cfg().hatch_list_area, "");
   EXPECT_EQ(cfg().hatch_diff_area, "");
-  EXPECT_FALSE(cfg().hatch_to_given);
+  EXPECT_FALSE(cfg().hatch_to_given());
 }
 
 struct StoredCase {
@@ -101,7 +101,7 @@ TEST_F(HatchStatementTest, HatchtoWithoutOutboundIsRefusedAlsoWithoutHatch) {
 TEST_F(HatchStatementTest, KeywordsAreTheirOwn) {
   accepted(hatch_base() + "HATC LIST NL\nHATCHTO 2:100/1 PW\n");
   EXPECT_EQ(cfg().hatch_list_area, "NL");
-  EXPECT_TRUE(cfg().hatch_to_given);
+  EXPECT_TRUE(cfg().hatch_to_given());
 }
 
 }  // namespace

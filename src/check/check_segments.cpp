@@ -522,9 +522,17 @@ int check_segments(Env& env, const std::vector<std::string>& args) {
       Console(env.err()).printf("%s: cannot be read -- %s\n", options.base.c_str(), opened.message().c_str());
       return exit_code(ExitStatus::kFileFault);
     }
-    for (int ch = base->getc(); ch >= 0 && static_cast<long long>(c.base_bytes.size()) <= kCheckMaxBytes;
-         ch = base->getc())
-      c.base_bytes += static_cast<char>(ch);
+    // Read whole, or not at all: a base cut short by a read error or by the
+    // limit would be taken for last week's issue.
+    MemoryStream kept(StreamMode::Binary);
+    if (const Status copied = copy_limited(*base, kept, kCheckMaxBytes); !copied) {
+      const std::string why = copied.code() == Status::Code::kInvalid
+                                  ? "larger than " + std::to_string(kCheckMaxBytes / (1024 * 1024)) + " MB"
+                                  : copied.message();
+      Console(env.err()).printf("%s: cannot be read -- %s\n", options.base.c_str(), why.c_str());
+      return exit_code(ExitStatus::kFileFault);
+    }
+    c.base_bytes = kept.data();
   }
 
   Scratch scratch(env);

@@ -244,6 +244,18 @@ TEST_F(CheckInputs, DifferenceFileIsAppliedToTheGivenBaseAndTheResultChecked) {
   EXPECT_EQ(dir.read("hub/HUB500.070"), kCheckIssue070);
 }
 
+// A base that cannot be read whole is no base: the check says so and ends
+// 254, rather than taking what it read for last week's issue. Reading the
+// checker's own memory file from its start fails with an input/output error.
+TEST_F(CheckInputs, BaseThatCannotBeReadWholeEndsTheCheck) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+  write("HUB500.D77", check_inputs_diff(hub_line() + node_line(501) + node_line(503), node_line(503)));
+  const auto r = check({"--base", "/proc/self/mem", "HUB500.D77"});
+  EXPECT_EQ(r.status, 254) << r.out << r.err;
+  EXPECT_NE(r.err.find("/proc/self/mem: cannot be read -- Input/output error\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 // Checked on another day than the week of its issue, the rebuilt issue is
 // named by the day number its difference file gives it, not by this week's.
 TEST_F(CheckInputs, RebuiltIssueTakesTheDayNumberOfItsDifferenceFile) {

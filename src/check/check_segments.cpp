@@ -242,11 +242,7 @@ void reject(CheckedFile& file, CheckStatus status, const std::string& reason) {
 
 // A name the run's path form cannot take: a run passes such a file over.
 bool unusable_name(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return true;
-  for (unsigned char c : name) {
-    if (c == '\\' || c == '/' || c == ':' || c < 0x20 || c == 0x7F) return true;
-  }
-  return false;
+  return name.empty() || name == "." || name == ".." || has_unaddressable_byte(name);
 }
 
 // Checks one file that intake found; it is removed from the scratch

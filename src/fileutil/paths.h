@@ -36,4 +36,13 @@ int resolve_path(Env& env, std::string& out, const std::string* path, std::size_
 // 0 when out holds the full path of an existing directory, else -1.
 int check_directory(Env& env, std::string& out, const std::string& path, std::size_t size);
 
+// Whether name holds a byte that the program's path form cannot take in a
+// file's name: a separator, a drive colon or a control character.
+inline bool has_unaddressable_byte(std::string_view name) {
+  for (unsigned char c : name) {
+    if (c == '\\' || c == '/' || c == ':' || c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace vx

@@ -43,9 +43,7 @@ std::string upper_text(const std::string& s) {
 // differs from another file of the directory only in letter case.
 bool name_unusable(const std::string& dir, const std::string& name,
                    const std::vector<std::string>& names, std::size_t index) {
-  for (unsigned char c : name) {
-    if (c == '\\' || c == '/' || c == ':' || c < 0x20 || c == 0x7F) return true;
-  }
+  if (has_unaddressable_byte(name)) return true;
   bool separator = !dir.empty() && dir.back() != '\\' && dir.back() != '/';
   if (build_path("", dir, name, "").size() != dir.size() + (separator ? 1 : 0) + name.size()) {
     return true;

@@ -372,8 +372,7 @@ ArcUnpack extract(const ArchiveHost& host, const std::string& archive, const std
   const ArcUnpack ran = run_extraction(host, archive, dir, area.work(), fault);
   struct stat after {};
   if (seen && ran != ArcUnpack::kHostFault &&
-      (::stat(archive.c_str(), &after) != 0 || after.st_ino != before.st_ino || after.st_size != before.st_size ||
-       after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+      (::stat(archive.c_str(), &after) != 0 || !same_file_state(before, after)))
     return ArcUnpack::kChanged;
   if (ran != ArcUnpack::kUnpacked) return ran;
   const Delivery delivered = deliver_members(area, archive, dir, pattern);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/status.h"
 
 namespace vx::platform {
@@ -31,6 +33,13 @@ Status read_file_head(const std::string& host_file, std::size_t n, std::string& 
 // Otherwise the sentence for the submitter that names the member (control
 // characters shown as "?", cut after 40 characters) and what is wrong.
 std::string member_refusal(const std::string& name, const std::string& pattern, bool plain_file);
+
+// Whether an archive looked at before and after it was read is the same
+// file, unchanged: a writer still adding to it changes its size or time.
+inline bool same_file_state(const struct stat& before, const struct stat& after) {
+  return after.st_ino == before.st_ino && after.st_size == before.st_size &&
+         after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
 
 // The private directory of one unpacking, removed with everything in it by
 // remove(), or when the object goes.

@@ -373,8 +373,7 @@ std::string unpack_once(const std::string& archive_path, const std::string& dir,
   // An archive still being written is neither damaged nor whole: it is left
   // where it is for a later run, as this host's fault would be.
   struct stat now {};
-  if (local.empty() && (::fstat(fd.get(), &now) != 0 || now.st_size != opened.st_size ||
-                        now.st_mtim.tv_sec != opened.st_mtim.tv_sec || now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)) {
+  if (local.empty() && (::fstat(fd.get(), &now) != 0 || !same_file_state(opened, now))) {
     local = UnpackResult::kChangedWhileRead;
     return {};
   }

@@ -10,6 +10,7 @@
 #include "fileutil/staged_file.h"
 #include "msg/address.h"
 #include "msg/flow_file.h"
+#include "run/list_frame.h"
 #include "msg/hatch_outbound.h"
 #include "msg/tic_file.h"
 #include "platform/host_paths.h"
@@ -42,14 +43,6 @@ void measure_file(Run& run, const std::string& path, const std::string& what_fai
   in->close_read();
 }
 
-// Which list and issue: the header line's words ("Region 24 Nodelist for
-// Friday, March 17, 2000 -- Day number 077").
-std::string issue_words(const Run& run) {
-  std::string text = run.st.header_text;
-  if (text.rfind(";A ", 0) == 0) text.erase(0, 3);
-  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
-  return text;
-}
 
 void hatch_file(Run& run, const std::string& path, const std::string& area, const std::string& desc,
                 BusyFlag* hub_flag) {
@@ -90,7 +83,7 @@ void hatch_file(Run& run, const std::string& path, const std::string& area, cons
 void hatch_issue(Run& run, const PublishedFiles& files, BusyFlag* hub_flag) {
   const RunConfig& cfg = run.cfg;
   if (!hatches(cfg)) return;
-  const std::string issue = issue_words(run);
+  const std::string issue = issue_title(run.cfg, run.st);
   if (!cfg.hatch_list_area.empty() && !files.list.empty())
     hatch_file(run, files.list, cfg.hatch_list_area, issue, hub_flag);
   if (!cfg.hatch_diff_area.empty() && !files.diff.empty())

@@ -87,16 +87,18 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
   return count;
 }
 
-void build_header_text(Run& run) {
-  const LocalTime& date = run.st.publication;
-  char text[256];
-  std::snprintf(text, sizeof text, ";A %.*s Nodelist for %s, %s %d, %s -- Day number %s : ",
-                static_cast<int>(run.cfg.kind_name(run.cfg.make_kind).size()),
-                run.cfg.kind_name(run.cfg.make_kind).data(), weekday_names[date.wday % 7],
-                month_names[date.mon % 12], date.mday, run.st.year_text.c_str(),
-                run.st.day_numbers[0].c_str());
-  run.st.header_text = text;
+std::string issue_title(const RunConfig& cfg, const RunState& st) {
+  const LocalTime& date = st.publication;
+  // The header line holds at most 255 characters, ";A " and " : " with it.
+  char text[256 - 6];
+  std::snprintf(text, sizeof text, "%.*s Nodelist for %s, %s %d, %s -- Day number %s",
+                static_cast<int>(cfg.kind_name(cfg.make_kind).size()), cfg.kind_name(cfg.make_kind).data(),
+                weekday_names[date.wday % 7], month_names[date.mon % 12], date.mday, st.year_text.c_str(),
+                st.day_numbers[0].c_str());
+  return text;
 }
+
+void build_header_text(Run& run) { run.st.header_text = ";A " + issue_title(run.cfg, run.st) + " : "; }
 
 void write_list_header(Run& run) {
   Stream& out = run.st.list_file.stream();

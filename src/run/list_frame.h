@@ -9,6 +9,8 @@
 
 namespace vx {
 struct Run;
+struct RunConfig;
+struct RunState;
 class Stream;
 
 // Copies one inserted text from master_dir into the list as comment lines.
@@ -19,6 +21,9 @@ int insert_text_file(Run& run, Stream& out, const std::string* name, const char*
 // Fills header_text from the list's name, the publication date and the day
 // number of this issue (compute_day_numbers must have run).
 void build_header_text(Run& run);
+// The words of the header line that name the list and its issue ("Region 24
+// Nodelist for Friday, March 17, 2000 -- Day number 077").
+std::string issue_title(const RunConfig& cfg, const RunState& st);
 
 // Writes header_text and the provisional CRC (list_crc) with CR LF.
 void write_list_header(Run& run);

@@ -23,6 +23,9 @@ namespace vx {
 // after the extension, in the same directory ("C:\NL\~NODELIST.123~"), so
 // that no search for the final name or its kind of file finds it.
 std::string staged_temp_path(const std::string& final_path);
+// The names staged_temp_path gives, as a wildcard pattern: what a stopped
+// run leaves of a file it was writing.
+inline constexpr const char* kStagedTempPattern = "~*~";
 
 // One staged file: made by open(), written through stream(), synced by
 // finish(), put in place by put_in_place(); what was not put in place is

@@ -404,7 +404,7 @@ std::string unpack_zip(const std::string& archive_path, const std::string& dir, 
 
 std::string pack_zip(const std::string& archive_path, const std::vector<std::string>& files, bool move) {
   if (files.empty()) return "no file named";
-  std::string temp = dir_name(archive_path) + "/.vorlix-zip-XXXXXX";
+  std::string temp = dir_name(archive_path) + "/" + kZipTempPrefix + "XXXXXX";
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) return std::string("cannot create a file beside ") + archive_path;
   // It is published: the permissions of the other files, not mkstemp's.

@@ -46,5 +46,9 @@ std::string unpack_zip(const std::string& archive, const std::string& dir, const
 // to the files; with move the files are removed after that. Empty on
 // success, otherwise what went wrong.
 std::string pack_zip(const std::string& archive, const std::vector<std::string>& files, bool move);
+// The archive being packed is made beside it under a temporary name that
+// begins so (what a stopped run leaves of one), and a wildcard pattern of it.
+inline constexpr const char* kZipTempPrefix = ".vorlix-zip-";
+inline constexpr const char* kZipTempPattern = ".vorlix-zip-*";
 
 }  // namespace vx::platform

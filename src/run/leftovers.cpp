@@ -8,7 +8,9 @@
 #include "core/run_context.h"
 #include "fileutil/paths.h"
 #include "fileutil/shown_path.h"
+#include "fileutil/staged_file.h"
 #include "platform/env.h"
+#include "platform/zip_archive.h"
 #include "run/run_steps.h"
 #include "run/run_abort.h"
 
@@ -19,7 +21,7 @@ namespace {
 // The temporary names: a file written whole before it takes its name
 // ("~NAME.EXT~", see fileutil/staged_file.h) and an archive being packed
 // beside the issue (".vorlix-zip-XXXXXX").
-constexpr const char* kLeftoverPatterns[] = {"~*~", ".vorlix-zip-*"};
+constexpr const char* kLeftoverPatterns[] = {kStagedTempPattern, platform::kZipTempPattern};
 
 void clear_directory(Run& run, const std::string& dir) {
   for (const char* pattern : kLeftoverPatterns) {

@@ -167,8 +167,6 @@ struct RunState {
   // current_file_name as the coordinator sees the file: its host path, or
   // for a submitted file its name as it is on disk.
   std::string current_file_shown;
-  // The status of the file found for a sub-segment, as it was opened.
-  FileStatus found_status;
   const std::string& shown_file() const {
     return current_file_shown.empty() ? current_file_name : current_file_shown;
   }

@@ -159,11 +159,12 @@ const FileStatus& chosen_status(const std::vector<UploadCandidate>& found, const
 
 // Opens the found file; its name part is upper-cased and becomes
 // current_file_name.
-Result<Found> open_found(Env& env, RunState& st, std::unique_ptr<Stream>& input, std::string& found_path) {
+Result<Found> open_found(Env& env, RunState& st, std::unique_ptr<Stream>& input, std::string& found_path,
+                         FileStatus& status) {
   // As it stood before it was opened, for the look after it is read.
   const Result<FileStatus> looked = status_at(env, found_path);
   if (!looked.ok()) return looked.status();
-  st.found_status = *looked;
+  status = *looked;
   Status opened;
   input = env.open(found_path, Access::Read, StreamMode::Text, opened);
   if (!input) {
@@ -187,9 +188,10 @@ Result<Found> open_found(Env& env, RunState& st, std::unique_ptr<Stream>& input,
 // The search's outcome once the file found is opened (or gone).
 Result<DirectorySearch> opened_search(Env& env, RunState& st, std::unique_ptr<Stream>& input, std::string& found_path,
                                       Severity set_aside) {
-  Result<Found> opened = open_found(env, st, input, found_path);
+  FileStatus status;
+  Result<Found> opened = open_found(env, st, input, found_path, status);
   if (!opened.ok()) return opened.status();
-  return DirectorySearch{*opened, set_aside};
+  return DirectorySearch{*opened, set_aside, status};
 }
 
 // Unpacks the upload at found_path (named name) when it is an archive, or
@@ -329,11 +331,11 @@ Result<DirectorySearch> find_in_directory(Run& run, std::unique_ptr<Stream>& inp
   for (int handled = 0;; ++handled) {
     Result<std::vector<UploadCandidate>> found = usable_matches(run.env, run.summary, dir, pattern);
     if (!found.ok()) return found.status();
-    if (found->empty()) return DirectorySearch{Found::Nothing, set_aside};
+    if (found->empty()) return DirectorySearch{Found::Nothing, set_aside, {}};
     Result<std::string> chosen = choose_upload(run, dir, *found, handled > 0, settle && handled == 0);
     if (!chosen.ok()) return chosen.status();
     const std::string name = *chosen;
-    if (name.empty()) return DirectorySearch{Found::Nothing, set_aside};
+    if (name.empty()) return DirectorySearch{Found::Nothing, set_aside, {}};
     found_path = build_path("", dir, name, "");
     to_backslashes(found_path);
     if (ext.empty() && handled < kMaxConversions) {
@@ -380,6 +382,7 @@ Result<SubmissionSearch> find_submission(Run& run, std::unique_ptr<Stream>& inpu
     }
     if (r->found == Found::Opened) {
       search.source = place.source;
+      search.status = r->status;
       return search;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "core/severity.h"
 #include "core/submission_source.h"
+#include "platform/env.h"
 #include "platform/status.h"
 
 namespace vx {
@@ -30,13 +31,17 @@ enum class Found { Nothing, Gone, Opened };
 
 // The search's outcome, with the worst severity of the uploads it set aside
 // on the way (an archive or difference file that could not be used: 2).
+// The file found as it stood before it was opened, for the look after it is
+// read (status).
 struct DirectorySearch {
   Found found = Found::Nothing;
   Severity set_aside = Severity::kNone;
+  FileStatus status;
 };
 struct SubmissionSearch {
   int source = SOURCE_NONE;  // SOURCE_ERROR for a file that went before it was opened
   Severity set_aside = Severity::kNone;
+  FileStatus status;
 };
 
 // A failure of this host (a directory or file that cannot be looked at,

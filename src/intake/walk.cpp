@@ -162,7 +162,7 @@ Result<Search> search_and_process(Run& run, const TableLine& line, std::string& 
     step.entries = processed->accepted.total;
     input.reset();
     if (received) {
-      if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, run.st.found_status); !same.ok())
+      if (Status same = check_upload_unchanged(run.env, run.summary, s.found_path, found->status); !same.ok())
         return same;
     }
     note_processed(run.summary, step, recorder, s.severity);
